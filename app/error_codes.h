@@ -1,0 +1,32 @@
+#pragma once
+// ErrorCode numbers and their texts, and the texts of the driver's result codes.
+#include <string>
+
+enum ErrorCodeValue : int {
+  ErrNone = 0,
+  ErrSystem = 1,  // the C library's message for errno ("Disk error" for ENOENT)
+  ErrDriver = 2,  // the text of LastDriverResult
+  ErrRangeNotValid = 3,
+  ErrCompressedFile = 4,
+  ErrNoMemory = 5,
+  ErrSeekSilenceCompressed = 6,
+  ErrVoc16Bit = 9,
+  ErrDiskError = 12,
+  ErrClipboardEmpty = 13,
+  ErrMultiChunk = 18,
+  ErrInvalidRate = 19,
+  ErrNormalizeSilence = 25,
+  ErrNoAudioDriver = 26,
+  ErrSelectNothing = 27,
+  ErrIncompatibleClipboard = 29,
+};
+
+// The text the table gives code 3..29; empty for other codes.
+const char* ErrorCodeTableText(int code);
+
+// The driver table: -317..-300 have their texts, every other code gives "No error".
+const char* DriverErrorText(int code);
+
+// The text ReportError shows for a code, and whether it shows anything at all. Code 1 reads
+// errno (and sets it back to 0); code 2 reads DriverPresent and LastDriverResult.
+bool ErrorTextFor(int code, std::string& text);

@@ -1,0 +1,15 @@
+#include "platform/clock.h"
+
+#include <chrono>
+
+namespace {
+int64_t (*gSource)() = nullptr;
+}
+
+int64_t TickMilliseconds() {
+  if (gSource != nullptr) return gSource();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetTickSource(int64_t (*source)()) { gSource = source; }

@@ -1,0 +1,296 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+CriticalErrorPrompt gPrompt = nullptr;
+
+struct Injection {
+  bool armed = false;
+  int error = 0;
+  FileCallKind kind = FileCallKind::Any;
+  int skip = 0;
+} gInjection;
+
+// True when the injected failure fires for this call.
+bool InjectedFailure(FileCallKind kind) {
+  if (!gInjection.armed) return false;
+  if (gInjection.kind != FileCallKind::Any && gInjection.kind != kind) return false;
+  if (gInjection.skip > 0) {
+    --gInjection.skip;
+    return false;
+  }
+  gInjection.armed = false;
+  errno = gInjection.error;
+  return true;
+}
+
+bool IsCriticalError(int error) { return error == EIO || error == ENOMEDIUM || error == ENXIO; }
+
+// Runs one system call, asking the critical-error prompt whether to retry when the device is
+// not ready. fn returns a negative value on failure with errno set.
+template <typename Fn>
+auto Guarded(FileCallKind kind, Fn fn) -> decltype(fn()) {
+  for (;;) {
+    decltype(fn()) result;
+    if (InjectedFailure(kind)) {
+      result = -1;
+    } else {
+      result = fn();
+      if (result >= 0) return result;
+    }
+    int error = errno;
+    if (!IsCriticalError(error) || gPrompt == nullptr || !gPrompt(error)) {
+      errno = error;
+      return result;
+    }
+  }
+}
+
+FileHandle OpenWith(const std::string& path, int flags, FileCallKind kind) {
+  return Guarded(kind, [&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
+}
+
+}  // namespace
+
+FileHandle FileOpenRead(const std::string& path) { return OpenWith(path, O_RDONLY, FileCallKind::Open); }
+
+FileHandle FileOpenReadWrite(const std::string& path) {
+  return OpenWith(path, O_RDWR, FileCallKind::Open);
+}
+
+FileHandle FileCreate(const std::string& path) {
+  return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, FileCallKind::Create);
+}
+
+FileHandle FileCreateExclusive(const std::string& path) {
+  return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, FileCallKind::Create);
+}
+
+int64_t FileRead(FileHandle file, void* buffer, int64_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    ssize_t n = Guarded(FileCallKind::Read, [&] { return ::read(file, p + done, size_t(count - done)); });
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? done : -1;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t FileWrite(FileHandle file, const void* buffer, int64_t count) {
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    ssize_t n = Guarded(FileCallKind::Write, [&] { return ::write(file, p + done, size_t(count - done)); });
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? done : -1;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t FileSeek(FileHandle file, int64_t offset, SeekFrom from) {
+  int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+  return Guarded(FileCallKind::Seek, [&] { return int64_t(::lseek(file, off_t(offset), whence)); });
+}
+
+int64_t FileLength(FileHandle file) {
+  struct stat st;
+  int r = Guarded(FileCallKind::Stat, [&] { return ::fstat(file, &st); });
+  return r < 0 ? -1 : int64_t(st.st_size);
+}
+
+bool FileClose(FileHandle file) {
+  if (file < 0) return false;
+  if (InjectedFailure(FileCallKind::Close)) {
+    int error = errno;
+    ::close(file);  // the descriptor is released whatever the outcome
+    errno = error;
+    return false;
+  }
+  return ::close(file) == 0;
+}
+
+int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count) {
+  int64_t done = 0;
+  bool kernelCopy = true;
+  std::vector<uint8_t> buffer;
+  while (done < count) {
+    int64_t want = count - done;
+    if (kernelCopy) {
+      ssize_t n = Guarded(FileCallKind::Write, [&] {
+        return ::copy_file_range(in, nullptr, out, nullptr, size_t(want > (1 << 30) ? (1 << 30) : want), 0);
+      });
+      if (n > 0) {
+        done += n;
+        continue;
+      }
+      if (n == 0) break;
+      if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+        kernelCopy = false;
+        buffer.resize(1 << 16);
+        continue;
+      }
+      return done > 0 ? done : -1;
+    }
+    int64_t chunk = want < int64_t(buffer.size()) ? want : int64_t(buffer.size());
+    int64_t got = FileRead(in, buffer.data(), chunk);
+    if (got < 0) return done > 0 ? done : -1;
+    if (got == 0) break;
+    int64_t put = FileWrite(out, buffer.data(), got);
+    if (put != got) return -1;
+    done += got;
+  }
+  return done;
+}
+
+bool FileDelete(const std::string& path) {
+  return Guarded(FileCallKind::Delete, [&] { return ::unlink(path.c_str()); }) == 0;
+}
+
+bool FileRename(const std::string& from, const std::string& to) {
+  return Guarded(FileCallKind::Rename, [&] { return ::rename(from.c_str(), to.c_str()); }) == 0;
+}
+
+FileStatus StatPath(const std::string& path) {
+  FileStatus status;
+  struct stat st;
+  if (Guarded(FileCallKind::Stat, [&] { return ::stat(path.c_str(), &st); }) != 0) return status;
+  status.exists = true;
+  status.isDirectory = S_ISDIR(st.st_mode);
+  status.size = st.st_size;
+  status.device = st.st_dev;
+  status.inode = st.st_ino;
+  return status;
+}
+
+int64_t FindFileSize(const std::string& path) {
+  FileStatus status = StatPath(path);
+  if (!status.exists || status.isDirectory) return -1;
+  return status.size;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  FileStatus sa = StatPath(a), sb = StatPath(b);
+  return sa.exists && sb.exists && sa.device == sb.device && sa.inode == sb.inode;
+}
+
+bool IsWritableDirectory(const std::string& dir) {
+  FileStatus status = StatPath(dir);
+  return status.exists && status.isDirectory && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+bool MakeDirectories(const std::string& dir) {
+  std::string partial;
+  for (size_t i = 0; i < dir.size(); ++i) {
+    partial += dir[i];
+    if ((dir[i] == '/' && i > 0) || i + 1 == dir.size()) {
+      if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+  }
+  FileStatus status = StatPath(dir);
+  return status.exists && status.isDirectory;
+}
+
+std::string CreateUniqueFile(const std::string& dir) {
+  std::string pattern = dir + "stk" + "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = Guarded(FileCallKind::Create, [&] { return ::mkstemp(name.data()); });
+  if (fd < 0) return {};
+  ::close(fd);
+  return std::string(name.data());
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string dir(buffer.data());
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool ChangeDirectory(const std::string& dir) {
+  return Guarded(FileCallKind::Stat, [&] { return ::chdir(dir.c_str()); }) == 0;
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+  size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool ListDirectory(const std::string& dir, const std::string& pattern, bool directories,
+                   std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  DIR* d = nullptr;
+  for (;;) {
+    if (InjectedFailure(FileCallKind::Open)) {
+      d = nullptr;
+    } else {
+      d = ::opendir(dir.empty() ? "." : dir.c_str());
+    }
+    if (d != nullptr) break;
+    int error = errno;
+    if (!IsCriticalError(error) || gPrompt == nullptr || !gPrompt(error)) {
+      errno = error;
+      return false;
+    }
+  }
+  std::string base = dir.empty() ? "./" : dir;
+  if (base.back() != '/') base += '/';
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    FileStatus status = StatPath(base + name);
+    if (!status.exists || status.isDirectory != directories) continue;
+    if (!WildcardMatch(pattern, name)) continue;
+    bool dotName = name == "." || name == "..";
+    entries.push_back({name, status.isDirectory, !dotName && name[0] == '.'});
+  }
+  ::closedir(d);
+  return true;
+}
+
+void SetCriticalErrorPrompt(CriticalErrorPrompt prompt) { gPrompt = prompt; }
+
+void InjectFileFailure(int error, FileCallKind kind, int skip) {
+  gInjection = {true, error, kind, skip};
+}
+
+void ClearFileFailure() { gInjection = {}; }

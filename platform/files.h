@@ -1,0 +1,76 @@
+#pragma once
+// File and directory services. Every call that fails with EIO, ENOMEDIUM or ENXIO (media gone,
+// device not ready) asks the installed critical-error handler whether to retry; without a
+// handler, or when it answers "abort", the call fails with errno as the system left it.
+// Failures leave errno set; nothing throws.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+FileHandle FileOpenRead(const std::string& path);
+FileHandle FileOpenReadWrite(const std::string& path);  // an existing file
+// Creates or truncates a file for reading and writing with mode 0666 less the umask.
+FileHandle FileCreate(const std::string& path);
+// Creates a file that must not exist yet and is never reached through a symbolic link.
+FileHandle FileCreateExclusive(const std::string& path);
+
+// Reads up to count bytes (fewer only at the end of the file); -1 on error.
+int64_t FileRead(FileHandle file, void* buffer, int64_t count);
+// Writes count bytes; a short count (disk full) or -1 on error.
+int64_t FileWrite(FileHandle file, const void* buffer, int64_t count);
+enum class SeekFrom { Start, Current, End };
+// The new position, or -1.
+int64_t FileSeek(FileHandle file, int64_t offset, SeekFrom from = SeekFrom::Start);
+int64_t FileLength(FileHandle file);  // -1 on error
+bool FileClose(FileHandle file);
+// Copies count bytes from the current position of in to the current position of out inside
+// the kernel where it can; returns the bytes copied (fewer at the end of in), -1 on error.
+int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count);
+
+bool FileDelete(const std::string& path);  // false with errno ENOENT for a missing file
+bool FileRename(const std::string& from, const std::string& to);
+
+struct FileStatus {
+  bool exists = false;
+  bool isDirectory = false;
+  int64_t size = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+FileStatus StatPath(const std::string& path);  // follows links
+// Directory search for a normal file: its size, or -1 when no such file exists.
+int64_t FindFileSize(const std::string& path);
+// True when both names exist and are the same file (device and inode).
+bool SameFile(const std::string& a, const std::string& b);
+bool IsWritableDirectory(const std::string& dir);
+bool MakeDirectories(const std::string& dir);  // mkdir -p, mode 0777 less the umask
+
+// Creates an empty, uniquely named file in dir (which ends with "/") and returns its full
+// path; empty on failure. The name never collides with an existing file.
+std::string CreateUniqueFile(const std::string& dir);
+
+std::string CurrentDirectory();  // absolute, ending with "/"
+bool ChangeDirectory(const std::string& dir);
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+  bool hidden = false;  // a name starting with "." other than "." and ".."
+};
+// The entries of dir whose names match pattern ("*" and "?" wildcards, case-insensitive);
+// directories only, or normal files only. "." and ".." are listed for directories.
+bool ListDirectory(const std::string& dir, const std::string& pattern, bool directories,
+                   std::vector<DirectoryEntry>& entries);
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// The critical-error prompt: called with the errno of the failed call; returns true to retry.
+using CriticalErrorPrompt = bool (*)(int error);
+void SetCriticalErrorPrompt(CriticalErrorPrompt prompt);
+
+// Test hook: the (skip+1)-th file call of the given kind from now fails with error, once.
+enum class FileCallKind { Any, Open, Create, Read, Write, Seek, Close, Delete, Rename, Stat };
+void InjectFileFailure(int error, FileCallKind kind = FileCallKind::Any, int skip = 0);
+void ClearFileFailure();
