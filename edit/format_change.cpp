@@ -31,6 +31,11 @@ bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
     Session.LastError = ErrMultiChunk;
     return false;
   }
+  if (kind == FileKindVoc && Session.CurrentFormat.bitsPerSample == 16) {
+    // A VOC sound block holds 8-bit samples: 16-bit data would be read back as noise.
+    Session.LastError = ErrVoc16Bit;
+    return false;
+  }
   if (Session.TransportState == TransportPlaying || Session.TransportState == TransportRecording) {
     StopTransport();
   }

@@ -5,6 +5,6 @@
 
 // The new rate is DefaultFormat's. On failure it has reported LastError itself.
 bool ChangeSampleRate();
-// kind is FileKindVoc or FileKindWav; the rate, bits and channels stay. On failure it has
-// reported LastError itself.
+// kind is FileKindVoc or FileKindWav; the rate, bits and channels stay. A 16-bit file is not
+// made a VOC file (ErrorCode 9). On failure it has reported LastError itself.
 bool ChangeFileKind(int16_t kind);

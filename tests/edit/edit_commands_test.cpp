@@ -24,7 +24,7 @@ const Layout kLayouts[] = {
     {"wav 16-bit stereo", FileKindWav, 16, 1, false},
     {"wav 8-bit stereo", FileKindWav, 8, 1, false},
     {"voc 8-bit mono extended", FileKindVoc, 8, 0, true},
-    {"voc 16-bit stereo extended", FileKindVoc, 16, 1, true},
+    {"voc 8-bit stereo extended", FileKindVoc, 8, 1, true},
     {"voc 8-bit mono plain", FileKindVoc, 8, 0, false},
 };
 
@@ -133,19 +133,34 @@ TEST_F(EditCommandsTest, PasteInsertsAtTheSelectionStartAndKeepsTheSelection) {
 }
 
 TEST_F(EditCommandsTest, PasteIntoAnEmptyFileTakesTheClipboardsFormat) {
-  UseWorkingFile(WavFile(11025, 8, 1, {}), Format(FileKindWav, 11025, 8, 0), 0);
-  Bytes clip = SamplePattern(200, 4);  // 50 frames of 16-bit stereo at 22050 Hz from a VOC file
-  PutClipboard(ClipboardFile("a.voc", 0, 50, 0, 0, 22050, 16, 1, 0, clip));
-  ASSERT_TRUE(Paste());
-  EXPECT_EQ(Working(), VocExtendedFile(22050, 2, clip));
-  EXPECT_EQ(Session.DefaultFormat.sampleRate, 22050u);
-  EXPECT_EQ(Session.DefaultFormat.bitsPerSample, 16);
-  EXPECT_EQ(Session.DefaultFormat.stereo, 1);
-  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
-  EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
-  EXPECT_EQ(Session.CurrentFormat.stereo, 1);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 50);
-  ExpectOnlySessionFiles();
+  struct Case {
+    SoundFormat clipFormat;
+    Bytes clip;
+    Bytes expected;
+    int32_t frames;
+  } cases[] = {
+      // 50 frames of 16-bit stereo at 22050 Hz into an empty 8-bit mono VOC file.
+      {Format(FileKindWav, 22050, 16, 1), SamplePattern(200, 4), WavFile(22050, 16, 2, SamplePattern(200, 4)), 50},
+      // 60 frames of 8-bit stereo VOC data into an empty 8-bit mono WAV file.
+      {Format(FileKindVoc, 11025, 8, 1), SamplePattern(120, 6), VocExtendedFile(11025, 2, SamplePattern(120, 6)), 60},
+  };
+  for (const Case& c : cases) {
+    StartOver();
+    SoundFormat empty = Format(c.clipFormat.fileKind == FileKindWav ? FileKindVoc : FileKindWav, 11025, 8, 0);
+    UseWorkingFile(SoundFile(empty, {}), empty, 0);
+    const SoundFormat& f = c.clipFormat;
+    PutClipboard(ClipboardFile("a", 0, c.frames, 0, 0, f.sampleRate, f.bitsPerSample, f.stereo, f.fileKind, c.clip));
+    ASSERT_TRUE(Paste());
+    EXPECT_EQ(Working(), c.expected);
+    EXPECT_EQ(Session.DefaultFormat.sampleRate, f.sampleRate);
+    EXPECT_EQ(Session.DefaultFormat.bitsPerSample, f.bitsPerSample);
+    EXPECT_EQ(Session.DefaultFormat.stereo, f.stereo);
+    EXPECT_EQ(Session.DefaultFormat.fileKind, f.fileKind);
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, f.bitsPerSample);
+    EXPECT_EQ(Session.CurrentFormat.stereo, f.stereo);
+    EXPECT_EQ(Session.FileInfo.sampleCount, c.frames);
+    ExpectOnlySessionFiles();
+  }
 }
 
 TEST_F(EditCommandsTest, PasteComparesBitsAndChannelsButNotTheRate) {
@@ -194,10 +209,10 @@ TEST_F(EditCommandsTest, MixPastePastTheEndGrowsTheFileWithTheClipboardAlone) {
 }
 
 TEST_F(EditCommandsTest, MixPasteInsideTheFileKeepsItsLength) {
-  UseLayout(kLayouts[4]);  // 16-bit stereo VOC
+  UseLayout(kLayouts[1]);  // 16-bit stereo WAV
   Bytes clip;
   for (int i = 0; i < 200; ++i) AppendLE16(clip, 0);  // 100 frames of silence change nothing
-  PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 16, 1, 0, clip));
+  PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 16, 1, 1, clip));
   Bytes original = Working();
   Select(500, 500);
   ASSERT_TRUE(MixPaste());

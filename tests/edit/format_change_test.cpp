@@ -76,6 +76,16 @@ TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
   ExpectOnlySessionFiles();
 }
 
+TEST_F(FormatChangeTest, SixteenBitFileIsNotMadeAVocFile) {
+  UseWorkingFile(WavFile(11025, 16, 1, SamplePattern(200, 1)), Format(FileKindWav, 11025, 16, 0), 100);
+  Bytes original = Working();
+  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
+  EXPECT_EQ(Session.LastError, ErrVoc16Bit);
+  EXPECT_EQ(Working(), original);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  ExpectOnlySessionFiles();
+}
+
 TEST_F(FormatChangeTest, TooLongForOneVocBlockFailsAndPutsTheFormatBack) {
   // 16 MiB + 1 byte of samples cannot be described by a VOC block length.
   Bytes big(16 * 1024 * 1024 + 1, 0x41);
