@@ -1,6 +1,8 @@
 #include "edit/mix.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "app/error_codes.h"
 #include "app/session_state.h"
@@ -49,6 +51,25 @@ bool CloseMixFiles(MixFiles& files, bool ok) {
   return files.target != kNoFile ? CloseWrittenFile(files.target, ok) : false;
 }
 
+// Little-endian 16-bit samples; on a little-endian machine a plain load, which lets the
+// compiler mix many samples at once.
+int16_t LoadSample16(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+  return int16_t(GetLE16(p));
+}
+
+void StoreSample16(uint8_t* p, int16_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 2);
+  } else {
+    PutLE16(p, uint16_t(v));
+  }
+}
+
 void MixHalves(const uint8_t* clip, uint8_t* work, int64_t bytes) {
   if (Session.CurrentFormat.bitsPerSample == 16) {
     MixSamples16(clip, work, bytes);
@@ -95,15 +116,16 @@ bool MixThrough(MixFiles& files, uint8_t* buffer, int64_t h, int64_t remaining) 
 
 void MixSamples8(const uint8_t* clip, uint8_t* work, int64_t bytes) {
   for (int64_t i = 0; i < bytes; ++i) {
-    work[i] = uint8_t(std::clamp(int(work[i]) + int(clip[i]) - 128, 0, 255));
+    int sum = int(work[i]) + int(clip[i]) - 128;
+    work[i] = uint8_t(sum < 0 ? 0 : sum > 255 ? 255 : sum);
   }
 }
 
 void MixSamples16(const uint8_t* clip, uint8_t* work, int64_t bytes) {
-  for (int64_t i = 0; i + 1 < bytes; i += 2) {
-    int32_t q = int16_t(GetLE16(work + i));
-    int32_t p = int16_t(GetLE16(clip + i));
-    PutLE16(work + i, uint16_t(int16_t(std::clamp(q + p, -32767, 32767))));
+  int64_t samples = bytes / 2;
+  for (int64_t k = 0; k < samples; ++k) {
+    int32_t sum = LoadSample16(work + 2 * k) + LoadSample16(clip + 2 * k);
+    StoreSample16(work + 2 * k, int16_t(sum < -32767 ? -32767 : sum > 32767 ? 32767 : sum));
   }
 }
 
