@@ -88,9 +88,10 @@ bool CheckInsertionPoint() {
 
 int32_t LimitFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames, 0, INT32_MAX)); }
 
-}  // namespace
-
-bool Cut() {
+// Cut and Erase: the frames before the selection, the selection onto a new clipboard, for Erase
+// silence of the same length in its place, then the frames after it. Cut leaves an empty
+// selection at its start; Erase leaves the selection on the silence.
+bool MoveSelectionToClipboard(bool leaveSilence) {
   ShowPleaseWait(true);
   if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
@@ -98,14 +99,19 @@ bool Cut() {
     return EndEdit(false, kKeepsClipboard);
   }
   bool ok = CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, s, e) &&
+            (!leaveSilence || AppendSilence(e - s)) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, e, count) &&
             FinishEdit();
   if (ok) {
     SetPasteAvailable();
-    SetRangeEnd(s);
+    if (!leaveSilence) SetRangeEnd(s);
   }
   return EndEdit(ok, kRewritesClipboard);
 }
+
+}  // namespace
+
+bool Cut() { return MoveSelectionToClipboard(false); }
 
 bool Copy() {
   ShowPleaseWait(true);
@@ -168,20 +174,7 @@ bool DeleteSelection() {
   return EndEdit(ok, kKeepsClipboard);
 }
 
-bool Erase() {
-  ShowPleaseWait(true);
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
-  int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
-  if (!CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s)) {
-    return EndEdit(false, kKeepsClipboard);
-  }
-  bool ok = CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, s, e) &&
-            AppendSilence(e - s) &&
-            CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, e, count) &&
-            FinishEdit();
-  if (ok) SetPasteAvailable();
-  return EndEdit(ok, kRewritesClipboard);
-}
+bool Erase() { return MoveSelectionToClipboard(true); }
 
 bool Trim() {
   ShowPleaseWait(true);
