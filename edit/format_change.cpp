@@ -9,15 +9,13 @@
 #include "edit/stream_copy.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
-#include "soundfile/temp_files.h"
 
 namespace {
 
 // Creates the new file and writes a header of the given kind for CurrentFormat into it, with
 // the extended layout for VOC.
 bool WriteNewHeader(int16_t kind) {
-  Session.NewCopyPath = CreateTempFile();
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath);
+  FileHandle file = CreateNewCopy();
   if (file == kNoFile) return false;
   const SoundFormat& f = Session.CurrentFormat;
   SoundHeader* header = CreateSoundHeader(kind, f.compression, true, f.sampleRate, f.bitsPerSample, f.stereo);

@@ -8,6 +8,7 @@
 #include "edit/stream_copy.h"
 #include "edit/undo.h"
 #include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -32,6 +33,13 @@ bool PatchLengths(FileHandle file) {
 }
 
 }  // namespace
+
+FileHandle CreateNewCopy() {
+  Session.NewCopyPath = CreateTempFile();
+  // No file could be made when the path names no file in the directory.
+  if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return kNoFile;
+  return FileOpenReadWrite(Session.NewCopyPath);
+}
 
 FileHandle OpenNewCopyAtEnd() {
   FileHandle file = FileOpenReadWrite(Session.NewCopyPath);

@@ -4,6 +4,10 @@
 
 #include "platform/files.h"
 
+// Makes the new working copy: a new, empty, uniquely named file in TempDir, named by
+// NewCopyPath and opened for reading and writing; kNoFile (with the reason in errno) when it
+// cannot be made.
+FileHandle CreateNewCopy();
 // Opens the new working copy for reading and writing at its end; kNoFile on failure.
 FileHandle OpenNewCopyAtEnd();
 

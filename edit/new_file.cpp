@@ -11,7 +11,6 @@
 #include "edit/undo.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
-#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -52,8 +51,7 @@ bool NewWorkingFile() {
     StopTransport();
   }
   SoundFormat previous = Session.CurrentFormat;
-  Session.NewCopyPath = CreateTempFile();
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath);
+  FileHandle file = CreateNewCopy();
   PutDefaultFormatInOrder();
   Session.NewCopyMultiChunk = 0;
   Session.CurrentFormat.compression = CompressionNone;

@@ -8,7 +8,6 @@
 #include "edit/stream_copy.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/sound_header.h"
-#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -33,10 +32,9 @@ FileHandle OpenNewClipboard(int32_t start, int32_t end) {
 }
 
 FileHandle OpenNewWorkingCopy() {
-  Session.NewCopyPath = CreateTempFile();
   Session.NewCopyVocExtended = Session.WorkingVocExtended;
   Session.NewCopyMultiChunk = 0;
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath);
+  FileHandle file = CreateNewCopy();
   if (file == kNoFile) return kNoFile;
   if (Session.WorkingHeader != nullptr && !Session.WorkingHeader->WriteHeader(file)) {
     FileClose(file);

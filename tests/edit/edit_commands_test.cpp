@@ -293,6 +293,20 @@ TEST_F(EditCommandsTest, SelectAllCoversTheFile) {
   EXPECT_EQ(Session.SelectionRange.end, 1000);
 }
 
+TEST_F(EditCommandsTest, MissingTempDirectoryFailsWithTheSystemError) {
+  UseLayout(kLayouts[0]);
+  PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(3, 3)));
+  Bytes original = Working(), clipboard = Clipboard();
+  Session.TempDir = dir / "gone/";
+  Select(100, 200);
+  errno = 0;
+  EXPECT_FALSE(Cut());
+  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Working(), original);
+  EXPECT_EQ(Clipboard(), clipboard);  // the cut failed before it reached the clipboard
+  EXPECT_EQ(Session.NewCopyPath, "");
+}
+
 TEST_F(EditCommandsTest, SelectionChecksRefuseEveryEdit) {
   using Command = bool (*)();
   Command commands[] = {Cut, Copy, DeleteSelection, Erase, Trim};
