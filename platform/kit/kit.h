@@ -76,6 +76,9 @@ KitWindow* KitCreateWindow(int row, int col, int rows, int cols, uint8_t attr,
 void KitDestroyWindow(KitWindow* w);
 // Destroys every window (used when the program closes the display).
 void KitDestroyAllWindows();
+// A number that names the window for as long as it exists (never reused); 0 when w is not a
+// live window. Lets a caller that keeps a window across calls tell whether it still exists.
+uint64_t KitWindowSerial(const KitWindow* w);
 // A title written in the top border, centred (nothing shows for a window without a frame).
 void KitSetTitle(KitWindow* w, const std::string& title);
 // The attribute of the border and its title (defaults to the window's attr).
