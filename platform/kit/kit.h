@@ -199,7 +199,9 @@ void KitPrint(KitWindow* w, const std::string& markup, const std::vector<KitArg>
 // ---------------------------------------------------------------------------------------------
 // The modal input loop
 
-// Runs the input loop starting in window start (painted if it is not shown yet) until:
+// Runs the input loop starting in window start (painted if it is not shown yet), on the
+// window's current item (the first after printing, the one KitSetCurrentItem chose, or where
+// the last loop left the cursor), until:
 //   - an action (button, menu item) returns non-zero: the result is that value;
 //   - Enter (or a click) on a list entry: the result is the entry's 1-based number;
 //   - Enter on the last field of a window: the result is that field's 1-based item number
