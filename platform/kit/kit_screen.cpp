@@ -117,6 +117,13 @@ void DrawPromptRow(KitGrid& g) {
   }
 }
 
+bool IsOpenPullDown(const KitWindow* w) {
+  for (const KitRunFrame* f : Kit().runs) {
+    if (f->openPullDown == w) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool WindowIsActive(const KitWindow* w) {
@@ -127,8 +134,13 @@ bool WindowIsActive(const KitWindow* w) {
 void ComposeScreen(KitGrid& grid, int& cursorRow, int& cursorCol) {
   grid.fill(KitCell{U' ', 0x07});
   cursorRow = cursorCol = -1;
-  for (const auto& w : Kit().windows) {
-    if (w->shown) DrawWindow(grid, w.get(), cursorRow, cursorCol);
+  const KitState& kit = Kit();
+  for (const auto& w : kit.windows) {
+    if (w->shown && !IsOpenPullDown(w.get())) DrawWindow(grid, w.get(), cursorRow, cursorCol);
+  }
+  // An open pull-down lies above every window, also above a bar created after it.
+  for (const KitRunFrame* f : kit.runs) {
+    if (f->openPullDown) DrawWindow(grid, f->openPullDown, cursorRow, cursorCol);
   }
   DrawPromptRow(grid);
 }
