@@ -71,7 +71,7 @@ struct KitWindow;  // opaque; owned by the kit
 // at 1, 1). Not shown until KitPaint. Returns nullptr when rows or cols is below 1.
 KitWindow* KitCreateWindow(int row, int col, int rows, int cols, uint8_t attr,
                            uint8_t selectedAttr, KitBorder border);
-// Removes the window from the screen and frees it. Pull-downs hanging from its menu titles
+// Removes the window from the screen (at once) and frees it. Pull-downs hanging from its menu titles
 // are not destroyed with it. nullptr is ignored.
 void KitDestroyWindow(KitWindow* w);
 // Destroys every window (used when the program closes the display).
@@ -89,7 +89,7 @@ void KitSetExplode(KitWindow* w, bool on);
 // Shows the window (in its stacking place) and updates the screen. Reloads what every field
 // of the window shows from its variable, so a value the program changed is shown.
 void KitPaint(KitWindow* w);
-// Hides the window without destroying it.
+// Hides the window without destroying it (the screen is updated at once).
 void KitHide(KitWindow* w);
 // Blanks the window's text and forgets its items; the printing place goes to 0, 0.
 void KitClear(KitWindow* w);

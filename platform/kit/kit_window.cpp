@@ -79,7 +79,10 @@ void KitDestroyWindow(KitWindow* w) {
   }
   std::unique_ptr<KitWindow> doomed = std::move(*it);
   kit.windows.erase(it);
-  if (doomed->shown) MarkDirty();
+  if (doomed->shown) {
+    MarkDirty();
+    FlushScreen();
+  }
 }
 
 void KitDestroyAllWindows() {
@@ -122,6 +125,7 @@ void KitHide(KitWindow* w) {
   if (!WindowAlive(w) || !w->shown) return;
   w->shown = false;
   MarkDirty();
+  FlushScreen();
 }
 
 void KitClear(KitWindow* w) {

@@ -165,8 +165,6 @@ TEST_F(KitMarkupTest, LaterWindowsLieAboveEarlierOnesWhateverThePaintOrder) {
   KitPaint(lower);
   EXPECT_EQ(Text(1, 0, 10), "lowerlower");
   KitHide(lower);
-  EXPECT_EQ(Text(1, 0, 10), "lowerlower");  // hiding shows at the next screen update
-  KitPause(1);
   EXPECT_EQ(Text(1, 0, 10), std::string(10, ' '));
 }
 
