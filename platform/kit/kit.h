@@ -208,6 +208,7 @@ void KitPrint(KitWindow* w, const std::string& markup, const std::vector<KitArg>
 //     (Enter on an earlier field moves to the next one), the confirmation of a form;
 //   - a field's leave hook returns non-zero: that value;
 //   - Escape (outside a pull-down): 0.
+// A window without items is only painted: the loop returns 0 at once without a key.
 // The field under the cursor is stored (and its leave hook called) before the loop returns.
 // Keys: the window's key handler sees every key first. Then Tab/Shift+Tab and the arrow keys
 // move between the window's items (in a field Left/Right move the cursor instead, Up/Down go

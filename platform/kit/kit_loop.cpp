@@ -347,6 +347,11 @@ int NextKey() {
 int KitRun(KitWindow* start) {
   KitState& kit = Kit();
   if (!kit.backend || !WindowAlive(start)) return 0;
+  if (start->items.empty()) {  // nothing to choose: shown, and done at once
+    if (!start->shown) KitPaint(start);
+    kit.chosen = start;
+    return 0;
+  }
   KitRunFrame f;
   f.current = start;
   f.firstClickableId = start->id;
