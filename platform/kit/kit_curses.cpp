@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -137,6 +138,7 @@ class CursesBackend : public KitBackend {
     meta(stdscr, TRUE);
     curs_set(0);
     colours_ = has_colors() && start_color() == OK && COLORS >= 8;
+    if (colours_) bkgdset(COLOR_PAIR(PairFor(COLOR_WHITE, COLOR_BLACK)));  // beyond 80 x 25
     SendStandardStreamsAway();
     gTerminalTaken = 1;
     InstallSignalHandlers();
@@ -241,14 +243,22 @@ class CursesBackend : public KitBackend {
     redraw_ = true;
   }
 
+  // The notice, word-wrapped to the terminal's width.
   void ShowNotice() {
     curs_set(0);
     attrset(A_NORMAL);
-    int width = COLS > 0 ? COLS : 1;
+    size_t width = COLS > 1 ? static_cast<size_t>(COLS) : 1;
     std::string notice = kTooSmallNotice;
-    for (size_t i = 0, row = 0; i < notice.size() && static_cast<int>(row) < LINES; ++row) {
-      mvaddnstr(static_cast<int>(row), 0, notice.c_str() + i, width);
-      i += width;
+    int row = 0;
+    for (size_t start = 0; start < notice.size() && row < LINES; ++row) {
+      size_t end = std::min(notice.size(), start + width);
+      if (end < notice.size()) {
+        size_t blank = notice.rfind(' ', end);
+        if (blank != std::string::npos && blank > start) end = blank;
+      }
+      mvaddnstr(row, 0, notice.c_str() + start, static_cast<int>(end - start));
+      start = end;
+      while (start < notice.size() && notice[start] == ' ') ++start;
     }
     refresh();
   }

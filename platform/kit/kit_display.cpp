@@ -23,8 +23,10 @@ void ResetKitState() {
 
 }  // namespace
 
+// Only the character type follows the environment: number formatting stays "C" for the
+// whole program.
 void SetKitLocale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (!codeset || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
