@@ -129,7 +129,10 @@ class MarkupPrinter {
 
     std::string spec = "%" + flags;
     if (width >= 0) spec += std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
+    if (precision >= 0) {
+      spec += '.';
+      spec += std::to_string(precision);
+    }
     char buffer[2 * kMostConversionWidth + 64];
     switch (conv) {
       case 'd':
