@@ -59,7 +59,8 @@ enum class KitBorder {
   Single,        // ┌─┐│└┘
   Double,        // ╔═╗║╚╝
   SingleDouble,  // single-line top and left edges, double-line right and bottom edges
-  Prompt,        // no frame; the kind of window whose field prompts go to the prompt row
+  Prompt,        // no frame: the window is its text area (field prompts of every window go
+                 // to the prompt row)
 };
 
 struct KitWindow;  // opaque; owned by the kit
