@@ -92,7 +92,9 @@ void KitSetExplode(KitWindow* w, bool on);
 void KitPaint(KitWindow* w);
 // Hides the window without destroying it (the screen is updated at once).
 void KitHide(KitWindow* w);
-// Blanks the window's text and forgets its items; the printing place goes to 0, 0.
+// Blanks the window's text and forgets its items; the printing place goes to 0, 0. The cursor
+// keeps its item number, so a window printed again (even from one of its own actions) has it
+// on the same item.
 void KitClear(KitWindow* w);
 // Moves the window's text area to (row, col) (with the same inward rule as creation).
 void KitMoveWindow(KitWindow* w, int row, int col);

@@ -273,21 +273,35 @@ bool Clickable(const KitRunFrame& f, const KitWindow* w) {
   return w->id >= f.firstClickableId || w == f.current || w == f.openPullDown;
 }
 
+bool Covers(const KitWindow* w, int row, int col) {
+  int margin = w->Framed() ? 1 : 0;
+  return w->shown && row >= w->row - margin && row < w->row + w->rows + margin &&
+         col >= w->col - margin && col < w->col + w->cols + margin;
+}
+
+// The topmost window at a screen cell: an open pull-down first, then by stacking order.
+KitWindow* WindowAt(const KitRunFrame& f, int row, int col) {
+  if (f.openPullDown && Covers(f.openPullDown, row, col)) return f.openPullDown;
+  const KitState& kit = Kit();
+  for (auto it = kit.windows.rbegin(); it != kit.windows.rend(); ++it) {
+    if (Covers(it->get(), row, col)) return it->get();
+  }
+  return nullptr;
+}
+
+// Puts a text field's cursor on the input position under a clicked cell.
+void PlaceFieldCursor(KitItem& item, int cell) {
+  if (!item.TypesText()) return;
+  int position = 0;
+  for (int i = 0; i < cell && i < item.Width(); ++i) position += item.input[i] ? 1 : 0;
+  item.cursor = std::min(item.scroll + position, static_cast<int>(item.buffer.size()));
+}
+
 // A click: moves the cursor to the item under it; kKeySelect when there is one.
 int HandleClick(KitRunFrame& f) {
   KitState& kit = Kit();
   int row = kit.clickRow, col = kit.clickCol;
-  KitWindow* hit = nullptr;
-  for (auto it = kit.windows.rbegin(); it != kit.windows.rend(); ++it) {
-    KitWindow* w = it->get();
-    int margin = w->Framed() ? 1 : 0;
-    if (!w->shown || row < w->row - margin || row >= w->row + w->rows + margin ||
-        col < w->col - margin || col >= w->col + w->cols + margin) {
-      continue;
-    }
-    hit = w;
-    break;
-  }
+  KitWindow* hit = WindowAt(f, row, col);
   if (!hit || !Clickable(f, hit)) return kKeyNone;
   int textRow = row - hit->row + hit->scrollRow, textCol = col - hit->col;
   int index = -1;
@@ -301,7 +315,10 @@ int HandleClick(KitRunFrame& f) {
     MoveToWindow(f, hit);
     if (f.current != hit || f.ended) return kKeyNone;
   }
-  return MoveToItem(f, hit, index) ? kKeySelect : kKeyNone;
+  if (!MoveToItem(f, hit, index)) return kKeyNone;
+  PlaceFieldCursor(hit->items[index], textCol - hit->items[index].col);
+  MarkDirty();
+  return kKeySelect;
 }
 
 // Stores the field under the cursor when the loop ends (a refused value is dropped).

@@ -131,9 +131,7 @@ void KitHide(KitWindow* w) {
 void KitClear(KitWindow* w) {
   if (!WindowAlive(w)) return;
   w->text.assign(w->rows, std::vector<KitCell>(w->cols, KitCell{U' ', w->attr}));
-  w->items.clear();
-  w->current = -1;
-  w->scrollRow = 0;
+  w->items.clear();  // the cursor keeps its item number for the items printed again
   w->placeRow = w->placeCol = 0;
   if (w->shown) MarkDirty();
 }

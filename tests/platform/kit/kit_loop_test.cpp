@@ -116,6 +116,35 @@ TEST_F(KitLoopTest, ButtonsCallTheirActionAndZeroKeepsTheLoopGoing) {
   EXPECT_EQ(calls, (std::vector<int>{3, 4, 5, 5}));
 }
 
+TEST_F(KitLoopTest, WindowPrintedAgainByItsOwnActionKeepsTheCursor) {
+  KitWindow* w = KitCreateWindow(11, 4, 4, 71, 0x17, 0x70, KitBorder::Single);
+  int armed = 0;
+  std::function<void()> print;
+  print = [&] {
+    KitClear(w);
+    KitPrint(w, "@p[1,2]@fb[ << ]@p[1,40]@fb[ O ]@p[2,40]@a[%d]Record",
+             {KitAction([](int) { return 0; }, 3), KitAction([&](int) {
+                armed = !armed;
+                print();
+                KitPaint(w);
+                return 0;
+              }, 3),
+              armed ? 0x70 : 0x17});
+  };
+  print();
+  KitHeadlessPushKeys({kKeyRight, kKeyEnter});
+  uint8_t label = 0, button = 0;
+  LookWhenKeysRunOut([&] {
+    label = Attr(13, 45);
+    button = Attr(12, 45);
+  });
+  KitRun(w);
+  EXPECT_EQ(armed, 1);
+  EXPECT_EQ(label, 0x70);
+  EXPECT_EQ(button, 0x70);  // the cursor is still on the Record button
+  EXPECT_EQ(KitCurrentItem(w), 1);
+}
+
 TEST_F(KitLoopTest, KeyHandlerSeesKeysFirstAndMovesBetweenWindows) {
   BuildMenus();
   int pressed = 0;
@@ -221,6 +250,28 @@ TEST_F(KitLoopTest, ClickDeliversTheSelectingKeyToTheHandlerFirst) {
   KitHeadlessPushKey(kKeyEscape);
   KitRun(w);
   EXPECT_EQ(seen, (std::vector<int>{kKeySelect * 10 + 1, kKeyEscape * 10 + 1}));
+}
+
+TEST_F(KitLoopTest, ClicksReachAnOpenPullDownAndOtherTitles) {
+  BuildMenus();
+  KitHeadlessPushClick(3, 11);  // the File title opens its pull-down
+  KitHeadlessPushClick(6, 12);  // its second item, Exit
+  EXPECT_EQ(KitRun(bar), 5);
+  KitHeadlessPushClick(3, 27);  // the Edit title
+  KitHeadlessPushClick(3, 11);  // File instead: Edit closes, File opens
+  KitHeadlessPushClick(5, 12);  // New
+  EXPECT_EQ(KitRun(bar), 25);
+}
+
+TEST_F(KitLoopTest, ClickInATextFieldPutsTheCursorThere) {
+  std::string name = "abcdef";
+  KitWindow* w = KitCreateWindow(3, 10, 1, 30, 0x70, 0x07, KitBorder::Single);
+  KitPrint(w, "Name: @f[##########]", {KitTextField(&name)});
+  KitHeadlessPushClick(3, 19);  // on the "d"
+  KitHeadlessPushText("X");
+  KitHeadlessPushKey(kKeyEnter);
+  EXPECT_EQ(KitRun(w), 1);
+  EXPECT_EQ(name, "abcXdef");
 }
 
 TEST_F(KitLoopTest, WaitHookRunsWhileKeysAreAwaitedAndCanGiveAKey) {
