@@ -72,8 +72,8 @@ struct KitWindow;  // opaque; owned by the kit
 // at 1, 1). Not shown until KitPaint. Returns nullptr when rows or cols is below 1.
 KitWindow* KitCreateWindow(int row, int col, int rows, int cols, uint8_t attr,
                            uint8_t selectedAttr, KitBorder border);
-// Removes the window from the screen (at once) and frees it. Pull-downs hanging from its menu titles
-// are not destroyed with it. nullptr is ignored.
+// Removes the window from the screen (at once) and frees it. Pull-downs hanging from its
+// menu titles are not destroyed with it. nullptr is ignored.
 void KitDestroyWindow(KitWindow* w);
 // Destroys every window (used when the program closes the display).
 void KitDestroyAllWindows();
@@ -142,9 +142,9 @@ struct KitBinding {
   std::string choices;             // Choice: entries separated by ",", for example "WAV,VOC"
   size_t maxLength = 0;            // Text: most characters accepted; 0 = no limit
   std::string prompt;              // shown on the prompt row while the cursor is on the field
-  // Called when the cursor leaves the field (after the typed value is stored) and when the
-  // loop ends on it. A non-zero result ends the modal loop with that result, as if chosen in
-  // this field's window.
+  // Called when the cursor leaves the field (after the typed value is stored): a non-zero
+  // result ends the modal loop with that result, as if chosen in this field's window. Also
+  // called when the loop ends on the field; its result is then ignored.
   std::function<int()> onLeave;
   std::function<int(int)> action;  // Action: called with value; non-zero ends the loop
   int value = 0;

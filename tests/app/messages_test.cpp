@@ -171,7 +171,8 @@ TEST_F(MessagesTest, ReportErrorShowsTheTextOfTheCode) {
   Session.DriverPresent = 1;
   Session.LastDriverResult = -307;
   for (const Case& c : {Case{18, "Cannot edit a  multi-chunk VOC file"},
-                        Case{2, "KPL is busy playing"}, Case{19, "Invalid sample rate - using default"}}) {
+                        Case{2, "KPL is busy playing"},
+                        Case{19, "Invalid sample rate - using default"}}) {
     std::string row;
     LookWhenKeysRunOut([&] { row = KitHeadlessRowText(11); }, kKeyEnter);
     ReportError(c.code);

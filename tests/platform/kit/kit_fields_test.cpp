@@ -224,7 +224,8 @@ TEST_F(KitFieldsTest, LeaveHookResultEndsTheLoopInItsWindow) {
   std::string format = "VOC";
   KitWindow* w = Form();
   KitPrint(w, "@p[0,0]@fd2[###]@p[1,0]@fb[ ok ]",
-           {KitWithLeaveHook(KitChoiceField(&format, "WAV,VOC"), [&] { return format == "WAV" ? 7 : 0; }),
+           {KitWithLeaveHook(KitChoiceField(&format, "WAV,VOC"),
+                             [&] { return format == "WAV" ? 7 : 0; }),
             KitAction([](int) { return 1; }, 1)});
   KitHeadlessPushKeys({kKeySpace, kKeyTab});
   EXPECT_EQ(KitRun(w), 7);

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"HotKeyUpperCase", {kKeyEnter, kBigX}, 5},
         MenuCase{"RightOpensTheNextPullDown", {kKeyEnter, kKeyRight, kT}, 13},
         MenuCase{"LeftWrapsToTheLastPullDown", {kKeyEnter, kKeyLeft, kKeyDown, kKeyEnter}, 13},
-        MenuCase{"EscapeClosesOnlyThePullDown", {kKeyEnter, kKeyEscape, kKeyRight, kKeyDown, kU}, 12},
+        MenuCase{"EscapeClosesOnlyThePullDown",
+                 {kKeyEnter, kKeyEscape, kKeyRight, kKeyDown, kU}, 12},
         MenuCase{"DownOnATitleOpensIt", {kKeyDown, kKeyDown, kKeyEnter}, 5},
         MenuCase{"EscapeTwiceEndsWithNothing", {kKeyEnter, kKeyEscape, kKeyEscape}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -225,7 +226,10 @@ TEST_F(KitLoopTest, ClickSelectsTheItemUnderItInLaterWindowsOnly) {
   KitWindow* buttons = KitCreateWindow(15, 4, 1, 20, 0x17, 0x70, KitBorder::None);
   int pressed = 0;
   KitPrint(buttons, "@fb[ a ]@p[0,6]@fb[ b ]",
-           {KitAction([&](int) { return 0; }, 1), KitAction([&](int v) { pressed = v; return 0; }, 2)});
+           {KitAction([&](int) { return 0; }, 1), KitAction([&](int v) {
+              pressed = v;
+              return 0;
+            }, 2)});
   KitPaint(earlier);
   KitPaint(buttons);
   KitHeadlessPushClick(0, 2);   // a window from before the loop's start: nothing
