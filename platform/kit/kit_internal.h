@@ -62,6 +62,7 @@ struct KitWindow {
   KitItem* CurrentItem() {
     return current >= 0 && current < static_cast<int>(items.size()) ? &items[current] : nullptr;
   }
+  const KitItem* CurrentItem() const { return const_cast<KitWindow*>(this)->CurrentItem(); }
 };
 
 // A running KitRun (loops nest).

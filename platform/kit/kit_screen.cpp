@@ -104,7 +104,7 @@ void DrawPromptRow(KitGrid& g) {
   uint8_t attr = kit.promptAttr;
   const KitWindow* w = KeyWindow();
   if (text.empty() && w) {
-    const KitItem* item = const_cast<KitWindow*>(w)->CurrentItem();
+    const KitItem* item = w->CurrentItem();
     if (item && item->bound && !item->binding.prompt.empty()) {
       text = VisibleText(DecodeUtf8(item->binding.prompt));
       attr = w->attr;
