@@ -127,26 +127,26 @@ class MarkupPrinter {
     char conv = s_[pos_++];
     bool left = flags.find('-') != std::string::npos;
 
-    std::string spec = "%" + flags;
-    if (width >= 0) spec += std::to_string(width);
+    std::string format = "%" + flags;
+    if (width >= 0) format += std::to_string(width);
     if (precision >= 0) {
-      spec += '.';
-      spec += std::to_string(precision);
+      format += '.';
+      format += std::to_string(precision);
     }
     char buffer[2 * kMostConversionWidth + 64];
     switch (conv) {
       case 'd':
       case 'i':
-        spec += "lld";
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), IntegerOf(NextArg()));
+        format += "lld";
+        std::snprintf(buffer, sizeof buffer, format.c_str(), IntegerOf(NextArg()));
         return DecodeUtf8(buffer);
       case 'u':
       case 'x':
       case 'X':
       case 'o':
-        spec += "ll";
-        spec += conv;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), UnsignedOf(NextArg()));
+        format += "ll";
+        format += conv;
+        std::snprintf(buffer, sizeof buffer, format.c_str(), UnsignedOf(NextArg()));
         return DecodeUtf8(buffer);
       case 'f':
       case 'F':
@@ -154,8 +154,8 @@ class MarkupPrinter {
       case 'E':
       case 'g':
       case 'G':
-        spec += conv;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), RealOf(NextArg()));
+        format += conv;
+        std::snprintf(buffer, sizeof buffer, format.c_str(), RealOf(NextArg()));
         return DecodeUtf8(buffer);
       case 'c': {
         const KitArg* a = NextArg();
