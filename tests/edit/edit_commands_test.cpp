@@ -172,10 +172,14 @@ TEST_F(EditCommandsTest, PasteComparesBitsAndChannelsButNotTheRate) {
   } cases[] = {{8, 0, false}, {16, 1, false}, {8, 1, false}};
   for (const Case& c : cases) {
     PutClipboard(ClipboardFile("", 0, 0, 0, 0, 22050, c.bits, c.stereo, 1, SamplePattern(40, 2)));
+    screens.clear();
     EXPECT_FALSE(Paste());
     EXPECT_EQ(Session.LastError, ErrIncompatibleClipboard);
     EXPECT_FALSE(MixPaste());
     EXPECT_EQ(Session.LastError, ErrIncompatibleClipboard);
+    EXPECT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(Shown("Clipboard contains incompatible data"));
+    EXPECT_FALSE(Shown("Please wait"));  // refused before the box
     EXPECT_EQ(Working(), original);
   }
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 16, 0, 0, SamplePattern(40, 2)));
@@ -192,6 +196,8 @@ TEST_F(EditCommandsTest, EmptyOrMissingClipboardIsReported) {
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, {}));
   EXPECT_FALSE(MixPaste());
   EXPECT_EQ(Session.LastError, ErrClipboardEmpty);
+  EXPECT_EQ(screens.size(), 2u);
+  EXPECT_TRUE(Shown("The Clipboard is empty"));
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.UndoAvailable, 0);
 }
@@ -302,6 +308,7 @@ TEST_F(EditCommandsTest, MissingTempDirectoryFailsWithTheSystemError) {
   errno = 0;
   EXPECT_FALSE(Cut());
   EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_TRUE(Shown("Disk error"));  // the directory is missing: errno ENOENT
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Clipboard(), clipboard);  // the cut failed before it reached the clipboard
   EXPECT_EQ(Session.NewCopyPath, "");
@@ -315,12 +322,13 @@ TEST_F(EditCommandsTest, SelectionChecksRefuseEveryEdit) {
     int32_t s, e;
     int16_t compression, multiChunk;
     int error;
+    const char* message;
   } cases[] = {
-      {"compressed", 0, 10, Compression4Bit, 0, ErrCompressedFile},
-      {"multi-chunk", 0, 10, CompressionNone, 1, ErrMultiChunk},
-      {"past the end", 10, 1001, CompressionNone, 0, ErrRangeNotValid},
-      {"below 0", -1, 10, CompressionNone, 0, ErrRangeNotValid},
-      {"empty", 10, 10, CompressionNone, 0, ErrSelectNothing},
+      {"compressed", 0, 10, Compression4Bit, 0, ErrCompressedFile, "Cannot edit a compressed file"},
+      {"multi-chunk", 0, 10, CompressionNone, 1, ErrMultiChunk, "Cannot edit a  multi-chunk VOC file"},
+      {"past the end", 10, 1001, CompressionNone, 0, ErrRangeNotValid, "Start/End range not valid"},
+      {"below 0", -1, 10, CompressionNone, 0, ErrRangeNotValid, "Start/End range not valid"},
+      {"empty", 10, 10, CompressionNone, 0, ErrSelectNothing, "You must select something first"},
   };
   UseLayout(kLayouts[0]);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(3, 3)));
@@ -330,8 +338,13 @@ TEST_F(EditCommandsTest, SelectionChecksRefuseEveryEdit) {
       Session.CurrentFormat.compression = c.compression;
       Session.WorkingMultiChunk = c.multiChunk;
       Select(c.s, c.e);
+      screens.clear();
       EXPECT_FALSE(command()) << c.what;
       EXPECT_EQ(Session.LastError, c.error) << c.what;
+      // Reported once; the please-wait box is gone afterwards.
+      ASSERT_EQ(screens.size(), 1u) << c.what;
+      EXPECT_NE(screens[0].find(c.message), std::string::npos) << c.what;
+      EXPECT_FALSE(ScreenNowShows("Please wait")) << c.what;
       EXPECT_EQ(Working(), original) << c.what;
       EXPECT_EQ(Clipboard(), clipboard) << c.what;
       EXPECT_EQ(Session.UndoAvailable, 0) << c.what;
