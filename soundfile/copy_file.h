@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// Copies a whole file. An existing destination is replaced only when the copy is complete: the
+// copy goes to a temporary file beside it, which is then renamed over it. 0 or -1.
+int CopyFile(const std::string& destination, const std::string& source);

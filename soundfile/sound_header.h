@@ -1,0 +1,44 @@
+#pragma once
+// The header layouts of the files the program writes: one small class per layout, chosen by
+// CreateSoundHeader. Each writes its header into a freshly created file and tells its size,
+// which is also where the first sample of such a file lies.
+#include <cstdint>
+
+#include "platform/files.h"
+#include "platform/sound/sound_format.h"
+
+class SoundHeader {
+ public:
+  SoundHeader(uint32_t rate, int16_t bits, int16_t stereoFlag)
+      : sampleRate(rate), bitsPerSample(bits), stereo(stereoFlag) {}
+  virtual ~SoundHeader() = default;
+  // Writes the header at the current position; false when a write fell short.
+  virtual bool WriteHeader(FileHandle file) = 0;
+  virtual int16_t HeaderSize() const = 0;
+
+  uint32_t sampleRate;
+  int16_t bitsPerSample;
+  int16_t stereo;
+};
+
+// Returns nullptr only when memory is exhausted.
+SoundHeader* CreateSoundHeader(int16_t fileKind, int16_t compression, bool extendedLayout,
+                               uint32_t sampleRate, int16_t bitsPerSample, int16_t stereo);
+void DestroySoundHeader(SoundHeader* header);
+
+// The 26-byte VOC file header.
+bool WriteVocFileHeader(FileHandle file);
+// Bytes 26..39 of the extended VOC layout (type 8 block and the type 1 block header) for the
+// format's rate, stereo flag and compression; a rate outside 3907..47000 is written as 11025.
+bool WriteVocExtendedBlocks(FileHandle file, const SoundFormat& format);
+
+// Finishing a written file once its samples are appended.
+// PCM WAV: RIFF size at byte 4 = size - 8, data size at byte 40 = size - 44.
+bool FinishWavPcmHeader(FileHandle file);
+// VOC: the type 1 block length (at byte 27 plain, 35 extended) = size - 30 (or - 38), then the
+// terminator byte 0 is appended.
+bool FinishVocSoundBlock(FileHandle file, bool extendedLayout);
+
+// The VOC rate rule: a rate outside 3907..47000 Hz is replaced by 11025 Hz.
+uint32_t VocCheckedRate(uint32_t rate);
+constexpr int kVocFileHeaderBytes = 26;
