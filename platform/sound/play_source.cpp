@@ -72,10 +72,6 @@ void ClampRange(int64_t total, int32_t start, int32_t end, int64_t& first, int64
   last = end > 0 ? std::clamp<int64_t>(end, first, total) : total;
 }
 
-DeviceFormat PcmDeviceFormat(uint32_t rate, int bits, int channels) {
-  return DeviceFormat{int(rate), bits == 8 ? AUDIO_U8 : AUDIO_S16LSB, channels};
-}
-
 int16_t OpenRawSource(FileHandle file, const PlayRequest& request, const SoundFormat& format,
                       std::unique_ptr<PlaySource>& source) {
   bool pcm = format.compression == CompressionNone &&

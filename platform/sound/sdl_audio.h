@@ -15,6 +15,11 @@ struct DeviceFormat {
   int64_t BytesPerSecond() const { return int64_t(rate) * FrameBytes(); }
 };
 
+// 8-bit unsigned or 16-bit signed little-endian samples.
+inline DeviceFormat PcmDeviceFormat(uint32_t rate, int bits, int channels) {
+  return DeviceFormat{int(rate), SDL_AudioFormat(bits == 8 ? AUDIO_U8 : AUDIO_S16LSB), channels};
+}
+
 // Starts SDL audio and opens and closes the default output device once to see that it is
 // usable. False (and SDL audio stopped again) when there is none.
 bool StartSdlAudio();
