@@ -1,5 +1,6 @@
 #include "platform/sound/file_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bytes.h"
@@ -144,6 +145,10 @@ int16_t ExamineSoundFile(const std::string& path, FileLayout& layout) {
   return result;
 }
 
+SndfileStream SndfileStreamFor(FileHandle file, const FileLayout& layout) {
+  return SndfileStream{file, layout.dataStart - 4, uint32_t(std::min<int64_t>(layout.dataBytes, UINT32_MAX))};
+}
+
 bool PlayableEncoding(FileHandle file, const FileLayout& layout) {
   const SoundFormat& f = layout.format;
   bool monoOrStereo = layout.channels == 1 || layout.channels == 2;
@@ -156,7 +161,7 @@ bool PlayableEncoding(FileHandle file, const FileLayout& layout) {
   if (layout.wavTag == kWavTagPcm) return f.bitsPerSample == 8 || f.bitsPerSample == 16;
   if (layout.wavTag != kWavTagALaw && layout.wavTag != kWavTagMuLaw && layout.wavTag != kWavTagImaAdpcm)
     return false;
-  SndfileStream stream{file};
+  SndfileStream stream = SndfileStreamFor(file, layout);
   SF_INFO info;
   SNDFILE* sound = OpenSndfileReader(stream, info);
   if (sound == nullptr) return false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/sound/sndfile_stream.h"
 #include "platform/sound/sound_format.h"
 
 namespace kpl {
@@ -37,6 +38,9 @@ int16_t ExamineOpenFile(FileHandle file, FileLayout& layout);
 
 // The header size the program writes for a WAV file with this format tag (0: none).
 int64_t ProgramWavHeaderSize(uint16_t wavTag);
+
+// The view libsndfile gets of a WAV file: its data size as the layout found it.
+SndfileStream SndfileStreamFor(FileHandle file, const FileLayout& layout);
 
 // True when the driver can play the file's encoding (the player opens libsndfile for the
 // compressed WAV encodings, so those are checked by opening them).

@@ -97,7 +97,7 @@ int16_t OpenWavSource(FileHandle file, const FileLayout& layout, const PlayReque
                                                layout.dataStart + last * device.FrameBytes());
     return 0;
   }
-  auto stream = std::make_unique<SndfileStream>(SndfileStream{file});
+  auto stream = std::make_unique<SndfileStream>(SndfileStreamFor(file, layout));
   SF_INFO info;
   SNDFILE* sound = OpenSndfileReader(*stream, info);
   if (sound == nullptr) return -304;

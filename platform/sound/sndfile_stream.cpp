@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/bytes.h"
+
 namespace kpl {
 
 namespace {
@@ -18,8 +20,20 @@ sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
 }
 
 sf_count_t StreamRead(void* buffer, sf_count_t count, void* user) {
-  int64_t got = FileRead(HandleOf(user), buffer, count);
-  return got < 0 ? 0 : got;
+  auto& stream = *static_cast<SndfileStream*>(user);
+  int64_t at = stream.dataSizeAt >= 0 ? FileSeek(stream.file, 0, SeekFrom::Current) : -1;
+  int64_t got = FileRead(stream.file, buffer, count);
+  if (got <= 0) return 0;
+  if (at >= 0) {
+    uint8_t field[4];
+    PutLE32(field, stream.dataSize);
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (int i = 0; i < 4; ++i) {
+      int64_t k = stream.dataSizeAt + i - at;
+      if (k >= 0 && k < got) bytes[k] = field[i];
+    }
+  }
+  return got;
 }
 
 sf_count_t StreamWrite(const void*, sf_count_t, void*) { return 0; }

@@ -51,6 +51,27 @@ Bytes PcmWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data)
   return WavFile({WavFormatChunk(1, channels, rate, bits), RiffChunk("data", data)});
 }
 
+Bytes ImaAdpcmWav(const Bytes& block) {
+  Bytes fmt;
+  AppendLE16(fmt, 0x11);
+  AppendLE16(fmt, 1);
+  AppendLE32(fmt, 8000);
+  AppendLE32(fmt, 8000 * 8 / 9);
+  AppendLE16(fmt, 8);  // block align
+  AppendLE16(fmt, 4);
+  AppendLE16(fmt, 2);  // extra format bytes
+  AppendLE16(fmt, 9);  // samples per block
+  Bytes fact;
+  AppendLE32(fact, 9);
+  return WavFile({RiffChunk("fmt ", fmt), RiffChunk("fact", fact), RiffChunk("data", block)});
+}
+
+Bytes ProgramMuLawWav(const Bytes& coded) {
+  Bytes fact;
+  AppendLE32(fact, 0);
+  return Concat({WavFile({WavFormatChunk(7, 2, 11025, 8, 2), RiffChunk("fact", fact), RiffChunk("data", {})}), coded});
+}
+
 Bytes VocHeader(uint16_t headerSize) {
   Bytes out;
   AppendText(out, "Creative Voice File");

@@ -17,6 +17,12 @@ Bytes WavFile(std::initializer_list<Bytes> chunks);
 // The program's own 44-byte PCM layout with the data behind it.
 Bytes PcmWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data);
 
+// One IMA ADPCM block of 8 bytes (a 4-byte header, then 8 nibbles: 9 samples), 8000 Hz mono.
+Bytes ImaAdpcmWav(const Bytes& block);
+// The program's own 58-byte mu-law layout, stereo 11025 Hz: data size 0, the samples running
+// to the end of the file.
+Bytes ProgramMuLawWav(const Bytes& coded);
+
 // VOC pieces: the 26-byte file header, a block, a type 1 sound block, a type 8 block.
 Bytes VocHeader(uint16_t headerSize = 26);
 Bytes VocBlock(uint8_t type, const Bytes& body);
