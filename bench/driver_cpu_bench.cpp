@@ -6,7 +6,6 @@
 // Plays through SDL's disk back end into /dev/null unless SDL_AUDIODRIVER names another one;
 // the disk back end keeps real time, as a sound card does.
 #include <sys/resource.h>
-
 #include <unistd.h>
 
 #include <algorithm>
