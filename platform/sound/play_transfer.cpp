@@ -34,18 +34,7 @@ int16_t PlayTransfer::Start() {
   started_ = true;
   feeder_ = std::thread(&PlayTransfer::Feed, this);
   ring_.WaitFilled();  // the device starts with as much sound as the ring holds
-  {
-    std::lock_guard lock(deviceMutex_);
-    device_ = OpenAudioDevice(format_, false, Callback, this);
-  }
-  if (device_ == 0) {
-    Stop();
-    endResult_ = KdacNotOpen;
-    return KdacNotOpen;
-  }
-  activity_ = kActivityPlaying;
-  SDL_PauseAudioDevice(device_, 0);
-  return KplOk;
+  return StartDevice(format_, false, Callback, kActivityPlaying);
 }
 
 void PlayTransfer::Stop() {

@@ -39,19 +39,9 @@ RecordTransfer::~RecordTransfer() { Stop(); }
 
 int16_t RecordTransfer::Start() {
   started_ = true;
-  {
-    std::lock_guard lock(deviceMutex_);
-    device_ = OpenAudioDevice(format_, true, Callback, this);
-  }
-  if (device_ == 0) {
-    Stop();
-    endResult_ = KdacNotOpen;
-    return KdacNotOpen;
-  }
-  activity_ = kActivityRecording;
-  writer_ = std::thread(&RecordTransfer::Write, this);
-  SDL_PauseAudioDevice(device_, 0);
-  return KplOk;
+  int16_t result = StartDevice(format_, true, Callback, kActivityRecording);
+  if (result == KplOk) writer_ = std::thread(&RecordTransfer::Write, this);
+  return result;
 }
 
 // Ends the capture first, so that everything the device delivered reaches the file.

@@ -12,6 +12,22 @@ void Transfer::FillStatus(DriverStatus& status) const {
   PutLE16(status.bytes + 8, uint16_t(endResult_.load()));
 }
 
+int16_t Transfer::StartDevice(const DeviceFormat& format, bool capture, SDL_AudioCallback callback,
+                              uint8_t activity) {
+  {
+    std::lock_guard lock(deviceMutex_);
+    device_ = OpenAudioDevice(format, capture, callback, this);
+  }
+  if (device_ == 0) {
+    Stop();
+    endResult_ = KdacNotOpen;
+    return KdacNotOpen;
+  }
+  activity_ = activity;
+  SDL_PauseAudioDevice(device_, 0);
+  return KplOk;
+}
+
 void Transfer::CloseDevice() {
   std::lock_guard lock(deviceMutex_);
   if (device_ != 0) SDL_CloseAudioDevice(device_);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/sound/kpl.h"
+#include "platform/sound/sdl_audio.h"
 
 namespace kpl {
 
@@ -30,6 +31,10 @@ class Transfer {
   void FillStatus(DriverStatus& status) const;
 
  protected:
+  // Opens the device for this transfer and lets it run with the given activity: 0, or -302
+  // after stopping the transfer when the device cannot be opened.
+  int16_t StartDevice(const DeviceFormat& format, bool capture, SDL_AudioCallback callback,
+                      uint8_t activity);
   // Closes the device if it is still open; safe from the program thread and the transfer's
   // thread (never from the audio callback).
   void CloseDevice();
