@@ -77,19 +77,9 @@ void ByteRing::Close() {
   changed_.notify_all();
 }
 
-bool ByteRing::Finished() const {
+bool ByteRing::Drained() const {
   std::lock_guard lock(mutex_);
-  return finished_;
-}
-
-bool ByteRing::Empty() const {
-  std::lock_guard lock(mutex_);
-  return size_ == 0;
-}
-
-bool ByteRing::Full() const {
-  std::lock_guard lock(mutex_);
-  return size_ == bytes_.size();
+  return finished_ && size_ == 0;
 }
 
 void ByteRing::WaitFilled() {

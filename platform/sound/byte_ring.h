@@ -29,9 +29,8 @@ class ByteRing {
   // Both sides stop at once; waiting calls return.
   void Close();
 
-  bool Finished() const;
-  bool Empty() const;
-  bool Full() const;
+  // Finished and nothing left: every byte put has been taken.
+  bool Drained() const;
   // Waits until the ring is full, finished or closed (the first fill before a play starts).
   void WaitFilled();
 

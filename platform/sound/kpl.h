@@ -71,12 +71,13 @@ int16_t KplInstallCheck();
 // Starts SDL audio and checks that an output device can be opened. 0, -300 when already open,
 // -302 when no output device is usable. The argument is not used.
 int16_t KplOpen(int16_t argument);
-// Stops any transfer and shuts SDL audio down. -301 when not open.
+// Stops any transfer (a recording is finished) and shuts SDL audio down. -301 when not open.
 int16_t KplClose();
 // Fills the kKdacInfoBytes block. -302 when the driver is not open.
 int16_t KdacQuery(uint8_t* block);
 
-// Identifies a file from its content, whatever kind the record names:
+// Identifies a file from its content, whatever kind the record names; works whether the driver
+// is open or not (no device is needed):
 //   -306  the file cannot be opened or read;
 //   -305  a file the program cannot take whole: a VOC file with more than one sound block (or
 //         its first block not where the program's layouts put it), a WAV file whose data does not
@@ -93,18 +94,21 @@ int16_t KplGetFileFormat(const std::string& path, SoundFormat& format);
 // request.start (kinds 0 and 1) to request.end, exclusive; end 0 is the end of the data.
 // Encodings: PCM 8-bit unsigned and 16-bit signed, mono or stereo; WAV mu-law, A-law and IMA
 // ADPCM; VOC packed 4, 2.6 and 2 bits (mono). -301, -306 missing file, -305 neither VOC nor WAV,
-// -304 another encoding, -307 while recording. A play set up while another plays replaces it.
+// -304 another encoding, -307 while a recording runs (it goes on). Any other transfer, running
+// or set up, is stopped first: a play set up while another plays replaces it.
 int16_t KplSetupPlay(const PlayRequest& request, const SoundFormat& format);
 
 // Prepares a recording into the named existing, empty file: fileKind 0 (VOC, extended layout,
 // 8 bits) or 1 (WAV PCM, 8 or 16 bits), mono or stereo, compression 0. The header is written
-// here; a VOC rate outside 3907..47000 Hz records at 11025 Hz as its header says. -301, -304
-// another format, -306 the file is missing, not empty or cannot be written, -307 while a
-// transfer runs.
+// here; a VOC rate outside 3907..47000 Hz records at 11025 Hz as its header says; a WAV rate
+// must lie in 1000..192000 Hz. -301, -304 another format, -306 the file is missing, not empty
+// or cannot be written, -307 while a recording runs. A play, running or set up, is stopped
+// first.
 int16_t KplSetupRecord(const std::string& path, const SoundFormat& format);
 
 // Starts the prepared transfer on the default output or input device. -301, -308 nothing set
-// up, -302 the device could not be opened (a prepared recording is then finished empty).
+// up (or the last transfer has ended), -307 already started, -302 the device could not be
+// opened (a prepared recording is then finished empty).
 int16_t KplStart();
 
 // Ends any transfer at once (a recording is finished: lengths patched, VOC terminator added)

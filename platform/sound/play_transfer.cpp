@@ -58,7 +58,7 @@ void PlayTransfer::Deliver(uint8_t* stream, size_t length) {
   frames_ += uint32_t(got / size_t(format_.FrameBytes()));
   if (got == length) return;
   std::memset(stream + got, silence_, length - got);
-  if (!ring_.Finished() || !ring_.Empty()) return;  // the disk is late: a moment of silence
+  if (!ring_.Drained()) return;  // the disk is late: a moment of silence
   std::lock_guard lock(drainMutex_);
   if (++silentBuffers_ >= kDrainBuffers && !drained_) {
     drained_ = true;
