@@ -28,6 +28,7 @@ struct Conversion {
   int64_t sourceSize = 0;
   bool soundHeaderWritten = false;
   int64_t soundBytes = 0;  // sound data written so far
+  bool sourceEnded = false;  // the source ended inside a sound block
 };
 
 bool Fail(int16_t code) {
@@ -51,7 +52,8 @@ bool CopyFileBytes(Conversion& c, int64_t count) {
 bool SkipFileBytes(FileHandle file, int64_t count) { return FileSeek(file, count, SeekFrom::Current) >= 0; }
 
 // Appends count bytes of sound data, refusing before anything is written when the one sound
-// block of the result could no longer describe its length.
+// block of the result could no longer describe its length. A source cut short inside the
+// block gives what it has.
 bool AppendSound(Conversion& c, int64_t count) {
   if (!c.soundHeaderWritten) return Fail(ErrCorruptFile);  // sound data with no parameters
   int64_t position = FileSeek(c.source, 0, SeekFrom::Current);
@@ -60,6 +62,7 @@ bool AppendSound(Conversion& c, int64_t count) {
   if (c.soundBytes + available > kMaxSoundBytes) return Fail(ErrSizeLimit);
   if (!CopyFileBytes(c, count)) return false;
   c.soundBytes += available;
+  c.sourceEnded = available < count;
   return true;
 }
 
@@ -92,9 +95,11 @@ bool CopyBlocks(Conversion& c) {
       case 1:
         if (length < 2) return Fail(ErrCorruptFile);
         if (!WriteSoundHeaderOnce(c, format) || !AppendSound(c, length - 2)) return false;
+        if (c.sourceEnded) return true;
         break;
       case 2:
         if (!AppendSound(c, length)) return false;
+        if (c.sourceEnded) return true;
         break;
       case 8:  // its four body bytes are read; later ones only repeat the parameters
         if (!WriteSoundHeaderOnce(c, format)) return false;
