@@ -15,8 +15,10 @@ int AskChoice(const std::string& title, const std::vector<std::string>& choices,
               int column = -1, PopupBorder border = PopupBorder::SingleDoubleShadow,
               int initialChoice = 0);
 
-// The " Please wait... " box: on shows it (replacing an earlier one), off removes it.
-void ShowPleaseWait(bool on);
+// The " Please wait... " box: on shows it (replacing an earlier one), off removes it. It takes
+// no keys. Other texts use the same kind of box (the recording warning, "Playing Clipboard"):
+// rows split at "\n", centred, colour 0x70, single-line border; only one such box exists.
+void ShowPleaseWait(bool on, const std::string& text = " Please wait... ");
 
 // Shows the text of an ErrorCode in a message box; codes 0 and outside 1..29 show nothing.
 void ReportError(int code);

@@ -19,3 +19,6 @@ void SecondsToSelection();
 void SelectionToSeconds();
 void MarkPositionInRange(bool onStartField);
 void NudgeRange(char key, bool onStartField);
+// The range form's own keys: Enter (or the selecting pseudo-key) while playing or recording
+// marks the position, the nudge keys while not playing nudge. 1 when handled.
+int RangeFormKey(int key, bool onStartField);

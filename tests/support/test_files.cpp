@@ -61,3 +61,10 @@ void AppendLE32(Bytes& out, uint32_t v) {
 }
 
 void AppendText(Bytes& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text)); }
+
+ScopedCurrentDirectory::ScopedCurrentDirectory() : saved_(std::filesystem::current_path().string()) {}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+  std::error_code ec;
+  std::filesystem::current_path(saved_, ec);
+}

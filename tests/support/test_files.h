@@ -25,3 +25,13 @@ void AppendLE16(Bytes& out, uint16_t v);
 void AppendLE24(Bytes& out, uint32_t v);
 void AppendLE32(Bytes& out, uint32_t v);
 void AppendText(Bytes& out, const char* text);  // without the NUL
+
+// Puts the current directory back when the test ends.
+class ScopedCurrentDirectory {
+ public:
+  ScopedCurrentDirectory();
+  ~ScopedCurrentDirectory();
+
+ private:
+  std::string saved_;
+};

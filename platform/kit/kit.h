@@ -1,0 +1,269 @@
+#pragma once
+// The text window kit: the display, windows with borders and colours, ScreenMarkup printing,
+// data-entry fields, buttons and menus, list windows, the modal input loop with its key
+// handlers and keyboard-wait hook. One interface over two backends: the terminal (ncursesw)
+// and a headless 80 x 25 grid for tests (kit_headless.h).
+//
+// Screen model: 25 rows by 80 columns, 0-based. Colours are IBM text attributes (0x17 light
+// grey on blue, 0x70 black on light grey, 0x07, 0x08, ...). Windows stack in creation order:
+// a later window lies above an earlier one. Only painted windows are visible.
+//
+// Every function here is for the program's one thread. Nothing throws.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/kit/kit_keys.h"
+
+constexpr int kKitScreenRows = 25;
+constexpr int kKitScreenCols = 80;
+// The screen row on which field prompts and field refusal messages are shown.
+constexpr int kKitPromptRow = 24;
+
+// ---------------------------------------------------------------------------------------------
+// Display
+
+// Opens the terminal display: sets the locale (falling back to C.UTF-8 when the environment
+// names no UTF-8 locale), takes over the terminal, hides the cursor, and sends standard output
+// and standard error away from the terminal until KitCloseDisplay (so no library can write
+// behind the kit's back). Ctrl+C, a termination signal or a crash signal restores the terminal
+// before the process ends. False when the terminal cannot be used or is smaller than 80 x 25;
+// then nothing has changed and KitOpenFailureDetail() may hold a second line for the user.
+bool KitOpenDisplay();
+// The line that says why KitOpenDisplay failed when it was the terminal's size (for example
+// " The terminal must be at least 80 columns by 25 rows."); empty otherwise.
+const std::string& KitOpenFailureDetail();
+// Opens the headless backend (an in-memory 80 x 25 grid fed by a key script, kit_headless.h).
+// Destroys every window and clears the grid and the key script. Always succeeds.
+bool KitOpenHeadless();
+// Destroys every window and gives the terminal back exactly as it was (standard output and
+// error restored). Does nothing when no display is open.
+void KitCloseDisplay();
+bool KitDisplayOpen();
+// True when the display shows no colours (the monochrome case: the program then uses 0x07).
+bool KitIsMonochrome();
+// Turns on mouse clicks (they do nothing when the terminal sends none).
+void KitMouseOn();
+// True while the terminal is smaller than 80 x 25; the kit then shows a notice instead of
+// the screen, ignores keys (the wait hook keeps running) and redraws everything once the
+// terminal is big enough again. No window loses anything.
+bool KitScreenTooSmall();
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+// Border kinds. A border is drawn one cell outside the window's text area.
+enum class KitBorder {
+  None,
+  Single,        // ┌─┐│└┘
+  Double,        // ╔═╗║╚╝
+  SingleDouble,  // single-line top and left edges, double-line right and bottom edges
+  Prompt,        // no frame; the kind of window whose field prompts go to the prompt row
+};
+
+struct KitWindow;  // opaque; owned by the kit
+
+// Creates a window whose text area has its top-left corner at (row, col) of the screen and
+// is rows x cols cells, filled with blanks in attr. selectedAttr colours the item under the
+// cursor while the window's loop runs. A window whose border would lie outside the screen is
+// moved inward just enough to keep the border visible (a framed window at 0, 0 has its text
+// at 1, 1). Not shown until KitPaint. Returns nullptr when rows or cols is below 1.
+KitWindow* KitCreateWindow(int row, int col, int rows, int cols, uint8_t attr,
+                           uint8_t selectedAttr, KitBorder border);
+// Removes the window from the screen and frees it. Pull-downs hanging from its menu titles
+// are not destroyed with it. nullptr is ignored.
+void KitDestroyWindow(KitWindow* w);
+// Destroys every window (used when the program closes the display).
+void KitDestroyAllWindows();
+// A title written in the top border, centred (nothing shows for a window without a frame).
+void KitSetTitle(KitWindow* w, const std::string& title);
+// The attribute of the border and its title (defaults to the window's attr).
+void KitSetBorderAttr(KitWindow* w, uint8_t attr);
+// The explode effect: the first KitPaint draws the frame growing from the centre in three
+// steps with a pause of 1/100 s between them.
+void KitSetExplode(KitWindow* w, bool on);
+// Shows the window (in its stacking place) and updates the screen. Reloads what every field
+// of the window shows from its variable, so a value the program changed is shown.
+void KitPaint(KitWindow* w);
+// Hides the window without destroying it.
+void KitHide(KitWindow* w);
+// Blanks the window's text and forgets its items; the printing place goes to 0, 0.
+void KitClear(KitWindow* w);
+// Moves the window's text area to (row, col) (with the same inward rule as creation).
+void KitMoveWindow(KitWindow* w, int row, int col);
+
+// ---------------------------------------------------------------------------------------------
+// ScreenMarkup printing
+//
+// KitPrint(w, markup, args) writes markup text into w:
+//   plain text        written at the current place in the current colour; "\n" goes to the
+//                     start of the next row; text past the right edge is cut off
+//   @p[r,c]           current place := row r, column c of the window (0-based)
+//   @a[n]             current colour := attribute n (decimal, hexadecimal when n holds an x)
+//   @[n,t]            the text t written n times (n x cells of t at most 1000)
+//   @f[picture]       a data-entry field or list entry; "#" marks an input position, other
+//                     characters are fixed; takes one field binding from args
+//   @fb[label]        a button or menu item; takes one action or pull-down binding
+//   @fbh n [label]    the same, with the character at index n of the label as hot key
+//   @f{name}b[label], @fb{name}[label]   the same as @fb, with a name (kept, never used)
+//   @fd n [picture]   a field like @f; the binding carries what the n data items described
+//   "@]"              a literal "]" inside a picture or label
+//   %d %ld %5.2f %s %c %x %%  printf-style conversions; anywhere in the text, also inside
+//                     the brackets of the codes above (for example "@[%d,░]", "@p[%d,0]")
+// Arguments are consumed in the order in which their codes appear in the text; a field's own
+// binding comes before conversions inside its picture ("@f[ %s ]" takes the binding, then
+// the text). Text that comes from arguments is never read as markup, and control characters
+// in it are shown as visible symbols, so no name can send escape sequences to the terminal.
+//
+// The current place is kept from one KitPrint to the next (three strings printed one after
+// the other continue each other); the colour starts as the window's attr in every call. A
+// new item printed at the place of an older item of the same window replaces it.
+
+enum class KitItemKind { Text, Long, Float, Choice, YesNo, Action, PullDown, Entry };
+
+// What an @f, @fd or @fb code is bound to. Made by the Kit...Field, KitAction, KitPullDown
+// and KitEntry helpers below; callers may then set prompt or onLeave.
+struct KitBinding {
+  KitItemKind kind = KitItemKind::Entry;
+  std::string* text = nullptr;     // Text, Choice: the string edited in place
+  int32_t* longValue = nullptr;    // Long
+  int32_t minimum = 0, maximum = 0;  // Long: the accepted range
+  std::string refusal;             // Long: shown with the range when a value is refused
+  float* floatValue = nullptr;     // Float
+  int decimals = 2;                // Float: decimals shown
+  int16_t* yesNo = nullptr;        // YesNo: 0 no, 1 yes
+  std::string choices;             // Choice: entries separated by ",", for example "WAV,VOC"
+  size_t maxLength = 0;            // Text: most characters accepted; 0 = no limit
+  std::string prompt;              // shown on the prompt row while the cursor is on the field
+  // Called when the cursor leaves the field (after the typed value is stored) and when the
+  // loop ends on it. A non-zero result ends the modal loop with that result, as if chosen in
+  // this field's window.
+  std::function<int()> onLeave;
+  std::function<int(int)> action;  // Action: called with value; non-zero ends the loop
+  int value = 0;
+  KitWindow* pullDown = nullptr;   // PullDown: the window opened under the menu-bar title
+};
+
+// A free text field; a value longer than the picture scrolls horizontally while edited.
+KitBinding KitTextField(std::string* value, size_t maxLength = 0);
+// A long integer field accepting minimum..maximum; a value outside is refused with
+// "<refusal> (minimum,maximum)" on the prompt row and the cursor stays in the field.
+KitBinding KitLongField(int32_t* value, int32_t minimum, int32_t maximum,
+                        const std::string& refusal);
+// A floating-point field shown with the given decimals.
+KitBinding KitFloatField(float* value, int decimals = 2);
+// A choice list: Space steps to the next entry (cycling), typing a character picks the next
+// entry that starts with it (blanks before an entry's text ignored, case-insensitive).
+KitBinding KitChoiceField(std::string* value, const std::string& choices);
+// A yes/no toggle shown as "Yes"/"No": Space toggles, Y and N set.
+KitBinding KitYesNoField(int16_t* value);
+// A button or menu item: selecting it calls action(value); a non-zero result ends the loop.
+KitBinding KitAction(std::function<int(int)> action, int value);
+// A menu-bar title: selecting it opens the pull-down window under the title (the kit places
+// it so that its frame hangs from the bar's lower edge with its text under the title's first
+// character). Items of the pull-down are @fb/@fbh items.
+KitBinding KitPullDown(KitWindow* pullDown);
+// A list entry: Enter on it ends the loop with its 1-based number in the window.
+KitBinding KitEntry();
+// The binding with a prompt or a leave hook added.
+KitBinding KitWithPrompt(KitBinding binding, const std::string& prompt);
+KitBinding KitWithLeaveHook(KitBinding binding, std::function<int()> onLeave);
+
+// One argument of KitPrint: a number, a text or a binding.
+struct KitArg {
+  enum class Kind { Integer, Unsigned, Real, Text, Binding } kind;
+  long long integer = 0;
+  unsigned long long unsignedValue = 0;
+  double real = 0;
+  std::string text;
+  KitBinding binding;
+
+  KitArg(int v) : kind(Kind::Integer), integer(v) {}
+  KitArg(long v) : kind(Kind::Integer), integer(v) {}
+  KitArg(long long v) : kind(Kind::Integer), integer(v) {}
+  KitArg(unsigned v) : kind(Kind::Unsigned), unsignedValue(v) {}
+  KitArg(unsigned long v) : kind(Kind::Unsigned), unsignedValue(v) {}
+  KitArg(unsigned long long v) : kind(Kind::Unsigned), unsignedValue(v) {}
+  KitArg(double v) : kind(Kind::Real), real(v) {}
+  KitArg(const char* v) : kind(Kind::Text), text(v ? v : "") {}
+  KitArg(const std::string& v) : kind(Kind::Text), text(v) {}
+  KitArg(KitBinding b) : kind(Kind::Binding), binding(std::move(b)) {}
+};
+
+void KitPrint(KitWindow* w, const std::string& markup, const std::vector<KitArg>& args = {});
+
+// ---------------------------------------------------------------------------------------------
+// The modal input loop
+
+// Runs the input loop starting in window start (painted if it is not shown yet) until:
+//   - an action (button, menu item) returns non-zero: the result is that value;
+//   - Enter (or a click) on a list entry: the result is the entry's 1-based number;
+//   - Enter on the last field of a window: the result is that field's 1-based item number
+//     (Enter on an earlier field moves to the next one), the confirmation of a form;
+//   - a field's leave hook returns non-zero: that value;
+//   - Escape (outside a pull-down): 0.
+// The field under the cursor is stored (and its leave hook called) before the loop returns.
+// Keys: the window's key handler sees every key first. Then Tab/Shift+Tab and the arrow keys
+// move between the window's items (in a field Left/Right move the cursor instead, Up/Down go
+// to the previous/next item), Home/End go to the first/last item (in a field: the first/last
+// character), Enter selects, a hot key selects its item at once. In a pull-down: Up/Down
+// move, a hot key (case-insensitive) selects at once, Left/Right open the neighbouring
+// pull-down, Escape closes it and the loop goes on in the menu bar. A mouse click on an item
+// of the current window or of any window created after the start window moves the cursor
+// there and delivers kKeySelect. Loops nest: an action may run a loop of its own.
+int KitRun(KitWindow* start);
+// The window in which the last KitRun ended (the window of the chosen entry, field or item;
+// the window where Escape was pressed).
+KitWindow* KitChosenWindow();
+
+// A first key handler: sees every key of the loop while w is the current window before the
+// kit does; returns 1 when it has handled the key, 0 to let the kit handle it.
+using KitKeyHandler = std::function<int(KitWindow* w, int key)>;
+void KitSetKeyHandler(KitWindow* w, KitKeyHandler handler);
+// Called when the highlight moves onto an item of w (list windows: the entry's 1-based
+// number), also when the loop enters w.
+void KitSetHighlightHook(KitWindow* w, std::function<void(KitWindow* w, int item)> hook);
+// From inside a key handler or hook: after it returns, the loop leaves the current window
+// (storing its field) and goes on in other.
+void KitMoveTo(KitWindow* other);
+// Queues a key that the loop takes before reading the keyboard (keys fed from a handler are
+// taken in the order fed).
+void KitFeedKey(int key);
+// The 0-based index of the item under the cursor of w (in printing order), -1 without items.
+int KitCurrentItem(KitWindow* w);
+// Puts the cursor of w on item index (clamped); inside a running loop on w the field under
+// the cursor is stored first.
+void KitSetCurrentItem(KitWindow* w, int index);
+int KitItemCount(KitWindow* w);
+// The window currently running a loop, nullptr outside KitRun.
+KitWindow* KitCurrentWindow();
+
+// The keyboard-wait hook: called at least every 10 ms while the kit waits for a key, and once
+// at installation. Arguments are reserved (0). A result other than kKeyNone is taken as a
+// key. An empty function removes the hook.
+using KitWaitHook = std::function<int(int, int)>;
+void KitSetWaitHook(KitWaitHook hook);
+
+// ---------------------------------------------------------------------------------------------
+// Time and raw keyboard
+
+// Waits hundredths / 100 seconds (the screen is brought up to date first).
+void KitPause(int hundredths);
+// True when a key is waiting (does not call the wait hook).
+bool KitKeyWaiting();
+// Waits for and returns the next key, without the wait hook and without key handlers.
+int KitReadKey();
+// Writes text straight at the cursor of the screen, outside every window ("\r" to the row's
+// start, "\n" to the next row), for the critical-error prompt. Without a display the text
+// goes to standard output.
+void KitWriteDirect(const std::string& text);
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers
+
+// The number of screen cells the UTF-8 text takes (one per character).
+int KitTextCells(const std::string& text);
+// The text as it is shown: every control character replaced by a visible symbol, invalid
+// UTF-8 by U+FFFD, characters that do not take exactly one cell by "?".
+std::string KitVisibleText(const std::string& text);

@@ -1,0 +1,38 @@
+#pragma once
+// The headless backend's test interface: a key script in, the 80 x 25 grid out.
+// Open it with KitOpenHeadless() (kit.h).
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+// Key script. Entries are taken in order by the modal loop and by KitReadKey.
+void KitHeadlessPushKey(int key);
+void KitHeadlessPushKeys(std::initializer_list<int> keys);
+// Each character of the UTF-8 text as its key.
+void KitHeadlessPushText(const std::string& text);
+// The kit waits through count rounds of the wait hook (and KitKeyWaiting answers false
+// count times) before the next entry.
+void KitHeadlessPushIdle(int count);
+// A mouse click at a screen cell.
+void KitHeadlessPushClick(int row, int col);
+int KitHeadlessKeysLeft();  // entries not yet taken
+// What the kit gets when the script is empty (default: Escape). After 10000 keys in a row
+// from an empty script the process aborts, so a test never hangs.
+void KitHeadlessSetOutOfKeys(std::function<int()> source);
+
+// The grid. Rows and columns are 0-based screen places.
+std::string KitHeadlessRowText(int row);  // the 80 cells of the row as UTF-8
+std::string KitHeadlessText(int row, int col, int cells);
+char32_t KitHeadlessChar(int row, int col);
+uint8_t KitHeadlessAttr(int row, int col);
+// The hardware cursor: row and column, or -1 and -1 while it is hidden.
+int KitHeadlessCursorRow();
+int KitHeadlessCursorCol();
+
+void KitHeadlessSetMonochrome(bool mono);
+// Hundredths of a second KitPause has been asked to wait since the backend was opened (the
+// headless backend does not sleep).
+int KitHeadlessPausedHundredths();
+// Pretends the terminal was resized (a size below 80 x 25 shows the too-small notice).
+void KitHeadlessResize(int rows, int cols);

@@ -1,0 +1,89 @@
+#include "soundfile/paths.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/session_state.h"
+#include "platform/files.h"
+
+namespace {
+
+// Folds "//", "/./" and "dir/../" out of an absolute path; a trailing "/" is kept.
+std::string Normalized(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  bool trailing = !path.empty() && (path.back() == '/' || path.ends_with("/.") || path.ends_with("/.."));
+  if (out.empty() || trailing) out += "/";
+  return out;
+}
+
+}  // namespace
+
+std::string DirectoryPart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int ChangeToDirectoryOf(const std::string& path) {
+  if (Session.CriticalAbort) return -1;
+  std::string previous = CurrentDirectory();
+  std::string dir = path;
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+  if (!dir.empty() && ChangeDirectory(dir)) return 0;
+  ChangeDirectory(previous);
+  return -1;
+}
+
+int IsExistingDirectoryPart(const std::string& path) {
+  if (Session.CriticalAbort) return -1;
+  std::string previous = CurrentDirectory();
+  int result = ChangeToDirectoryOf(path);
+  ChangeDirectory(previous);
+  return result;
+}
+
+int MakeFullPath(std::string& path) {
+  if (Session.CriticalAbort) return -1;
+  if (path == "~" || path.starts_with("~/")) {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') path = std::string(home) + "/" + path.substr(path.size() > 1 ? 2 : 1);
+  }
+  if (!path.starts_with("/")) path = CurrentDirectory() + path;
+  path = Normalized(path);
+  return IsExistingDirectoryPart(path);
+}
+
+int FileExists(const std::string& path) {
+  if (Session.CriticalAbort) return -1;
+  if (StatPath(path).isDirectory) return -1;  // a directory opens for reading, but is no file
+  FileHandle f = FileOpenRead(path);
+  if (f == kNoFile) return -1;
+  FileClose(f);
+  return 0;
+}
+
+int RecoverFromCriticalAbort() {
+  if (Session.CriticalAbort == 0) return 0;
+  ChangeDirectory(Session.StartDir);
+  Session.CriticalAbort = 0;
+  return -1;
+}

@@ -1,0 +1,92 @@
+#include "soundfile/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/session_state.h"
+#include "platform/files.h"
+#include "support/test_files.h"
+
+namespace {
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSessionState();
+    ASSERT_TRUE(MakeDirectories(dir / "my.songs/"));
+    WriteFileBytes(dir / "my.songs/take.wav", {1});
+    ChangeDirectory(dir.path());
+  }
+  void TearDown() override { ResetSessionState(); }
+  ScopedCurrentDirectory cwd;
+  ScopedTempDir dir;
+};
+
+TEST_F(PathsTest, MakeFullPathResolvesRelativeNamesAgainstTheCurrentDirectory) {
+  struct Case {
+    std::string typed, full;
+    int result;
+  } cases[] = {
+      {"my.songs/take.wav", dir / "my.songs/take.wav", 0},
+      {"./my.songs/../my.songs/take.wav", dir / "my.songs/take.wav", 0},
+      {"new.wav", dir / "new.wav", 0},  // the directory exists, the file need not
+      {"none/new.wav", dir / "none/new.wav", -1},
+      {dir / "my.songs//x.voc", dir / "my.songs/x.voc", 0},
+  };
+  for (Case c : cases) {
+    std::string path = c.typed;
+    EXPECT_EQ(MakeFullPath(path), c.result) << c.typed;
+    EXPECT_EQ(path, c.full);
+  }
+  EXPECT_EQ(CurrentDirectory(), dir.path());
+}
+
+TEST_F(PathsTest, TildeMeansTheHomeDirectory) {
+  const char* saved = std::getenv("HOME");
+  std::string old = saved ? saved : "";
+  setenv("HOME", (dir / "my.songs").c_str(), 1);
+  std::string path = "~/take.wav";
+  EXPECT_EQ(MakeFullPath(path), 0);
+  EXPECT_EQ(path, dir / "my.songs/take.wav");
+  setenv("HOME", old.c_str(), 1);
+}
+
+TEST_F(PathsTest, ChangeToDirectoryOfAndTheExistenceTests) {
+  EXPECT_EQ(ChangeToDirectoryOf(dir / "my.songs/take.wav"), 0);
+  EXPECT_EQ(CurrentDirectory(), dir / "my.songs/");
+  EXPECT_EQ(ChangeToDirectoryOf(dir / "gone/take.wav"), -1);
+  EXPECT_EQ(CurrentDirectory(), dir / "my.songs/");  // unchanged after a failure
+  EXPECT_EQ(ChangeToDirectoryOf("/x"), 0);  // the root
+  EXPECT_EQ(CurrentDirectory(), "/");
+  EXPECT_EQ(IsExistingDirectoryPart(dir / "my.songs/anything"), 0);
+  EXPECT_EQ(CurrentDirectory(), "/");
+  EXPECT_EQ(IsExistingDirectoryPart(dir / "gone/x"), -1);
+  EXPECT_EQ(FileExists(dir / "my.songs/take.wav"), 0);
+  EXPECT_EQ(FileExists(dir / "my.songs/none.wav"), -1);
+  EXPECT_EQ(FileExists(dir / "my.songs"), -1);  // a directory is not a file
+}
+
+TEST_F(PathsTest, AnAbortedDiskPromptStopsEveryServiceUntilRecovered) {
+  Session.StartDir = dir / "my.songs/";
+  Session.CriticalAbort = kCriticalAbortValue;
+  std::string path = "take.wav";
+  EXPECT_EQ(MakeFullPath(path), -1);
+  EXPECT_EQ(path, "take.wav");
+  EXPECT_EQ(ChangeToDirectoryOf(dir / "my.songs/take.wav"), -1);
+  EXPECT_EQ(FileExists(dir / "my.songs/take.wav"), -1);
+  EXPECT_EQ(CurrentDirectory(), dir.path());
+  EXPECT_EQ(RecoverFromCriticalAbort(), -1);
+  EXPECT_EQ(Session.CriticalAbort, 0);
+  EXPECT_EQ(CurrentDirectory(), dir / "my.songs/");
+  EXPECT_EQ(RecoverFromCriticalAbort(), 0);
+}
+
+TEST_F(PathsTest, DirectoryAndNameParts) {
+  EXPECT_EQ(DirectoryPart("/a/my.songs/take.wav"), "/a/my.songs/");
+  EXPECT_EQ(NamePart("/a/my.songs/take.wav"), "take.wav");
+  EXPECT_EQ(DirectoryPart("take.wav"), "");
+  EXPECT_EQ(NamePart("take.wav"), "take.wav");
+}
+
+}  // namespace
