@@ -10,6 +10,7 @@
 #include "platform/sound/kpl.h"
 #include "soundfile/file_info.h"
 #include "soundfile/multichunk.h"
+#include "soundfile/paths.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/voc_blocks.h"
 
@@ -63,8 +64,8 @@ void LoadWorkingFile(const std::string& name, bool converted) {
   SetRangeStart(0);
   SetRangeEnd(0);
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
-  size_t slash = name.rfind('/');
-  if (slash != std::string::npos) Session.WorkDir = name.substr(0, slash + 1);
+  std::string directory = DirectoryPart(name);
+  if (!directory.empty()) Session.WorkDir = directory;
   RewindToStart();
 }
 
