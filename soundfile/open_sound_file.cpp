@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int64_t kVocBlockLimit = int64_t(1) << 24;  // what a 24-bit block length can reach
-// A one-block file: 26 header bytes, 4 block header bytes, the block and the terminator byte.
-constexpr int64_t kOneBlockOverhead = 31;
 
 // Asks the driver for the file's format and stops it at once; the driver's result.
 int16_t AskDriver(const std::string& path, SoundFormat& format) {
@@ -27,7 +25,8 @@ int16_t AskDriver(const std::string& path, SoundFormat& format) {
   return result;
 }
 
-// The block structure of a file the driver refused: one sound block or more.
+// The block structure of a file the driver refused: whether its first sound block (after a
+// type 8 block, if one comes first) reaches to the terminator byte at the end of the file.
 int ExamineBlocks(const std::string& path, int64_t size) {
   FileHandle file = FileOpenRead(path);
   if (file == kNoFile) return ProbeCannotExamine;
@@ -38,10 +37,13 @@ int ExamineBlocks(const std::string& path, int64_t size) {
     int type = ReadVocBlockHeader(file, format, length);
     if (type == 8) {
       type = ReadVocBlockHeader(file, format, length);
-      length += 8;  // the type 8 block in front
       Session.NewCopyVocExtended = 1;
     }
-    if (type == 1) verdict = (length + kOneBlockOverhead == size) ? ProbeOneBlock : ProbeMoreBlocks;
+    int64_t firstSoundByte = FileSeek(file, 0, SeekFrom::Current);
+    if (type == 1 && firstSoundByte >= 0) {
+      int64_t blockEnd = firstSoundByte - 2 + length;  // the length counts time constant and pack
+      verdict = (blockEnd + 1 == size) ? ProbeOneBlock : ProbeMoreBlocks;
+    }
   }
   FileClose(file);
   return verdict;
@@ -115,7 +117,8 @@ void OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide
   int16_t rememberedExtended = Session.WorkingVocExtended;
   if (Session.CriticalAbort != 0) return;
   if (FindFileSize(name) < 0) {  // gone since it was chosen: nothing to load
-    ReportError(ErrFileNotFound);
+    Session.LastError = ErrFileNotFound;
+    ReportError(Session.LastError);
     return;
   }
   std::string previousName = Session.DisplayName;
