@@ -1,12 +1,14 @@
 #include "support/voc_fixtures.h"
 
-Bytes VocFileHeaderBytes(uint16_t headerSize) {
+#include <algorithm>
+
+Bytes VocFileHeaderBytes(uint16_t headerSize, uint16_t version, uint16_t check) {
   Bytes b;
   AppendText(b, "Creative Voice File");
   b.push_back(0x1A);
   AppendLE16(b, headerSize);
-  AppendLE16(b, 0x010A);
-  AppendLE16(b, 0x1129);
+  AppendLE16(b, version);
+  AppendLE16(b, check);
   return b;
 }
 
@@ -23,8 +25,10 @@ Bytes SoundBytes(size_t count, uint8_t first) {
 }
 
 Bytes Type1Body(uint8_t timeConstant, uint8_t pack, const Bytes& sound) {
-  Bytes b = {timeConstant, pack};
-  b.insert(b.end(), sound.begin(), sound.end());
+  Bytes b(sound.size() + 2);
+  b[0] = timeConstant;
+  b[1] = pack;
+  std::copy(sound.begin(), sound.end(), b.begin() + 2);
   return b;
 }
 

@@ -5,7 +5,8 @@
 #include "support/test_files.h"
 
 // The 26-byte file header; headerSize is the word at offset 20 (where the first block starts).
-Bytes VocFileHeaderBytes(uint16_t headerSize = 26);
+// Readers ignore the version and check value, so by default they differ from the written ones.
+Bytes VocFileHeaderBytes(uint16_t headerSize = 26, uint16_t version = 0x010A, uint16_t check = 0x1129);
 // A block: the type byte, the 24-bit length of body, then body.
 void AppendVocBlock(Bytes& out, uint8_t type, const Bytes& body);
 // count bytes of sound data, counting up from first (so copies can be told apart and checked).
