@@ -23,12 +23,6 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
   return Bytes(bytes.begin() + long(from), bytes.begin() + long(to));
 }
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
 Bytes Repeated(size_t count, uint8_t value) { return Bytes(count, value); }
 
 Bytes WavFile(uint32_t rate, int bits, int channels, const Bytes& data) {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/session_state.h"
+#include "support/sound_fixtures.h"
 #include "support/test_files.h"
 
 // Sample bytes that repeat only after a long stretch and never sit at the silence values.
 Bytes SamplePattern(size_t count, uint8_t seed);
 Bytes Slice(const Bytes& bytes, size_t from, size_t to);
-Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes Repeated(size_t count, uint8_t value);
 
 // A PCM WAV file: the 44-byte header with both lengths filled in, then the data.
