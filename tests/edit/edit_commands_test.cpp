@@ -5,6 +5,8 @@
 #include "app/error_codes.h"
 #include "edit/undo.h"
 #include "platform/files.h"
+#include "platform/kit/kit_headless.h"
+#include "platform/kit/kit_keys.h"
 #include "platform/bytes.h"
 #include "support/edit_fixture.h"
 
@@ -275,6 +277,26 @@ TEST_F(EditCommandsTest, InsertSilenceOfHalfASecondAt11025HzInserts5512Frames) {
   EXPECT_EQ(Session.SelectionRange.end, 5712);
 }
 
+TEST_F(EditCommandsTest, DISABLED_InsertSilenceAsksForSecondsAndDoesNothingForZeroOrEscape) {
+  UseLayout(kLayouts[1]);  // 16-bit stereo
+  Bytes original = Working();
+  Select(0, 0);
+  KitHeadlessPushKey(kKeyEscape);
+  EXPECT_FALSE(InsertSilence());
+  KitHeadlessPushKey(kKeyEnter);  // the value as it stands: 0
+  EXPECT_FALSE(InsertSilence());
+  EXPECT_EQ(Working(), original);
+  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_TRUE(screens.empty());  // nothing reported
+
+  Select(1000, 1000);
+  KitHeadlessPushText("0.01");
+  KitHeadlessPushKey(kKeyEnter);
+  ASSERT_TRUE(InsertSilence());  // 0.01 s at 11025 Hz: 110 frames of four zero bytes
+  EXPECT_EQ(Working(), FileWith(Concat({data, Repeated(440, 0)})));
+  EXPECT_EQ(Session.SelectionRange.start, 1110);
+}
+
 TEST_F(EditCommandsTest, InsertSilenceRefusesBeforeAsking) {
   UseLayout(kLayouts[0]);
   Session.CurrentFormat.compression = Compression4Bit;
@@ -284,6 +306,10 @@ TEST_F(EditCommandsTest, InsertSilenceRefusesBeforeAsking) {
   Session.WorkingMultiChunk = 1;
   EXPECT_FALSE(InsertSilence());
   EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  ASSERT_EQ(screens.size(), 2u);  // the two messages, and no dialog before them
+  EXPECT_NE(screens[0].find("Cannot edit a compressed file"), std::string::npos);
+  EXPECT_NE(screens[1].find("Cannot edit a  multi-chunk VOC file"), std::string::npos);
+  EXPECT_FALSE(Shown("Seconds"));
 }
 
 TEST_F(EditCommandsTest, SelectAllCoversTheFile) {
