@@ -182,6 +182,7 @@ FileStatus StatPath(const std::string& path) {
   if (Guarded(FileCallKind::Stat, [&] { return ::stat(path.c_str(), &st); }) != 0) return status;
   status.exists = true;
   status.isDirectory = S_ISDIR(st.st_mode);
+  status.isRegular = S_ISREG(st.st_mode);
   status.size = st.st_size;
   status.device = st.st_dev;
   status.inode = st.st_ino;
@@ -284,7 +285,7 @@ bool ListDirectory(const std::string& dir, const std::string& pattern, bool dire
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     FileStatus status = StatPath(base + name);
-    if (!status.exists || status.isDirectory != directories) continue;
+    if (!status.exists || (directories ? !status.isDirectory : !status.isRegular)) continue;
     if (!WildcardMatch(pattern, name)) continue;
     bool dotName = name == "." || name == "..";
     entries.push_back({name, status.isDirectory, !dotName && name[0] == '.'});
