@@ -97,8 +97,7 @@ uint8_t StartPlayRange() {
   }
   if (s.TransportState == TransportRecordArmed) return s.TransportState;
   if (s.TransportState == TransportPlaying) StopTransport();
-  // A recording ends as Stop ends it, so that the range is checked against what was recorded.
-  if (s.TransportState == TransportRecording) StopButton(0);
+  if (s.TransportState == TransportRecording) StopButton(0);  // see PlayRangeButton
   if (!RangeMayPlay()) return s.TransportState;
   if (int64_t(s.SelectionRange.start) + kMinimumPlayFrames > s.SelectionRange.end) return s.TransportState;
 

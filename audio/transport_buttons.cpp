@@ -61,6 +61,8 @@ int StopButton(int) {
 int PlayRangeButton(int) {
   SessionState& s = Session;
   if (s.WorkingMultiChunk) return 0;
+  // A recording ends as Stop ends it, so that the range is measured against what was recorded.
+  if (s.TransportState == TransportRecording) StopButton(0);
   SelectionFrames& range = s.SelectionRange;
   range.end = std::min(range.end, s.FileInfo.sampleCount);
   range.start = std::min(range.start, s.FileInfo.sampleCount);
