@@ -14,8 +14,8 @@ namespace {
 
 // The shortest file that plays, and the distance the position keeps from the end.
 constexpr int32_t kMinimumPlayFrames = 10;
-// A packed file's range play stops this far before its end when the selection reaches close to
-// it (the last packed bytes cannot be started from).
+// A range play of a packed file whose selection reaches into its last 80 frames ends 84 frames
+// before the selection's end, short of the packed data's last bytes.
 constexpr int32_t kPackedEndZone = 80;
 constexpr int32_t kPackedEndBackOff = 84;
 
@@ -62,8 +62,10 @@ void RewindToStart() {
   }
 }
 
+bool RewindsAfterStop() { return Session.AutoRewind || WorkingCompressed(); }
+
 void RewindAfterStop() {
-  if (Session.AutoRewind || WorkingCompressed()) RewindToStart();
+  if (RewindsAfterStop()) RewindToStart();
 }
 
 uint8_t StartPlay() {

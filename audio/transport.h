@@ -8,8 +8,9 @@
 void StopTransport();
 // Position 0; a running play starts again from there.
 void RewindToStart();
-// RewindToStart when Auto Rewind is on or the working file is compressed: what follows every
-// stop that the user did not ask to keep its place.
+// Whether a stop goes back to the start: Auto Rewind is on or the working file is compressed.
+bool RewindsAfterStop();
+// RewindToStart when RewindsAfterStop.
 void RewindAfterStop();
 // Play from the current position to the end; Play Range over the selection. Both return the
 // state afterwards (Playing when the driver took the request).

@@ -39,7 +39,7 @@ bool DriverFinished() {
 void TransferEnded(uint8_t endedState) {
   StopTransport();
   if (endedState == TransportRecording) RecordingFailed();
-  if (Session.AutoRewind || Session.CurrentFormat.compression != CompressionNone) {
+  if (RewindsAfterStop()) {
     RewindToStart();
   } else {
     SetPlayPosition(Session.FileInfo.sampleCount);  // kept 10 frames before the end
