@@ -98,6 +98,6 @@ void RecordingFailed() {
   ShowPleaseWait(false);
   Session.Modified = 1;
   RedrawTransportBar();
-  ShowRecordedFile();
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  ShowRecordedFile();
 }

@@ -4,7 +4,8 @@
 
 // Play while armed: records into a new temp file that becomes the working file at once (the
 // old one becomes the undo file). Returns the state afterwards: Recording when the driver took
-// the request; Stopped, with the old working file back and the refusal reported, otherwise.
+// the request; Stopped, with the old working file back and the refusal reported, otherwise;
+// unchanged (still armed) when there is no driver.
 uint8_t StartRecording();
 // After Stop has ended a recording: the position returns to 0 and the status panel shows the
 // recorded file.
