@@ -59,7 +59,8 @@ enum class KitBorder {
   Single,        // ┌─┐│└┘
   Double,        // ╔═╗║╚╝
   SingleDouble,  // single-line top and left edges, double-line right and bottom edges
-  Prompt,        // no frame; the kind of window whose field prompts go to the prompt row
+  Prompt,        // no frame: the window is its text area (field prompts of every window go
+                 // to the prompt row)
 };
 
 struct KitWindow;  // opaque; owned by the kit
@@ -71,11 +72,14 @@ struct KitWindow;  // opaque; owned by the kit
 // at 1, 1). Not shown until KitPaint. Returns nullptr when rows or cols is below 1.
 KitWindow* KitCreateWindow(int row, int col, int rows, int cols, uint8_t attr,
                            uint8_t selectedAttr, KitBorder border);
-// Removes the window from the screen and frees it. Pull-downs hanging from its menu titles
-// are not destroyed with it. nullptr is ignored.
+// Removes the window from the screen (at once) and frees it. Pull-downs hanging from its
+// menu titles are not destroyed with it. nullptr is ignored.
 void KitDestroyWindow(KitWindow* w);
 // Destroys every window (used when the program closes the display).
 void KitDestroyAllWindows();
+// A number that names the window for as long as it exists (never reused); 0 when w is not a
+// live window. Lets a caller that keeps a window across calls tell whether it still exists.
+uint64_t KitWindowSerial(const KitWindow* w);
 // A title written in the top border, centred (nothing shows for a window without a frame).
 void KitSetTitle(KitWindow* w, const std::string& title);
 // The attribute of the border and its title (defaults to the window's attr).
@@ -86,9 +90,11 @@ void KitSetExplode(KitWindow* w, bool on);
 // Shows the window (in its stacking place) and updates the screen. Reloads what every field
 // of the window shows from its variable, so a value the program changed is shown.
 void KitPaint(KitWindow* w);
-// Hides the window without destroying it.
+// Hides the window without destroying it (the screen is updated at once).
 void KitHide(KitWindow* w);
-// Blanks the window's text and forgets its items; the printing place goes to 0, 0.
+// Blanks the window's text and forgets its items; the printing place goes to 0, 0. The cursor
+// keeps its item number, so a window printed again (even from one of its own actions) has it
+// on the same item.
 void KitClear(KitWindow* w);
 // Moves the window's text area to (row, col) (with the same inward rule as creation).
 void KitMoveWindow(KitWindow* w, int row, int col);
@@ -136,9 +142,9 @@ struct KitBinding {
   std::string choices;             // Choice: entries separated by ",", for example "WAV,VOC"
   size_t maxLength = 0;            // Text: most characters accepted; 0 = no limit
   std::string prompt;              // shown on the prompt row while the cursor is on the field
-  // Called when the cursor leaves the field (after the typed value is stored) and when the
-  // loop ends on it. A non-zero result ends the modal loop with that result, as if chosen in
-  // this field's window.
+  // Called when the cursor leaves the field (after the typed value is stored): a non-zero
+  // result ends the modal loop with that result, as if chosen in this field's window. Also
+  // called when the loop ends on the field; its result is then ignored.
   std::function<int()> onLeave;
   std::function<int(int)> action;  // Action: called with value; non-zero ends the loop
   int value = 0;
@@ -196,13 +202,16 @@ void KitPrint(KitWindow* w, const std::string& markup, const std::vector<KitArg>
 // ---------------------------------------------------------------------------------------------
 // The modal input loop
 
-// Runs the input loop starting in window start (painted if it is not shown yet) until:
+// Runs the input loop starting in window start (painted if it is not shown yet), on the
+// window's current item (the first after printing, the one KitSetCurrentItem chose, or where
+// the last loop left the cursor), until:
 //   - an action (button, menu item) returns non-zero: the result is that value;
 //   - Enter (or a click) on a list entry: the result is the entry's 1-based number;
 //   - Enter on the last field of a window: the result is that field's 1-based item number
 //     (Enter on an earlier field moves to the next one), the confirmation of a form;
 //   - a field's leave hook returns non-zero: that value;
 //   - Escape (outside a pull-down): 0.
+// A window without items is only painted: the loop returns 0 at once without a key.
 // The field under the cursor is stored (and its leave hook called) before the loop returns.
 // Keys: the window's key handler sees every key first. Then Tab/Shift+Tab and the arrow keys
 // move between the window's items (in a field Left/Right move the cursor instead, Up/Down go

@@ -1,0 +1,360 @@
+// The terminal backend over ncursesw: key decoding into BIOS codes, IBM attributes onto
+// curses colours, the too-small notice, and giving the terminal back on every way out.
+#include <curses.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "platform/kit/kit_internal.h"
+
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+constexpr const char* kTooSmallNotice =
+    "The terminal is too small. Sonitrek needs at least 80 columns by 25 rows; please make "
+    "the window larger.";
+
+// What a signal handler needs to give the terminal back.
+volatile sig_atomic_t gTerminalTaken = 0;
+int gSavedStdout = -1;
+int gSavedStderr = -1;
+
+const int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                              SIGABRT};
+struct sigaction gOldActions[sizeof kCaughtSignals / sizeof kCaughtSignals[0]];
+
+void RestoreStandardStreams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (gSavedStdout >= 0) {
+    dup2(gSavedStdout, STDOUT_FILENO);
+    close(gSavedStdout);
+    gSavedStdout = -1;
+  }
+  if (gSavedStderr >= 0) {
+    dup2(gSavedStderr, STDERR_FILENO);
+    close(gSavedStderr);
+    gSavedStderr = -1;
+  }
+}
+
+void GiveTerminalBack() {
+  if (!gTerminalTaken) return;
+  gTerminalTaken = 0;
+  endwin();
+  RestoreStandardStreams();
+}
+
+void OnFatalSignal(int sig) {
+  GiveTerminalBack();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < sizeof kCaughtSignals / sizeof kCaughtSignals[0]; ++i) {
+    sigaction(kCaughtSignals[i], &action, &gOldActions[i]);
+  }
+}
+
+void RemoveSignalHandlers() {
+  for (size_t i = 0; i < sizeof kCaughtSignals / sizeof kCaughtSignals[0]; ++i) {
+    sigaction(kCaughtSignals[i], &gOldActions[i], nullptr);
+  }
+}
+
+bool TerminalSize(int fd, int& rows, int& cols) {
+  struct winsize size {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return false;
+  rows = size.ws_row;
+  cols = size.ws_col;
+  return true;
+}
+
+// IBM colour numbers (blue 1, green 2, cyan 3, red 4, ...) as curses colours.
+const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+int KeyFromCurses(int code) {
+  switch (code) {
+    case KEY_UP: return kKeyUp;
+    case KEY_DOWN: return kKeyDown;
+    case KEY_LEFT: return kKeyLeft;
+    case KEY_RIGHT: return kKeyRight;
+    case KEY_HOME: return kKeyHome;
+    case KEY_END: return kKeyEnd;
+    case KEY_PPAGE: return kKeyPageUp;
+    case KEY_NPAGE: return kKeyPageDown;
+    case KEY_IC: return kKeyInsert;
+    case KEY_DC: return kKeyDelete;
+    case KEY_BACKSPACE: return kKeyBackspace;
+    case KEY_ENTER: return kKeyEnter;
+    case KEY_BTAB: return kKeyShiftTab;
+    default: return kKeyNone;
+  }
+}
+
+class CursesBackend : public KitBackend {
+ public:
+  bool Open(std::string& failureDetail) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    int rows = 0, cols = 0;
+    if (!TerminalSize(STDOUT_FILENO, rows, cols)) return false;
+    if (rows < kKitScreenRows || cols < kKitScreenCols) {
+      failureDetail = " The terminal must be at least 80 columns by 25 rows.";
+      return false;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int terminalFd = dup(STDOUT_FILENO);
+    if (terminalFd < 0) return false;
+    out_ = fdopen(terminalFd, "w");
+    if (!out_) {
+      close(terminalFd);
+      return false;
+    }
+    set_escdelay(kEscapeDelayMs);
+    screen_ = newterm(nullptr, out_, stdin);
+    if (!screen_) {
+      std::fclose(out_);
+      out_ = nullptr;
+      return false;
+    }
+    set_term(screen_);
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    curs_set(0);
+    colours_ = has_colors() && start_color() == OK && COLORS >= 8;
+    if (colours_) bkgdset(COLOR_PAIR(PairFor(COLOR_WHITE, COLOR_BLACK)));  // beyond 80 x 25
+    SendStandardStreamsAway();
+    gTerminalTaken = 1;
+    InstallSignalHandlers();
+    static bool atExitInstalled = false;
+    if (!atExitInstalled) {
+      std::atexit(GiveTerminalBack);
+      atExitInstalled = true;
+    }
+    UpdateSize();
+    return true;
+  }
+
+  void Close() override {
+    if (!screen_) return;
+    RemoveSignalHandlers();
+    GiveTerminalBack();
+    delscreen(screen_);
+    screen_ = nullptr;
+    std::fclose(out_);
+    out_ = nullptr;
+  }
+
+  ~CursesBackend() override { Close(); }
+
+  void Show(const KitGrid& grid, int cursorRow, int cursorCol) override {
+    if (redraw_) {
+      clearok(curscr, TRUE);
+      erase();
+      redraw_ = false;
+    }
+    if (tooSmall_) {
+      ShowNotice();
+      return;
+    }
+    for (int r = 0; r < kKitScreenRows; ++r) {
+      for (int c = 0; c < kKitScreenCols; ++c) PutCell(r, c, grid[r * kKitScreenCols + c]);
+    }
+    if (cursorRow >= 0) {
+      curs_set(1);
+      move(cursorRow, cursorCol);
+    } else {
+      curs_set(0);
+      move(kKitScreenRows - 1, kKitScreenCols - 1);
+    }
+    refresh();
+  }
+
+  int WaitKey(int timeoutMs) override {
+    if (pendingKey_ != kKeyNone) {
+      int key = pendingKey_;
+      pendingKey_ = kKeyNone;
+      return key;
+    }
+    timeout(timeoutMs);
+    return Decode();
+  }
+
+  bool KeyWaiting() override {
+    if (pendingKey_ == kKeyNone) {
+      timeout(0);
+      int key = Decode();
+      if (key != kKeyMouseClick) pendingKey_ = key;
+      if (redraw_) FlushScreen(true);
+    }
+    return pendingKey_ != kKeyNone;
+  }
+
+  int ReadKey() override {
+    for (;;) {
+      int key = WaitKey(100);
+      if (redraw_) FlushScreen(true);
+      if (key != kKeyNone && key != kKeyMouseClick && !tooSmall_) return key;
+    }
+  }
+
+  void Pause(int hundredths) override { napms(hundredths * 10); }
+  bool Monochrome() override { return !colours_; }
+  bool TooSmall() override { return tooSmall_; }
+  bool NeedsRedraw() override { return redraw_; }
+
+  void MouseOn() override {
+    mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+    mouseinterval(0);
+  }
+
+ private:
+  // Standard output and error go to /dev/null while the screen is up; curses writes to its
+  // own copy of the terminal descriptor.
+  void SendStandardStreamsAway() {
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0) return;
+    gSavedStdout = dup(STDOUT_FILENO);
+    gSavedStderr = dup(STDERR_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+
+  void UpdateSize() {
+    int rows = LINES, cols = COLS;
+    tooSmall_ = rows < kKitScreenRows || cols < kKitScreenCols;
+    redraw_ = true;
+  }
+
+  // The notice, word-wrapped to the terminal's width.
+  void ShowNotice() {
+    curs_set(0);
+    attrset(A_NORMAL);
+    size_t width = COLS > 1 ? static_cast<size_t>(COLS) : 1;
+    std::string notice = kTooSmallNotice;
+    int row = 0;
+    for (size_t start = 0; start < notice.size() && row < LINES; ++row) {
+      size_t end = std::min(notice.size(), start + width);
+      if (end < notice.size()) {
+        size_t blank = notice.rfind(' ', end);
+        if (blank != std::string::npos && blank > start) end = blank;
+      }
+      mvaddnstr(row, 0, notice.c_str() + start, static_cast<int>(end - start));
+      start = end;
+      while (start < notice.size() && notice[start] == ' ') ++start;
+    }
+    refresh();
+  }
+
+  attr_t AttrFor(uint8_t attr, short& pair) {
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    attr_t extra = A_NORMAL;
+    if (!colours_) {
+      pair = 0;
+      if (bg != 0) extra |= A_REVERSE;
+      if (fg & 0x08) extra |= (fg == 0x08 && bg == 0) ? A_DIM : A_BOLD;
+      return extra;
+    }
+    short fgColour = kCursesColour[fg & 0x07];
+    if (fg & 0x08) {
+      if (COLORS >= 16) fgColour = static_cast<short>(fgColour + 8);
+      else extra |= A_BOLD;
+    }
+    pair = PairFor(fgColour, kCursesColour[bg]);
+    return extra;
+  }
+
+  short PairFor(short fg, short bg) {
+    int key = fg * 256 + bg;
+    auto it = pairs_.find(key);
+    if (it != pairs_.end()) return it->second;
+    if (nextPair_ >= COLOR_PAIRS || nextPair_ > 0x7FFF) return 0;
+    short pair = static_cast<short>(nextPair_++);
+    init_pair(pair, fg, bg);
+    pairs_[key] = pair;
+    return pair;
+  }
+
+  void PutCell(int row, int col, const KitCell& cell) {
+    short pair = 0;
+    attr_t attrs = AttrFor(cell.attr, pair);
+    wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, pair, nullptr);
+    mvadd_wch(row, col, &cc);
+  }
+
+  int Decode() {
+    wint_t ch = 0;
+    int kind = get_wch(&ch);
+    if (kind == ERR) return kKeyNone;
+    if (kind == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        UpdateSize();
+        return kKeyNone;
+      }
+      if (ch == KEY_MOUSE) return Mouse();
+      return KeyFromCurses(static_cast<int>(ch));
+    }
+    if (ch == 0x1B) return AfterEscape();
+    return KitCharKey(static_cast<char32_t>(ch));
+  }
+
+  // A lone Escape, or Alt + a key sent as Escape followed by it.
+  int AfterEscape() {
+    timeout(0);
+    wint_t next = 0;
+    int kind = get_wch(&next);
+    if (kind == ERR) return kKeyEscape;
+    if (kind == OK && next < 0x80) {
+      int alt = KitAltKey(static_cast<char>(next));
+      if (alt) return alt;
+    }
+    if (kind == KEY_CODE_YES) ungetch(static_cast<int>(next));
+    else unget_wch(static_cast<wchar_t>(next));
+    return kKeyEscape;
+  }
+
+  int Mouse() {
+    MEVENT event;
+    if (getmouse(&event) != OK) return kKeyNone;
+    if (!(event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))) return kKeyNone;
+    Kit().clickRow = event.y;
+    Kit().clickCol = event.x;
+    return kKeyMouseClick;
+  }
+
+  SCREEN* screen_ = nullptr;
+  FILE* out_ = nullptr;
+  bool colours_ = false;
+  bool tooSmall_ = false;
+  bool redraw_ = true;
+  int pendingKey_ = kKeyNone;
+  std::map<int, short> pairs_;
+  int nextPair_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<KitBackend> OpenCursesBackend(std::string& failureDetail) {
+  auto backend = std::make_unique<CursesBackend>();
+  if (!backend->Open(failureDetail)) return nullptr;
+  return backend;
+}

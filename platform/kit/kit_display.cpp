@@ -1,0 +1,143 @@
+// Opening and closing the display, the wait hook, pauses, raw keys and direct output.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <thread>
+
+#include "platform/kit/kit_internal.h"
+
+namespace {
+
+void ResetKitState() {
+  KitState& kit = Kit();
+  KitDestroyAllWindows();
+  kit.fedKeys.clear();
+  kit.waitHook = nullptr;
+  kit.chosen = nullptr;
+  kit.shown.fill(KitCell{});
+  kit.cursorRow = kit.cursorCol = -1;
+  kit.directRow = kit.directCol = 0;
+  kit.dirty = true;
+}
+
+}  // namespace
+
+// Only the character type follows the environment: number formatting stays "C" for the
+// whole program.
+void SetKitLocale() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (!codeset || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+bool KitOpenDisplay() {
+  KitState& kit = Kit();
+  KitCloseDisplay();
+  kit.openFailureDetail.clear();
+  SetKitLocale();
+  std::unique_ptr<KitBackend> backend = OpenCursesBackend(kit.openFailureDetail);
+  if (!backend) return false;
+  ResetKitState();
+  kit.backend = std::move(backend);
+  kit.headless = false;
+  FlushScreen(true);
+  return true;
+}
+
+const std::string& KitOpenFailureDetail() { return Kit().openFailureDetail; }
+
+bool KitOpenHeadless() {
+  KitState& kit = Kit();
+  KitCloseDisplay();
+  SetKitLocale();
+  ResetKitState();
+  kit.backend = MakeHeadlessBackend();
+  kit.headless = true;
+  FlushScreen(true);
+  return true;
+}
+
+void KitCloseDisplay() {
+  KitState& kit = Kit();
+  if (!kit.backend) return;
+  KitDestroyAllWindows();
+  kit.fedKeys.clear();
+  kit.backend->Close();
+  kit.backend.reset();
+  kit.headless = false;
+}
+
+bool KitDisplayOpen() { return Kit().backend != nullptr; }
+
+bool KitIsMonochrome() { return Kit().backend && Kit().backend->Monochrome(); }
+
+void KitMouseOn() {
+  if (Kit().backend) Kit().backend->MouseOn();
+}
+
+bool KitScreenTooSmall() { return Kit().backend && Kit().backend->TooSmall(); }
+
+void KitSetWaitHook(KitWaitHook hook) {
+  KitState& kit = Kit();
+  kit.waitHook = std::move(hook);
+  if (kit.waitHook) {
+    auto installed = kit.waitHook;
+    installed(0, 0);
+  }
+}
+
+void KitPause(int hundredths) {
+  if (hundredths <= 0) return;
+  KitState& kit = Kit();
+  if (!kit.backend) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(hundredths * 10));
+    return;
+  }
+  FlushScreen();
+  kit.backend->Pause(hundredths);
+}
+
+bool KitKeyWaiting() {
+  KitState& kit = Kit();
+  if (!kit.fedKeys.empty()) return true;
+  return kit.backend && kit.backend->KeyWaiting();
+}
+
+int KitReadKey() {
+  KitState& kit = Kit();
+  if (!kit.fedKeys.empty()) {
+    int key = kit.fedKeys.front();
+    kit.fedKeys.pop_front();
+    return key;
+  }
+  if (!kit.backend) {
+    int c = std::getchar();
+    return c == EOF ? kKeyEscape : KitCharKey(static_cast<char32_t>(c));
+  }
+  FlushScreen();
+  return kit.backend->ReadKey();
+}
+
+void KitWriteDirect(const std::string& text) {
+  KitState& kit = Kit();
+  if (!kit.backend) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  FlushScreen();
+  for (char32_t c : DecodeUtf8(text)) {
+    if (c == U'\r') {
+      kit.directCol = 0;
+      continue;
+    }
+    if (c == U'\n' || kit.directCol >= kKitScreenCols) {
+      kit.directRow = std::min(kit.directRow + 1, kKitScreenRows - 1);
+      kit.directCol = 0;
+      if (c == U'\n') continue;
+    }
+    GridAt(kit.shown, kit.directRow, kit.directCol++) = KitCell{VisibleChar(c), 0x07};
+  }
+  kit.backend->Show(kit.shown, kit.directRow, std::min(kit.directCol, kKitScreenCols - 1));
+}

@@ -1,0 +1,168 @@
+#pragma once
+// What the parts of the kit share among themselves: windows, items, the screen grid, the
+// backend interface and the kit's state. Not for use outside platform/kit.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kit/kit.h"
+
+struct KitCell {
+  char32_t ch = U' ';
+  uint8_t attr = 0x07;
+  bool operator==(const KitCell&) const = default;
+};
+
+using KitGrid = std::array<KitCell, kKitScreenRows * kKitScreenCols>;
+inline KitCell& GridAt(KitGrid& g, int row, int col) { return g[row * kKitScreenCols + col]; }
+
+// One selectable item of a window: a field, a button or menu item, or a list entry.
+struct KitItem {
+  KitBinding binding;
+  bool bound = false;    // false: an @f code without a binding argument (drawn, inert)
+  int row = 0, col = 0;  // place in the window's text
+  std::u32string cells;  // the picture (fields, entries) or the label (buttons)
+  std::vector<bool> input;  // per cell: an input position of a field picture
+  int hotKey = -1;       // index of the hot-key character in cells, -1 for none
+  uint8_t attr = 0x07;
+  // Editing state while the cursor is on the field.
+  std::u32string buffer;
+  bool edited = false;
+  int cursor = 0;
+  int scroll = 0;
+
+  int Width() const { return static_cast<int>(cells.size()); }
+  int InputCount() const;
+  bool IsField() const;    // any data-entry kind: edits a buffer stored on leaving
+  bool TypesText() const;  // text, long, float: a buffer with a cursor
+};
+
+struct KitWindow {
+  uint64_t id = 0;
+  int row = 0, col = 0, rows = 1, cols = 1;
+  uint8_t attr = 0x07, selectedAttr = 0x70, borderAttr = 0x07;
+  KitBorder border = KitBorder::None;
+  std::u32string title;
+  bool explode = false, exploded = false, shown = false;
+  std::vector<std::vector<KitCell>> text;  // grows downward past rows (list windows scroll)
+  int placeRow = 0, placeCol = 0;
+  std::vector<KitItem> items;
+  int current = -1;
+  int scrollRow = 0;
+  KitKeyHandler keyHandler;
+  std::function<void(KitWindow*, int)> highlightHook;
+
+  bool Framed() const {
+    return border == KitBorder::Single || border == KitBorder::Double ||
+           border == KitBorder::SingleDouble;
+  }
+  KitItem* CurrentItem() {
+    return current >= 0 && current < static_cast<int>(items.size()) ? &items[current] : nullptr;
+  }
+  const KitItem* CurrentItem() const { return const_cast<KitWindow*>(this)->CurrentItem(); }
+};
+
+// A running KitRun (loops nest).
+struct KitRunFrame {
+  KitWindow* current = nullptr;
+  uint64_t firstClickableId = 0;  // windows created from the start window on take clicks
+  KitWindow* pendingMove = nullptr;
+  KitWindow* openPullDown = nullptr;
+  KitWindow* pullDownBar = nullptr;
+  bool ended = false;
+  int result = 0;
+  KitWindow* endedIn = nullptr;
+};
+
+// An internal key: a mouse click, its place kept in KitState::click.
+constexpr int kKeyMouseClick = 0x7F000001;
+
+class KitBackend {
+ public:
+  virtual ~KitBackend() = default;
+  // Brings the terminal up to date with the grid; cursor row -1 hides the cursor.
+  virtual void Show(const KitGrid& grid, int cursorRow, int cursorCol) = 0;
+  // A key within timeoutMs, or kKeyNone. kKeyMouseClick leaves its place in KitState::click.
+  virtual int WaitKey(int timeoutMs) = 0;
+  virtual bool KeyWaiting() = 0;
+  virtual int ReadKey() = 0;
+  virtual void Pause(int hundredths) = 0;
+  virtual bool Monochrome() = 0;
+  virtual bool TooSmall() = 0;
+  virtual bool NeedsRedraw() { return false; }
+  virtual void MouseOn() {}
+  virtual void Close() {}
+};
+
+struct KitState {
+  std::unique_ptr<KitBackend> backend;
+  bool headless = false;
+  std::vector<std::unique_ptr<KitWindow>> windows;  // creation order = stacking order
+  uint64_t nextId = 1;
+  KitWaitHook waitHook;
+  std::deque<int> fedKeys;
+  std::vector<KitRunFrame*> runs;
+  KitWindow* chosen = nullptr;
+  bool dirty = true;
+  KitGrid shown{};  // what the screen shows
+  int cursorRow = -1, cursorCol = -1;
+  int directRow = 0, directCol = 0;
+  int clickRow = -1, clickCol = -1;
+  std::u32string promptMessage;  // a refusal shown on the prompt row until the next key
+  uint8_t promptAttr = 0x07;
+  std::string openFailureDetail;
+};
+
+KitState& Kit();
+
+// kit_text.cpp
+std::u32string DecodeUtf8(const std::string& text);
+std::string EncodeUtf8(const std::u32string& text);
+std::string EncodeUtf8(char32_t c);
+// The character as the screen shows it (control characters made visible, wide ones "?").
+char32_t VisibleChar(char32_t c);
+std::u32string VisibleText(const std::u32string& text);
+char32_t FoldCase(char32_t c);
+
+// kit_window.cpp
+bool WindowAlive(const KitWindow* w);
+// The screen place of the window's text area after the inward rule.
+void PlaceWindow(KitWindow* w, int row, int col);
+void WriteCell(KitWindow* w, int row, int col, char32_t ch, uint8_t attr);
+void ForgetWindowInRuns(KitWindow* w);
+
+// kit_fields.cpp
+std::u32string FieldValueText(const KitItem& item);
+void EnterField(KitItem& item);
+// Stores the edited value into the variable. False (and refusal set) when a long value is
+// out of range; the variable then keeps its old value.
+bool StoreField(KitItem& item, std::string& refusal);
+// Editing keys of the field under the cursor; true when the key was used.
+bool FieldKey(KitItem& item, int key);
+// The cells the item shows now (picture with the value filled in, or the label); the field
+// under the cursor shows what is being typed, every other field its variable.
+std::u32string ItemCells(const KitItem& item, bool underCursor);
+// The column within the item of the editing cursor, -1 when it shows none.
+int FieldCursorCell(const KitItem& item);
+
+// kit_screen.cpp
+void ComposeScreen(KitGrid& grid, int& cursorRow, int& cursorCol);
+void FlushScreen(bool force = false);
+void MarkDirty();
+void ExplodeWindow(KitWindow* w);
+void SetPromptMessage(const std::string& text, uint8_t attr);
+void ClearPromptText();
+bool WindowIsActive(const KitWindow* w);
+
+// kit_loop.cpp
+int NextKey();
+
+// kit_curses.cpp: nullptr on failure, with failureDetail set when the terminal is too small.
+std::unique_ptr<KitBackend> OpenCursesBackend(std::string& failureDetail);
+// kit_headless.cpp
+std::unique_ptr<KitBackend> MakeHeadlessBackend();
+// kit_display.cpp: the locale the kit prints with (UTF-8).
+void SetKitLocale();

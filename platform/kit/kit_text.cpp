@@ -1,0 +1,106 @@
+// UTF-8 and the characters the screen shows.
+#include <cwchar>
+#include <cwctype>
+
+#include "platform/kit/kit_internal.h"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Length of the UTF-8 sequence that starts with byte b, 0 for a byte that cannot start one.
+int SequenceLength(unsigned char b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(const std::string& text) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    int len = SequenceLength(b);
+    if (len == 0 || i + len > text.size()) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
+    bool valid = true;
+    for (int k = 1; k < len; ++k) {
+      auto cont = static_cast<unsigned char>(text[i + k]);
+      if ((cont & 0xC0) != 0x80) {
+        valid = false;
+        break;
+      }
+      c = (c << 6) | (cont & 0x3F);
+    }
+    bool overlong = (len == 3 && c < 0x800) || (len == 4 && c < 0x10000);
+    if (!valid || overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += len;
+  }
+  return out;
+}
+
+std::string EncodeUtf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return out;
+}
+
+std::string EncodeUtf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) out += EncodeUtf8(c);
+  return out;
+}
+
+char32_t VisibleChar(char32_t c) {
+  if (c < 0x20) return 0x2400 + c;  // the Control Pictures block: ␀ ... ␟
+  if (c == 0x7F) return 0x2421;     // ␡
+  if (c >= 0x80 && c < 0xA0) return kReplacement;
+  if (c < 0x7F) return c;
+  int width = wcwidth(static_cast<wchar_t>(c));
+  return width == 1 ? c : U'?';
+}
+
+std::u32string VisibleText(const std::u32string& text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (char32_t c : text) out.push_back(VisibleChar(c));
+  return out;
+}
+
+char32_t FoldCase(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+  return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c)));
+}
+
+int KitTextCells(const std::string& text) { return static_cast<int>(DecodeUtf8(text).size()); }
+
+std::string KitVisibleText(const std::string& text) {
+  return EncodeUtf8(VisibleText(DecodeUtf8(text)));
+}
