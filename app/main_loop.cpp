@@ -154,15 +154,19 @@ void ApplyRedraw(Redraw redraw) {
   }
 }
 
-void RunMainLoop() {
+bool MainLoopPass() {
   SessionState& s = Session;
-  for (;;) {
-    RunMainScreen();
-    StopTransport();
-    if (s.AutoRewind || s.CurrentFormat.compression != 0) RewindToStart();
-    Redraw redraw = DispatchCommand(s.MenuCommand);
-    s.MenuCommand = kNoMenuCommand;
-    if (redraw == Redraw::Exit) return;
-    ApplyRedraw(redraw);
+  RunMainScreen();
+  StopTransport();
+  if (s.AutoRewind || s.CurrentFormat.compression != 0) RewindToStart();
+  Redraw redraw = DispatchCommand(s.MenuCommand);
+  s.MenuCommand = kNoMenuCommand;
+  if (redraw == Redraw::Exit) return false;
+  ApplyRedraw(redraw);
+  return true;
+}
+
+void RunMainLoop() {
+  while (MainLoopPass()) {
   }
 }

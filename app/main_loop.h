@@ -16,5 +16,9 @@ enum class Redraw {
 // says how to redraw.
 Redraw DispatchCommand(int16_t code);
 void ApplyRedraw(Redraw redraw);
-// Passes of the main loop until File > Exit.
+// One pass: the input loop on the main screen until a command (or Escape), the transport
+// stopped (and rewound with Auto Rewind or a compressed file), the command, the redraw. False
+// when the command was File > Exit and the program has shut down.
+bool MainLoopPass();
+// Passes until File > Exit.
 void RunMainLoop();
