@@ -18,28 +18,9 @@
 #include "platform/sound/kpl.h"
 #include "soundfile/paths.h"
 #include "support/shell_fixture.h"
+#include "support/voc_fixtures.h"
 
 namespace {
-
-// A 44-byte PCM WAV header and frames x channels x bits / 8 bytes of data.
-Bytes PcmWav(uint32_t rate, uint16_t bits, uint16_t channels, uint32_t frames) {
-  uint32_t dataBytes = frames * channels * bits / 8;
-  Bytes b;
-  AppendText(b, "RIFF");
-  AppendLE32(b, 36 + dataBytes);
-  AppendText(b, "WAVEfmt ");
-  AppendLE32(b, 16);
-  AppendLE16(b, 1);
-  AppendLE16(b, channels);
-  AppendLE32(b, rate);
-  AppendLE32(b, rate * channels * bits / 8);
-  AppendLE16(b, uint16_t(channels * bits / 8));
-  AppendLE16(b, bits);
-  AppendText(b, "data");
-  AppendLE32(b, dataBytes);
-  b.resize(b.size() + dataBytes, bits == 8 ? 0x80 : 0);
-  return b;
-}
 
 // A configuration image: the options, both directories and the format (kind, rate, bits,
 // stereo) at their offsets.
@@ -177,7 +158,7 @@ TEST_F(StartupTest, MissingCommandLineFileIsReportedWithItsFullPath) {
 }
 
 TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {
-  WriteFileBytes(home / "take.wav", PcmWav(22050, 16, 2, 1000));
+  WriteFileBytes(home / "take.wav", WavPcmFile(22050, 16, 2, 4000));
   StartSession();
   ChangeDirectory(dir.path());
   Session.DisplayName = "../" + NamePart(home.path().substr(0, home.path().size() - 1)) + "/take.wav";
@@ -194,6 +175,41 @@ TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {
   PaintMainScreen();
   EXPECT_TRUE(OnScreen(" Korvane Sonitrek - take.wav"));
   EXPECT_TRUE(OnScreen(" Duration: 0.05  sec    # Samples: 1000    File Size: 4044 "));
+}
+
+TEST_F(StartupTest, MultiChunkCommandLineFileAsksBeforeLoading) {
+  Bytes voc = VocFileHeaderBytes();
+  AppendVocBlock(voc, 1, Type1Body(165, 0, SoundBytes(100, 0x80)));
+  AppendVocBlock(voc, 2, SoundBytes(100, 0x10));
+  voc.push_back(0);
+  WriteFileBytes(home / "multi.voc", voc);
+  StartSession();
+  std::string empty = Session.WorkingFilePath;
+  struct Case {
+    std::vector<int> keys;  // at the choice box
+    bool loaded, converted;
+  };
+  for (const Case& c : {Case{{kKeyDown, kKeyDown, kKeyEnter}, false, false}, Case{{kKeyEscape}, false, false},
+                        Case{{kKeyDown, kKeyEnter}, true, false}, Case{{kKeyEnter}, true, true}}) {
+    Session.DisplayName = home / "multi.voc";
+    bool asked = false;
+    StepWhenKeysRunOut(c.keys, [&](size_t step) {
+      if (step == 0) asked = OnScreen("Do you want to convert it");
+    });
+    ShowSplashAndOpenFile();
+    EXPECT_TRUE(asked);
+    if (!c.loaded) {
+      EXPECT_EQ(Session.DisplayName, "");
+      EXPECT_EQ(Session.WorkingFilePath, empty);
+      continue;
+    }
+    EXPECT_EQ(Session.DisplayName, home / "multi.voc");
+    EXPECT_EQ(Session.WorkingMultiChunk, c.converted ? 0 : 1);
+    EXPECT_EQ(Session.WorkingFilePath == home / "multi.voc", !c.converted);
+    EXPECT_EQ(Session.Modified, c.converted ? 1 : 0);  // a converted copy still needs saving
+    EXPECT_EQ(DirectoryPart(Session.WorkingFilePath), c.converted ? dir.path() : home.path());
+  }
+  EXPECT_EQ(ReadFileBytes(home / "multi.voc"), voc);
 }
 
 class ShutdownTest : public StartupTest {
@@ -321,7 +337,7 @@ TEST_F(DispatchTest, ExitShutsDownAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(DispatchTest, EachPassStopsTheTransportAndRewindsWithAutoRewind) {
-  WriteFileBytes(Session.WorkingFilePath, PcmWav(11025, 8, 1, 2000));
+  WriteFileBytes(Session.WorkingFilePath, WavPcmFile(11025, 8, 1, 2000));
   for (uint8_t autoRewind : {1, 0}) {
     Session.AutoRewind = autoRewind;
     Session.TransportState = TransportPlaying;
