@@ -20,20 +20,20 @@ Redraw Light() { return Redraw::Light; }
 Redraw Full() { return Redraw::Full; }
 
 // The commands that change the working file go back to its start afterwards.
-template <bool (*Command)()>
+template <auto Command>
 Redraw ThenRewind() {
   Command();
   RewindToStart();
   return Redraw::Full;
 }
 
-template <bool (*Command)()>
+template <auto Command>
 Redraw Plain() {
   Command();
   return Redraw::Full;
 }
 
-template <bool (*Command)()>
+template <auto Command>
 Redraw WithClipboard() {
   if (Session.PasteAvailable == 0) {
     ShowMessage(" Nothing to paste. ");
@@ -61,16 +61,6 @@ Redraw Exit() {
   return Redraw::Exit;
 }
 
-Redraw Audition() {
-  ToggleAudition();
-  return Redraw::Full;
-}
-
-Redraw AutoRewind() {
-  ToggleAutoRewind();
-  return Redraw::Full;
-}
-
 Redraw Undo() {
   if (Session.UndoAvailable == 0) {
     ShowMessage(" Nothing to undo. ");
@@ -78,11 +68,6 @@ Redraw Undo() {
     UndoLastChange();
     RewindToStart();
   }
-  return Redraw::Full;
-}
-
-Redraw Rewind() {
-  RewindToStart();
   return Redraw::Full;
 }
 
@@ -104,8 +89,8 @@ constexpr std::array<Handler, 29> kDispatchTable = {
     Light,                         // 3 File > Save has saved
     Full,                          // 4 File > Save As has run
     Exit,                          // 5 File > Exit
-    Audition,                      // 6 Options > Audition
-    AutoRewind,                    // 7 Options > Auto Rewind
+    Plain<ToggleAudition>,         // 6 Options > Audition
+    Plain<ToggleAutoRewind>,       // 7 Options > Auto Rewind
     Light,                         // 8 no menu item stores it
     Full,                          // 9 no menu item stores it
     Light,                         // 10 no menu item stores it
@@ -122,7 +107,7 @@ constexpr std::array<Handler, 29> kDispatchTable = {
     ThenRewind<InsertSilence>,     // 21 Edit > Insert Silence
     NotYetThere,                   // 22 Transforms > Normalize
     NotYetThere,                   // 23 Transforms > Find Peak
-    Rewind,                        // 24 no menu item stores it
+    Plain<RewindToStart>,          // 24 no menu item stores it
     New,                           // 25 File > New
     NotYetThere,                   // 26 Transforms > Scale
     NotYetThere,                   // 27 Edit > Clipboard Info
