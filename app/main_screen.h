@@ -18,6 +18,8 @@ int MainKeyHook(KitWindow* w, int key);
 // form (its fields follow RangeSeconds); both do nothing while the main screen is down.
 void RedrawTransportBar();
 void RepaintRangeForm();
+// Whether a DisplayName appears in the title: not when empty or a wildcard pattern.
+bool NameShowsInTitle(const std::string& name);
 // Puts another title in the status panel's border and repaints the panel (Save As shows the
 // saved name there until the next redraw).
 void RetitleStatusPanel(const std::string& title);

@@ -3,7 +3,6 @@
 #include "app/save.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "app/error_codes.h"
 #include "app/main_screen.h"
@@ -27,14 +26,6 @@ int SaveFailed() {
   return -1;
 }
 
-// A path that is a symbolic link is saved where the link points, so the link stays.
-std::string ReplacedPath(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(path, ec)) return path;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : target.string();
-}
-
 // Moves the temporary working file to path. The rename replaces an existing file at once;
 // across file systems the contents are copied beside the target and renamed over it.
 int MoveWorkingFileTo(const std::string& path) {
@@ -52,10 +43,6 @@ int MoveWorkingFileTo(const std::string& path) {
   s.WorkingFilePath = path;
   s.KeepWorkingFile = 1;
   return 0;
-}
-
-bool NameShowsInTitle(const std::string& name) {
-  return !name.empty() && name.find_first_of("*?") == std::string::npos;
 }
 
 bool HasExtension(const std::string& path) { return NamePart(path).find('.') != std::string::npos; }

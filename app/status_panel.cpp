@@ -16,10 +16,6 @@ constexpr uint8_t kSelectedAttr = 0x70;
 constexpr int64_t kBareVocSize = 32;
 constexpr int64_t kBareWavSize = 44;
 
-bool ShowsInTitle(const std::string& name) {
-  return !name.empty() && name.find_first_of("*?") == std::string::npos;
-}
-
 // The current position as seconds and hundredths, rounded to the nearest hundredth.
 std::string CounterText() {
   uint32_t rate = Session.CurrentFormat.sampleRate;
@@ -33,6 +29,10 @@ std::string CounterText() {
 }
 
 }  // namespace
+
+bool NameShowsInTitle(const std::string& name) {
+  return !name.empty() && name.find_first_of("*?") == std::string::npos;
+}
 
 void CreateStatusPanel() {
   KitWindow* panel = KitCreateWindow(kPanelRow, kPanelCol, kPanelRows, kPanelCols, Session.PanelAttr,
@@ -62,7 +62,7 @@ void UpdateStatusPanel() {
   KitWindow* panel = MainWindows.panel;
   if (panel == nullptr) return;
   std::string title = " Korvane Sonitrek";
-  if (ShowsInTitle(s.DisplayName)) title += " - " + NamePart(s.DisplayName);
+  if (NameShowsInTitle(s.DisplayName)) title += " - " + NamePart(s.DisplayName);
   KitSetTitle(panel, title);
   bool recording = s.TransportState == TransportRecording;
   KitPrint(panel, "@p[4,4] Duration: %d.%02d  sec    # Samples: %ld    File Size: %ld ░░░░░░░░░░░░░░░░░░░",
