@@ -45,7 +45,13 @@ int MoveWorkingFileTo(const std::string& path) {
   return 0;
 }
 
-bool HasExtension(const std::string& path) { return NamePart(path).find('.') != std::string::npos; }
+// The "." that starts the file name's extension; a leading "." (a hidden file) starts none.
+size_t ExtensionDot(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == 0 ? std::string::npos : dot;
+}
+
+bool HasExtension(const std::string& path) { return ExtensionDot(NamePart(path)) != std::string::npos; }
 
 // The file-name dialog: one text field editing DisplayName.
 KitWindow* CreateFileNameDialog() {
@@ -82,7 +88,7 @@ NameAnswer CheckTypedName() {
 std::string WithKindExtension(const std::string& path, int kind) {
   std::string directory = DirectoryPart(path);
   std::string name = NamePart(path);
-  size_t dot = name.rfind('.');
+  size_t dot = ExtensionDot(name);
   if (dot != std::string::npos) name.erase(dot);
   return directory + name + "." + ExtensionOf(kind);
 }

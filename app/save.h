@@ -10,6 +10,7 @@ int SaveAction(int value);    // File > Save; returns 3
 int SaveAsAction(int value);  // File > Save As; returns 4
 int SaveChangesPrompt();      // 0: go on; 1: abandon the command
 
-// DisplayName's file name given the extension of kind: its last "." and what follows are
-// replaced (a name without one gets it appended). Directories are left alone.
+// The path with the extension of kind: the file name's last "." and what follows are replaced
+// (a name without one, or a hidden name such as ".take", gets it appended). The directory part
+// is left alone, dots and all.
 std::string WithKindExtension(const std::string& path, int kind);

@@ -202,7 +202,8 @@ TEST_F(SaveTest, ExtensionRuleWorksOnTheFileNameOnly) {
   for (Case c : {Case{"/h/my.songs/take", FileKindWav, "/h/my.songs/take.WAV"},
                  Case{"/h/my.songs/take.voc", FileKindWav, "/h/my.songs/take.WAV"},
                  Case{"/h/a.b/take.tar.wav", FileKindVoc, "/h/a.b/take.tar.VOC"},
-                 Case{"take", FileKindVoc, "take.VOC"}, Case{"/h/.hidden", FileKindWav, "/h/.WAV"}}) {
+                 Case{"take", FileKindVoc, "take.VOC"}, Case{"/h/.hidden", FileKindWav, "/h/.hidden.WAV"},
+                 Case{"/h/.hidden.voc", FileKindWav, "/h/.hidden.WAV"}}) {
     EXPECT_EQ(WithKindExtension(c.path, c.kind), c.expected) << c.path;
   }
 }
