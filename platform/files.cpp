@@ -176,6 +176,18 @@ bool FileRename(const std::string& from, const std::string& to) {
   return Guarded(FileCallKind::Rename, [&] { return ::rename(from.c_str(), to.c_str()); }) == 0;
 }
 
+uint32_t SavedFileMode(const std::string& path) {
+  struct stat st;
+  if (Guarded(FileCallKind::Stat, [&] { return ::stat(path.c_str(), &st); }) == 0) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool FileSetMode(const std::string& path, uint32_t mode) {
+  return Guarded(FileCallKind::Stat, [&] { return ::chmod(path.c_str(), mode_t(mode)); }) == 0;
+}
+
 FileStatus StatPath(const std::string& path) {
   FileStatus status;
   struct stat st;

@@ -32,6 +32,10 @@ int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count);
 
 bool FileDelete(const std::string& path);  // false with errno ENOENT for a missing file
 bool FileRename(const std::string& from, const std::string& to);
+// The permission bits a file saved at path gets: those of the file already there, or those of
+// a newly created file (0666 less the umask) when there is none.
+uint32_t SavedFileMode(const std::string& path);
+bool FileSetMode(const std::string& path, uint32_t mode);
 
 struct FileStatus {
   bool exists = false;
