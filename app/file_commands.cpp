@@ -44,7 +44,8 @@ void ShowMainScreen() {
 }
 
 bool UserConfirmsDelete(const std::string& path) {
-  static const std::vector<std::string> kChoices = {"    yes                    ", "    no              "};
+  static const std::vector<std::string> kChoices = {"    yes                    ",
+                                                    "    no              "};
   std::string question = "Are you sure you want to delete\n" + NamePart(path) + "? ";
   return AskChoice(question, kChoices, -1, -1, PopupBorder::SingleDoubleShadow, 0) == 1;
 }

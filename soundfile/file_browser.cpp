@@ -87,7 +87,8 @@ void CreateFrame(Browser& b) {
 
 KitWindow* CreateListPane(int row, int col, const std::string& title, const FileList& list,
                           const std::string& line) {
-  KitWindow* pane = KitCreateWindow(row, col, 12, 15, kPaneAttr, kPaneSelectedAttr, KitBorder::Single);
+  KitWindow* pane =
+      KitCreateWindow(row, col, 12, 15, kPaneAttr, kPaneSelectedAttr, KitBorder::Single);
   KitSetTitle(pane, title);
   for (const FileListEntry& entry : list) KitPrint(pane, line, {KitEntry(), entry.name});
   return pane;
@@ -131,7 +132,8 @@ void BuildPanes(Browser& b) {
   KitWindow* format = KitCreateWindow(8, 23, 1, 30, kPaneAttr, kPaneSelectedAttr, KitBorder::None);
   b.format = FileKindExtension(Session.CurrentFormat.fileKind);
   KitBinding choice = KitWithLeaveHook(KitChoiceField(&b.format, kFormatChoices), FormatEntryLeft);
-  KitPrint(format, "File format: @fd2[###########]", {KitWithPrompt(choice, "Enter the file format")});
+  KitPrint(format, "File format: @fd2[###########]",
+           {KitWithPrompt(choice, "Enter the file format")});
 
   b.panes = {name, files, format, directories};
   for (KitWindow* pane : b.panes) {
@@ -173,7 +175,9 @@ bool TakeTypedName(Browser& b, std::string& pattern) {
   std::string typed = b.buffer;
   bool accepted = false;
   if (MakeFullPath(typed) == 0) {
-    if (!IsPattern(typed) && StatPath(typed).isDirectory) typed = WithSlash(typed) + NamePart(b.listed);
+    if (!IsPattern(typed) && StatPath(typed).isDirectory) {
+      typed = WithSlash(typed) + NamePart(b.listed);
+    }
     accepted = IsPattern(typed) || FileExists(typed) == 0;
     if (!accepted && !Session.CriticalAbort) ShowMessage(" Cannot find " + typed + " ");
   }
@@ -258,7 +262,8 @@ int BuildFileList(const std::string& pattern, FileList& list, uint8_t attributes
                                : FileListEntry{kNoFiles, kListedNothing});
     return 0;
   }
-  bool hasDot = std::any_of(list.begin(), list.end(), [](const FileListEntry& e) { return e.name == "."; });
+  bool hasDot = std::any_of(list.begin(), list.end(),
+                            [](const FileListEntry& e) { return e.name == "."; });
   if (directories && !hasDot) list.insert(list.begin(), {".", kListedDirectory});
   SortFileList(list);
   return 0;

@@ -58,7 +58,9 @@ class FileBrowserTest : public HeadlessKitTest {
     }
     return lines;
   }
-  static std::vector<std::string> Files(const ScreenShot& shot) { return PaneLines(shot, kFilesCol); }
+  static std::vector<std::string> Files(const ScreenShot& shot) {
+    return PaneLines(shot, kFilesCol);
+  }
   static std::vector<std::string> Directories(const ScreenShot& shot) {
     return PaneLines(shot, kDirectoriesCol);
   }
@@ -102,8 +104,9 @@ TEST_F(FileBrowserTest, ShowsTheDirectoryTheMatchingFilesAndTheSortedDirectories
   EXPECT_EQ(shot.Text(kNameRow, kNameLabelCol, 11), "File name: ");
   EXPECT_EQ(NameField(shot), Shown(dir / "*.WAV"));
   EXPECT_EQ(Files(shot), (std::vector<std::string>{" a.WAV", " b.wav"}));
-  EXPECT_EQ(Directories(shot), (std::vector<std::string>{"  [ . ]", "  [ .. ]", "  [ Beta ]", "  [ alpha ]",
-                                                         "  [ dir.wav ]", "  [ gamma ]"}));
+  EXPECT_EQ(Directories(shot), (std::vector<std::string>{"  [ . ]", "  [ .. ]", "  [ Beta ]",
+                                                         "  [ alpha ]", "  [ dir.wav ]",
+                                                         "  [ gamma ]"}));
   EXPECT_EQ(shot.Text(kFormatRow, kFormatLabelCol, 24), "File format: WAV        ");
   EXPECT_TRUE(shot.Text(7, 0, 80).find("Files") != std::string::npos);
   EXPECT_TRUE(shot.Text(7, 0, 80).find("Directories") != std::string::npos);
@@ -359,7 +362,8 @@ TEST_F(FileBrowserTest, BuildFileListCases) {
 }
 
 TEST(SortFileListTest, SortsByByteValues) {
-  FileList list = {{"b", 0}, {"_x", 0}, {"B", 0x10}, {"..", 0x10}, {"a", 0}, {".", 0x10}, {"\xc3\xa9", 0}};
+  FileList list = {{"b", 0},   {"_x", 0},    {"B", 0x10},       {"..", 0x10},
+                   {"a", 0},   {".", 0x10},  {"\xc3\xa9", 0}};
   SortFileList(list);
   EXPECT_EQ(Names(list), (std::vector<std::string>{".", "..", "B", "_x", "a", "b", "\xc3\xa9"}));
   EXPECT_EQ(list[2].attributes, 0x10);  // an entry's attributes travel with its name

@@ -5,7 +5,9 @@
 
 std::string ScreenShot::Text(int row, int col, int count) const {
   std::string out;
-  for (int c = col; c < col + count && c < kKitScreenCols; ++c) out += cells[size_t(row)][size_t(c)];
+  for (int c = col; c < col + count && c < kKitScreenCols; ++c) {
+    out += cells[size_t(row)][size_t(c)];
+  }
   return out;
 }
 
