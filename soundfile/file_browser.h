@@ -24,8 +24,8 @@ using FileList = std::vector<FileListEntry>;
 // (for example "/home/me/sounds/*.WAV"); the title follows MenuCommand (1 Open, 28 Delete).
 // Returns 0 when the user cancelled, pattern then holding the last pattern the user typed and
 // the dialog accepted; otherwise non-zero with pattern holding the full path of the chosen
-// file. The current directory stays where the user left it. A file switched in the format
-// entry sets the fileKind of both DefaultFormat and CurrentFormat.
+// file. The current directory stays where the user left it. Switching the format entry sets
+// the fileKind of both DefaultFormat and CurrentFormat. Nothing is left auditioning afterwards.
 int FileBrowser(std::string& pattern);
 
 // Fills list from the directory of pattern: attributes kListedFile lists the files matching
