@@ -48,6 +48,7 @@ class ScreenLog {
  public:
   explicit ScreenLog(std::function<void()> alsoAtEachWait = nullptr) {
     KitSetWaitHook([this, alsoAtEachWait](int, int) {
+      if (KitCurrentWindow() == nullptr) return kKeyNone;  // the call at installation
       std::array<std::string, kKitScreenRows> rows;
       for (int r = 0; r < kKitScreenRows; ++r) rows[r] = KitHeadlessRowText(r);
       screens.push_back(rows);
@@ -57,39 +58,35 @@ class ScreenLog {
   }
   ~ScreenLog() { KitSetWaitHook(nullptr); }
 
-  // How many of the screens show text somewhere.
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const auto& rows : screens) {
-      for (const std::string& row : rows) {
-        if (row.find(text) != std::string::npos) {
-          ++n;
-          break;
-        }
-      }
-    }
-    return n;
-  }
+  // How many times the text came up: runs of screens that show it on one of their rows.
+  int Count(const std::string& text) const { return CountStacked({text}); }
 
-  // How many of the screens show the texts on rows that follow each other.
+  // The same for texts on rows that follow each other.
   int CountStacked(const std::vector<std::string>& texts) const {
     int n = 0;
+    bool before = false;
     for (const auto& rows : screens) {
-      for (size_t r = 0; r + texts.size() <= rows.size(); ++r) {
-        bool all = true;
-        for (size_t i = 0; i < texts.size() && all; ++i) {
-          all = rows[r + i].find(texts[i]) != std::string::npos;
-        }
-        if (all) {
-          ++n;
-          break;
-        }
-      }
+      bool now = Shows(rows, texts);
+      if (now && !before) ++n;
+      before = now;
     }
     return n;
   }
 
   std::vector<std::array<std::string, kKitScreenRows>> screens;
+
+ private:
+  static bool Shows(const std::array<std::string, kKitScreenRows>& rows,
+                    const std::vector<std::string>& texts) {
+    for (size_t r = 0; r + texts.size() <= rows.size(); ++r) {
+      bool all = true;
+      for (size_t i = 0; i < texts.size() && all; ++i) {
+        all = rows[r + i].find(texts[i]) != std::string::npos;
+      }
+      if (all) return true;
+    }
+    return false;
+  }
 };
 
 int EntriesIn(const std::string& directory) {
@@ -125,6 +122,7 @@ class SetupDialogTest : public HeadlessKitTest {
   }
   // The session as each case starts it: directories and formats.
   void StartState() {
+    DestroySoundHeader(Session.WorkingHeader);
     ResetSessionState();
     ChangeDirectory(dir.path());
     Session.TempDir = dir / "temp/";
@@ -578,7 +576,8 @@ TEST_F(SetupConversionTest, BothAnswersYesConvertOnceToTheNewKindAtTheNewRate) {
   ExpectOneConversion();
   ExpectVocOf(ReadFileBytes(Session.WorkingFilePath), 22050);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
-  EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
+  // Read back from the header, whose time constant holds 22050 Hz only to within 1 Hz.
+  EXPECT_NEAR(Session.CurrentFormat.sampleRate, 22050, 2);
   EXPECT_EQ(Session.DefaultFormat.sampleRate, 22050u);
   EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
