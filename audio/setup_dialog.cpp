@@ -28,8 +28,10 @@ constexpr std::array<const char*, 10> kCompressionNames = {
     "None       ", "4 bit      ", "2.6 bit VOC", "2 bit VOC  ", "4 bit ADPCM",
     "4 BIT CCITT", "DVI ADPCM  ", "4 BIT MMA  ", "ALaw       ", "µLaw       "};
 
-const char* const kFileFormatQuestion = " Do you want to change the\n file format of the current\n file? ";
-const char* const kSampleRateQuestion = " Do you want to change the\n sample rate of the current\n file? ";
+const char* const kFileFormatQuestion =
+    " Do you want to change the\n file format of the current\n file? ";
+const char* const kSampleRateQuestion =
+    " Do you want to change the\n sample rate of the current\n file? ";
 const std::vector<std::string> kYesNoChoices = {"    yes                     ",
                                                 "    no                     ", ""};
 
@@ -61,8 +63,8 @@ struct SetupForm {
 };
 
 std::string CompressionName(int16_t code) {
-  if (code < 0 || code >= static_cast<int16_t>(kCompressionNames.size())) return std::string(11, ' ');
-  return kCompressionNames[code];
+  bool known = code >= 0 && code < static_cast<int16_t>(kCompressionNames.size());
+  return known ? kCompressionNames[code] : std::string(11, ' ');
 }
 
 // The bit resolution as the choice list spells it (" 8", "16").
@@ -71,8 +73,10 @@ std::string BitsText(int16_t bits) {
   return text.size() < 2 ? " " + text : text;
 }
 
-KitWindow* FieldWindow(int row, int col, int cols, const std::string& markup, KitBinding binding) {
-  KitWindow* w = KitCreateWindow(row, col, 1, cols, kFieldAttr, kFieldSelectedAttr, KitBorder::None);
+KitWindow* FieldWindow(int row, int col, int cols, const std::string& markup,
+                       KitBinding binding) {
+  KitWindow* w =
+      KitCreateWindow(row, col, 1, cols, kFieldAttr, kFieldSelectedAttr, KitBorder::None);
   KitPrint(w, markup, {std::move(binding)});
   return w;
 }
@@ -96,22 +100,28 @@ void BuildForm(SetupForm& form, SetupAnswers& answers) {
   form.bitsText = BitsText(defaults.bitsPerSample);
   form.stereo = defaults.stereo == 1 ? 1 : 0;
 
-  form.frame = KitCreateWindow(1, 1, 21, 76, Session.PanelAttr, kFrameSelectedAttr, KitBorder::SingleDouble);
+  form.frame = KitCreateWindow(1, 1, 21, 76, Session.PanelAttr, kFrameSelectedAttr,
+                               KitBorder::SingleDouble);
   KitSetTitle(form.frame, "Setup");
-  KitPrint(form.frame, "@p[10,1] Compression: %s", {CompressionName(Session.CurrentFormat.compression)});
+  KitPrint(form.frame, "@p[10,1] Compression: %s",
+           {CompressionName(Session.CurrentFormat.compression)});
 
   auto& f = form.fields;
   // Created in this order so that the File format field, where the form starts, is the first
   // window of the loop and every field takes mouse clicks.
-  f[FileFormatField] = FieldWindow(3, 3, 30, "File format: @fd2[###########]",
-                                   KitWithPrompt(KitChoiceField(&form.kindText, "WAV,VOC"), "Enter the file format"));
-  f[StereoField] = FieldWindow(3, 48, 27, " Stereo? @fd2[###]",
-                               KitWithPrompt(KitYesNoField(&form.stereo), "The space bar toggles."));
+  f[FileFormatField] = FieldWindow(
+      3, 3, 30, "File format: @fd2[###########]",
+      KitWithPrompt(KitChoiceField(&form.kindText, "WAV,VOC"), "Enter the file format"));
+  f[StereoField] = FieldWindow(
+      3, 48, 27, " Stereo? @fd2[###]",
+      KitWithPrompt(KitYesNoField(&form.stereo), "The space bar toggles."));
   // Six input positions: rates go up to 192000.
-  f[SampleRateField] = FieldWindow(7, 3, 30, "Sample rate: @fd2[######]",
-                                   KitLongField(&answers.rate, kLowestRate, kHighestRate, "Out of range; sample rate:"));
-  f[BitsField] = FieldWindow(7, 48, 27, " Bit resolution: @fd2[##] bits",
-                             KitWithPrompt(KitChoiceField(&form.bitsText, " 8,16"), "Enter the bit resolution"));
+  f[SampleRateField] = FieldWindow(
+      7, 3, 30, "Sample rate: @fd2[######]",
+      KitLongField(&answers.rate, kLowestRate, kHighestRate, "Out of range; sample rate:"));
+  f[BitsField] = FieldWindow(
+      7, 48, 27, " Bit resolution: @fd2[##] bits",
+      KitWithPrompt(KitChoiceField(&form.bitsText, " 8,16"), "Enter the bit resolution"));
   f[TempDirField] = FieldWindow(15, 3, 43, "Temp Directory: @f[###########################]",
                                 KitTextField(&Session.TempDir));
   f[WorkDirField] = FieldWindow(19, 3, 43, "Work Directory: @f[###########################]",
@@ -151,18 +161,16 @@ void ApplyAnswers(const SetupAnswers& answers, int16_t kind) {
   bool changeKind = answers.convertKind && kind != current.fileKind;
   bool changeRate = answers.convertRate && rate != current.sampleRate;
   bool reportedVoc16 = false;
+  Session.DefaultFormat.sampleRate = rate;  // also the rate ChangeSampleRate gives the file
   if (changeKind || changeRate) {
-    if (answers.convertRate) {
-      current.sampleRate = rate;
-      Session.DefaultFormat.sampleRate = rate;
-    }
+    // Both answers yes: the new kind is written at the new rate, in one conversion.
+    if (answers.convertRate) current.sampleRate = rate;
     bool done = changeKind ? ChangeFileKind(kind) : ChangeSampleRate();
     if (!done) {
       current.sampleRate = oldRate;
       reportedVoc16 = Session.LastError == ErrVoc16Bit;
     }
   }
-  Session.DefaultFormat.sampleRate = rate;
   // New recordings in this format would be refused; say so now rather than at Record.
   const SoundFormat& defaults = Session.DefaultFormat;
   if (defaults.fileKind == FileKindVoc && defaults.bitsPerSample == 16 && !reportedVoc16) {
@@ -175,7 +183,9 @@ void ApplyAnswers(const SetupAnswers& answers, int16_t kind) {
 bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
   SoundFormat& defaults = Session.DefaultFormat;
   int16_t kind = form.kindText == "VOC" ? FileKindVoc : FileKindWav;
-  if (kind != Session.CurrentFormat.fileKind && AskYes(kFileFormatQuestion)) answers.convertKind = true;
+  if (kind != Session.CurrentFormat.fileKind && AskYes(kFileFormatQuestion)) {
+    answers.convertKind = true;
+  }
   defaults.fileKind = kind;
   defaults.bitsPerSample = static_cast<int16_t>(std::strtol(form.bitsText.c_str(), nullptr, 10));
   defaults.stereo = form.stereo;
@@ -189,9 +199,8 @@ bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
   }
   if (!accepted) return true;
 
-  if (static_cast<uint32_t>(answers.rate) != Session.CurrentFormat.sampleRate && AskYes(kSampleRateQuestion)) {
-    answers.convertRate = true;
-  }
+  bool rateDiffers = static_cast<uint32_t>(answers.rate) != Session.CurrentFormat.sampleRate;
+  if (rateDiffers && AskYes(kSampleRateQuestion)) answers.convertRate = true;
   ApplyAnswers(answers, kind);
   return false;
 }

@@ -101,7 +101,8 @@ Bytes FormatBytes(const SoundFormat& f) {
   return out;
 }
 
-SoundFormat Format(uint32_t rate, int16_t bits, int16_t stereo, int16_t kind, int16_t compression = 0) {
+SoundFormat Format(uint32_t rate, int16_t bits, int16_t stereo, int16_t kind,
+                   int16_t compression = 0) {
   SoundFormat f;
   f.sampleRate = rate;
   f.bitsPerSample = bits;
