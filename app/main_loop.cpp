@@ -2,11 +2,13 @@
 
 #include <array>
 
+#include "app/file_commands.h"
 #include "app/main_screen.h"
 #include "app/messages.h"
 #include "app/save.h"
 #include "app/session_state.h"
 #include "app/shutdown.h"
+#include "audio/setup_dialog.h"
 #include "audio/transport.h"
 #include "edit/edit_commands.h"
 #include "edit/new_file.h"
@@ -44,13 +46,20 @@ Redraw WithClipboard() {
   return Redraw::Full;
 }
 
-// File > Open and File > Delete come with the file browser; until it exists they do nothing.
-Redraw OpenFile() { return Redraw::Light; }
-Redraw DeleteFile() { return Redraw::Light; }
+// Open and Delete close and rebuild the main screen themselves.
+Redraw OpenFile() {
+  OpenFileCommand();
+  return Redraw::None;
+}
+
+Redraw DeleteFile() {
+  DeleteFileCommand();
+  return Redraw::None;
+}
 
 Redraw SetUp() {
   CloseMainScreen();
-  // The Setup dialog runs here once it exists.
+  SetupDialog();
   return Redraw::Rebuild;
 }
 
@@ -143,7 +152,7 @@ bool MainLoopPass() {
   SessionState& s = Session;
   RunMainScreen();
   StopTransport();
-  if (s.AutoRewind || s.CurrentFormat.compression != 0) RewindToStart();
+  RewindAfterStop();
   Redraw redraw = DispatchCommand(s.MenuCommand);
   s.MenuCommand = kNoMenuCommand;
   if (redraw == Redraw::Exit) return false;

@@ -7,6 +7,7 @@
 
 #include "app/session_state.h"
 #include "platform/files.h"
+#include "support/fake_driver.h"
 #include "support/headless_kit.h"
 #include "support/key_steps.h"
 #include "support/test_files.h"
@@ -368,6 +369,27 @@ TEST(SortFileListTest, SortsByByteValues) {
   EXPECT_EQ(Names(list), (std::vector<std::string>{".", "..", "B", "_x", "a", "b", "\xc3\xa9"}));
   EXPECT_EQ(list[2].attributes, 0x10);  // an entry's attributes travel with its name
   EXPECT_EQ(list[3].attributes, 0);
+}
+
+TEST_F(FileBrowserTest, TheFileUnderTheCursorIsAuditionedUntilTheDialogEnds) {
+  Make({"a.wav", "b.voc", "c.wav"});
+  FakeDriver driver;
+  Session.DriverPresent = 1;
+  Session.Audition = 1;
+  std::string pattern = dir / "*.WAV";
+  KeySteps steps({kTab, kDown});
+  EXPECT_EQ(FileBrowser(pattern), 0);
+  std::vector<std::string> played;
+  for (const FakeDriverCall& call : driver.CallsOf("setupPlay")) played.push_back(call.path);
+  EXPECT_EQ(played, (std::vector<std::string>{dir / "a.wav", dir / "c.wav"}));
+  EXPECT_EQ(driver.Ops(), (std::vector<std::string>{"setupPlay", "start", "stop", "setupPlay",
+                                                    "start", "stop"}));
+  EXPECT_EQ(Session.AuditionPlaying, 0);
+  driver.Forget();
+  pattern = dir / "*.mp3";
+  KeySteps nothing({kTab});
+  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_TRUE(driver.calls.empty());
 }
 
 }  // namespace
