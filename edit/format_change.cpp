@@ -1,0 +1,82 @@
+#include "edit/format_change.h"
+
+#include "app/error_codes.h"
+#include "app/messages.h"
+#include "app/session_state.h"
+#include "audio/transport.h"
+#include "edit/new_copy.h"
+#include "edit/range_copy.h"
+#include "edit/stream_copy.h"
+#include "soundfile/file_info.h"
+#include "soundfile/sound_header.h"
+
+namespace {
+
+// Creates the new file and writes a header of the given kind for CurrentFormat into it, with
+// the extended layout for VOC.
+bool WriteNewHeader(int16_t kind) {
+  FileHandle file = CreateNewCopy();
+  if (file == kNoFile) return false;
+  const SoundFormat& f = Session.CurrentFormat;
+  SoundHeader* header = CreateSoundHeader(kind, f.compression, true, f.sampleRate, f.bitsPerSample, f.stereo);
+  bool ok = header != nullptr && header->WriteHeader(file);
+  DestroySoundHeader(header);
+  return CloseWrittenFile(file, ok);
+}
+
+bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
+  if (Session.WorkingMultiChunk != 0) {  // its bytes after the first header are no frames
+    Session.LastError = ErrMultiChunk;
+    return false;
+  }
+  if (kind == FileKindVoc && Session.CurrentFormat.bitsPerSample == 16) {
+    // A VOC sound block holds 8-bit samples: 16-bit data would be read back as noise.
+    Session.LastError = ErrVoc16Bit;
+    return false;
+  }
+  if (Session.TransportState == TransportPlaying || Session.TransportState == TransportRecording) {
+    StopTransport();
+  }
+  if (takeDefaultRate) Session.CurrentFormat.sampleRate = Session.DefaultFormat.sampleRate;
+  if (!WriteNewHeader(kind)) return false;
+  if (!CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, 0, Session.FileInfo.sampleCount)) {
+    return false;
+  }
+  Session.CurrentFormat.fileKind = kind;
+  Session.NewCopyVocExtended = kind == FileKindVoc ? 1 : 0;
+  Session.NewCopyMultiChunk = 0;
+  return FinishWorkingCopy();
+}
+
+void RebuildWorkingHeader() {
+  const SoundFormat& f = Session.CurrentFormat;
+  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader = CreateSoundHeader(f.fileKind, f.compression, Session.WorkingVocExtended != 0,
+                                            f.sampleRate, f.bitsPerSample, f.stereo);
+  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+}
+
+// The procedure both changes share; on failure the format is put back as the old working file
+// has it, since later edits compute offsets from it.
+bool ChangeFormat(int16_t kind, bool takeDefaultRate) {
+  ShowPleaseWait(true);
+  Session.LastError = ErrSystem;
+  SoundFormat previous = Session.CurrentFormat;
+  bool ok = RewriteWorkingFile(kind, takeDefaultRate);
+  if (ok) {
+    RebuildWorkingHeader();
+  } else {
+    Session.CurrentFormat = previous;
+    Session.NewCopyVocExtended = Session.WorkingVocExtended;
+    DiscardNewWorkingCopy();
+    ReportError(Session.LastError);
+  }
+  ShowPleaseWait(false);
+  return ok;
+}
+
+}  // namespace
+
+bool ChangeSampleRate() { return ChangeFormat(Session.CurrentFormat.fileKind, true); }
+
+bool ChangeFileKind(int16_t kind) { return ChangeFormat(kind, false); }

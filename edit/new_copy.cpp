@@ -1,0 +1,70 @@
+#include "edit/new_copy.h"
+
+#include <cerrno>
+
+#include "app/config.h"
+#include "app/error_codes.h"
+#include "app/session_state.h"
+#include "edit/stream_copy.h"
+#include "edit/undo.h"
+#include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
+
+namespace {
+
+// The 44-byte PCM layout is the only WAV header with lengths to patch; the 58- and 60-byte
+// layouts of the compressed encodings keep what their writer put there.
+bool HasPcmWavLayout() {
+  switch (Session.CurrentFormat.compression) {
+    case CompressionAdpcm4:
+    case CompressionDviAdpcm:
+    case CompressionMma4:
+    case CompressionALaw:
+    case CompressionMuLaw: return false;
+    default: return true;
+  }
+}
+
+bool PatchLengths(FileHandle file) {
+  if (Session.CurrentFormat.fileKind == FileKindVoc) {
+    return FinishVocSoundBlock(file, Session.NewCopyVocExtended != 0);
+  }
+  return !HasPcmWavLayout() || FinishWavPcmHeader(file);
+}
+
+}  // namespace
+
+FileHandle CreateNewCopy() {
+  Session.NewCopyPath = CreateTempFile();
+  // No file could be made when the path names no file in the directory.
+  if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return kNoFile;
+  return FileOpenReadWrite(Session.NewCopyPath);
+}
+
+FileHandle OpenNewCopyAtEnd() {
+  FileHandle file = FileOpenReadWrite(Session.NewCopyPath);
+  if (file != kNoFile && FileSeek(file, 0, SeekFrom::End) < 0) {
+    FileClose(file);
+    return kNoFile;
+  }
+  return file;
+}
+
+bool FinishWorkingCopy() {
+  Session.LastError = ErrSystem;
+  FileHandle file = FileOpenReadWrite(Session.NewCopyPath);
+  if (file == kNoFile) return false;
+  if (!CloseWrittenFile(file, PatchLengths(file))) return false;
+  CommitWorkingCopy(Session.NewCopyPath);
+  CheckSampleRate();
+  Session.LastError = ErrNone;
+  return true;
+}
+
+void DiscardNewWorkingCopy() {
+  if (Session.NewCopyPath.empty()) return;
+  int error = errno;
+  FileDelete(Session.NewCopyPath);
+  errno = error;
+  Session.NewCopyPath.clear();
+}

@@ -1,0 +1,79 @@
+#include "edit/new_file.h"
+
+#include "app/config.h"
+#include "app/error_codes.h"
+#include "app/main_screen.h"
+#include "app/messages.h"
+#include "app/session_state.h"
+#include "audio/transport.h"
+#include "edit/new_copy.h"
+#include "edit/stream_copy.h"
+#include "edit/undo.h"
+#include "soundfile/file_info.h"
+#include "soundfile/sound_header.h"
+
+namespace {
+
+void PutDefaultFormatInOrder() {
+  SoundFormat& f = Session.DefaultFormat;
+  if (f.sampleRate == 0) f.sampleRate = 11025;
+  if (f.bitsPerSample < 4) f.bitsPerSample = 8;
+  if (f.stereo != 1) f.stereo = 0;
+  if (f.fileKind != FileKindWav) f.fileKind = FileKindVoc;
+}
+
+// Writes the new file's header (and for VOC the terminator byte) and hands the header object
+// back in header; false when anything fell short.
+bool WriteEmptyFile(FileHandle file, SoundHeader*& header) {
+  const SoundFormat& f = Session.DefaultFormat;
+  bool voc = f.fileKind == FileKindVoc;
+  Session.NewCopyVocExtended = voc ? 1 : 0;
+  header = CreateSoundHeader(f.fileKind, f.compression, voc, f.sampleRate, f.bitsPerSample, f.stereo);
+  if (header == nullptr || !header->WriteHeader(file)) return false;
+  uint8_t terminator = 0;
+  return !voc || FileWrite(file, &terminator, 1) == 1;
+}
+
+void CommitEmptyFile(SoundHeader* header) {
+  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader = header;
+  CommitWorkingCopy(Session.NewCopyPath);
+  CheckSampleRate();
+  Session.Modified = 0;
+  Session.DisplayName.clear();
+  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+}
+
+}  // namespace
+
+bool NewWorkingFile() {
+  if (Session.TransportState == TransportPlaying || Session.TransportState == TransportRecording) {
+    StopTransport();
+  }
+  SoundFormat previous = Session.CurrentFormat;
+  FileHandle file = CreateNewCopy();
+  PutDefaultFormatInOrder();
+  Session.NewCopyMultiChunk = 0;
+  Session.CurrentFormat.compression = CompressionNone;
+  Session.CurrentFormat.sampleRate = Session.DefaultFormat.sampleRate;
+  Session.CurrentFormat.bitsPerSample = Session.DefaultFormat.bitsPerSample;
+  Session.CurrentFormat.stereo = Session.DefaultFormat.stereo;
+  Session.CurrentFormat.fileKind = Session.DefaultFormat.fileKind;
+  SoundHeader* header = nullptr;
+  bool ok = file != kNoFile && CloseWrittenFile(file, WriteEmptyFile(file, header));
+  if (ok) {
+    CommitEmptyFile(header);
+  } else {
+    DestroySoundHeader(header);
+    Session.CurrentFormat = previous;
+    Session.NewCopyVocExtended = Session.WorkingVocExtended;
+    DiscardNewWorkingCopy();
+    Session.LastError = ErrSystem;
+    ReportError(ErrSystem);
+  }
+  SetRangeStart(0);
+  SetRangeEnd(0);
+  SetPlayPosition(0);
+  UpdateCounter();
+  return ok;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// File > New: a new, empty working file in the format for new files.
+
+// Makes an empty working file in DefaultFormat (put in order first) and commits it, so that
+// Undo brings the previous document back. On failure it has reported ErrorCode 1 itself, and
+// CurrentFormat and the working file's header describe the old working file again. The
+// selection and the position return to 0 in both cases.
+bool NewWorkingFile();

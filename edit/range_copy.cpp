@@ -1,0 +1,113 @@
+#include "edit/range_copy.h"
+
+#include "app/error_codes.h"
+#include "app/session_state.h"
+#include "edit/clipboard.h"
+#include "edit/new_copy.h"
+#include "edit/sample_frames.h"
+#include "edit/stream_copy.h"
+#include "soundfile/copy_buffer.h"
+#include "soundfile/sound_header.h"
+
+namespace {
+
+// Deletes the old clipboard file and points ClipboardPath at TempDir. A file already at the new
+// place is removed too, so that the exclusive creation below can succeed while never writing
+// through a link someone planted there.
+void PrepareClipboardPath() {
+  std::string old = Session.ClipboardPath;
+  if (!old.empty()) FileDelete(old);
+  Session.ClipboardPath = Session.TempDir + kClipboardFileName;
+  if (Session.ClipboardPath != old) FileDelete(Session.ClipboardPath);
+}
+
+FileHandle OpenNewClipboard(int32_t start, int32_t end) {
+  FileHandle file = FileCreateExclusive(Session.ClipboardPath);
+  if (file == kNoFile) return kNoFile;
+  if (!WriteClipboardHeader(file, MakeClipboardHeader(start, end))) {
+    FileClose(file);
+    return kNoFile;
+  }
+  return file;
+}
+
+FileHandle OpenNewWorkingCopy() {
+  Session.NewCopyVocExtended = Session.WorkingVocExtended;
+  Session.NewCopyMultiChunk = 0;
+  FileHandle file = CreateNewCopy();
+  if (file == kNoFile) return kNoFile;
+  if (Session.WorkingHeader != nullptr && !Session.WorkingHeader->WriteHeader(file)) {
+    FileClose(file);
+    return kNoFile;
+  }
+  return file;
+}
+
+FileHandle OpenTarget(CopyTarget target, int32_t start, int32_t end) {
+  switch (target) {
+    case CopyTarget::NewClipboard: return OpenNewClipboard(start, end);
+    case CopyTarget::NewWorkingCopy: return OpenNewWorkingCopy();
+    case CopyTarget::AppendToWorkingCopy: return OpenNewCopyAtEnd();
+  }
+  return kNoFile;
+}
+
+const std::string& SourcePath(CopySource source) {
+  return source == CopySource::Clipboard ? Session.ClipboardPath : Session.WorkingFilePath;
+}
+
+// The source opened read-only and moved to the first byte of frame start.
+FileHandle OpenSourceAt(CopySource source, int32_t start) {
+  bool clipboard = source == CopySource::Clipboard;
+  FileHandle file = FileOpenRead(SourcePath(source));
+  if (file == kNoFile) return kNoFile;
+  int64_t offset = (clipboard ? kClipboardHeaderBytes : WorkingDataStart()) + FrameBytes(start);
+  if (FileSeek(file, offset) != offset) {
+    FileClose(file);
+    return kNoFile;
+  }
+  return file;
+}
+
+const std::string& TargetPath(CopyTarget target) {
+  return target == CopyTarget::NewClipboard ? Session.ClipboardPath : Session.NewCopyPath;
+}
+
+bool CopyThrough(uint8_t* buffer, uint32_t size, CopyTarget target, CopySource source,
+                 int32_t start, int32_t end) {
+  FileHandle out = OpenTarget(target, start, end);
+  if (out == kNoFile) return false;
+  FileHandle in = OpenSourceAt(source, start);
+  bool ok = in != kNoFile;
+  if (ok) {
+    bool inKernel = OnSameFileSystem(SourcePath(source), TargetPath(target));
+    ok = CopyFileSpan(in, out, FrameBytes(int64_t(end) - start), buffer, size, inKernel);
+    FileClose(in);
+  }
+  return CloseWrittenFile(out, ok);
+}
+
+}  // namespace
+
+bool CopyRange(CopyTarget target, CopySource source, int32_t start, int32_t end) {
+  Session.LastError = ErrSystem;
+  if (target == CopyTarget::NewClipboard) {
+    PrepareClipboardPath();
+  } else if (source == CopySource::Clipboard) {
+    EnsureClipboardPath();
+  }
+  if (end < start) {
+    Session.LastError = ErrRangeNotValid;
+    return false;
+  }
+  uint8_t* buffer = nullptr;
+  uint32_t size = AcquireCopyBuffer(buffer);
+  if (size == 0) {
+    Session.LastError = ErrNoMemory;
+    return false;
+  }
+  bool ok = CopyThrough(buffer, size, target, source, start, end);
+  ReleaseCopyBuffer();
+  if (ok) Session.LastError = ErrNone;
+  return ok;
+}

@@ -1,0 +1,21 @@
+#include "edit/sample_frames.h"
+
+#include "app/session_state.h"
+#include "soundfile/sound_header.h"
+
+int16_t WorkingChannels() { return Session.CurrentFormat.stereo == 1 ? 2 : 1; }
+
+int64_t FrameBytes(int64_t frames) {
+  return frames * WorkingChannels() * Session.CurrentFormat.bitsPerSample / 8;
+}
+
+int64_t FrameSize() {
+  int64_t size = FrameBytes(1);
+  return size > 0 ? size : 1;
+}
+
+int64_t WorkingDataStart() {
+  return Session.WorkingHeader != nullptr ? Session.WorkingHeader->HeaderSize() : 0;
+}
+
+bool WorkingFileIsVoc() { return Session.CurrentFormat.fileKind == FileKindVoc; }

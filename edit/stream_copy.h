@@ -1,0 +1,17 @@
+#pragma once
+// Moving a run of bytes from one open file to another, from their current positions.
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+// Copies count bytes. With inKernel the kernel moves them (no copy through memory); otherwise
+// they pass through buffer, bufferSize bytes at a time. A source that ends early ends the copy
+// with success; a read or write error (disk full) fails it with errno set.
+bool CopyFileSpan(FileHandle source, FileHandle target, int64_t count, uint8_t* buffer,
+                  int64_t bufferSize, bool inKernel);
+// True when both files exist on one file system, where the kernel can copy between them.
+bool OnSameFileSystem(const std::string& a, const std::string& b);
+// Closes a file that was written. Returns ok, and false when the close fails; errno keeps the
+// reason of the first failure.
+bool CloseWrittenFile(FileHandle file, bool ok);

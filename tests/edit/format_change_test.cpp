@@ -1,0 +1,102 @@
+#include "edit/format_change.h"
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "edit/undo.h"
+#include "platform/bytes.h"
+#include "soundfile/sound_header.h"
+#include "support/edit_fixture.h"
+
+namespace {
+
+class FormatChangeTest : public EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    data = SamplePattern(11025, 8);  // one second of 8-bit mono at 11025 Hz
+    UseWorkingFile(WavFile(11025, 8, 1, data), Format(FileKindWav, 11025, 8, 0), 11025);
+    Select(100, 200);
+  }
+  Bytes data;
+};
+
+TEST_F(FormatChangeTest, NewRateKeepsEverySampleAndCanBeUndone) {
+  Bytes original = Working();
+  Session.DefaultFormat.sampleRate = 22050;
+  ASSERT_TRUE(ChangeSampleRate());
+  EXPECT_EQ(Working(), WavFile(22050, 8, 1, data));
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
+  EXPECT_EQ(Session.WorkingHeader->sampleRate, 22050u);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 11025);
+  EXPECT_EQ(Session.SelectionRange.start, 100);
+  EXPECT_EQ(Session.SelectionRange.end, 200);
+  EXPECT_EQ(Session.Modified, 1);
+  ASSERT_TRUE(UndoLastChange());
+  EXPECT_EQ(Working(), original);
+  ExpectOnlySessionFiles();
+}
+
+TEST_F(FormatChangeTest, WavToVocAndBackKeepsTheData) {
+  ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+  Bytes voc = Working();
+  EXPECT_EQ(voc, VocExtendedFile(11025, 1, data));
+  EXPECT_EQ(GetLE24(&voc[35]), 11025u + 2);
+  EXPECT_EQ(voc.back(), 0);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.WorkingVocExtended, 1);
+  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 11025);
+
+  ASSERT_TRUE(ChangeFileKind(FileKindWav));
+  EXPECT_EQ(Working(), WavFile(11025, 8, 1, data));
+  EXPECT_EQ(Session.WorkingVocExtended, 0);
+  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
+  ExpectOnlySessionFiles();
+}
+
+TEST_F(FormatChangeTest, PlainVocIsReadAfterItsOwnHeader) {
+  Bytes stereo = SamplePattern(800, 2);
+  UseWorkingFile(VocPlainFile(22050, 2, stereo), Format(FileKindVoc, 22050, 8, 1), 400, false);
+  ASSERT_TRUE(ChangeFileKind(FileKindWav));
+  EXPECT_EQ(Working(), WavFile(22050, 8, 2, stereo));
+}
+
+TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
+  Session.WorkingMultiChunk = 1;
+  Bytes original = Working();
+  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
+  EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  Session.DefaultFormat.sampleRate = 22050;
+  EXPECT_FALSE(ChangeSampleRate());
+  EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+  EXPECT_EQ(Working(), original);
+  EXPECT_EQ(Session.UndoAvailable, 0);
+  ExpectOnlySessionFiles();
+}
+
+TEST_F(FormatChangeTest, SixteenBitFileIsNotMadeAVocFile) {
+  UseWorkingFile(WavFile(11025, 16, 1, SamplePattern(200, 1)), Format(FileKindWav, 11025, 16, 0), 100);
+  Bytes original = Working();
+  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
+  EXPECT_EQ(Session.LastError, ErrVoc16Bit);
+  EXPECT_EQ(Working(), original);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  ExpectOnlySessionFiles();
+}
+
+TEST_F(FormatChangeTest, TooLongForOneVocBlockFailsAndPutsTheFormatBack) {
+  // 16 MiB + 1 byte of samples cannot be described by a VOC block length.
+  Bytes big(16 * 1024 * 1024 + 1, 0x41);
+  UseWorkingFile(WavFile(11025, 8, 1, big), Format(FileKindWav, 11025, 8, 0), int32_t(big.size()));
+  std::string working = Session.WorkingFilePath;
+  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
+  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
+  EXPECT_EQ(Session.WorkingFilePath, working);
+  ExpectOnlySessionFiles();
+}
+
+}  // namespace

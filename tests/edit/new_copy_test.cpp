@@ -1,0 +1,68 @@
+#include "edit/new_copy.h"
+
+#include <gtest/gtest.h>
+
+#include "app/error_codes.h"
+#include "edit/range_copy.h"
+#include "platform/bytes.h"
+#include "support/edit_fixture.h"
+
+namespace {
+
+using NewCopyTest = EditTest;
+
+TEST_F(NewCopyTest, WavCopyWithAThousandDataBytesFinishesAt1044) {
+  Bytes data = SamplePattern(1000, 9);
+  UseWorkingFile(WavFile(11025, 8, 1, data), Format(FileKindWav, 11025, 8, 0), 1000);
+  std::string old = Session.WorkingFilePath;
+  ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 1000));
+  std::string copy = Session.NewCopyPath;
+  ASSERT_TRUE(FinishWorkingCopy());
+  Bytes file = ReadFileBytes(copy);
+  ASSERT_EQ(file.size(), 1044u);
+  EXPECT_EQ(GetLE32(&file[4]), 1036u);
+  EXPECT_EQ(GetLE32(&file[40]), 1000u);
+  // The copy is the working file now, the old one waits as the undo file.
+  EXPECT_EQ(Session.WorkingFilePath, copy);
+  EXPECT_EQ(Session.UndoFilePath, old);
+  EXPECT_EQ(Session.NewCopyPath, "");
+  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(Session.LastError, ErrNone);
+}
+
+TEST_F(NewCopyTest, VocCopiesGetTheBlockLengthAndTheTerminator) {
+  Bytes data = SamplePattern(1000, 9);
+  struct Case {
+    bool extended;
+    Bytes file;
+    size_t lengthAt;
+  } cases[] = {{true, VocExtendedFile(11025, 1, data), 35}, {false, VocPlainFile(11025, 1, data), 27}};
+  for (const Case& c : cases) {
+    UseWorkingFile(c.file, Format(FileKindVoc, 11025, 8, 0), 1000, c.extended);
+    ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 1000));
+    std::string copy = Session.NewCopyPath;
+    ASSERT_TRUE(FinishWorkingCopy());
+    EXPECT_EQ(ReadFileBytes(copy), c.file);  // 1002 in the block length, terminator appended
+    EXPECT_EQ(GetLE24(&c.file[c.lengthAt]), 1002u);
+  }
+}
+
+TEST_F(NewCopyTest, FailedFinishLeavesTheCopyForTheCallerAndTheWorkingFileAlone) {
+  UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(10, 1)), Format(FileKindWav, 11025, 8, 0), 10);
+  std::string old = Session.WorkingFilePath;
+  ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 10));
+  std::string copy = Session.NewCopyPath;
+  InjectFileFailure(ENOSPC, FileCallKind::Write);
+  EXPECT_FALSE(FinishWorkingCopy());
+  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.WorkingFilePath, old);
+  EXPECT_EQ(Session.NewCopyPath, copy);
+  EXPECT_GE(FindFileSize(copy), 0);
+  errno = ENOSPC;
+  DiscardNewWorkingCopy();
+  EXPECT_EQ(errno, ENOSPC);  // still there for the report
+  EXPECT_EQ(FindFileSize(copy), -1);
+  EXPECT_EQ(Session.NewCopyPath, "");
+}
+
+}  // namespace

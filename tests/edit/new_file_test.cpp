@@ -1,0 +1,71 @@
+#include "edit/new_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/error_codes.h"
+#include "edit/undo.h"
+#include "platform/files.h"
+#include "soundfile/sound_header.h"
+#include "support/edit_fixture.h"
+
+namespace {
+
+using NewFileTest = EditTest;
+
+TEST_F(NewFileTest, NewFilesHoldOnlyTheirHeader) {
+  struct Case {
+    SoundFormat defaults;
+    Bytes expected;
+    int16_t vocExtended;
+  } cases[] = {
+      {Format(FileKindWav, 22050, 16, 1), WavFile(22050, 16, 2, {}), 0},
+      {Format(FileKindVoc, 11025, 8, 0), VocExtendedFile(11025, 1, {}), 1},  // 41 bytes
+      {Format(FileKindWav, 0, 0, 7), WavFile(11025, 8, 1, {}), 0},           // put in order
+      {Format(5, 8000, 8, 1), VocExtendedFile(8000, 2, {}), 1},              // not WAV: VOC
+  };
+  for (const Case& c : cases) {
+    StartOver();
+    UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(100, 1)), Format(FileKindWav, 11025, 8, 0), 100, false, true);
+    Session.DisplayName = "/somewhere/take.wav";
+    Session.DefaultFormat = c.defaults;
+    Session.SelectionRange = {10, 20};
+    Session.PlayPosition = 30;
+    ASSERT_TRUE(NewWorkingFile());
+    EXPECT_EQ(Working(), c.expected);
+    EXPECT_EQ(Session.WorkingVocExtended, c.vocExtended);
+    EXPECT_EQ(Session.WorkingHeader->HeaderSize(), c.vocExtended ? 40 : 44);
+    EXPECT_EQ(Session.CurrentFormat.fileKind, c.vocExtended ? FileKindVoc : FileKindWav);
+    EXPECT_EQ(Session.DisplayName, "");
+    EXPECT_EQ(Session.Modified, 0);
+    EXPECT_EQ(Session.FileInfo.sampleCount, 0);
+    EXPECT_EQ(Session.SelectionRange.start, 0);
+    EXPECT_EQ(Session.SelectionRange.end, 0);
+    EXPECT_EQ(Session.PlayPosition, 0);
+    EXPECT_EQ(Session.UndoFilePath, home / "take.wav");
+  }
+  ASSERT_TRUE(UndoLastChange());
+  EXPECT_EQ(Session.WorkingFilePath, home / "take.wav");
+  ExpectOnlySessionFiles();
+}
+
+TEST_F(NewFileTest, FailedNewFileLeavesTheDocumentAndItsFormat) {
+  UseWorkingFile(VocExtendedFile(11025, 1, SamplePattern(100, 1)), Format(FileKindVoc, 11025, 8, 0), 100);
+  SoundFormat before = Session.CurrentFormat;
+  std::string working = Session.WorkingFilePath;
+  Session.DefaultFormat = Format(FileKindWav, 44100, 16, 1);
+  Session.SelectionRange = {10, 20};
+  InjectFileFailure(ENOSPC, FileCallKind::Write);
+  EXPECT_FALSE(NewWorkingFile());
+  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.WorkingFilePath, working);
+  EXPECT_EQ(std::memcmp(&Session.CurrentFormat, &before, sizeof before), 0);
+  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
+  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_EQ(Session.SelectionRange.start, 0);  // reset even when it fails
+  EXPECT_EQ(Session.SelectionRange.end, 0);
+  ExpectOnlySessionFiles();
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "support/edit_fixture.h"
+
+#include <cstdint>
+
+#include "edit/undo.h"
+#include "platform/files.h"
+#include "soundfile/copy_buffer.h"
+#include "soundfile/file_info.h"
+#include "soundfile/sound_header.h"
+
+Bytes SamplePattern(size_t count, uint8_t seed) {
+  Bytes bytes(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t b = uint8_t(seed + i * 37 + (i >> 8) * 11);
+    bytes[i] = (b == 0x80 || b == 0x00) ? uint8_t(b + 1) : b;
+  }
+  return bytes;
+}
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
+  return Bytes(bytes.begin() + long(from), bytes.begin() + long(to));
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+Bytes Repeated(size_t count, uint8_t value) { return Bytes(count, value); }
+
+Bytes WavFile(uint32_t rate, int bits, int channels, const Bytes& data) {
+  Bytes b;
+  AppendText(b, "RIFF");
+  AppendLE32(b, uint32_t(36 + data.size()));
+  AppendText(b, "WAVEfmt ");
+  AppendLE32(b, 16);
+  AppendLE16(b, 1);
+  AppendLE16(b, uint16_t(channels));
+  AppendLE32(b, rate);
+  AppendLE32(b, rate * uint32_t(channels * bits / 8));
+  AppendLE16(b, uint16_t(channels * bits / 8));
+  AppendLE16(b, uint16_t(bits));
+  AppendText(b, "data");
+  AppendLE32(b, uint32_t(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+namespace {
+
+void AppendVocFileHeader(Bytes& b) {
+  AppendText(b, "Creative Voice File");
+  b.push_back(0x1A);
+  AppendLE16(b, 26);
+  AppendLE16(b, 0x0100);
+  AppendLE16(b, 0x1133);
+}
+
+}  // namespace
+
+Bytes VocExtendedFile(uint32_t rate, int channels, const Bytes& data) {
+  Bytes b;
+  AppendVocFileHeader(b);
+  b.push_back(8);
+  AppendLE24(b, 4);
+  AppendLE16(b, uint16_t(65536 - 256000000u / (rate * uint32_t(channels))));
+  b.push_back(0);
+  b.push_back(uint8_t(channels - 1));
+  b.push_back(1);
+  AppendLE24(b, uint32_t(data.size() + 2));
+  b.push_back(uint8_t(256 - 1000000 / rate));
+  b.push_back(channels == 2 ? 0x80 : 0x00);
+  b.insert(b.end(), data.begin(), data.end());
+  b.push_back(0);
+  return b;
+}
+
+Bytes VocPlainFile(uint32_t rate, int channels, const Bytes& data) {
+  Bytes b;
+  AppendVocFileHeader(b);
+  b.push_back(1);
+  AppendLE24(b, uint32_t(data.size() + 2));
+  b.push_back(uint8_t(256 - (1000000 + rate / 2) / rate));
+  b.push_back(channels == 2 ? 0x80 : 0x00);
+  b.insert(b.end(), data.begin(), data.end());
+  b.push_back(0);
+  return b;
+}
+
+Bytes SoundFile(const SoundFormat& format, const Bytes& data, bool vocExtended) {
+  int channels = format.stereo == 1 ? 2 : 1;
+  if (format.fileKind == FileKindWav) return WavFile(format.sampleRate, format.bitsPerSample, channels, data);
+  return vocExtended ? VocExtendedFile(format.sampleRate, channels, data)
+                     : VocPlainFile(format.sampleRate, channels, data);
+}
+
+Bytes ClipboardFile(const std::string& name, int32_t start, int32_t end, uint16_t seconds,
+                    uint8_t hundredths, uint32_t rate, int bits, int stereo, int kind,
+                    const Bytes& data) {
+  Bytes b(13, 0);
+  for (size_t i = 0; i < name.size() && i < 12; ++i) b[i] = uint8_t(name[i]);
+  AppendLE32(b, uint32_t(start));
+  AppendLE32(b, uint32_t(end));
+  AppendLE16(b, seconds);
+  b.push_back(hundredths);
+  AppendLE32(b, rate);
+  AppendLE16(b, uint16_t(bits));
+  AppendLE16(b, uint16_t(stereo));
+  AppendLE16(b, uint16_t(kind));
+  AppendLE16(b, 0);
+  b.insert(b.end(), 6, 0);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo) {
+  SoundFormat f;
+  f.fileKind = kind;
+  f.sampleRate = rate;
+  f.bitsPerSample = bits;
+  f.stereo = stereo;
+  return f;
+}
+
+void EditTest::SetUp() {
+  ResetSessionState();
+  Session.TempDir = dir.path();
+  Session.AutoRewind = 1;
+}
+
+void EditTest::TearDown() {
+  ClearFileFailure();
+  SetCopyBufferMemoryLimit(SIZE_MAX);
+  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader = nullptr;
+}
+
+void EditTest::StartOver() {
+  TearDown();
+  for (const ScopedTempDir* d : {&dir, &home}) {
+    for (const std::string& name : d->Names()) FileDelete(*d / name);
+  }
+  SetUp();
+}
+
+void EditTest::UseWorkingFile(const Bytes& file, const SoundFormat& format, int32_t frames,
+                              bool vocExtended, bool usersOwn) {
+  std::string path = usersOwn ? home / "take.wav" : dir / "stkwork01";
+  WriteFileBytes(path, file);
+  Session.WorkingFilePath = path;
+  Session.KeepWorkingFile = usersOwn ? 1 : 0;
+  Session.DisplayName = usersOwn ? path : "";
+  Session.CurrentFormat = format;
+  Session.DefaultFormat = format;
+  Session.WorkingVocExtended = format.fileKind == FileKindVoc && vocExtended ? 1 : 0;
+  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader = CreateSoundHeader(format.fileKind, format.compression,
+                                            Session.WorkingVocExtended != 0, format.sampleRate,
+                                            format.bitsPerSample, format.stereo);
+  Session.FileInfo.fileSize = int64_t(file.size());
+  Session.FileInfo.sampleCount = frames;
+}
+
+void EditTest::RefreshCount() { ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo); }
+
+bool EditTest::ClipboardExists() const { return FindFileSize(dir / "~STKCLIP.TMP") >= 0; }
+
+std::set<std::string> EditTest::AllowedNames() const {
+  std::set<std::string> names = {"~STKCLIP.TMP"};
+  for (const std::string* path : {&Session.WorkingFilePath, &Session.UndoFilePath}) {
+    if (path->rfind(dir.path(), 0) == 0) names.insert(path->substr(dir.path().size()));
+  }
+  return names;
+}
+
+void EditTest::ExpectOnlySessionFiles() const {
+  std::set<std::string> allowed = AllowedNames();
+  for (const std::string& name : dir.Names()) {
+    EXPECT_TRUE(allowed.count(name)) << "stray file in the temp directory: " << name;
+  }
+}

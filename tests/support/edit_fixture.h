@@ -1,0 +1,58 @@
+#pragma once
+// Fixtures for the edit tests: small WAV, VOC and clipboard files built byte by byte, and a
+// session with a working file in a fresh temp directory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "app/session_state.h"
+#include "support/test_files.h"
+
+// Sample bytes that repeat only after a long stretch and never sit at the silence values.
+Bytes SamplePattern(size_t count, uint8_t seed);
+Bytes Slice(const Bytes& bytes, size_t from, size_t to);
+Bytes Concat(std::initializer_list<Bytes> parts);
+Bytes Repeated(size_t count, uint8_t value);
+
+// A PCM WAV file: the 44-byte header with both lengths filled in, then the data.
+Bytes WavFile(uint32_t rate, int bits, int channels, const Bytes& data);
+// A one-block VOC file with the extended (40-byte) or plain (32-byte) header, the data and the
+// terminator byte.
+Bytes VocExtendedFile(uint32_t rate, int channels, const Bytes& data);
+Bytes VocPlainFile(uint32_t rate, int channels, const Bytes& data);
+// A WAV or VOC file of the format (stereo 1: two channels) holding the data.
+Bytes SoundFile(const SoundFormat& format, const Bytes& data, bool vocExtended = true);
+// A clipboard file: the 42-byte header and the data.
+Bytes ClipboardFile(const std::string& name, int32_t start, int32_t end, uint16_t seconds,
+                    uint8_t hundredths, uint32_t rate, int bits, int stereo, int kind,
+                    const Bytes& data);
+
+SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo);
+
+class EditTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A fresh session and empty directories, for cases run in a loop.
+  void StartOver();
+  // Makes the file the working file: written into the temp directory as a temporary copy of the
+  // program, or elsewhere as the user's own file, with its format, header object and FileInfo.
+  void UseWorkingFile(const Bytes& file, const SoundFormat& format, int32_t frames,
+                      bool vocExtended = true, bool usersOwn = false);
+  // The frame count as the status panel would compute it after a command.
+  void RefreshCount();
+  Bytes Working() const { return ReadFileBytes(Session.WorkingFilePath); }
+  Bytes Clipboard() const { return ReadFileBytes(dir / "~STKCLIP.TMP"); }
+  bool ClipboardExists() const;
+  void PutClipboard(const Bytes& file) const { WriteFileBytes(dir / "~STKCLIP.TMP", file); }
+  void Select(int32_t start, int32_t end) { Session.SelectionRange = {start, end}; }
+  // The names the temp directory may hold: the working file, the undo file and the clipboard.
+  std::set<std::string> AllowedNames() const;
+  void ExpectOnlySessionFiles() const;
+
+  ScopedTempDir dir;
+  ScopedTempDir home;  // where the user's own files live
+};
