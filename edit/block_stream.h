@@ -55,10 +55,19 @@ bool CloseBlockStreams(BlockStreams& streams);
 int64_t ReadBlockBytesRefilling(BlockReader& reader, uint8_t* bytes, int64_t n);
 int64_t WriteBlockBytesFlushing(BlockWriter& writer, const uint8_t* bytes, int64_t n);
 
+// Copies a few bytes; the usual step of 4 as one move.
+inline void CopyStepBytes(uint8_t* to, const uint8_t* from, int64_t n) {
+  if (n == 4) {
+    std::memcpy(to, from, 4);
+  } else {
+    std::memcpy(to, from, size_t(n));
+  }
+}
+
 // Most calls are served from the buffer alone; they stay inline.
 inline int64_t ReadBlockBytes(BlockReader& reader, uint8_t* bytes, int64_t n) {
   if (n <= int64_t(reader.fill - reader.index)) {
-    std::memcpy(bytes, reader.buffer + reader.index, size_t(n));
+    CopyStepBytes(bytes, reader.buffer + reader.index, n);
     reader.index += uint32_t(n);
     return n;
   }
@@ -67,7 +76,7 @@ inline int64_t ReadBlockBytes(BlockReader& reader, uint8_t* bytes, int64_t n) {
 
 inline int64_t WriteBlockBytes(BlockWriter& writer, const uint8_t* bytes, int64_t n) {
   if (n < int64_t(writer.size - writer.fill)) {
-    std::memcpy(writer.buffer + writer.fill, bytes, size_t(n));
+    CopyStepBytes(writer.buffer + writer.fill, bytes, n);
     writer.fill += uint32_t(n);
     return n;
   }

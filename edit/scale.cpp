@@ -19,20 +19,21 @@ ScaleRatio MakeScaleRatio(int16_t bits, int32_t num, int32_t den, bool normalize
       ratio.byteResult[size_t(b)] = uint8_t(std::clamp<int32_t>(v, 0, 255));
     }
   } else {
-    ratio.divisor = den != 0 ? den : (ratio.num != 0 ? ratio.num : 1);
+    ratio.divisor = den > 0 ? den : (ratio.num != 0 ? ratio.num : 1);
+    int log2 = 0;
+    while ((int64_t(1) << log2) < ratio.divisor) ++log2;
+    ratio.shift = 31 + log2;
+    ratio.reciprocal = uint32_t((uint64_t(1) << ratio.shift) / uint64_t(ratio.divisor) + 1);
   }
   return ratio;
 }
 
-void ScaleBlock(uint8_t* block, size_t length, const ScaleRatio& ratio) {
+void ScaleSamples(uint8_t* block, size_t length, const ScaleRatio& ratio) {
   if (ratio.bits == 8) {
     for (size_t i = 0; i < length; ++i) block[i] = ratio.byteResult[block[i]];
   } else if (ratio.bits == 16) {
     for (size_t i = 0; i + 1 < length; i += 2) {
-      int32_t s = int16_t(uint16_t(block[i] | (block[i + 1] << 8)));
-      int32_t v = std::clamp<int32_t>(s * ratio.num / ratio.divisor, -32768, 32767);
-      block[i] = uint8_t(v);
-      block[i + 1] = uint8_t(uint32_t(v) >> 8);
+      PutLE16(block + i, uint16_t(ScaleSample16(int16_t(GetLE16(block + i)), ratio)));
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 
 #include "app/error_codes.h"
@@ -434,6 +435,22 @@ TEST(ScaleBlockTest, LimitsAndDivisorRules) {
     Bytes block = c.in;
     ScaleBlock(block.data(), block.size(), MakeScaleRatio(c.bits, c.num, c.den, c.normalize));
     EXPECT_EQ(block, c.out);
+  }
+}
+
+// The 16-bit quotient is worked out without a division; it must be the truncated quotient for
+// every sample, whatever the divisor (any peak of Normalize, 100 for Scale).
+TEST(ScaleBlockTest, Every16BitSampleGetsTheTruncatedQuotient) {
+  const int32_t divisors[] = {1, 2, 3, 7, 100, 127, 128, 129, 1000, 12345, 16383, 16384, 16385, 32766, 32767};
+  const int32_t nums[] = {0, 1, 50, 150, 200, 32767};
+  for (int32_t num : nums) {
+    for (int32_t divisor : divisors) {
+      ScaleRatio ratio = MakeScaleRatio(16, num, divisor, true);
+      for (int32_t s = -32768; s <= 32767; ++s) {
+        int32_t expected = std::clamp(s * num / divisor, -32768, 32767);
+        ASSERT_EQ(ScaleSample16(s, ratio), expected) << s << " x " << num << " / " << divisor;
+      }
+    }
   }
 }
 
