@@ -15,9 +15,12 @@ enum ErrorCodeValue : int {
   ErrClipboardEmpty = 13,
   ErrMultiChunk = 18,
   ErrInvalidRate = 19,
+  ErrSizeLimit = 22,  // a file too big for the layout it would be written in
+  ErrFileNotFound = 24,
   ErrNormalizeSilence = 25,
   ErrNoAudioDriver = 26,
   ErrSelectNothing = 27,
+  ErrCorruptFile = 28,
   ErrIncompatibleClipboard = 29,
 };
 

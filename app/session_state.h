@@ -34,7 +34,8 @@ struct SelectionSeconds {
 struct FileInfoRecord {
   int64_t fileSize = 0;     // bytes on disk
   int32_t sampleCount = 0;  // frames in the data part, never negative
-  uint16_t seconds = 0;     // 0xFFFF: no duration can be worked out
+  uint32_t seconds = 0;     // 0xFFFF: no duration can be worked out (wider than 16 bits so
+                            // that the longest files still show their length)
   uint8_t hundredths = 0;
 };
 

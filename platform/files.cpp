@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
 
 CriticalErrorPrompt gPrompt = nullptr;
+// The prompt talks to the user, so only the thread that installed it may ask; the sound
+// driver's own threads simply see the failure.
+std::thread::id gPromptThread;
 
 struct Injection {
   bool armed = false;
@@ -35,6 +39,8 @@ bool InjectedFailure(FileCallKind kind) {
   return true;
 }
 
+bool MayPrompt() { return gPrompt != nullptr && std::this_thread::get_id() == gPromptThread; }
+
 bool IsCriticalError(int error) { return error == EIO || error == ENOMEDIUM || error == ENXIO; }
 
 // Runs one system call, asking the critical-error prompt whether to retry when the device is
@@ -50,7 +56,7 @@ auto Guarded(FileCallKind kind, Fn fn) -> decltype(fn()) {
       if (result >= 0) return result;
     }
     int error = errno;
-    if (!IsCriticalError(error) || gPrompt == nullptr || !gPrompt(error)) {
+    if (!IsCriticalError(error) || !MayPrompt() || !gPrompt(error)) {
       errno = error;
       return result;
     }
@@ -268,7 +274,7 @@ bool ListDirectory(const std::string& dir, const std::string& pattern, bool dire
     }
     if (d != nullptr) break;
     int error = errno;
-    if (!IsCriticalError(error) || gPrompt == nullptr || !gPrompt(error)) {
+    if (!IsCriticalError(error) || !MayPrompt() || !gPrompt(error)) {
       errno = error;
       return false;
     }
@@ -287,7 +293,10 @@ bool ListDirectory(const std::string& dir, const std::string& pattern, bool dire
   return true;
 }
 
-void SetCriticalErrorPrompt(CriticalErrorPrompt prompt) { gPrompt = prompt; }
+void SetCriticalErrorPrompt(CriticalErrorPrompt prompt) {
+  gPrompt = prompt;
+  gPromptThread = std::this_thread::get_id();
+}
 
 void InjectFileFailure(int error, FileCallKind kind, int skip) {
   gInjection = {true, error, kind, skip};

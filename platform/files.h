@@ -67,6 +67,7 @@ bool ListDirectory(const std::string& dir, const std::string& pattern, bool dire
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 
 // The critical-error prompt: called with the errno of the failed call; returns true to retry.
+// Only calls made on the thread that installed it ask; other threads just fail.
 using CriticalErrorPrompt = bool (*)(int error);
 void SetCriticalErrorPrompt(CriticalErrorPrompt prompt);
 

@@ -1,7 +1,10 @@
 #pragma once
 #include <string>
 
-// Converts the multi-chunk VOC file named by path (NewCopyPath) into a one-block extended VOC
-// file in TempDir. On success NewCopyPath names the new file and NewCopyVocExtended is 1; on
-// failure NewCopyPath is put back, LastError says why and nothing is left behind.
-bool ConvertMultiChunkVoc(std::string& path, int verdict);
+// Converts the multi-chunk VOC file at path (normally NewCopyPath itself) into a one-block
+// extended VOC file in TempDir; verdict is ProbeVocFile's and does not change the result. On
+// success NewCopyPath names the new file, NewCopyVocExtended is 1 and LastError 0. On failure
+// NewCopyPath names the source again, LastError says why (5 no copy buffer, 22 more sound data
+// than one block can hold, 28 not a readable VOC file, 1 a system error) and nothing is left
+// behind. Nothing is reported.
+bool ConvertMultiChunkVoc(const std::string& path, int verdict);

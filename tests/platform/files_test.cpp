@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <set>
+#include <thread>
 
 #include "support/test_files.h"
 
@@ -145,6 +146,25 @@ TEST_F(FilesTest, CopyBytesCopiesFromTheCurrentPositions) {
   Bytes expected = {'H', 'D', 'R'};
   expected.insert(expected.end(), data.begin() + 1000, data.end());
   EXPECT_EQ(ReadFileBytes(dir / "dst"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilesTest, OtherThreadsNeverAskThePrompt) {
+  WriteFileBytes(dir / "x", {1});
+  SetCriticalErrorPrompt(CountingPrompt);
+  gPromptCalls = 0;
+  gPromptAnswer = true;
+  FileHandle f = kNoFile;
+  std::thread worker([&] {
+    InjectFileFailure(EIO, FileCallKind::Open);
+    f = FileOpenRead(dir / "x");
+  });
+  worker.join();
+  EXPECT_EQ(f, kNoFile);
+  EXPECT_EQ(gPromptCalls, 0);
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// CPU cost of the sound driver while it plays: user + system seconds of the whole process per
+// second of 44.1 kHz 16-bit stereo sound (target: under 0.02).
+//
+//   driver_cpu_bench [seconds]   (default 10)
+//
+// Plays through SDL's disk back end into /dev/null unless SDL_AUDIODRIVER names another one;
+// the disk back end keeps real time, as a sound card does.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/bytes.h"
+#include "platform/files.h"
+#include "platform/sound/kpl.h"
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr int kFrameBytes = 4;
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A 440 Hz tone in the program's 44-byte PCM layout, written a second at a time.
+bool WriteTone(const std::string& path, int seconds) {
+  FileHandle file = FileCreate(path);
+  if (file == kNoFile) return false;
+  uint32_t dataBytes = uint32_t(seconds) * kRate * kFrameBytes;
+  uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  PutLE32(header + 4, 36 + dataBytes);
+  PutLE32(header + 16, 16);
+  PutLE16(header + 20, 1);
+  PutLE16(header + 22, 2);
+  PutLE32(header + 24, kRate);
+  PutLE32(header + 28, kRate * kFrameBytes);
+  PutLE16(header + 32, kFrameBytes);
+  PutLE16(header + 34, 16);
+  std::copy_n("data", 4, header + 36);
+  PutLE32(header + 40, dataBytes);
+  bool ok = FileWrite(file, header, 44) == 44;
+  std::vector<uint8_t> second(kRate * kFrameBytes);
+  for (uint32_t i = 0; i < kRate; ++i) {
+    auto v = uint16_t(int16_t(8000 * std::sin(2 * M_PI * 440 * i / kRate)));
+    PutLE16(&second[i * kFrameBytes], v);
+    PutLE16(&second[i * kFrameBytes + 2], v);
+  }
+  for (int s = 0; ok && s < seconds; ++s) ok = FileWrite(file, second.data(), int64_t(second.size())) == int64_t(second.size());
+  return FileClose(file) && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  }
+  char dirTemplate[] = "/tmp/sonitrek-bench-XXXXXX";
+  if (mkdtemp(dirTemplate) == nullptr) return 1;
+  std::string path = std::string(dirTemplate) + "/tone.wav";
+  int status = 1;
+  if (!WriteTone(path, seconds)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  } else if (KplOpen(0) != KplOk) {
+    std::fprintf(stderr, "no usable audio device\n");
+  } else {
+    SoundFormat format;
+    format.fileKind = FileKindWav;
+    double cpuBefore = CpuSeconds();
+    auto wallBefore = std::chrono::steady_clock::now();
+    if (KplSetupPlay(MakePlayRequest(path, 0, 0), format) == KplOk && KplStart() == KplOk) {
+      DriverStatus driver;
+      while (KplGetStatus(driver), driver.activity() >= kDriverActive)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the program's polling rate
+      double cpu = CpuSeconds() - cpuBefore;
+      double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+      std::printf("played %d s of 44.1 kHz 16-bit stereo in %.2f s wall time\n", seconds, wall);
+      std::printf("CPU (user+sys): %.4f s, %.4f s per second of sound (%.2f %%, target < 2 %%)\n", cpu,
+                  cpu / seconds, 100 * cpu / seconds);
+      status = 0;
+    }
+    KplClose();
+  }
+  FileDelete(path);
+  rmdir(dirTemplate);
+  return status;
+}

@@ -1,0 +1,172 @@
+#include "platform/sound/file_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/bytes.h"
+#include "platform/sound/sndfile_stream.h"
+#include "platform/sound/voc_reader.h"
+
+namespace kpl {
+
+namespace {
+
+constexpr int64_t kVocPlainDataStart = 32;
+constexpr int64_t kVocExtendedDataStart = 40;
+
+bool ReadAt(FileHandle file, int64_t offset, uint8_t* buffer, int64_t count) {
+  return FileSeek(file, offset) == offset && FileRead(file, buffer, count) == count;
+}
+
+int16_t CompressionFromWavTag(uint16_t tag) {
+  switch (tag) {
+    case kWavTagALaw: return CompressionALaw;
+    case kWavTagMuLaw: return CompressionMuLaw;
+    case kWavTagOkiAdpcm: return CompressionAdpcm4;
+    case kWavTagImaAdpcm: return CompressionDviAdpcm;
+    case kWavTagYamahaAdpcm: return CompressionMma4;
+    default: return CompressionNone;
+  }
+}
+
+void TakeWavFormat(const uint8_t* fmt, FileLayout& layout) {
+  layout.wavTag = GetLE16(fmt);
+  layout.channels = GetLE16(fmt + 2);
+  layout.format.sampleRate = GetLE32(fmt + 4);
+  layout.format.bitsPerSample = int16_t(GetLE16(fmt + 14));
+  layout.format.stereo = layout.channels == 2 ? 1 : 0;
+  layout.format.compression = CompressionFromWavTag(layout.wavTag);
+}
+
+// The RIFF chunks up to the data chunk. The data runs to the end of the file when its size
+// field is 0 (the program's compressed layouts never patch it) or reaches past the end.
+void ExamineWav(FileHandle file, FileLayout& layout) {
+  bool haveFormat = false;
+  int64_t at = 12;
+  uint8_t chunk[16];
+  while (at + 8 <= layout.fileSize && ReadAt(file, at, chunk, 8)) {
+    uint32_t size = GetLE32(chunk + 4);
+    int64_t body = at + 8;
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && ReadAt(file, body, chunk, 16)) {
+      TakeWavFormat(chunk, layout);
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!haveFormat) return;
+      layout.kind = FileKindWav;
+      layout.dataStart = body;
+      int64_t rest = layout.fileSize - body;
+      layout.dataBytes = (size == 0 || size > rest) ? rest : size;
+      int64_t end = body + layout.dataBytes + (layout.dataBytes & 1);
+      layout.whole = body == ProgramWavHeaderSize(layout.wavTag) && end >= layout.fileSize;
+      return;
+    }
+    at = body + size + (size & 1);
+  }
+}
+
+// The first sound block (type 1; a type 8 block in front of it gives its parameters). The file
+// is whole when that block is its only one and lies where the program's plain or extended
+// layout puts it, followed by the terminator byte (or by nothing).
+void ExamineVoc(FileHandle file, uint16_t headerSize, FileLayout& layout) {
+  layout.kind = FileKindVoc;
+  layout.firstBlock = headerSize;
+  layout.format.bitsPerSample = 8;
+  SoundFormat block, extended;
+  bool haveExtended = false;
+  bool firstBlock = true, extendedFirst = false;
+  uint32_t length = 0;
+  int64_t at = headerSize;
+  for (;;) {
+    if (FileSeek(file, at) != at) return;
+    uint8_t type = ReadVocBlock(file, block, length);
+    if (type == 0 || type == kVocReadFailed) return;
+    if (type == 1) break;
+    if (type == 8) {
+      extended = block;
+      haveExtended = true;
+      extendedFirst = firstBlock && length == 4;
+    }
+    firstBlock = false;
+    at += 4 + int64_t(length);
+  }
+  if (length < 2) return;
+  const SoundFormat& f = haveExtended ? extended : block;
+  layout.format.sampleRate = f.sampleRate;
+  layout.format.stereo = f.stereo;
+  layout.format.compression = f.compression;
+  layout.channels = f.stereo ? 2 : 1;
+  layout.dataStart = at + 6;
+  layout.dataBytes = int64_t(length) - 2;
+  int64_t end = layout.dataStart + layout.dataBytes;
+  int64_t expectedStart = extendedFirst ? kVocExtendedDataStart : kVocPlainDataStart;
+  bool startRight = headerSize == kVocHeaderBytes && layout.dataStart == expectedStart &&
+                    haveExtended == extendedFirst;
+  uint8_t terminator = 0xFF;
+  bool endRight = end == layout.fileSize ||
+                  (end + 1 == layout.fileSize && ReadAt(file, end, &terminator, 1) && terminator == 0);
+  layout.whole = startRight && endRight;
+}
+
+}  // namespace
+
+int64_t ProgramWavHeaderSize(uint16_t wavTag) {
+  switch (wavTag) {
+    case kWavTagPcm: return 44;
+    case kWavTagALaw:
+    case kWavTagMuLaw:
+    case kWavTagYamahaAdpcm: return 58;
+    case kWavTagOkiAdpcm:
+    case kWavTagImaAdpcm: return 60;
+    default: return 0;
+  }
+}
+
+int16_t ExamineOpenFile(FileHandle file, FileLayout& layout) {
+  layout = {};
+  layout.fileSize = FileLength(file);
+  if (layout.fileSize < 0) return -306;
+  uint8_t head[12] = {};
+  int64_t got = FileSeek(file, 0) == 0 ? FileRead(file, head, 12) : -1;
+  if (got < 0) return -306;
+  if (got == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+    ExamineWav(file, layout);
+    return 0;
+  }
+  uint16_t headerSize = 0;
+  if (FileSeek(file, 0) == 0 && ReadVocFileHeader(file, headerSize)) ExamineVoc(file, headerSize, layout);
+  return 0;
+}
+
+int16_t ExamineSoundFile(const std::string& path, FileLayout& layout) {
+  FileHandle file = FileOpenRead(path);
+  if (file == kNoFile) return -306;
+  int16_t result = ExamineOpenFile(file, layout);
+  FileClose(file);
+  return result;
+}
+
+SndfileStream SndfileStreamFor(FileHandle file, const FileLayout& layout) {
+  return SndfileStream{file, layout.dataStart - 4, uint32_t(std::min<int64_t>(layout.dataBytes, UINT32_MAX))};
+}
+
+bool PlayableEncoding(FileHandle file, const FileLayout& layout) {
+  const SoundFormat& f = layout.format;
+  bool monoOrStereo = layout.channels == 1 || layout.channels == 2;
+  if (!monoOrStereo || f.sampleRate == 0) return false;
+  if (layout.kind == FileKindVoc) {
+    if (f.compression == CompressionNone) return true;
+    return f.compression >= Compression4Bit && f.compression <= Compression2Bit && !f.stereo;
+  }
+  if (layout.kind != FileKindWav) return false;
+  if (layout.wavTag == kWavTagPcm) return f.bitsPerSample == 8 || f.bitsPerSample == 16;
+  if (layout.wavTag != kWavTagALaw && layout.wavTag != kWavTagMuLaw && layout.wavTag != kWavTagImaAdpcm)
+    return false;
+  SndfileStream stream = SndfileStreamFor(file, layout);
+  SF_INFO info;
+  SNDFILE* sound = OpenSndfileReader(stream, info);
+  if (sound == nullptr) return false;
+  sf_close(sound);
+  return true;
+}
+
+}  // namespace kpl

@@ -1,0 +1,195 @@
+#include "platform/sound/kpl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "platform/bytes.h"
+#include "platform/sound/file_layout.h"
+#include "platform/sound/play_source.h"
+#include "platform/sound/play_transfer.h"
+#include "platform/sound/record_transfer.h"
+#include "platform/sound/sdl_audio.h"
+#include "soundfile/sound_header.h"
+
+namespace {
+
+using kpl::Transfer;
+
+constexpr size_t kRegisteredPaths = 32;
+constexpr uint32_t kLowestRecordRate = 1000;
+constexpr uint32_t kHighestRecordRate = 192000;
+
+struct Driver {
+  bool open = false;
+  // The transfer set up last: prepared, running, or ended (kept for its status).
+  std::unique_ptr<Transfer> transfer;
+};
+Driver gDriver;
+
+struct RegisteredPath {
+  uint32_t ref;
+  std::string path;
+};
+std::deque<RegisteredPath> gPaths;
+uint32_t gNextPathRef = 1;
+
+const std::string* RegisteredPathFor(uint32_t ref) {
+  for (const RegisteredPath& entry : gPaths)
+    if (entry.ref == ref) return &entry.path;
+  return nullptr;
+}
+
+bool Recording() {
+  return gDriver.transfer != nullptr && gDriver.transfer->Activity() == kActivityRecording;
+}
+
+// A new setup ends the transfer before it: a play stops, a recording set up but not started
+// is finished empty.
+void DropTransfer() {
+  if (gDriver.transfer != nullptr) gDriver.transfer->Stop();
+  gDriver.transfer.reset();
+}
+
+bool RecordableFormat(const SoundFormat& format) {
+  bool kind = format.fileKind == FileKindVoc || format.fileKind == FileKindWav;
+  bool bits = format.bitsPerSample == 8 || (format.bitsPerSample == 16 && format.fileKind == FileKindWav);
+  bool rate = format.fileKind == FileKindVoc ||
+              (format.sampleRate >= kLowestRecordRate && format.sampleRate <= kHighestRecordRate);
+  return kind && bits && rate && (format.stereo == 0 || format.stereo == 1) &&
+         format.compression == CompressionNone;
+}
+
+// Writes the recording's header into the empty file; the rate the header holds (a VOC header
+// replaces a rate it cannot describe) is the rate to record at.
+int16_t WriteRecordingHeader(FileHandle file, const SoundFormat& format, uint32_t& rate, int64_t& headerBytes) {
+  SoundHeader* header = CreateSoundHeader(format.fileKind, CompressionNone, true, format.sampleRate,
+                                          format.bitsPerSample, format.stereo);
+  if (header == nullptr) return KplNoMemory;
+  bool written = header->WriteHeader(file);
+  rate = header->sampleRate;
+  headerBytes = header->HeaderSize();
+  DestroySoundHeader(header);
+  return written ? KplOk : KplDiskFileError;
+}
+
+}  // namespace
+
+uint32_t DriverStatus::frames() const { return GetLE32(bytes + 4); }
+int16_t DriverStatus::endResult() const { return int16_t(GetLE16(bytes + 8)); }
+
+PlayRequest MakePlayRequest(const std::string& path, int32_t start, int32_t end) {
+  auto known = std::find_if(gPaths.begin(), gPaths.end(), [&](const RegisteredPath& e) { return e.path == path; });
+  uint32_t ref = 0;
+  if (known != gPaths.end()) {
+    ref = known->ref;
+  } else {
+    if (gPaths.size() == kRegisteredPaths) gPaths.pop_front();
+    ref = gNextPathRef++;
+    gPaths.push_back({ref, path});
+  }
+  return PlayRequest{ref, start, end};
+}
+
+int16_t KplInstallCheck() { return KplOk; }
+
+int16_t KplOpen(int16_t) {
+  if (gDriver.open) return KplAlreadyOpen;
+  if (!kpl::StartSdlAudio()) return KdacNotOpen;
+  gDriver.open = true;
+  return KplOk;
+}
+
+int16_t KplClose() {
+  if (!gDriver.open) return KplNotOpen;
+  DropTransfer();
+  kpl::StopSdlAudio();
+  gDriver.open = false;
+  return KplOk;
+}
+
+int16_t KdacQuery(uint8_t* block) {
+  std::memset(block, 0, kKdacInfoBytes);
+  if (!gDriver.open) return KdacNotOpen;
+  PutLE16(block, 0x0100);
+  PutLE16(block + 2, uint16_t(std::max(SDL_GetNumAudioDevices(0), 0)));
+  PutLE16(block + 4, uint16_t(std::max(SDL_GetNumAudioDevices(1), 0)));
+  const char* name = SDL_GetCurrentAudioDriver();
+  if (name != nullptr) std::strncpy(reinterpret_cast<char*>(block + 6), name, 31);
+  return KplOk;
+}
+
+// Works whether the driver is open or not: identifying a file needs no device.
+int16_t KplGetFileFormat(const std::string& path, SoundFormat& format) {
+  FileHandle file = FileOpenRead(path);
+  if (file == kNoFile) return KplDiskFileError;
+  kpl::FileLayout layout;
+  int16_t result = kpl::ExamineOpenFile(file, layout);
+  if (result == KplOk && !(layout.whole && kpl::PlayableEncoding(file, layout))) result = KplUnsupportedFile;
+  FileClose(file);
+  if (result != KplOk) return result;
+  if (format.fileKind != layout.kind) {
+    format.sampleRate = 0;
+    return KplOk;
+  }
+  format.sampleRate = layout.format.sampleRate;
+  format.bitsPerSample = layout.format.bitsPerSample;
+  format.stereo = layout.format.stereo;
+  format.compression = layout.format.compression;
+  return KplOk;
+}
+
+int16_t KplSetupPlay(const PlayRequest& request, const SoundFormat& format) {
+  if (!gDriver.open) return KplNotOpen;
+  if (Recording()) return KplBusy;
+  const std::string* path = RegisteredPathFor(request.pathRef);
+  if (path == nullptr) return KplDiskFileError;
+  DropTransfer();
+  std::unique_ptr<kpl::PlaySource> source;
+  int16_t result = kpl::OpenPlaySource(*path, request, format, source);
+  if (result != KplOk) return result;
+  gDriver.transfer = std::make_unique<kpl::PlayTransfer>(std::move(source));
+  return KplOk;
+}
+
+int16_t KplSetupRecord(const std::string& path, const SoundFormat& format) {
+  if (!gDriver.open) return KplNotOpen;
+  if (Recording()) return KplBusy;
+  if (!RecordableFormat(format)) return KplUnsupportedFormat;
+  DropTransfer();
+  FileHandle file = FileOpenReadWrite(path);
+  if (file == kNoFile) return KplDiskFileError;
+  uint32_t rate = 0;
+  int64_t headerBytes = 0;
+  // The driver records only into a new, empty file: it never overwrites what a file holds.
+  int16_t result = KplDiskFileError;
+  if (FileLength(file) == 0) result = WriteRecordingHeader(file, format, rate, headerBytes);
+  if (result != KplOk) {
+    FileClose(file);
+    return result;
+  }
+  kpl::DeviceFormat device = kpl::PcmDeviceFormat(rate, format.bitsPerSample, format.stereo ? 2 : 1);
+  gDriver.transfer = std::make_unique<kpl::RecordTransfer>(file, device, format.fileKind == FileKindVoc, headerBytes);
+  return KplOk;
+}
+
+int16_t KplStart() {
+  if (!gDriver.open) return KplNotOpen;
+  if (gDriver.transfer == nullptr || gDriver.transfer->Activity() == kActivityIdle) return KplNotSetUp;
+  if (gDriver.transfer->Started()) return KplBusy;
+  return gDriver.transfer->Start();
+}
+
+int16_t KplStop() {
+  if (!gDriver.open) return KplNotOpen;
+  if (gDriver.transfer != nullptr) gDriver.transfer->Stop();
+  return KplOk;
+}
+
+int16_t KplGetStatus(DriverStatus& status) {
+  status = {};
+  if (!gDriver.open) return KplNotOpen;
+  if (gDriver.transfer != nullptr) gDriver.transfer->FillStatus(status);
+  return KplOk;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A recording: SDL's capture callback puts the device's samples into a ring, the transfer's
+// thread writes them to the file behind its header. The recording ends with KplStop, or by
+// itself when a write fails (disk full), the ring overflows (the disk cannot keep up) or the
+// file reaches the largest size its header can describe; the header is finished every time.
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/sound/byte_ring.h"
+#include "platform/sound/sdl_audio.h"
+#include "platform/sound/transfer.h"
+
+namespace kpl {
+
+class RecordTransfer : public Transfer {
+ public:
+  // file is open with the header written (headerBytes long); the transfer closes it.
+  RecordTransfer(FileHandle file, const DeviceFormat& format, bool voc, int64_t headerBytes);
+  ~RecordTransfer() override;
+  int16_t Start() override;
+  void Stop() override;
+
+ private:
+  static void Callback(void* user, Uint8* stream, int length);
+  void Capture(const uint8_t* stream, size_t length);
+  void Write();
+  void FinishFile(bool writeFailed);
+
+  FileHandle file_;
+  const DeviceFormat format_;
+  const bool voc_;
+  const int64_t headerBytes_;
+  const int64_t maxDataBytes_;
+  ByteRing ring_;
+  std::thread writer_;
+  std::atomic<bool> accepting_{true};
+  std::atomic<bool> overrun_{false};
+  int64_t dataBytes_ = 0;  // written behind the header (the writer's, then Stop's after join)
+};
+
+}  // namespace kpl

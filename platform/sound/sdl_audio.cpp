@@ -1,0 +1,70 @@
+#include "platform/sound/sdl_audio.h"
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+
+namespace kpl {
+
+namespace {
+
+void DiscardSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+void DiscardAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its errors to standard error unless a handler is installed. SDL loads ALSA at
+// run time, so the handler is installed the same way; the library stays loaded so that SDL's
+// later load finds the same instance with the handler in place.
+void SilenceAlsa() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(ErrorHandler);
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set != nullptr) set(DiscardAlsaError);
+}
+
+// A device buffer of about 40 ms: a stop takes effect within it.
+Uint16 BufferFrames(int rate) {
+  int frames = 256;
+  while (frames < 8192 && frames * 25 < rate) frames *= 2;
+  return Uint16(frames);
+}
+
+}  // namespace
+
+bool StartSdlAudio() {
+  SDL_LogSetOutputFunction(DiscardSdlLog, nullptr);
+  SilenceAlsa();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Sonitrek");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  DeviceFormat probe{11025, AUDIO_U8, 1};
+  SDL_AudioDeviceID device = OpenAudioDevice(probe, false, nullptr, nullptr);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_CloseAudioDevice(device);
+  return true;
+}
+
+void StopSdlAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
+SDL_AudioDeviceID OpenAudioDevice(const DeviceFormat& format, bool capture,
+                                  SDL_AudioCallback callback, void* user) {
+  SDL_AudioSpec wanted{};
+  wanted.freq = format.rate;
+  wanted.format = format.format;
+  wanted.channels = Uint8(format.channels);
+  wanted.samples = BufferFrames(format.rate);
+  wanted.callback = callback;
+  wanted.userdata = user;
+  SDL_AudioSpec obtained{};
+  return SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
+}
+
+}  // namespace kpl

@@ -1,0 +1,25 @@
+#pragma once
+// libsndfile reading through the program's file services, so that its reads get the same
+// critical-error retry as every other file access.
+#include <sndfile.h>
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+namespace kpl {
+
+// An open file as libsndfile sees it. The program's compressed WAV layouts leave the data
+// chunk's size 0 (the data runs to the end of the file); libsndfile is shown the real size in
+// that field instead, so that it finds the samples.
+struct SndfileStream {
+  FileHandle file = kNoFile;
+  int64_t dataSizeAt = -1;  // offset of the data chunk's size field; -1: show the file as it is
+  uint32_t dataSize = 0;
+};
+
+// Opens a libsndfile reader on an open file. stream must stay alive until sf_close; the file
+// stays the caller's to close. nullptr when libsndfile does not take the file.
+SNDFILE* OpenSndfileReader(SndfileStream& stream, SF_INFO& info);
+
+}  // namespace kpl

@@ -1,0 +1,76 @@
+#include "soundfile/copy_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "app/messages.h"
+#include "platform/files.h"
+#include "soundfile/paths.h"
+
+namespace {
+
+constexpr int64_t kCopyChunk = int64_t(1) << 30;
+
+// A destination that is a symbolic link is replaced where the link points, so the link stays.
+std::string ReplacedPath(const std::string& destination) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(destination, ec)) return destination;
+  std::filesystem::path target = std::filesystem::weakly_canonical(destination, ec);
+  return ec ? destination : target.string();
+}
+
+// The copy gets the permission bits of the file it replaces, or those of a newly created file.
+bool GiveMode(FileHandle file, const std::string& replaced) {
+  struct stat st;
+  mode_t mode;
+  if (::stat(replaced.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  return ::fchmod(file, mode) == 0;
+}
+
+// Copies everything from the current position of in to out, through the kernel where it can.
+bool CopyToEnd(FileHandle in, FileHandle out) {
+  for (;;) {
+    int64_t copied = FileCopyBytes(in, out, kCopyChunk);
+    if (copied < 0) return false;
+    if (copied == 0) return true;
+  }
+}
+
+// Closes what is open and removes the unfinished copy, keeping the errno of the failure.
+int Fail(FileHandle in, FileHandle out, const std::string& temp) {
+  int error = errno;
+  if (out != kNoFile) FileClose(out);
+  if (in != kNoFile) FileClose(in);
+  if (!temp.empty()) FileDelete(temp);
+  errno = error;
+  ShowPleaseWait(false);
+  return -1;
+}
+
+}  // namespace
+
+int CopyFile(const std::string& destination, const std::string& source) {
+  ShowPleaseWait(true);
+  FileHandle in = FileOpenRead(source);
+  if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
+  std::string target = ReplacedPath(destination);
+  std::string temp = CreateUniqueFile(DirectoryPart(target));
+  if (temp.empty()) return Fail(in, kNoFile, {});
+  FileHandle out = FileOpenReadWrite(temp);
+  if (out == kNoFile) return Fail(in, kNoFile, temp);
+  if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(in, out, temp);
+  bool closed = FileClose(out);
+  if (!closed) return Fail(in, kNoFile, temp);
+  FileClose(in);
+  if (!FileRename(temp, target)) return Fail(kNoFile, kNoFile, temp);
+  ShowPleaseWait(false);
+  return 0;
+}

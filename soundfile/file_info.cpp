@@ -1,0 +1,89 @@
+#include "soundfile/file_info.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/files.h"
+#include "soundfile/sound_header.h"
+
+namespace {
+
+bool WorkingIsVoc() { return Session.CurrentFormat.fileKind == FileKindVoc; }
+
+int32_t ClampToFrames(int64_t n) { return int32_t(std::clamp<int64_t>(n, 0, INT32_MAX)); }
+
+int32_t ClampToFileLength(int32_t frames) {
+  return std::max<int32_t>(0, std::min(frames, Session.FileInfo.sampleCount));
+}
+
+}  // namespace
+
+int16_t WorkingDataStart() {
+  if (Session.WorkingHeader != nullptr) return Session.WorkingHeader->HeaderSize();
+  const SoundFormat& f = Session.CurrentFormat;
+  if (f.fileKind == FileKindVoc) return Session.WorkingVocExtended != 0 ? 40 : 32;
+  switch (f.compression) {
+    case CompressionAdpcm4:
+    case CompressionDviAdpcm: return 60;
+    case CompressionMma4:
+    case CompressionALaw:
+    case CompressionMuLaw: return 58;
+    default: return 44;
+  }
+}
+
+int32_t WorkingPackFactor() {
+  int16_t c = Session.CurrentFormat.compression;
+  return (WorkingIsVoc() && c > 0) ? c + 1 : 1;
+}
+
+int32_t SamplesFromFileSize(int64_t size) {
+  const SoundFormat& f = Session.CurrentFormat;
+  int64_t bits = f.bitsPerSample >= 1 ? f.bitsPerSample : 8;
+  int64_t n = size - WorkingDataStart();
+  n = (bits % 8 != 0) ? (n * 8) / bits : n / (bits / 8);
+  n /= (f.stereo > 0 ? 2 : 1);
+  if (n < 0) return 0;
+  return ClampToFrames(n * WorkingPackFactor());
+}
+
+bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
+  uint64_t rate = Session.CurrentFormat.sampleRate;
+  int64_t size = FindFileSize(path);
+  if (size < 0) return false;
+  info.fileSize = size;
+  if (Session.CurrentFormat.stereo == -1) {
+    Session.CurrentFormat.stereo = 0;
+    Session.DefaultFormat.stereo = 0;
+  }
+  if (Session.CurrentFormat.bitsPerSample < 1) {
+    Session.CurrentFormat.bitsPerSample = 8;
+    Session.DefaultFormat.bitsPerSample = 8;
+  }
+  if (rate == 0) rate = 11025;
+  uint64_t halfHundredth = rate / 200;
+  if (WorkingIsVoc()) size -= 1;  // the terminator block
+  info.sampleCount = SamplesFromFileSize(size);
+  uint64_t rounded = uint64_t(info.sampleCount) + halfHundredth;
+  bool silenceCompressed = WorkingIsVoc() && Session.CurrentFormat.compression == CompressionAdpcm4;
+  info.seconds = silenceCompressed ? kNoDuration : uint32_t(rounded / rate);
+  info.hundredths = uint8_t((rounded % rate) * 100 / rate);
+  return true;
+}
+
+void SetPlayPosition(int32_t frames) {
+  int32_t stored = frames;
+  if (Session.TransportState != TransportRecording) {
+    int32_t last = std::max<int32_t>(0, Session.FileInfo.sampleCount - 10);
+    stored = std::clamp<int32_t>(frames, 0, last);
+  }
+  Session.PlayPosition = stored / WorkingPackFactor();
+}
+
+int32_t GetPlayPosition() {
+  return int32_t(std::clamp<int64_t>(int64_t(Session.PlayPosition) * WorkingPackFactor(), INT32_MIN, INT32_MAX));
+}
+
+void SetRangeStart(int32_t frames) { Session.SelectionRange.start = ClampToFileLength(frames); }
+
+void SetRangeEnd(int32_t frames) { Session.SelectionRange.end = ClampToFileLength(frames); }

@@ -1,0 +1,159 @@
+#include "soundfile/multichunk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/error_codes.h"
+#include "app/messages.h"
+#include "app/session_state.h"
+#include "platform/files.h"
+#include "soundfile/copy_buffer.h"
+#include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
+#include "soundfile/voc_blocks.h"
+
+namespace {
+
+// The type 1 block length (24 bits) also counts its time constant and pack byte.
+constexpr int64_t kMaxSoundBytes = 0xFFFFFF - 2;
+constexpr char kVocSignature[] = "Creative Voice File";
+
+struct Conversion {
+  FileHandle source = kNoFile;
+  FileHandle destination = kNoFile;
+  std::string tempPath;
+  uint8_t* buffer = nullptr;
+  uint32_t bufferSize = 0;
+  int64_t sourceSize = 0;
+  bool soundHeaderWritten = false;
+  int64_t soundBytes = 0;  // sound data written so far
+  bool sourceEnded = false;  // the source ended inside a sound block
+};
+
+bool Fail(int16_t code) {
+  Session.LastError = code;
+  return false;
+}
+
+// Copies count bytes through the copy buffer. A source that ends first is not an error: the
+// copy simply stops there.
+bool CopyFileBytes(Conversion& c, int64_t count) {
+  while (count > 0) {
+    int64_t got = FileRead(c.source, c.buffer, std::min<int64_t>(count, c.bufferSize));
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (FileWrite(c.destination, c.buffer, got) != got) return false;
+    count -= got;
+  }
+  return true;
+}
+
+bool SkipFileBytes(FileHandle file, int64_t count) { return FileSeek(file, count, SeekFrom::Current) >= 0; }
+
+// Appends count bytes of sound data, refusing before anything is written when the one sound
+// block of the result could no longer describe its length. A source cut short inside the
+// block gives what it has.
+bool AppendSound(Conversion& c, int64_t count) {
+  if (!c.soundHeaderWritten) return Fail(ErrCorruptFile);  // sound data with no parameters
+  int64_t position = FileSeek(c.source, 0, SeekFrom::Current);
+  if (position < 0) return false;
+  int64_t available = std::clamp<int64_t>(c.sourceSize - position, 0, count);
+  if (c.soundBytes + available > kMaxSoundBytes) return Fail(ErrSizeLimit);
+  if (!CopyFileBytes(c, count)) return false;
+  c.soundBytes += available;
+  c.sourceEnded = available < count;
+  return true;
+}
+
+// The first block that gives sound parameters writes the type 8 and type 1 headers.
+bool WriteSoundHeaderOnce(Conversion& c, const SoundFormat& format) {
+  if (c.soundHeaderWritten) return true;
+  if (!WriteVocExtendedBlocks(c.destination, format)) return false;
+  c.soundHeaderWritten = true;
+  return true;
+}
+
+bool HasVocSignature(FileHandle file) {
+  char text[sizeof kVocSignature - 1];
+  if (FileSeek(file, 0) != 0) return false;
+  return FileRead(file, text, sizeof text) == int64_t(sizeof text) &&
+         std::memcmp(text, kVocSignature, sizeof text) == 0;
+}
+
+// One pass over the source's blocks. LastError is 1 unless a more specific reason is set.
+bool CopyBlocks(Conversion& c) {
+  for (;;) {
+    SoundFormat format;
+    int32_t length = 0;
+    errno = 0;
+    int type = ReadVocBlockHeader(c.source, format, length);
+    switch (type) {
+      case 0: return true;
+      case kVocBlockReadFailed:  // a clean end of file here means the file was cut short
+        return errno == 0 ? Fail(ErrCorruptFile) : false;
+      case 1:
+        if (length < 2) return Fail(ErrCorruptFile);
+        if (!WriteSoundHeaderOnce(c, format) || !AppendSound(c, length - 2)) return false;
+        if (c.sourceEnded) return true;
+        break;
+      case 2:
+        if (!AppendSound(c, length)) return false;
+        if (c.sourceEnded) return true;
+        break;
+      case 8:  // its four body bytes are read; later ones only repeat the parameters
+        if (!WriteSoundHeaderOnce(c, format)) return false;
+        if (length > 4 && !SkipFileBytes(c.source, length - 4)) return false;
+        break;
+      default:  // silence, markers, texts, repeats: dropped
+        if (!SkipFileBytes(c.source, length)) return false;
+        break;
+    }
+  }
+}
+
+bool Convert(Conversion& c, const std::string& path) {
+  c.bufferSize = AcquireCopyBuffer(c.buffer);
+  if (c.bufferSize == 0) return Fail(ErrNoMemory);
+  Session.LastError = ErrSystem;
+  c.source = FileOpenRead(path);
+  if (c.source == kNoFile) return false;
+  c.sourceSize = FileLength(c.source);
+  if (c.sourceSize < 0) return false;
+  if (!HasVocSignature(c.source)) return Fail(ErrCorruptFile);
+  c.tempPath = CreateTempFile();
+  if (c.tempPath.empty()) return false;
+  c.destination = FileOpenReadWrite(c.tempPath);
+  if (c.destination == kNoFile) return false;
+  if (!SkipVocHeader(c.source) || !WriteVocFileHeader(c.destination)) return false;
+  if (!CopyBlocks(c)) return false;
+  if (!c.soundHeaderWritten) return Fail(ErrCorruptFile);  // no sound block at all
+  if (!FinishVocSoundBlock(c.destination, true)) return false;
+  FileHandle destination = c.destination;
+  c.destination = kNoFile;
+  return FileClose(destination);  // a late write error shows up here
+}
+
+}  // namespace
+
+bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/) {
+  ShowPleaseWait(true);
+  std::string source = path;
+  Conversion c;
+  bool ok = Convert(c, source);
+  int error = errno;
+  if (c.buffer != nullptr) ReleaseCopyBuffer();
+  if (c.destination != kNoFile) FileClose(c.destination);
+  if (c.source != kNoFile) FileClose(c.source);
+  if (ok) {
+    Session.NewCopyPath = c.tempPath;
+    Session.NewCopyVocExtended = 1;
+    Session.LastError = ErrNone;
+  } else {
+    if (!c.tempPath.empty()) FileDelete(c.tempPath);
+    Session.NewCopyPath = source;
+  }
+  errno = error;
+  ShowPleaseWait(false);
+  return ok;
+}

@@ -1,0 +1,10 @@
+#include "soundfile/temp_files.h"
+
+#include "app/session_state.h"
+#include "platform/files.h"
+
+std::string CreateTempFile() {
+  std::string dir = Session.TempDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return CreateUniqueFile(dir);
+}

@@ -1,0 +1,75 @@
+#include "soundfile/voc_blocks.h"
+
+#include "platform/bytes.h"
+
+namespace {
+
+constexpr int64_t kHeaderSizeOffset = 20;
+constexpr uint16_t kStandardHeaderSize = 26;
+
+bool ReadExactly(FileHandle file, uint8_t* bytes, int64_t count) {
+  return FileRead(file, bytes, count) == count;
+}
+
+}  // namespace
+
+bool SkipVocHeader(FileHandle file) {
+  uint8_t fields[6];  // header size, version, check value
+  if (FileSeek(file, kHeaderSizeOffset) != kHeaderSizeOffset) return false;
+  if (!ReadExactly(file, fields, sizeof fields)) return false;
+  uint16_t headerSize = GetLE16(fields);
+  if (headerSize == kStandardHeaderSize) return true;
+  return FileSeek(file, headerSize) == headerSize;
+}
+
+int ReadVocBlockHeader(FileHandle file, SoundFormat& format, int32_t& length) {
+  uint8_t type;
+  if (!ReadExactly(file, &type, 1)) return kVocBlockReadFailed;
+  if (type == 0) {
+    length = 0;
+    return 0;
+  }
+  uint8_t lengthBytes[3];
+  if (!ReadExactly(file, lengthBytes, sizeof lengthBytes)) return kVocBlockReadFailed;
+  length = int32_t(GetLE24(lengthBytes));
+  if (type == 1) {
+    uint8_t body[2];  // time constant, pack
+    if (!ReadExactly(file, body, sizeof body)) return kVocBlockReadFailed;
+    format.sampleRate = RateFromTimeConstant(body[0]);
+    format.compression = int16_t(body[1] & 0x7F);
+    format.stereo = (body[1] & 0x80) != 0 ? 1 : 0;
+  } else if (type == 8) {
+    uint8_t body[4];  // time constant (u16), pack, mode
+    if (!ReadExactly(file, body, sizeof body)) return kVocBlockReadFailed;
+    format.sampleRate = RateFromExtendedTimeConstant(GetLE16(body));
+    format.compression = int16_t(int8_t(body[2]));
+    format.stereo = int16_t(body[3] & 1);
+    if (format.stereo == 1) format.sampleRate >>= 1;  // the constant counts both channels
+  }
+  return type;
+}
+
+uint32_t RateFromTimeConstant(uint8_t tc) {
+  switch (tc) {
+    case 165: return 11025;
+    case 211: return 22050;
+    case 225: return 32000;
+    case 233: return 44100;
+    case 235: return 48000;
+    default: return 1000000u / uint32_t(256 - tc);
+  }
+}
+
+uint32_t RateFromExtendedTimeConstant(uint16_t tc) {
+  switch (tc) {
+    case 0xA500: return 11025;
+    case 0xD200: return 22050;
+    case 0xE000: return 32000;
+    case 0xE900: return 44100;
+    case 0xEB00: return 48000;
+    case 0xF000: return 64000;
+    case 0xF400: return 88200;
+    case 0xF500: return 96000;
+    default: return 256000000u / uint32_t(65536 - tc);
+  }
+}

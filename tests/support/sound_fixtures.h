@@ -1,0 +1,61 @@
+#pragma once
+// Sound files built byte by byte, and the SDL "disk" audio back end for driver tests: the
+// device output goes to a file, the device input comes from one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+Bytes Concat(std::initializer_list<Bytes> parts);
+
+// RIFF pieces: a chunk (padded to an even size), a "fmt " chunk, a whole file of chunks.
+Bytes RiffChunk(const char* id, const Bytes& body);
+Bytes WavFormatChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t extraBytes = 0);
+Bytes WavFile(std::initializer_list<Bytes> chunks);
+// The program's own 44-byte PCM layout with the data behind it.
+Bytes PcmWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data);
+
+// One IMA ADPCM block of 8 bytes (a 4-byte header, then 8 nibbles: 9 samples), 8000 Hz mono.
+Bytes ImaAdpcmWav(const Bytes& block);
+// The program's own 58-byte mu-law layout, stereo 11025 Hz: data size 0, the samples running
+// to the end of the file.
+Bytes ProgramMuLawWav(const Bytes& coded);
+
+// VOC pieces: the 26-byte file header, a block, a type 1 sound block, a type 8 block.
+Bytes VocHeader(uint16_t headerSize = 26);
+Bytes VocBlock(uint8_t type, const Bytes& body);
+Bytes VocSoundBlock(uint8_t timeConstant, uint8_t pack, const Bytes& data);
+Bytes VocExtendedBlock(uint16_t timeConstant, uint8_t pack, uint8_t mode);
+inline const Bytes kVocTerminator = {0};
+
+// A ramp of count bytes starting at first (wrapping at 256).
+Bytes Ramp(size_t count, uint8_t first, uint8_t step = 1);
+
+// Opens the driver on SDL's disk back end with the output and input files in dir; closes it
+// when destroyed.
+class DiskAudio {
+ public:
+  explicit DiskAudio(const ScopedTempDir& dir);
+  ~DiskAudio();
+  DiskAudio(const DiskAudio&) = delete;
+  DiskAudio& operator=(const DiskAudio&) = delete;
+  const std::string& OutputPath() const { return output_; }
+  const std::string& InputPath() const { return input_; }
+  int16_t openResult() const { return openResult_; }
+
+ private:
+  std::string output_;
+  std::string input_;
+  int16_t openResult_;
+};
+
+// Polls the driver until its activity byte is below 4; false when that takes longer than
+// timeoutMs (a hung transfer, not a speed check).
+bool WaitForIdle(int timeoutMs = 20000);
+void SleepMs(int ms);
+
+// True when output is some whole frames of silence, then exactly expected, then silence only.
+::testing::AssertionResult DeliveredExactly(const Bytes& output, const Bytes& expected, int frameBytes,
+                                            uint8_t silence);
