@@ -68,8 +68,7 @@ void SelectAroundPeak(int32_t location) {
   SetRangeEnd(LimitFrames(location + rate));
   SetPlayPosition(location);
   UpdateCounter();
-  SelectionToSeconds();  // the range form shows the new selection
-  RepaintRangeForm();
+  SelectionToSeconds();  // what the range form shows when the screen is painted again
 }
 
 // "Peak value", "Percent of max" and "Location" of the peak.

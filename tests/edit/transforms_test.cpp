@@ -279,14 +279,15 @@ TEST_F(TransformsTest, ScaleAsksForAFactorAndEscapeChangesNothing) {
   ExpectUnchanged();
 }
 
-// A selection of 1 to 9 8-bit mono frames, at every start within a block of 4, ends with a
-// block of 1 to 3 bytes whenever its length is not a multiple of 4: every byte is scaled.
+// A selection of 1 to 9 8-bit mono frames, at every start within a block of 4 (and up to the
+// end of the file), ends with a block of 1 to 3 bytes whenever its length is not a multiple of
+// 4: every byte is scaled.
 TEST_F(TransformsTest, ScaleCoversTheShortLastBlockOfAnOdd8BitSelection) {
   Bytes data = {10, 250, 60, 200, 1, 255, 100, 156, 90, 170, 40, 220, 0};
   // x 0.50: (b - 128) x 50 / 100 + 128, truncated toward zero.
   Bytes halved = {69, 189, 94, 164, 65, 191, 114, 142, 109, 149, 84, 174, 64};
   for (bool voc : {false, true}) {
-    for (int32_t start = 0; start < 4; ++start) {
+    for (int32_t start = 0; start <= 4; ++start) {
       for (int32_t length = 1; length <= 9; ++length) {
         SCOPED_TRACE((voc ? "VOC, start " : "WAV, start ") + std::to_string(start) + ", length " +
                      std::to_string(length));
