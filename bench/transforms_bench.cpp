@@ -1,20 +1,15 @@
 // Times Find Peak, Normalize and Scale over the whole of a 10-minute 44.1 kHz 16-bit stereo WAV
 // (about 106 MB) and of a 10-minute 8-bit mono one, against `cp` of the same file.
 // Run: build/transforms_bench [temp-dir]
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/session_state.h"
+#include "bench/bench_support.h"
 #include "edit/transform_commands.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
@@ -22,24 +17,11 @@
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr uint32_t kRate = 44100;
 constexpr int32_t kFrames = 600 * kRate;  // ten minutes
 constexpr int kRepeats = 5;
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // A slow sweep at half of full scale, written a block at a time.
 bool WriteSourceFile(const std::string& path, int16_t bits, int16_t stereo) {
@@ -69,14 +51,6 @@ bool WriteSourceFile(const std::string& path, int16_t bits, int16_t stereo) {
   }
   ok = ok && FinishWavPcmHeader(file);
   return FileClose(file) && ok;
-}
-
-bool RunCp(const std::string& from, const std::string& to) {
-  const char* argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The session as after opening the source file (the user's own, never deleted), all selected.
@@ -143,12 +117,8 @@ void RunFile(const std::string& dir, const char* title, int16_t bits, int16_t st
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string base = argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  std::string pattern = base + "/sonitrek-bench-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) return 1;
-  std::string dir = std::string(name.data()) + "/";
+  std::string dir = MakeBenchDirectory(argc > 1 ? argv[1] : nullptr);
+  if (dir.empty()) return 1;
   KitOpenHeadless();  // the boxes and the report go to the in-memory screen
   RunFile(dir, "10 min, 44.1 kHz, 16-bit stereo", 16, 1);
   RunFile(dir, "10 min, 44.1 kHz, 8-bit mono", 8, 0);
