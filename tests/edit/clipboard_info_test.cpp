@@ -138,10 +138,11 @@ TEST_F(ClipboardInfoTest, TheClipboardsOwnNameAndFormatAreShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     screens.clear();
+    // A working file of the other format: the clipboard's own format is what counts.
+    UseSamples(c.bits == 8 ? Format(FileKindWav, 22050, 16, 1) : Format(FileKindWav, 8000, 8, 0), Bytes(16, 0x80));
     PutClipboard(ClipboardFile(c.name, 1000, 12025, 1, 0, 11025, c.bits, c.stereo, 1, Ramp(40)));
     EXPECT_TRUE(ClipboardInfoCommand());
     EXPECT_TRUE(SawAt(7, 20, c.rows));
-    // The working file is 16-bit stereo: the clipboard's own format is what counts.
     EXPECT_TRUE(SawAt(12, 20, {c.bits == 8 ? " 8 bit   Mono" : " 16 bit   Stereo"}));
   }
 }
