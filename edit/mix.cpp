@@ -12,6 +12,7 @@
 #include "edit/stream_copy.h"
 #include "platform/bytes.h"
 #include "soundfile/copy_buffer.h"
+#include "soundfile/file_info.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "edit/sample_frames.h"
 #include "edit/stream_copy.h"
 #include "soundfile/copy_buffer.h"
+#include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "edit/sample_frames.h"
 
 #include "app/session_state.h"
-#include "soundfile/sound_header.h"
 
 int16_t WorkingChannels() { return Session.CurrentFormat.stereo == 1 ? 2 : 1; }
 
@@ -12,10 +11,6 @@ int64_t FrameBytes(int64_t frames) {
 int64_t FrameSize() {
   int64_t size = FrameBytes(1);
   return size > 0 ? size : 1;
-}
-
-int64_t WorkingDataStart() {
-  return Session.WorkingHeader != nullptr ? Session.WorkingHeader->HeaderSize() : 0;
 }
 
 bool WorkingFileIsVoc() { return Session.CurrentFormat.fileKind == FileKindVoc; }

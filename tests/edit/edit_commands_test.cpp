@@ -5,6 +5,8 @@
 #include "app/error_codes.h"
 #include "edit/undo.h"
 #include "platform/files.h"
+#include "platform/kit/kit_headless.h"
+#include "platform/kit/kit_keys.h"
 #include "platform/bytes.h"
 #include "support/edit_fixture.h"
 
@@ -172,10 +174,14 @@ TEST_F(EditCommandsTest, PasteComparesBitsAndChannelsButNotTheRate) {
   } cases[] = {{8, 0, false}, {16, 1, false}, {8, 1, false}};
   for (const Case& c : cases) {
     PutClipboard(ClipboardFile("", 0, 0, 0, 0, 22050, c.bits, c.stereo, 1, SamplePattern(40, 2)));
+    screens.clear();
     EXPECT_FALSE(Paste());
     EXPECT_EQ(Session.LastError, ErrIncompatibleClipboard);
     EXPECT_FALSE(MixPaste());
     EXPECT_EQ(Session.LastError, ErrIncompatibleClipboard);
+    EXPECT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(Shown("Clipboard contains incompatible data"));
+    EXPECT_FALSE(Shown("Please wait"));  // refused before the box
     EXPECT_EQ(Working(), original);
   }
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 16, 0, 0, SamplePattern(40, 2)));
@@ -192,6 +198,8 @@ TEST_F(EditCommandsTest, EmptyOrMissingClipboardIsReported) {
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, {}));
   EXPECT_FALSE(MixPaste());
   EXPECT_EQ(Session.LastError, ErrClipboardEmpty);
+  EXPECT_EQ(screens.size(), 2u);
+  EXPECT_TRUE(Shown("The Clipboard is empty"));
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.UndoAvailable, 0);
 }
@@ -269,6 +277,26 @@ TEST_F(EditCommandsTest, InsertSilenceOfHalfASecondAt11025HzInserts5512Frames) {
   EXPECT_EQ(Session.SelectionRange.end, 5712);
 }
 
+TEST_F(EditCommandsTest, DISABLED_InsertSilenceAsksForSecondsAndDoesNothingForZeroOrEscape) {
+  UseLayout(kLayouts[1]);  // 16-bit stereo
+  Bytes original = Working();
+  Select(0, 0);
+  KitHeadlessPushKey(kKeyEscape);
+  EXPECT_FALSE(InsertSilence());
+  KitHeadlessPushKey(kKeyEnter);  // the value as it stands: 0
+  EXPECT_FALSE(InsertSilence());
+  EXPECT_EQ(Working(), original);
+  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_TRUE(screens.empty());  // nothing reported
+
+  Select(1000, 1000);
+  KitHeadlessPushText("0.01");
+  KitHeadlessPushKey(kKeyEnter);
+  ASSERT_TRUE(InsertSilence());  // 0.01 s at 11025 Hz: 110 frames of four zero bytes
+  EXPECT_EQ(Working(), FileWith(Concat({data, Repeated(440, 0)})));
+  EXPECT_EQ(Session.SelectionRange.start, 1110);
+}
+
 TEST_F(EditCommandsTest, InsertSilenceRefusesBeforeAsking) {
   UseLayout(kLayouts[0]);
   Session.CurrentFormat.compression = Compression4Bit;
@@ -278,6 +306,10 @@ TEST_F(EditCommandsTest, InsertSilenceRefusesBeforeAsking) {
   Session.WorkingMultiChunk = 1;
   EXPECT_FALSE(InsertSilence());
   EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  ASSERT_EQ(screens.size(), 2u);  // the two messages, and no dialog before them
+  EXPECT_NE(screens[0].find("Cannot edit a compressed file"), std::string::npos);
+  EXPECT_NE(screens[1].find("Cannot edit a  multi-chunk VOC file"), std::string::npos);
+  EXPECT_FALSE(Shown("Seconds"));
 }
 
 TEST_F(EditCommandsTest, SelectAllCoversTheFile) {
@@ -302,6 +334,7 @@ TEST_F(EditCommandsTest, MissingTempDirectoryFailsWithTheSystemError) {
   errno = 0;
   EXPECT_FALSE(Cut());
   EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_TRUE(Shown("Disk error"));  // the directory is missing: errno ENOENT
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Clipboard(), clipboard);  // the cut failed before it reached the clipboard
   EXPECT_EQ(Session.NewCopyPath, "");
@@ -315,12 +348,13 @@ TEST_F(EditCommandsTest, SelectionChecksRefuseEveryEdit) {
     int32_t s, e;
     int16_t compression, multiChunk;
     int error;
+    const char* message;
   } cases[] = {
-      {"compressed", 0, 10, Compression4Bit, 0, ErrCompressedFile},
-      {"multi-chunk", 0, 10, CompressionNone, 1, ErrMultiChunk},
-      {"past the end", 10, 1001, CompressionNone, 0, ErrRangeNotValid},
-      {"below 0", -1, 10, CompressionNone, 0, ErrRangeNotValid},
-      {"empty", 10, 10, CompressionNone, 0, ErrSelectNothing},
+      {"compressed", 0, 10, Compression4Bit, 0, ErrCompressedFile, "Cannot edit a compressed file"},
+      {"multi-chunk", 0, 10, CompressionNone, 1, ErrMultiChunk, "Cannot edit a  multi-chunk VOC file"},
+      {"past the end", 10, 1001, CompressionNone, 0, ErrRangeNotValid, "Start/End range not valid"},
+      {"below 0", -1, 10, CompressionNone, 0, ErrRangeNotValid, "Start/End range not valid"},
+      {"empty", 10, 10, CompressionNone, 0, ErrSelectNothing, "You must select something first"},
   };
   UseLayout(kLayouts[0]);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(3, 3)));
@@ -330,8 +364,13 @@ TEST_F(EditCommandsTest, SelectionChecksRefuseEveryEdit) {
       Session.CurrentFormat.compression = c.compression;
       Session.WorkingMultiChunk = c.multiChunk;
       Select(c.s, c.e);
+      screens.clear();
       EXPECT_FALSE(command()) << c.what;
       EXPECT_EQ(Session.LastError, c.error) << c.what;
+      // Reported once; the please-wait box is gone afterwards.
+      ASSERT_EQ(screens.size(), 1u) << c.what;
+      EXPECT_NE(screens[0].find(c.message), std::string::npos) << c.what;
+      EXPECT_FALSE(ScreenNowShows("Please wait")) << c.what;
       EXPECT_EQ(Working(), original) << c.what;
       EXPECT_EQ(Clipboard(), clipboard) << c.what;
       EXPECT_EQ(Session.UndoAvailable, 0) << c.what;

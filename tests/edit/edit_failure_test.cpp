@@ -113,8 +113,10 @@ TEST_F(EditFailureTest, EveryFailingFileCallLeavesTheFilesAsTheyWere) {
         InjectFileFailure(kind == FileCallKind::Write ? ENOSPC : EACCES, kind, skip);
         succeeded = scenario.command();
         ClearFileFailure();
+        EXPECT_FALSE(ScreenNowShows("Please wait"));
         if (succeeded) break;  // every call of this kind has had its turn
         ++failures;
+        EXPECT_TRUE(Shown(kind == FileCallKind::Write ? "No space left on device" : "Permission denied"));
         ExpectNothingChanged(scenario);
         if (HasFailure()) return;
       }
@@ -142,6 +144,7 @@ TEST_F(EditFailureTest, TempDirectoryHoldsAtMostTheWorkingUndoAndClipboardFiles)
   auto step = [&](const char* what, bool ok) {
     EXPECT_TRUE(ok) << what;
     RefreshCount();
+    EXPECT_TRUE(screens.empty()) << what;  // nothing reported
     ExpectOnlySessionFiles();
     EXPECT_LE(dir.Names().size(), 3u) << what;
   };

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "edit/undo.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/kit_headless.h"
 #include "platform/files.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
@@ -19,12 +21,6 @@ Bytes SamplePattern(size_t count, uint8_t seed) {
 
 Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
   return Bytes(bytes.begin() + long(from), bytes.begin() + long(to));
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
 }
 
 Bytes Repeated(size_t count, uint8_t value) { return Bytes(count, value); }
@@ -123,13 +119,41 @@ SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo) {
   return f;
 }
 
+namespace {
+
+std::string ScreenText() {
+  std::string text;
+  for (int row = 0; row < kKitScreenRows; ++row) text += KitHeadlessRowText(row) + "\n";
+  return text;
+}
+
+}  // namespace
+
 void EditTest::SetUp() {
   ResetSessionState();
   Session.TempDir = dir.path();
   Session.AutoRewind = 1;
+  KitOpenHeadless();
+  screens.clear();
+  KitHeadlessSetOutOfKeys([this] {
+    screens.push_back(ScreenText());
+    return kKeyEscape;
+  });
+}
+
+bool EditTest::Shown(const std::string& text) const {
+  for (const std::string& screen : screens) {
+    if (screen.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool EditTest::ScreenNowShows(const std::string& text) const {
+  return ScreenText().find(text) != std::string::npos;
 }
 
 void EditTest::TearDown() {
+  KitCloseDisplay();
   ClearFileFailure();
   SetCopyBufferMemoryLimit(SIZE_MAX);
   DestroySoundHeader(Session.WorkingHeader);

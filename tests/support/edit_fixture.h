@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/session_state.h"
+#include "support/sound_fixtures.h"
 #include "support/test_files.h"
 
 // Sample bytes that repeat only after a long stretch and never sit at the silence values.
 Bytes SamplePattern(size_t count, uint8_t seed);
 Bytes Slice(const Bytes& bytes, size_t from, size_t to);
-Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes Repeated(size_t count, uint8_t value);
 
 // A PCM WAV file: the 44-byte header with both lengths filled in, then the data.
@@ -49,10 +50,15 @@ class EditTest : public ::testing::Test {
   bool ClipboardExists() const;
   void PutClipboard(const Bytes& file) const { WriteFileBytes(dir / "~STKCLIP.TMP", file); }
   void Select(int32_t start, int32_t end) { Session.SelectionRange = {start, end}; }
+  // True when a screen the kit showed while waiting for a key held the text (message boxes are
+  // answered with Escape).
+  bool Shown(const std::string& text) const;
+  bool ScreenNowShows(const std::string& text) const;
   // The names the temp directory may hold: the working file, the undo file and the clipboard.
   std::set<std::string> AllowedNames() const;
   void ExpectOnlySessionFiles() const;
 
   ScopedTempDir dir;
-  ScopedTempDir home;  // where the user's own files live
+  ScopedTempDir home;
+  std::vector<std::string> screens;  // the whole screen each time the kit waited for a key  // where the user's own files live
 };
