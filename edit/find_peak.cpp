@@ -8,6 +8,7 @@
 #include "edit/sample_frames.h"
 #include "platform/files.h"
 #include "soundfile/copy_buffer.h"
+#include "soundfile/file_info.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "edit/range_copy.h"
 #include "edit/sample_frames.h"
 #include "edit/scale.h"
+#include "soundfile/file_info.h"
 
 namespace {
 
