@@ -42,9 +42,9 @@ class ClipboardInfoTest : public KitEditTest {
   }
   // The clipboard of the examples: frames 1000 to 12025 of an 11025 Hz 8-bit mono DOG.WAV.
   void PutDogClipboard(size_t frames = 11025) {
-    PutClipboard(ClipboardFile("DOG.WAV", 1000, 12025, 1, 0, 11025, 8, 0, 1, Ramp(frames)));
+    PutClipboard(ClipboardFile("DOG.WAV", 1000, 12025, 1, 0, 11025, 8, 0, 1, Audible(frames)));
   }
-  static Bytes Ramp(size_t count) {
+  static Bytes Audible(size_t count) {
     Bytes data(count);
     for (size_t i = 0; i < count; ++i) data[i] = uint8_t(1 + i % 120);  // never silence
     return data;
@@ -88,11 +88,6 @@ class ClipboardInfoTest : public KitEditTest {
     for (int row = 0; row < kKitScreenRows; ++row) {
       EXPECT_EQ(KitHeadlessRowText(row), std::string(80, ' ')) << "row " << row;
     }
-  }
-  static std::u32string Text(const ScreenRows& screen) {
-    std::u32string all;
-    for (const std::u32string& row : screen) all += row;
-    return all;
   }
 
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment;
@@ -140,7 +135,7 @@ TEST_F(ClipboardInfoTest, TheClipboardsOwnNameAndFormatAreShown) {
     screens.clear();
     // A working file of the other format: the clipboard's own format is what counts.
     UseSamples(c.bits == 8 ? Format(FileKindWav, 22050, 16, 1) : Format(FileKindWav, 8000, 8, 0), Bytes(16, 0x80));
-    PutClipboard(ClipboardFile(c.name, 1000, 12025, 1, 0, 11025, c.bits, c.stereo, 1, Ramp(40)));
+    PutClipboard(ClipboardFile(c.name, 1000, 12025, 1, 0, 11025, c.bits, c.stereo, 1, Audible(40)));
     EXPECT_TRUE(ClipboardInfoCommand());
     EXPECT_TRUE(SawAt(7, 20, c.rows));
     EXPECT_TRUE(SawAt(12, 20, {c.bits == 8 ? " 8 bit   Mono" : " 16 bit   Stereo"}));
@@ -148,7 +143,7 @@ TEST_F(ClipboardInfoTest, TheClipboardsOwnNameAndFormatAreShown) {
 }
 
 TEST_F(ClipboardInfoTest, AControlCharacterInTheStoredNameCannotSplitTheBox) {
-  PutClipboard(ClipboardFile("A\nB", 0, 10, 0, 0, 11025, 8, 0, 1, Ramp(10)));
+  PutClipboard(ClipboardFile("A\nB", 0, 10, 0, 0, 11025, 8, 0, 1, Audible(10)));
   EXPECT_TRUE(ClipboardInfoCommand());
   EXPECT_TRUE(SawAt(7, 20, {" From:  A␊B", " Sample Range: 0-10"}));
 }
@@ -173,7 +168,7 @@ TEST_F(ClipboardInfoTest, NoOrEscapeLeavesEverythingAsItWas) {
     if (!escape) KitHeadlessPushKeys({kKeyDown, kKeyEnter});
     EXPECT_TRUE(ClipboardInfoCommand());
     EXPECT_EQ(Session.TransportState, TransportPlaying);
-    EXPECT_FALSE(SawText("Playing Clipboard"));
+    EXPECT_FALSE(Shown("Playing Clipboard"));
     ExpectNothingElseChanged(clipboard, working);
   }
 }
@@ -210,7 +205,7 @@ TEST_F(ClipboardInfoTest, AKeyStopsThePlayAtOnceAndIsTaken) {
 }
 
 TEST_F(ClipboardInfoTest, APlayToTheEndDeliversTheClipboardSamples) {
-  Bytes samples = Ramp(441);  // 40 ms
+  Bytes samples = Audible(441);  // 40 ms
   PutClipboard(ClipboardFile("DOG.WAV", 0, 441, 0, 4, 11025, 8, 0, 1, samples));
   OpenDriver("disk");
   KitHeadlessPushKey(kKeyEnter);
@@ -231,14 +226,14 @@ TEST_F(ClipboardInfoTest, APlayToTheEndDeliversTheClipboardSamples) {
 
 TEST_F(ClipboardInfoTest, ADriverRefusalIsReportedAndThePlayBoxClosesAtOnce) {
   // A clipboard whose header names 12-bit samples: the driver cannot play them.
-  PutClipboard(ClipboardFile("ODD.WAV", 0, 100, 0, 1, 11025, 12, 0, 1, Ramp(150)));
+  PutClipboard(ClipboardFile("ODD.WAV", 0, 100, 0, 1, 11025, 12, 0, 1, Audible(150)));
   OpenDriver("dummy");
   KitHeadlessPushKey(kKeyEnter);
   EXPECT_TRUE(ClipboardInfoCommand());
   EXPECT_EQ(Session.LastDriverResult, KplUnsupportedFormat);
   ASSERT_EQ(screens.size(), 2u) << "the driver's message, then the box";
-  EXPECT_NE(Text(screens[0]).find(U"Unsupported audio file format"), std::u32string::npos);
-  EXPECT_EQ(Text(screens[1]).find(U"Unsupported"), std::u32string::npos);
+  EXPECT_NE(screens[0].find("Unsupported audio file format"), std::string::npos);
+  EXPECT_EQ(screens[1].find("Unsupported"), std::string::npos);
   EXPECT_EQ(KitHeadlessPausedHundredths(), 0);
   ExpectBlankScreen();
 }

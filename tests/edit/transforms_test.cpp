@@ -117,7 +117,6 @@ TEST_F(TransformsTest, FindPeakReportsTheLoudestSampleAndSelectsASecondAroundIt)
   for (const PeakCase& c : kPeakCases) {
     SCOPED_TRACE(c.name);
     StartOver();
-    screens.clear();
     UseSamples(c.format, SilenceWith(c.format, c.frames, c.samples));
     Snapshot();
     Select(c.select.start, c.select.end);
@@ -209,7 +208,6 @@ TEST_F(TransformsTest, Normalize16BitMultipliesByFullScaleOverThePeak) {
 TEST_F(TransformsTest, NormalizeOfSilenceReportsError25AndChangesNothing) {
   for (const SoundFormat& format : {kWav8Mono, kWav16Stereo}) {
     StartOver();
-    screens.clear();
     Bytes data = Silence(format, 100);
     PutSample(data, format, 5, 0, format.bitsPerSample == 8 ? 0 : -32768);  // outside the selection
     UseSamples(format, data);
@@ -275,7 +273,7 @@ TEST_F(TransformsTest, ScaleAsksForAFactorAndEscapeChangesNothing) {
   EXPECT_FALSE(ScaleCommand());  // the script runs out at the dialog: Escape
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_TRUE(SawAt(4, 2, {"│ Scale Factor: 0.00", "│ Enter a value from 0.00 to 2.00 "}));
-  EXPECT_NE(screens[0][3].find(U"Scale"), std::u32string::npos) << "the title";
+  EXPECT_NE(ScreenRow(0, 3).find("Scale"), std::string::npos) << "the title";
   ExpectUnchanged();
 }
 
@@ -328,7 +326,6 @@ TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeAnythingIsShow
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(commandName) + ", " + c.name);
       StartOver();
-      screens.clear();
       UseSamples(kWav8Mono, {10, 20, 30, 40, 50, 60, 70, 80});
       c.arrange();
       Select(c.select.start, c.select.end);
@@ -336,9 +333,9 @@ TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeAnythingIsShow
       EXPECT_FALSE(command());
       EXPECT_EQ(Session.LastError, c.error);
       ASSERT_EQ(screens.size(), 1u) << "only the error message";
-      EXPECT_TRUE(SawText(c.message));
-      EXPECT_FALSE(SawText("Please wait")) << "no box before the check";
-      EXPECT_FALSE(SawText("Scale Factor")) << "no dialog before the check";
+      EXPECT_TRUE(Shown(c.message));
+      EXPECT_FALSE(Shown("Please wait")) << "no box before the check";
+      EXPECT_FALSE(Shown("Scale Factor")) << "no dialog before the check";
       ExpectUnchanged();
     }
   }
@@ -351,14 +348,13 @@ TEST_F(TransformsTest, WithoutMemoryForTheBufferNothingChanges) {
   for (const auto& [name, command] : commands) {
     SCOPED_TRACE(name);
     StartOver();
-    screens.clear();
     UseSamples(kWav8Mono, {10, 20, 30, 40, 50, 60, 70, 80});
     Select(1, 7);
     Snapshot();
     SetCopyBufferMemoryLimit(400);
     EXPECT_FALSE(command());
     EXPECT_EQ(Session.LastError, ErrNoMemory);
-    EXPECT_TRUE(SawText("Could not allocate memory"));
+    EXPECT_TRUE(Shown("Could not allocate memory"));
     ExpectUnchanged();
     EXPECT_EQ(Session.PlayPosition, 0);
   }
@@ -386,7 +382,6 @@ TEST_F(TransformsTest, AFailingFileCallLeavesTheWorkingFileAndNoStrayFile) {
         SCOPED_TRACE(std::string(name) + ", file call kind " + std::to_string(int(kind)) +
                      ", failing call " + std::to_string(skip));
         StartOver();
-        screens.clear();
         UseSamples(kWav8Mono, data);
         Select(100, 2900);
         Snapshot();
@@ -397,7 +392,7 @@ TEST_F(TransformsTest, AFailingFileCallLeavesTheWorkingFileAndNoStrayFile) {
         if (succeeded) break;
         ++failed;
         EXPECT_EQ(Session.LastError, ErrSystem);
-        EXPECT_TRUE(SawText(std::strerror(error))) << "the system's message";
+        EXPECT_TRUE(Shown(std::strerror(error))) << "the system's message";
         ExpectUnchanged();
         if (HasFailure()) return;
       }

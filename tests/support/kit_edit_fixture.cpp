@@ -1,8 +1,5 @@
 #include "support/kit_edit_fixture.h"
 
-#include "platform/kit/kit.h"
-#include "platform/kit/kit_headless.h"
-
 namespace {
 
 size_t FrameBytesOf(const SoundFormat& format) {
@@ -23,24 +20,31 @@ std::u32string Cells(const std::string& utf8) {
   return out;
 }
 
+// The rows of a kept screen (rows end with "\n"), a character a cell.
+std::vector<std::u32string> CellRows(const std::string& screen) {
+  std::vector<std::u32string> rows;
+  for (size_t start = 0, end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(Cells(screen.substr(start, end - start)));
+  }
+  return rows;
+}
+
+bool RowsAt(const std::vector<std::u32string>& screen, size_t row, size_t col,
+            const std::vector<std::u32string>& wanted) {
+  if (row + wanted.size() > screen.size()) return false;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (screen[row + i].compare(col, wanted[i].size(), wanted[i]) != 0) return false;
+  }
+  return true;
+}
+
+std::vector<std::u32string> CellsOf(const std::vector<std::string>& rows) {
+  std::vector<std::u32string> out;
+  for (const std::string& row : rows) out.push_back(Cells(row));
+  return out;
+}
+
 }  // namespace
-
-void KitEditTest::SetUp() {
-  EditTest::SetUp();
-  KitOpenHeadless();
-  KitHeadlessSetOutOfKeys([this] {
-    ScreenRows rows;
-    for (int row = 0; row < kKitScreenRows; ++row) rows.push_back(Cells(KitHeadlessRowText(row)));
-    screens.push_back(rows);
-    return kKeyEscape;
-  });
-}
-
-void KitEditTest::TearDown() {
-  KitHeadlessSetOutOfKeys(nullptr);
-  KitCloseDisplay();
-  EditTest::TearDown();
-}
 
 void KitEditTest::UseSamples(const SoundFormat& format, const Bytes& data, bool vocExtended) {
   UseWorkingFile(SoundFile(format, data, vocExtended), format,
@@ -49,33 +53,31 @@ void KitEditTest::UseSamples(const SoundFormat& format, const Bytes& data, bool 
 
 bool KitEditTest::Saw(const std::vector<std::string>& rows) const {
   if (rows.empty()) return false;
-  std::vector<std::u32string> wanted;
-  for (const std::string& row : rows) wanted.push_back(Cells(row));
-  for (const ScreenRows& screen : screens) {
-    for (size_t row = 0; row + wanted.size() <= screen.size(); ++row) {
+  std::vector<std::u32string> wanted = CellsOf(rows);
+  for (const std::string& text : screens) {
+    std::vector<std::u32string> screen = CellRows(text);
+    for (size_t row = 0; row < screen.size(); ++row) {
       for (size_t at = screen[row].find(wanted[0]); at != std::u32string::npos;
            at = screen[row].find(wanted[0], at + 1)) {
-        size_t i = 1;
-        while (i < wanted.size() && screen[row + i].compare(at, wanted[i].size(), wanted[i]) == 0) ++i;
-        if (i == wanted.size()) return true;
+        if (RowsAt(screen, row, at, wanted)) return true;
       }
     }
   }
   return false;
 }
 
-bool KitEditTest::SawText(const std::string& text) const { return Saw({text}); }
-
 bool KitEditTest::SawAt(int row, int col, const std::vector<std::string>& rows) const {
-  for (const ScreenRows& screen : screens) {
-    size_t i = 0;
-    for (; i < rows.size(); ++i) {
-      std::u32string want = Cells(rows[i]);
-      if (screen[size_t(row) + i].compare(size_t(col), want.size(), want) != 0) break;
-    }
-    if (i == rows.size()) return true;
+  std::vector<std::u32string> wanted = CellsOf(rows);
+  for (const std::string& text : screens) {
+    if (RowsAt(CellRows(text), size_t(row), size_t(col), wanted)) return true;
   }
   return false;
+}
+
+std::string KitEditTest::ScreenRow(size_t screen, int row) const {
+  size_t start = 0;
+  for (int r = 0; r < row; ++r) start = screens.at(screen).find('\n', start) + 1;
+  return screens.at(screen).substr(start, screens.at(screen).find('\n', start) - start);
 }
 
 Bytes Words(std::initializer_list<int> samples) {
