@@ -90,7 +90,9 @@ void RunFile(const std::string& dir, const char* title, int16_t bits, int16_t st
     const char* name;
     bool (*command)();
     std::vector<double> seconds;
-  } rows[] = {{"Find Peak", FindPeakCommand, {}}, {"Normalize", NormalizeCommand, {}}, {"Scale 0.50", ScaleByHalf, {}}};
+  } rows[] = {{"Find Peak", FindPeakCommand, {}},
+              {"Normalize", NormalizeCommand, {}},
+              {"Scale 0.50", ScaleByHalf, {}}};
   std::vector<double> cp;
   for (int repeat = 0; repeat < kRepeats; ++repeat) {
     for (Row& row : rows) {
@@ -105,7 +107,8 @@ void RunFile(const std::string& dir, const char* title, int16_t bits, int16_t st
     }
   }
   double cpSeconds = Median(cp);
-  std::printf("%s: %lld bytes, median of %d runs\n", title, (long long)FindFileSize(source), kRepeats);
+  std::printf("%s: %lld bytes, median of %d runs\n", title, (long long)FindFileSize(source),
+              kRepeats);
   std::printf("  %-12s %8.3f s\n", "cp", cpSeconds);
   for (const Row& row : rows) {
     double s = Median(row.seconds);

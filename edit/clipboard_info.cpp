@@ -29,8 +29,8 @@ std::string InfoText(const ClipboardHeader& header) {
                 " Duration:  %d.%02d\n Sample Rate:  %ld\n %s   %s\n\n Play Clipboard? ",
                 name.c_str(), long(header.start), long(header.end),
                 long(int64_t(header.end) - header.start), int(header.seconds),
-                int(header.hundredths), long(f.sampleRate), f.bitsPerSample == 8 ? "8 bit" : "16 bit",
-                f.stereo != 0 ? "Stereo" : "Mono");
+                int(header.hundredths), long(f.sampleRate),
+                f.bitsPerSample == 8 ? "8 bit" : "16 bit", f.stereo != 0 ? "Stereo" : "Mono");
   return text;
 }
 
@@ -59,7 +59,8 @@ bool ClipboardInfoCommand() {
     ShowMessage(" The Clipboard is empty. ", kBoxRow, kBoxColumn);
     return false;
   }
-  const std::vector<std::string> choices = {"      yes               ", "      no               ", ""};
+  const std::vector<std::string> choices = {"      yes               ",
+                                            "      no               ", ""};
   if (AskChoice(InfoText(header), choices, kBoxRow, kBoxColumn) != 1) return true;
   StopTransport();
   PlayClipboard();
@@ -76,7 +77,8 @@ void PlayClipboard() {
   if (Session.TransportState != TransportStopped) return;
   SoundFormat format = header.format;
   format.fileKind = FileKindRaw;
-  Session.LastDriverResult = KplSetupPlay(MakePlayRequest(Session.ClipboardPath, kClipboardHeaderBytes, 0), format);
+  Session.LastDriverResult =
+      KplSetupPlay(MakePlayRequest(Session.ClipboardPath, kClipboardHeaderBytes, 0), format);
   if (Session.LastDriverResult != KplOk) {
     ReportError(ErrDriver);
     return;

@@ -36,7 +36,9 @@ template <int (*Magnitude)(const uint8_t*), size_t kSampleBytes>
 void ScanBlock(PeakScan& scan, const uint8_t* block, size_t bytes) {
   size_t samples = bytes / kSampleBytes;
   int blockMax = 0;
-  for (size_t i = 0; i < samples; ++i) blockMax = std::max(blockMax, Magnitude(block + i * kSampleBytes));
+  for (size_t i = 0; i < samples; ++i) {
+    blockMax = std::max(blockMax, Magnitude(block + i * kSampleBytes));
+  }
   if (blockMax > scan.max) {
     size_t first = 0;
     while (Magnitude(block + first * kSampleBytes) != blockMax) ++first;

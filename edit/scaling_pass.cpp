@@ -35,7 +35,8 @@ bool ScaleStream(BlockStreams& streams, int64_t remaining, const ScaleRatio& rat
 // Appends the scaled frames start..end of the working file to the new working copy.
 bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
   BlockStreams streams;
-  Session.LastError = int16_t(OpenBlockStreams(streams, Session.WorkingFilePath, Session.NewCopyPath));
+  Session.LastError =
+      int16_t(OpenBlockStreams(streams, Session.WorkingFilePath, Session.NewCopyPath));
   if (Session.LastError != ErrNone) return false;
   Session.LastError = ErrSystem;
   int64_t from = WorkingDataStart() + FrameBytes(start);

@@ -59,7 +59,9 @@ std::string ExpandTabs(const std::string& text) {
   return out;
 }
 
-int32_t LimitFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames, INT32_MIN, INT32_MAX)); }
+int32_t LimitFrames(int64_t frames) {
+  return int32_t(std::clamp<int64_t>(frames, INT32_MIN, INT32_MAX));
+}
 
 // One second either side of the peak (limited to the file), and the position on it.
 void SelectAroundPeak(int32_t location) {

@@ -111,7 +111,8 @@ TEST_F(BlockStreamTest, AShortBlockWriteRefusesTheStep) {
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   Bytes block(size_t(kHalf), 1);
   EXPECT_EQ(WriteBlockBytes(streams.writer, block.data(), kHalf - 1), kHalf - 1);
-  EXPECT_EQ(WriteBlockBytes(streams.writer, block.data(), 1), 0) << "the full half could not be written";
+  EXPECT_EQ(WriteBlockBytes(streams.writer, block.data(), 1), 0)
+      << "the full half could not be written";
   EXPECT_TRUE(CloseBlockStreams(streams)) << "nothing was left waiting";
 }
 

@@ -30,7 +30,8 @@ const std::vector<std::string> kDogInfo = {
     "      no                 ",
 };
 
-const std::vector<std::string> kPlayBox = {" Playing Clipboard        ", " Press any key to stop... "};
+const std::vector<std::string> kPlayBox = {" Playing Clipboard        ",
+                                           " Press any key to stop... "};
 
 class ClipboardInfoTest : public KitEditTest {
  protected:
@@ -134,7 +135,9 @@ TEST_F(ClipboardInfoTest, TheClipboardsOwnNameAndFormatAreShown) {
     SCOPED_TRACE(c.name);
     screens.clear();
     // A working file of the other format: the clipboard's own format is what counts.
-    UseSamples(c.bits == 8 ? Format(FileKindWav, 22050, 16, 1) : Format(FileKindWav, 8000, 8, 0), Bytes(16, 0x80));
+    SoundFormat other =
+        c.bits == 8 ? Format(FileKindWav, 22050, 16, 1) : Format(FileKindWav, 8000, 8, 0);
+    UseSamples(other, Bytes(16, 0x80));
     PutClipboard(ClipboardFile(c.name, 1000, 12025, 1, 0, 11025, c.bits, c.stereo, 1, Audible(40)));
     EXPECT_TRUE(ClipboardInfoCommand());
     EXPECT_TRUE(SawAt(7, 20, c.rows));
@@ -155,7 +158,9 @@ TEST_F(ClipboardInfoTest, WithoutAClipboardTheBoxSaysItIsEmpty) {
     if (shortFile) PutClipboard(Bytes(41, 0));
     EXPECT_FALSE(ClipboardInfoCommand());
     ASSERT_EQ(screens.size(), 1u);
-    EXPECT_TRUE(SawAt(5, 20, {" The Clipboard is empty. ", "                         ", "           Ok            "}));
+    EXPECT_TRUE(SawAt(5, 20, {" The Clipboard is empty. ",  //
+                              "                         ",  //
+                              "           Ok            "}));
   }
 }
 
@@ -220,7 +225,8 @@ TEST_F(ClipboardInfoTest, APlayToTheEndDeliversTheClipboardSamples) {
   size_t lead = 0;
   while (lead < device.size() && device[lead] == 0x80) ++lead;
   ASSERT_GE(device.size(), lead + samples.size());
-  EXPECT_EQ(Bytes(device.begin() + long(lead), device.begin() + long(lead + samples.size())), samples);
+  Bytes sound(device.begin() + long(lead), device.begin() + long(lead + samples.size()));
+  EXPECT_EQ(sound, samples);
   for (size_t i = lead + samples.size(); i < device.size(); ++i) ASSERT_EQ(device[i], 0x80) << i;
 }
 

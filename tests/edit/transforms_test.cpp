@@ -101,13 +101,15 @@ const PeakCase kPeakCases[] = {
     {"8-bit stereo: right channel of frame 1000", kWav8Stereo, 5000, {{1000, 1, 20}}, {500, 5000},
      "108", "85", "0:00.09 ", {0, 5000}, 1000},
     {"8-bit silence", kWav8Mono, 20000, {}, {5000, 9000}, "0", "0", "0:00.00 ", {0, 11025}, 0},
-    {"16-bit stereo silence", kWav16Stereo, 20000, {}, {5000, 9000}, "0", "0", "0:00.00 ", {0, 11025}, 0},
+    {"16-bit stereo silence", kWav16Stereo, 20000, {}, {5000, 9000}, "0", "0", "0:00.00 ",
+     {0, 11025}, 0},
     {"8-bit equal peaks: the earlier wins", kWav8Mono, 30000, {{2000, 0, 56}, {3000, 0, 200}},
      {0, 30000}, "72", "56", "0:00.18 ", {0, 13025}, 2000},
     {"16-bit equal peaks: the earlier wins", kWav16Mono, 30000, {{100, 0, 20000}, {300, 0, -20000}},
      {0, 30000}, "20000", "61", "0:00.01 ", {0, 11125}, 100},
     {"16-bit -32768 counts as full scale, like 32767", kWav16Mono, 30000,
-     {{2000, 0, -32768}, {3000, 0, 32767}}, {0, 30000}, "32767", "100", "0:00.18 ", {0, 13025}, 2000},
+     {{2000, 0, -32768}, {3000, 0, 32767}}, {0, 30000}, "32767", "100", "0:00.18 ", {0, 13025},
+     2000},
     {"8-bit scan over many small blocks", kWav8Mono, 5000,
      {{100, 0, 50}, {1500, 0, 206}, {3000, 0, 10}, {4000, 0, 246}}, {0, 5000}, "118", "92",
      "0:00.27 ", {0, 5000}, 3000, 600},
@@ -123,7 +125,8 @@ TEST_F(TransformsTest, FindPeakReportsTheLoudestSampleAndSelectsASecondAroundIt)
     SetCopyBufferMemoryLimit(c.memoryLimit);
 
     EXPECT_TRUE(FindPeakCommand());
-    EXPECT_TRUE(Saw({std::string("Peak value:     ") + c.value, std::string("Percent of max: ") + c.percent,
+    EXPECT_TRUE(Saw({std::string("Peak value:     ") + c.value,
+                     std::string("Percent of max: ") + c.percent,
                      std::string("Location:       ") + c.location}));
     EXPECT_EQ(Session.SelectionRange.start, c.selectedAfter.start);
     EXPECT_EQ(Session.SelectionRange.end, c.selectedAfter.end);
@@ -217,7 +220,7 @@ TEST_F(TransformsTest, NormalizeOfSilenceReportsError25AndChangesNothing) {
     EXPECT_EQ(Session.LastError, ErrNormalizeSilence);
     ExpectUnchanged();
     ASSERT_EQ(screens.size(), 1u);
-    EXPECT_TRUE(Saw({"╔════╗", "║ Ok ║", "╚════╝"})) << "a box with the Ok button and no text";
+    EXPECT_TRUE(Saw({"╔════╗", "║ Ok ║", "╚════╝"})) << "the Ok button and no text";
   }
 }
 
@@ -233,7 +236,8 @@ struct ScaleCase {
 
 const ScaleCase kScaleCases[] = {
     {"1", kWav8Mono, {0, 1, 127, 128, 129, 255, 200}, {0, 1, 127, 128, 129, 255, 200}},
-    {"1", kWav16Mono, Words({-32768, -1, 0, 1, 32767, 12345}), Words({-32768, -1, 0, 1, 32767, 12345})},
+    {"1", kWav16Mono, Words({-32768, -1, 0, 1, 32767, 12345}),
+     Words({-32768, -1, 0, 1, 32767, 12345})},
     {"0", kWav8Mono, {0, 1, 127, 129, 255}, {128, 128, 128, 128, 128}},
     {"0", kWav16Stereo, Words({-32768, 5, 32767, -1}), Words({0, 0, 0, 0})},
     {"2", kWav8Mono, {200, 56, 129, 127, 160, 128}, {255, 0, 130, 126, 192, 128}},
@@ -248,8 +252,9 @@ const ScaleCase kScaleCases[] = {
 
 TEST_F(TransformsTest, ScaleMultipliesTheSelectionByTheTypedFactor) {
   for (const ScaleCase& c : kScaleCases) {
-    SCOPED_TRACE(std::string(c.typed) + " x " + std::to_string(c.format.bitsPerSample) + " bit, kind " +
-                 std::to_string(c.format.fileKind) + ", stereo " + std::to_string(c.format.stereo));
+    SCOPED_TRACE(std::string(c.typed) + " x " + std::to_string(c.format.bitsPerSample) +
+                 " bit, kind " + std::to_string(c.format.fileKind) + ", stereo " +
+                 std::to_string(c.format.stereo));
     StartOver();
     Bytes outside = Silence(c.format, 3);
     PutSample(outside, c.format, 1, 0, c.format.bitsPerSample == 8 ? 7 : 20000);
@@ -422,7 +427,8 @@ TEST(ScaleBlockTest, LimitsAndDivisorRules) {
       {"8-bit Normalize takes d = den - 128", 8, 127, 160, true, {160, 96, 192}, {255, 1, 255}},
       {"8-bit Normalize with d below 1 takes 1", 8, 127, 100, true, {129, 127, 128}, {255, 1, 128}},
       {"8-bit Scale takes d = den", 8, 100, 200, false, {160, 96, 129}, {144, 112, 128}},
-      {"16-bit den 0 counts as num", 16, 300, 0, false, Words({-32768, 1234}), Words({-32768, 1234})},
+      {"16-bit den 0 counts as num", 16, 300, 0, false, Words({-32768, 1234}),
+       Words({-32768, 1234})},
       {"16-bit limits", 16, 32767, 1, false, Words({2, -2, 0}), Words({32767, -32768, 0})},
       {"other widths stay", 4, 0, 100, false, {0x12, 0x34}, {0x12, 0x34}},
   };
@@ -437,7 +443,8 @@ TEST(ScaleBlockTest, LimitsAndDivisorRules) {
 // The 16-bit quotient is worked out without a division; it must be the truncated quotient for
 // every sample, whatever the divisor (any peak of Normalize, 100 for Scale).
 TEST(ScaleBlockTest, Every16BitSampleGetsTheTruncatedQuotient) {
-  const int32_t divisors[] = {1, 2, 3, 7, 100, 127, 128, 129, 1000, 12345, 16383, 16384, 16385, 32766, 32767};
+  const int32_t divisors[] = {1,    2,     3,     7,     100,   127,   128,  129,
+                              1000, 12345, 16383, 16384, 16385, 32766, 32767};
   const int32_t nums[] = {0, 1, 50, 150, 200, 32767};
   for (int32_t num : nums) {
     for (int32_t divisor : divisors) {

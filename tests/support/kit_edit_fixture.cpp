@@ -13,7 +13,9 @@ std::u32string Cells(const std::string& utf8) {
     uint8_t lead = uint8_t(utf8[i]);
     int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
     char32_t c = more == 0 ? lead : lead & (0x3F >> more);
-    for (int k = 1; k <= more && i + size_t(k) < utf8.size(); ++k) c = (c << 6) | (uint8_t(utf8[i + size_t(k)]) & 0x3F);
+    for (int k = 1; k <= more && i + size_t(k) < utf8.size(); ++k) {
+      c = (c << 6) | (uint8_t(utf8[i + size_t(k)]) & 0x3F);
+    }
     out.push_back(c);
     i += size_t(more) + 1;
   }
@@ -23,7 +25,8 @@ std::u32string Cells(const std::string& utf8) {
 // The rows of a kept screen (rows end with "\n"), a character a cell.
 std::vector<std::u32string> CellRows(const std::string& screen) {
   std::vector<std::u32string> rows;
-  for (size_t start = 0, end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
+  for (size_t start = 0, end; (end = screen.find('\n', start)) != std::string::npos;
+       start = end + 1) {
     rows.push_back(Cells(screen.substr(start, end - start)));
   }
   return rows;
