@@ -2,9 +2,9 @@
 // dialogs on the headless kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 
 #include "app/error_codes.h"
@@ -146,10 +146,8 @@ TEST_F(TransformsTest, FindPeakUpdatesTheRangeSecondsAndRemovesItsBoxes) {
   // 3975 and 26025 frames at 11025 Hz.
   EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 0.36f);
   EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 2.36f);
-  // The box is gone afterwards.
-  for (int row = 0; row < kKitScreenRows; ++row) {
-    EXPECT_EQ(KitHeadlessRowText(row).find("Please wait"), std::string::npos) << row;
-  }
+  EXPECT_FALSE(ScreenNowShows("Please wait"));
+  EXPECT_FALSE(ScreenNowShows("Peak value"));
 }
 
 // ---------------------------------------------------------------------------------------------
