@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "app/startup.h"
 
-int main() {
-  std::printf("Sonitrek %s\n", SONITREK_VERSION);
-  return 0;
-}
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

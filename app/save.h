@@ -2,7 +2,15 @@
 // Save, Save As and the "Save changes?" question.
 #include <string>
 
-int SaveToPath(const std::string& path);  // 0 or -1
-int SaveAction(int value);                // File > Save; returns 3
-int SaveAsAction(int value);              // File > Save As; returns 4
-int SaveChangesPrompt();                  // 0: go on; 1: abandon the command
+// Makes the working file's contents the file at path (a full path). 0 on success (Modified is
+// then 0), -1 on failure, which it has reported unless a disk prompt was aborted. The file at
+// path is replaced only by a complete file: a failed save leaves it as it was.
+int SaveToPath(const std::string& path);
+int SaveAction(int value);    // File > Save; returns 3
+int SaveAsAction(int value);  // File > Save As; returns 4
+int SaveChangesPrompt();      // 0: go on; 1: abandon the command
+
+// The path with the extension of kind: the file name's last "." and what follows are replaced
+// (a name without one, or a hidden name such as ".take", gets it appended). The directory part
+// is left alone, dots and all.
+std::string WithKindExtension(const std::string& path, int kind);

@@ -176,12 +176,25 @@ bool FileRename(const std::string& from, const std::string& to) {
   return Guarded(FileCallKind::Rename, [&] { return ::rename(from.c_str(), to.c_str()); }) == 0;
 }
 
+uint32_t SavedFileMode(const std::string& path) {
+  struct stat st;
+  if (Guarded(FileCallKind::Stat, [&] { return ::stat(path.c_str(), &st); }) == 0) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool FileSetMode(const std::string& path, uint32_t mode) {
+  return Guarded(FileCallKind::Stat, [&] { return ::chmod(path.c_str(), mode_t(mode)); }) == 0;
+}
+
 FileStatus StatPath(const std::string& path) {
   FileStatus status;
   struct stat st;
   if (Guarded(FileCallKind::Stat, [&] { return ::stat(path.c_str(), &st); }) != 0) return status;
   status.exists = true;
   status.isDirectory = S_ISDIR(st.st_mode);
+  status.isRegular = S_ISREG(st.st_mode);
   status.size = st.st_size;
   status.device = st.st_dev;
   status.inode = st.st_ino;
@@ -284,7 +297,7 @@ bool ListDirectory(const std::string& dir, const std::string& pattern, bool dire
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     FileStatus status = StatPath(base + name);
-    if (!status.exists || status.isDirectory != directories) continue;
+    if (!status.exists || (directories ? !status.isDirectory : !status.isRegular)) continue;
     if (!WildcardMatch(pattern, name)) continue;
     bool dotName = name == "." || name == "..";
     entries.push_back({name, status.isDirectory, !dotName && name[0] == '.'});

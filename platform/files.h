@@ -32,10 +32,15 @@ int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count);
 
 bool FileDelete(const std::string& path);  // false with errno ENOENT for a missing file
 bool FileRename(const std::string& from, const std::string& to);
+// The permission bits a file saved at path gets: those of the file already there, or those of
+// a newly created file (0666 less the umask) when there is none.
+uint32_t SavedFileMode(const std::string& path);
+bool FileSetMode(const std::string& path, uint32_t mode);
 
 struct FileStatus {
   bool exists = false;
   bool isDirectory = false;
+  bool isRegular = false;  // a plain file (not a device, pipe or socket)
   int64_t size = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -61,7 +66,8 @@ struct DirectoryEntry {
   bool hidden = false;  // a name starting with "." other than "." and ".."
 };
 // The entries of dir whose names match pattern ("*" and "?" wildcards, case-insensitive);
-// directories only, or normal files only. "." and ".." are listed for directories.
+// directories only, or plain files only (never devices, pipes or sockets, which could block
+// whoever opens them). "." and ".." are listed for directories.
 bool ListDirectory(const std::string& dir, const std::string& pattern, bool directories,
                    std::vector<DirectoryEntry>& entries);
 bool WildcardMatch(const std::string& pattern, const std::string& name);

@@ -13,14 +13,6 @@ namespace {
 
 constexpr int64_t kCopyChunk = int64_t(1) << 30;
 
-// A destination that is a symbolic link is replaced where the link points, so the link stays.
-std::string ReplacedPath(const std::string& destination) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(destination, ec)) return destination;
-  std::filesystem::path target = std::filesystem::weakly_canonical(destination, ec);
-  return ec ? destination : target.string();
-}
-
 // The copy gets the permission bits of the file it replaces, or those of a newly created file.
 bool GiveMode(FileHandle file, const std::string& replaced) {
   struct stat st;
@@ -56,6 +48,13 @@ int Fail(FileHandle in, FileHandle out, const std::string& temp) {
 }
 
 }  // namespace
+
+std::string ReplacedPath(const std::string& destination) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(destination, ec)) return destination;
+  std::filesystem::path target = std::filesystem::weakly_canonical(destination, ec);
+  return ec ? destination : target.string();
+}
 
 int CopyFile(const std::string& destination, const std::string& source) {
   ShowPleaseWait(true);

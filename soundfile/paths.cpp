@@ -74,7 +74,9 @@ int MakeFullPath(std::string& path) {
 
 int FileExists(const std::string& path) {
   if (Session.CriticalAbort) return -1;
-  if (StatPath(path).isDirectory) return -1;  // a directory opens for reading, but is no file
+  FileStatus status = StatPath(path);
+  // A directory opens for reading but is no file; a pipe or device could block the program.
+  if (status.exists && !status.isRegular) return -1;
   FileHandle f = FileOpenRead(path);
   if (f == kNoFile) return -1;
   FileClose(f);

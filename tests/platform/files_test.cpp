@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -165,6 +166,20 @@ TEST_F(FilesTest, OtherThreadsNeverAskThePrompt) {
   worker.join();
   EXPECT_EQ(f, kNoFile);
   EXPECT_EQ(gPromptCalls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilesTest, PipesAndDevicesAreNotListedAsFiles) {
+  WriteFileBytes(dir / "a.wav", {});
+  ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+  std::vector<DirectoryEntry> entries;
+  ASSERT_TRUE(ListDirectory(dir.path(), "*.wav", false, entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "a.wav");
+  EXPECT_FALSE(StatPath(dir / "pipe.wav").isRegular);
 }
 
 }  // namespace

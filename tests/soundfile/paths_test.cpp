@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "app/session_state.h"
@@ -87,6 +89,15 @@ TEST_F(PathsTest, DirectoryAndNameParts) {
   EXPECT_EQ(NamePart("/a/my.songs/take.wav"), "take.wav");
   EXPECT_EQ(DirectoryPart("take.wav"), "");
   EXPECT_EQ(NamePart("take.wav"), "take.wav");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PathsTest, APipeIsNoFileToOpen) {
+  ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+  EXPECT_EQ(FileExists(dir / "pipe.wav"), -1);  // and returns at once instead of blocking
 }
 
 }  // namespace

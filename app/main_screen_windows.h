@@ -1,0 +1,35 @@
+#pragma once
+// The windows of the main screen and their places on the 80 x 25 screen, shared by the files
+// that build them (main_screen.cpp, status_panel.cpp, main_menus.cpp).
+#include <array>
+
+#include "platform/kit/kit.h"
+
+struct MainScreenWindows {
+  KitWindow* panel = nullptr;
+  KitWindow* counter = nullptr;
+  KitWindow* transportBar = nullptr;
+  KitWindow* menuBar = nullptr;
+  std::array<KitWindow*, 4> pullDowns{};  // File, Edit, Transforms, Options
+  KitWindow* rangeForm = nullptr;
+};
+extern MainScreenWindows MainWindows;
+
+// The status panel fills the screen with its frame on the screen's edges, so its text area
+// starts at row 1, column 1.
+constexpr int kPanelRow = 1;
+constexpr int kPanelCol = 1;
+constexpr int kPanelRows = 21;
+constexpr int kPanelCols = 76;
+// " Position: " stands at row 6, column 4 of the panel; the counter follows it on that row.
+constexpr int kPositionLabelRow = 6;
+constexpr int kPositionLabelCol = 4;
+constexpr int kPositionLabelCells = 11;
+constexpr int kCounterRow = kPanelRow + kPositionLabelRow;
+constexpr int kCounterCol = kPanelCol + kPositionLabelCol + kPositionLabelCells;
+// Wide enough for any position of a 16-bit count of seconds ("65535.99").
+constexpr int kCounterCols = 8;
+
+void CreateStatusPanel();  // the panel with its shading, label and status lines
+void CreateCounter();
+void CreateMenuBar();      // the bar and its four pull-downs, check marks as they stand

@@ -1,0 +1,16 @@
+#include "audio/driver_calls.h"
+
+namespace {
+
+int16_t RealSetupPlay(const std::string& path, int32_t start, int32_t end, const SoundFormat& format) {
+  return KplSetupPlay(MakePlayRequest(path, start, end), format);
+}
+
+const DriverCalls kRealDriver = {RealSetupPlay, KplSetupRecord, KplStart, KplStop, KplGetStatus};
+const DriverCalls* gCalls = &kRealDriver;
+
+}  // namespace
+
+const DriverCalls& Driver() { return *gCalls; }
+
+void SetDriverCalls(const DriverCalls* calls) { gCalls = calls != nullptr ? calls : &kRealDriver; }

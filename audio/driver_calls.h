@@ -1,0 +1,21 @@
+#pragma once
+// The driver operations the transport, auditions and recordings use, reached through one table
+// so that tests can put a scripted driver in place of the sound device.
+#include <cstdint>
+#include <string>
+
+#include "platform/sound/kpl.h"
+
+struct DriverCalls {
+  // KplSetupPlay of a request for path, frames start to end (0 = end of data).
+  int16_t (*setupPlay)(const std::string& path, int32_t start, int32_t end, const SoundFormat& format);
+  int16_t (*setupRecord)(const std::string& path, const SoundFormat& format);
+  int16_t (*start)();
+  int16_t (*stop)();
+  int16_t (*getStatus)(DriverStatus& status);
+};
+
+// The table in use: the real driver unless a test has put another in its place.
+const DriverCalls& Driver();
+// calls must outlive its use; nullptr puts the real driver back.
+void SetDriverCalls(const DriverCalls* calls);

@@ -1,0 +1,103 @@
+#include "audio/recording.h"
+
+#include "app/error_codes.h"
+#include "app/main_screen.h"
+#include "app/messages.h"
+#include "app/session_state.h"
+#include "audio/driver_calls.h"
+#include "audio/transport.h"
+#include "edit/undo.h"
+#include "platform/kit/kit.h"
+#include "soundfile/file_info.h"
+#include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
+
+namespace {
+
+constexpr const char* kDiskWarning =
+    " Warning - disk could not keep up with sample\n rate or disk is full.  Press any key.";
+
+// What a recording can be: VOC or WAV, 4, 8 or 16 bits, mono or stereo, a rate the kind holds.
+void NormaliseDefaultFormat() {
+  SoundFormat& f = Session.DefaultFormat;
+  if (f.sampleRate == 0) f.sampleRate = 11025;
+  if (f.fileKind != FileKindVoc) f.fileKind = FileKindWav;
+  if (f.fileKind == FileKindVoc) f.sampleRate = VocCheckedRate(f.sampleRate);
+  if (f.bitsPerSample != 4 && f.bitsPerSample != 8 && f.bitsPerSample != 16) f.bitsPerSample = 8;
+  if (f.stereo != 1) f.stereo = 0;
+}
+
+// The working file becomes a new, empty file in the recording's format.
+void CommitEmptyRecordingFile() {
+  SessionState& s = Session;
+  const SoundFormat& d = s.DefaultFormat;
+  bool voc = d.fileKind == FileKindVoc;
+  s.CurrentFormat.compression = CompressionNone;
+  s.CurrentFormat.fileKind = d.fileKind;
+  s.NewCopyMultiChunk = 0;
+  s.NewCopyVocExtended = voc ? 1 : 0;
+  DestroySoundHeader(s.WorkingHeader);
+  // The driver records uncompressed samples, so the header layout is the uncompressed one.
+  s.WorkingHeader = CreateSoundHeader(d.fileKind, CompressionNone, voc, d.sampleRate, d.bitsPerSample, d.stereo);
+  s.CurrentFormat.sampleRate = d.sampleRate;
+  s.CurrentFormat.bitsPerSample = d.bitsPerSample;
+  s.CurrentFormat.stereo = d.stereo;
+  s.NewCopyPath = CreateTempFile();
+  CommitWorkingCopy(s.NewCopyPath);
+}
+
+// A refused recording: the previous working file comes back and the new one is deleted.
+void AbandonRecording() {
+  UndoLastChange();
+  Session.TransportState = TransportStopped;
+  ReportError(ErrDriver);
+}
+
+void ShowRecordedFile() {
+  UpdateStatusPanel();
+  if (Session.MainScreenUp) PaintMainScreen();
+}
+
+}  // namespace
+
+uint8_t StartRecording() {
+  SessionState& s = Session;
+  if (!s.DriverPresent) return s.TransportState;
+  NormaliseDefaultFormat();
+  if (s.DefaultFormat.fileKind == FileKindVoc && s.DefaultFormat.bitsPerSample == 16) {
+    s.TransportState = TransportStopped;
+    ReportError(ErrVoc16Bit);
+    return s.TransportState;
+  }
+  CommitEmptyRecordingFile();
+  s.LastDriverResult = Driver().setupRecord(s.WorkingFilePath, s.CurrentFormat);
+  if (s.LastDriverResult != KplOk) {
+    AbandonRecording();
+    return s.TransportState;
+  }
+  s.LastDriverResult = Driver().start();
+  if (s.LastDriverResult != KplOk) {
+    AbandonRecording();
+    return s.TransportState;
+  }
+  SetPlayPosition(0);
+  s.TransportState = TransportRecording;
+  return s.TransportState;
+}
+
+void AfterRecordingStopped() {
+  Session.Modified = 1;
+  RewindToStart();
+  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  ShowRecordedFile();
+}
+
+void RecordingFailed() {
+  ShowPleaseWait(true, kDiskWarning);
+  KitReadKey();
+  ShowPleaseWait(false);
+  Session.Modified = 1;
+  RedrawTransportBar();
+  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  ShowRecordedFile();
+}

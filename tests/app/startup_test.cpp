@@ -1,0 +1,369 @@
+// Start-up and shutdown: the session's first working file and configuration, the splash box
+// and the command-line file, the disk prompt, the dispatch table and a pass of the main loop.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/critical_error.h"
+#include "app/main_loop.h"
+#include "app/main_screen.h"
+#include "app/session_state.h"
+#include "app/shutdown.h"
+#include "app/splash.h"
+#include "platform/files.h"
+#include "platform/sound/kpl.h"
+#include "soundfile/paths.h"
+#include "support/shell_fixture.h"
+#include "support/voc_fixtures.h"
+
+namespace {
+
+// A configuration image: the options, both directories and the format (kind, rate, bits,
+// stereo) at their offsets.
+Bytes ConfigImage(uint8_t audition, uint8_t autoRewind, const std::string& directory, int16_t kind,
+                  uint32_t rate, int16_t bits, int16_t stereo) {
+  Bytes b(317, 0);
+  b[2] = audition;
+  b[3] = autoRewind;
+  std::copy(directory.begin(), directory.end(), b.begin() + 11);
+  std::copy(directory.begin(), directory.end(), b.begin() + 155);
+  Bytes format;
+  AppendLE32(format, rate);
+  AppendLE16(format, uint16_t(bits));
+  AppendLE16(format, uint16_t(stereo));
+  AppendLE16(format, uint16_t(kind));
+  std::copy(format.begin(), format.end(), b.begin() + 299);
+  return b;
+}
+
+class StartupTest : public ShellTest {
+ protected:
+  void TearDown() override {
+    KplClose();
+    ShellTest::TearDown();
+  }
+  static int64_t SizeOf(const std::string& path) { return FindFileSize(path); }
+};
+
+TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheStartDirectory) {
+  StartSession();
+  const SessionState& s = Session;
+  EXPECT_EQ(s.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(s.CurrentFormat.sampleRate, 11025u);
+  EXPECT_EQ(s.CurrentFormat.bitsPerSample, 8);
+  EXPECT_EQ(s.CurrentFormat.stereo, 0);
+  EXPECT_EQ(s.AutoRewind, 1);
+  EXPECT_EQ(s.Audition, 0);
+  EXPECT_EQ(s.TempDir, dir.path());
+  EXPECT_EQ(s.WorkDir, dir.path());
+  EXPECT_EQ(DirectoryPart(s.WorkingFilePath), dir.path());
+  EXPECT_EQ(SizeOf(s.WorkingFilePath), 44);
+  EXPECT_EQ(s.Modified, 0);
+  EXPECT_EQ(s.DisplayName, "");
+  EXPECT_EQ(s.PasteAvailable, 0);
+  EXPECT_EQ(s.PlayPosition, 0);
+}
+
+TEST_F(StartupTest, ConfiguredFormatAndOptionsAreUsed) {
+  WriteFileBytes(Session.ConfigPath, ConfigImage(1, 0, dir.path(), FileKindVoc, 8000, 8, 0));
+  StartSession();
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 8000u);  // a rate the VOC time constants hold exactly
+  EXPECT_EQ(Session.CurrentFormat.stereo, 0);
+  EXPECT_EQ(Session.Audition, 1);
+  EXPECT_EQ(Session.AutoRewind, 0);
+  EXPECT_EQ(SizeOf(Session.WorkingFilePath), 41);  // the extended VOC header and the terminator
+}
+
+TEST_F(StartupTest, ClipboardLeftByAnEarlierRunMakesPasteAvailable) {
+  WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(42 + 10, 0x80));
+  StartSession();
+  EXPECT_EQ(Session.PasteAvailable, 1);
+}
+
+TEST_F(StartupTest, WithoutASoundDeviceTheSessionStartsWithoutTheDriver) {
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+  StartSession();
+  if (previous) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(Session.DriverPresent, 0);
+  EXPECT_EQ(SizeOf(Session.WorkingFilePath), 44);
+}
+
+TEST_F(StartupTest, AbortedDiskPromptWhileReadingTheConfigurationStopsTheSession) {
+  WriteFileBytes(Session.ConfigPath, ConfigImage(0, 1, dir.path(), FileKindWav, 22050, 16, 0));
+  SetCriticalErrorPrompt(CriticalErrorHandler);
+  KitHeadlessPushKey(KitCharKey('a'));
+  InjectFileFailure(EIO, FileCallKind::Open);
+  StartSession();
+  EXPECT_TRUE(OnScreen(" Make sure you have a disk inserted and the door is closed."));
+  EXPECT_TRUE(OnScreen(" Press A to abort this operation, or any other key"));
+  EXPECT_EQ(Session.CriticalAbort, kCriticalAbortValue);
+  EXPECT_EQ(Session.WorkingFilePath, "");  // nothing after the configuration ran
+  EXPECT_TRUE(dir.Names().empty() || dir.Names() == std::vector<std::string>{"dstk.cfg"});
+}
+
+TEST_F(StartupTest, DiskPromptRetriesOnAnyKeyButA) {
+  SetCriticalErrorPrompt(CriticalErrorHandler);
+  WriteFileBytes(dir / "f", Bytes{1, 2, 3});
+  struct Case {
+    int key;
+    bool opens;
+  };
+  for (Case c : {Case{KitCharKey('r'), true}, Case{kKeyEnter, true}, Case{KitCharKey('A'), false},
+                 Case{KitCharKey('a'), false}}) {
+    Session.CriticalAbort = 0;
+    KitHeadlessPushKey(c.key);
+    InjectFileFailure(EIO, FileCallKind::Open);
+    FileHandle f = FileOpenRead(dir / "f");
+    EXPECT_EQ(f != kNoFile, c.opens) << c.key;
+    EXPECT_EQ(Session.CriticalAbort, c.opens ? 0 : kCriticalAbortValue);
+    if (f != kNoFile) FileClose(f);
+  }
+}
+
+TEST_F(StartupTest, SplashStaysASecondWhenNoFileIsNamed) {
+  Session.DisplayName = "";
+  ShowSplashAndOpenFile();
+  EXPECT_GE(KitHeadlessPausedHundredths(), 100);
+  EXPECT_LT(KitHeadlessPausedHundredths(), 110);
+}
+
+TEST_F(StartupTest, MissingCommandLineFileIsReportedWithItsFullPath) {
+  StartSession();
+  std::string working = Session.WorkingFilePath;
+  ChangeDirectory(home.path());
+  Session.DisplayName = "nosuch.wav";
+  std::vector<std::string> splash;
+  bool message = false;
+  LookWhenKeysRunOut([&] {
+    splash = {Text(7, 26, 27), Text(8, 26, 27), Text(9, 26, 27), Text(16, 26, 27)};
+    message = OnScreen(" Cannot find " + home / "nosuch.wav" + " ");
+  }, kKeyEnter);
+  ShowSplashAndOpenFile();
+  std::string edge;
+  for (int i = 0; i < 25; ++i) edge += "─";
+  EXPECT_EQ(splash, (std::vector<std::string>{"┌" + edge + "┐", "│  Korvane Technologies   │",
+                                              "│        Sonitrek         │", "└" + edge + "┘"}));
+  EXPECT_TRUE(message);
+  EXPECT_EQ(Session.DisplayName, "");
+  EXPECT_EQ(Session.WorkingFilePath, working);
+  EXPECT_LT(KitHeadlessPausedHundredths(), 100);  // no second's pause with a name given
+}
+
+TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {
+  WriteFileBytes(home / "take.wav", WavPcmFile(22050, 16, 2, 4000));
+  StartSession();
+  ChangeDirectory(dir.path());
+  Session.DisplayName = "../" + NamePart(home.path().substr(0, home.path().size() - 1)) + "/take.wav";
+  ShowSplashAndOpenFile();
+  EXPECT_EQ(Session.DisplayName, home / "take.wav");
+  EXPECT_EQ(Session.WorkingFilePath, home / "take.wav");
+  EXPECT_EQ(Session.KeepWorkingFile, 1);
+  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(Session.WorkDir, home.path());
+  EXPECT_EQ(CurrentDirectory(), home.path());
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 1000);
+  BuildMainScreen();
+  PaintMainScreen();
+  EXPECT_TRUE(OnScreen(" Korvane Sonitrek - take.wav"));
+  EXPECT_TRUE(OnScreen(" Duration: 0.05  sec    # Samples: 1000    File Size: 4044 "));
+}
+
+TEST_F(StartupTest, MultiChunkCommandLineFileAsksBeforeLoading) {
+  Bytes voc = VocFileHeaderBytes();
+  AppendVocBlock(voc, 1, Type1Body(165, 0, SoundBytes(100, 0x80)));
+  AppendVocBlock(voc, 2, SoundBytes(100, 0x10));
+  voc.push_back(0);
+  WriteFileBytes(home / "multi.voc", voc);
+  StartSession();
+  std::string empty = Session.WorkingFilePath;
+  struct Case {
+    std::vector<int> keys;  // at the choice box
+    bool loaded, converted;
+  };
+  for (const Case& c : {Case{{kKeyDown, kKeyDown, kKeyEnter}, false, false}, Case{{kKeyEscape}, false, false},
+                        Case{{kKeyDown, kKeyEnter}, true, false}, Case{{kKeyEnter}, true, true}}) {
+    Session.DisplayName = home / "multi.voc";
+    bool asked = false;
+    StepWhenKeysRunOut(c.keys, [&](size_t step) {
+      if (step == 0) asked = OnScreen("Do you want to convert it");
+    });
+    ShowSplashAndOpenFile();
+    EXPECT_TRUE(asked);
+    if (!c.loaded) {
+      EXPECT_EQ(Session.DisplayName, "");
+      EXPECT_EQ(Session.WorkingFilePath, empty);
+      continue;
+    }
+    EXPECT_EQ(Session.DisplayName, home / "multi.voc");
+    EXPECT_EQ(Session.WorkingMultiChunk, c.converted ? 0 : 1);
+    EXPECT_EQ(Session.WorkingFilePath == home / "multi.voc", !c.converted);
+    EXPECT_EQ(Session.Modified, c.converted ? 1 : 0);  // a converted copy still needs saving
+    EXPECT_EQ(DirectoryPart(Session.WorkingFilePath), c.converted ? dir.path() : home.path());
+  }
+  EXPECT_EQ(ReadFileBytes(home / "multi.voc"), voc);
+}
+
+class ShutdownTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    working = CreateUniqueFile(dir.path());
+    undo = CreateUniqueFile(dir.path());
+    WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(50, 0));
+    Session.WorkingFilePath = working;
+    Session.UndoFilePath = undo;
+    Session.ClipboardPath = dir / "~STKCLIP.TMP";
+    Session.CurrentFormat.sampleRate = 44100;  // the working file's format
+    Session.CurrentFormat.bitsPerSample = 16;
+    Session.DefaultFormat.fileKind = FileKindVoc;  // the format for new files
+    Session.DefaultFormat.sampleRate = 22050;
+    Session.DefaultFormat.bitsPerSample = 8;
+    Session.DefaultFormat.stereo = 1;
+    ChangeDirectory(home.path());
+  }
+  std::string working, undo;
+};
+
+TEST_F(ShutdownTest, NormalExitWritesTheConfigurationWithTheFormatForNewFilesAndCleansUp) {
+  Shutdown(0);
+  EXPECT_FALSE(KitDisplayOpen());
+  EXPECT_EQ(CurrentDirectory(), dir.path());
+  Bytes config = ReadFileBytes(dir / "dstk.cfg");
+  ASSERT_EQ(config.size(), 317u);
+  EXPECT_EQ(Bytes(config.begin() + 299, config.begin() + 309),
+            (Bytes{0x22, 0x56, 0, 0, 8, 0, 1, 0, 0, 0}));  // 22050, 8 bits, stereo, VOC
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"dstk.cfg"});
+}
+
+TEST_F(ShutdownTest, UsersOwnFilesAreNeverDeleted) {
+  Session.KeepWorkingFile = 1;
+  Session.KeepUndoFile = 1;
+  Shutdown(0);
+  EXPECT_EQ(dir.Names().size(), 3u);  // the configuration, the working file and the undo file
+  EXPECT_TRUE(std::filesystem::exists(working));
+  EXPECT_TRUE(std::filesystem::exists(undo));
+  EXPECT_FALSE(std::filesystem::exists(dir / "~STKCLIP.TMP"));
+}
+
+TEST_F(ShutdownTest, FatalShutdownWritesAndDeletesNothing) {
+  Shutdown(-1);
+  EXPECT_FALSE(KitDisplayOpen());
+  EXPECT_EQ(CurrentDirectory(), dir.path());
+  EXPECT_EQ(dir.Names().size(), 3u);  // working, undo and clipboard files; no configuration
+  EXPECT_FALSE(std::filesystem::exists(dir / "dstk.cfg"));
+}
+
+class DispatchTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    StartSession();
+    BuildMainScreen();
+    PaintMainScreen();
+  }
+};
+
+TEST_F(DispatchTest, CodesWithoutACommandOnlyRedraw) {
+  for (int16_t code : {29, 0, 30, -1, 3, 8, 10, 11}) EXPECT_EQ(DispatchCommand(code), Redraw::Light) << code;
+  for (int16_t code : {4, 9}) EXPECT_EQ(DispatchCommand(code), Redraw::Full) << code;
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+TEST_F(DispatchTest, UndoAndPasteWithNothingToDoSaySo) {
+  struct Case {
+    int16_t code;
+    const char* text;
+  };
+  for (Case c : {Case{12, " Nothing to undo. "}, Case{15, " Nothing to paste. "}, Case{16, " Nothing to paste. "}}) {
+    Session.UndoAvailable = 0;
+    Session.PasteAvailable = 0;
+    std::string working = Session.WorkingFilePath;
+    bool shown = false;
+    LookWhenKeysRunOut([&] { shown = OnScreen(c.text); }, kKeyEnter);
+    EXPECT_EQ(DispatchCommand(c.code), Redraw::Full);
+    EXPECT_TRUE(shown) << c.code;
+    EXPECT_EQ(Session.WorkingFilePath, working);
+  }
+}
+
+TEST_F(DispatchTest, OptionsTogglesFlipTheirFlags) {
+  Session.Audition = 0;
+  Session.AutoRewind = 1;
+  EXPECT_EQ(DispatchCommand(6), Redraw::Full);
+  EXPECT_EQ(DispatchCommand(7), Redraw::Full);
+  EXPECT_EQ(Session.Audition, 1);
+  EXPECT_EQ(Session.AutoRewind, 0);
+}
+
+TEST_F(DispatchTest, ExitAndNewAnsweredWithEscapeDoNothing) {
+  for (int16_t code : {5, 25}) {
+    Session.Modified = 1;
+    std::string working = Session.WorkingFilePath;
+    KitHeadlessPushKey(kKeyEscape);  // at "Save changes?"
+    EXPECT_EQ(DispatchCommand(code), Redraw::None);
+    EXPECT_TRUE(KitDisplayOpen());
+    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(Session.Modified, 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "dstk.cfg"));
+}
+
+TEST_F(DispatchTest, NewAnsweredNoDiscardsTheChanges) {
+  Session.Modified = 1;
+  Session.DisplayName = home / "song.wav";
+  std::string working = Session.WorkingFilePath;
+  KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // "no"
+  EXPECT_EQ(DispatchCommand(25), Redraw::Full);
+  EXPECT_NE(Session.WorkingFilePath, working);
+  EXPECT_EQ(SizeOf(Session.WorkingFilePath), 44);
+  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(Session.DisplayName, "");
+}
+
+TEST_F(DispatchTest, ExitShutsDownAndLeavesNoTemporaryFile) {
+  EXPECT_EQ(DispatchCommand(5), Redraw::Exit);
+  EXPECT_FALSE(KitDisplayOpen());
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"dstk.cfg"});
+  EXPECT_EQ(SizeOf(dir / "dstk.cfg"), 317);
+}
+
+TEST_F(DispatchTest, EachPassStopsTheTransportAndRewindsWithAutoRewind) {
+  WriteFileBytes(Session.WorkingFilePath, WavPcmFile(11025, 8, 1, 2000));
+  for (uint8_t autoRewind : {1, 0}) {
+    Session.AutoRewind = autoRewind;
+    Session.TransportState = TransportPlaying;
+    Session.PlayPosition = 500;
+    KitHeadlessPushKey(kKeyEscape);  // no command
+    EXPECT_TRUE(MainLoopPass());
+    EXPECT_EQ(Session.TransportState, TransportStopped);
+    EXPECT_EQ(Session.PlayPosition, autoRewind ? 0 : 500);
+    EXPECT_EQ(Session.MenuCommand, kNoMenuCommand);
+  }
+}
+
+TEST_F(DispatchTest, FileExitEndsTheLoop) {
+  KitHeadlessPushKeys({kKeyAltF, KitCharKey('x')});
+  EXPECT_FALSE(MainLoopPass());
+  EXPECT_EQ(SizeOf(dir / "dstk.cfg"), 317);
+}
+
+TEST(CommandLineTest, HelpAndVersionAnswerEveryOtherArgumentIsAName) {
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(AnswerInformationOption("--help"));
+  EXPECT_TRUE(AnswerInformationOption("--version"));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Usage: sonitrek [SOUND-FILE]"), std::string::npos);
+  EXPECT_NE(out.find(std::string("Sonitrek ") + SONITREK_VERSION + "\n"), std::string::npos);
+  for (const char* name : {"take.wav", "-h", "--", "--helpme", "-version"}) EXPECT_FALSE(AnswerInformationOption(name));
+}
+
+}  // namespace

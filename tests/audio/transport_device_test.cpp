@@ -1,0 +1,108 @@
+// The transport over the real driver on SDL's disk back end: what the buttons send is what the
+// device receives, and the clock and the end of the transfer follow the sound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/session_state.h"
+#include "app/value_entry.h"
+#include "audio/transport.h"
+#include "platform/clock.h"
+#include "soundfile/file_info.h"
+#include "support/popup_watch.h"
+#include "support/sound_fixtures.h"
+
+namespace {
+
+constexpr uint32_t kRate = 8000;
+
+class TransportDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSessionState();
+    ASSERT_EQ(audio.openResult(), 0);
+    Session.DriverPresent = 1;
+    Session.CurrentFormat.sampleRate = kRate;
+    Session.CurrentFormat.bitsPerSample = 8;
+    Session.CurrentFormat.fileKind = FileKindWav;
+  }
+  // An 8-bit mono WAV of the given frames as the working file.
+  Bytes WorkingWav(size_t frames) {
+    Bytes samples = Ramp(frames, 1, 3);
+    Session.WorkingFilePath = dir / "take.wav";
+    WriteFileBytes(Session.WorkingFilePath, PcmWav(1, kRate, 8, samples));
+    EXPECT_TRUE(ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo));
+    EXPECT_EQ(Session.FileInfo.sampleCount, int32_t(frames));
+    return samples;
+  }
+  // Runs the tick as the kit's key wait would until the transfer ends; the positions it showed.
+  std::vector<int32_t> TickUntilStopped() {
+    std::vector<int32_t> shown;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Session.TransportState == TransportPlaying && std::chrono::steady_clock::now() < until) {
+      TransportTick(0, 0);
+      shown.push_back(GetPlayPosition());
+      SleepMs(5);
+    }
+    return shown;
+  }
+  Bytes Delivered() { return ReadFileBytes(audio.OutputPath()); }
+
+  ScopedTempDir dir;
+  DiskAudio audio{dir};
+  PopupWatch popups;
+};
+
+TEST_F(TransportDeviceTest, PlayDeliversTheFileAndTheCounterFollowsToTheEnd) {
+  Bytes samples = WorkingWav(4000);  // half a second
+  TransportTick(0, 0);
+  PlayButton(3);
+  ASSERT_EQ(Session.TransportState, TransportPlaying);
+  std::vector<int32_t> shown = TickUntilStopped();
+  ASSERT_EQ(Session.TransportState, TransportStopped) << "the end of the data was never seen";
+  EXPECT_TRUE(DeliveredExactly(Delivered(), samples, 1, 0x80));
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end() - 1));
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int32_t p) { return p > 0 && p < 3990; }))
+      << "the position moved while the sound played";
+  EXPECT_EQ(GetPlayPosition(), 3990);
+  EXPECT_EQ(popups.Waits(), 0u);
+}
+
+TEST_F(TransportDeviceTest, PlayRangeDeliversExactlyTheSelectionThenAutoRewinds) {
+  Bytes samples = WorkingWav(4000);
+  Session.AutoRewind = 1;
+  Session.RangeSeconds = {0.1f, 0.35f};  // as typed in the range form
+  SecondsToSelection();
+  ASSERT_EQ(Session.SelectionRange.start, 800);
+  ASSERT_EQ(Session.SelectionRange.end, 2800);
+  PlayRangeButton(3);
+  ASSERT_EQ(Session.TransportState, TransportPlaying);
+  TickUntilStopped();
+  Bytes range(samples.begin() + 800, samples.begin() + 2800);
+  EXPECT_TRUE(DeliveredExactly(Delivered(), range, 1, 0x80));
+  EXPECT_EQ(GetPlayPosition(), 0);
+}
+
+TEST_F(TransportDeviceTest, StopHaltsTheSoundAtOnce) {
+  WorkingWav(5 * kRate);
+  TransportTick(0, 0);
+  PlayButton(3);
+  ASSERT_EQ(Session.TransportState, TransportPlaying);
+  for (int i = 0; i < 40; ++i) {
+    TransportTick(0, 0);
+    SleepMs(5);
+  }
+  StopButton(3);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  int32_t stoppedAt = GetPlayPosition();
+  EXPECT_GT(stoppedAt, 0);
+  EXPECT_LT(stoppedAt, int32_t(5 * kRate) - 10) << "stopped before the end";
+  size_t size = Delivered().size();
+  SleepMs(300);
+  TransportTick(0, 0);
+  EXPECT_EQ(Delivered().size(), size) << "the device went on receiving sound";
+  EXPECT_LT(size, size_t(5 * kRate));
+  EXPECT_EQ(GetPlayPosition(), stoppedAt);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+# Shared steps of the program's end-to-end tests (sourced by tests/e2e/shell_*_e2e.sh).
+# Each run gets a fresh directory: bin/ holds a copy of the program (so the dstk.cfg beside it
+# is this run's own), run/ is the directory it starts in (its start, temp and work directory).
+# The program runs in tmux at 80 x 25 with SDL's disk audio driver writing into the work dir.
+set -euo pipefail
+
+program="$1"
+[ -x "$program" ] || { echo "usage: $0 path/to/sonitrek" >&2; exit 2; }
+session="sonitrek_e2e_$$"
+work="$(mktemp -d)"
+bin="$work/bin"
+run="$work/run"
+mkdir -p "$bin" "$run"
+cp "$program" "$bin/sonitrek"
+trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+screen() { tmux capture-pane -t "$session" -p; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  screen >&2 || true
+  exit 1
+}
+
+# Waits up to 10 s for the screen to show a text.
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+# Fails unless the screen shows the text now.
+expect_screen() { screen | grep -qF -- "$1" || fail "the screen does not show: $1"; }
+
+# A shell in a fresh tmux session of the given size (80 x 25 unless told).
+start_shell() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  tmux new-session -d -s "$session" -x "${1:-80}" -y "${2:-25}" -e LANG=C.UTF-8 "bash --norc --noprofile"
+  tmux send-keys -t "$session" "cd '$run'; echo SHELL''READY" Enter
+  wait_for "SHELLREADY"
+}
+
+# Starts the program from run/ with the given arguments; its exit code is shown as
+# PROGRAM-EXIT=n when it ends. AUDIO picks SDL's audio driver (disk unless told).
+start_program() {
+  tmux send-keys -t "$session" "clear; SDL_AUDIODRIVER=${AUDIO:-disk} SDL_DISKAUDIOFILE='$work/audio-out.raw' '$bin/sonitrek' $*; echo PROGRAM-EXIT=\$?" Enter
+}
+
+# Types keys into the program: send_keys M-f x (tmux key names), type_text for literal text.
+send_keys() { tmux send-keys -t "$session" "$@"; }
+type_text() { tmux send-keys -t "$session" -l "$1"; }
+
+# File > Exit and the exit code 0.
+exit_program() {
+  send_keys M-f
+  wait_for "║ Exit       ║"
+  send_keys x
+  wait_for "PROGRAM-EXIT="
+  expect_screen "PROGRAM-EXIT=0"
+}
+
+# The configuration's format (rate, bits, stereo, kind: 10 bytes at offset 299) as hex, and
+# the file's size.
+config_format() { od -An -tx1 -j299 -N10 "$bin/dstk.cfg" | tr -s ' ' | sed 's/^ //;s/ $//'; }
+config_size() { stat -c %s "$bin/dstk.cfg"; }
+
+# The names in run/, one per line, sorted.
+run_names() { ls -A "$run" | sort; }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Starting the program with a sound file: a WAV made by sox shows its name, duration, samples,
+# size and format; a name that does not exist is reported with its full path.
+source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
+command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
+
+# 2.5 s of a tone at 22050 Hz, 16 bits, stereo: 55125 frames, 44 + 55125 x 4 bytes.
+sox -n -r 22050 -b 16 -c 2 "$run/take.wav" synth 2.5 sine 440
+before="$(md5sum < "$run/take.wav")"
+start_shell
+
+start_program take.wav
+wait_for " Korvane Sonitrek - take.wav"
+expect_screen "Duration: 2.50  sec    # Samples: 55125    File Size: 220544 "
+expect_screen "Sample Rate: 22050 Hz Stereo  16 bit"
+screen | grep -qF "Korvane Technologies" && fail "the splash stayed up"
+exit_program
+[ "$(config_format)" = "22 56 00 00 10 00 01 00 01 00" ] || fail "format of the opened file not kept: $(config_format)"
+[ "$(run_names)" = "take.wav" ] || fail "the temp directory holds: $(run_names)"
+[ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"
+
+start_program nosuch.wav
+wait_for " Cannot find $run/nosuch.wav "
+send_keys Enter
+wait_for " Korvane Sonitrek"
+screen | grep -qF "Sonitrek -" && fail "the missing name is in the title"
+expect_screen "Duration: 0.00  sec    # Samples: 0    File Size: 44 "
+exit_program
+
+echo "open e2e: ok"

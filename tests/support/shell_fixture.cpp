@@ -1,0 +1,71 @@
+#include "support/shell_fixture.h"
+
+#include <memory>
+
+#include "app/main_screen.h"
+#include "app/session_state.h"
+#include "platform/files.h"
+#include "soundfile/sound_header.h"
+
+void ShellTest::SetUp() {
+  HeadlessKitTest::SetUp();
+  ResetSessionState();
+  ClearFileFailure();
+  Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
+  Session.ConfigPath = dir / "dstk.cfg";
+  Session.AutoRewind = 1;
+  SetFormat(FileKindWav, 11025, 8, 0);
+  ChangeDirectory(dir.path());
+}
+
+void ShellTest::TearDown() {
+  CloseMainScreen();
+  KitSetWaitHook({});
+  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader = nullptr;
+  ClearFileFailure();
+  SetCriticalErrorPrompt(nullptr);
+  HeadlessKitTest::TearDown();
+}
+
+void ShellTest::SetFormat(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo) {
+  SoundFormat f;
+  f.fileKind = kind;
+  f.sampleRate = rate;
+  f.bitsPerSample = bits;
+  f.stereo = stereo;
+  Session.CurrentFormat = Session.DefaultFormat = f;
+  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader = CreateSoundHeader(kind, 0, kind == FileKindVoc, rate, bits, stereo);
+  Session.WorkingVocExtended = kind == FileKindVoc ? 1 : 0;
+}
+
+std::string ShellTest::UseWorkingFile(int64_t bytes, bool usersOwn, const std::string& name) {
+  std::string path = usersOwn ? home / name : CreateUniqueFile(dir.path());
+  WriteFileBytes(path, Bytes(size_t(bytes), 0x80));
+  Session.WorkingFilePath = path;
+  Session.KeepWorkingFile = usersOwn ? 1 : 0;
+  return path;
+}
+
+void ShellTest::StepWhenKeysRunOut(std::vector<int> keys, std::function<void(size_t)> look) {
+  auto step = std::make_shared<size_t>(0);
+  KitHeadlessSetOutOfKeys([keys = std::move(keys), look = std::move(look), step]() {
+    if (*step >= keys.size()) return kKeyEscape;
+    look(*step);
+    return keys[(*step)++];
+  });
+}
+
+std::vector<std::string> ShellTest::Screen() {
+  std::vector<std::string> rows;
+  for (int row = 0; row < kKitScreenRows; ++row) rows.push_back(KitHeadlessRowText(row));
+  return rows;
+}
+
+bool ShellTest::OnScreen(const std::string& text) {
+  for (const std::string& row : Screen()) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
