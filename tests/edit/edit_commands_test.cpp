@@ -277,7 +277,7 @@ TEST_F(EditCommandsTest, InsertSilenceOfHalfASecondAt11025HzInserts5512Frames) {
   EXPECT_EQ(Session.SelectionRange.end, 5712);
 }
 
-TEST_F(EditCommandsTest, DISABLED_InsertSilenceAsksForSecondsAndDoesNothingForZeroOrEscape) {
+TEST_F(EditCommandsTest, InsertSilenceAsksForSecondsAndDoesNothingForZeroOrEscape) {
   UseLayout(kLayouts[1]);  // 16-bit stereo
   Bytes original = Working();
   Select(0, 0);
