@@ -10,8 +10,10 @@
 #include "app/shutdown.h"
 #include "audio/setup_dialog.h"
 #include "audio/transport.h"
+#include "edit/clipboard_info.h"
 #include "edit/edit_commands.h"
 #include "edit/new_file.h"
+#include "edit/transform_commands.h"
 #include "edit/undo.h"
 
 namespace {
@@ -86,10 +88,6 @@ Redraw New() {
   return Redraw::Full;
 }
 
-// Normalize, Find Peak, Scale and Clipboard Info come with the transforms and the clipboard
-// information window; until they exist they do nothing but the redraw.
-Redraw NotYetThere() { return Redraw::Full; }
-
 // Indexed by MenuCommand 1 to 28.
 constexpr std::array<Handler, 29> kDispatchTable = {
     nullptr,
@@ -114,12 +112,12 @@ constexpr std::array<Handler, 29> kDispatchTable = {
     ThenRewind<Erase>,             // 19 Edit > Erase
     ThenRewind<Trim>,              // 20 Edit > Trim
     ThenRewind<InsertSilence>,     // 21 Edit > Insert Silence
-    NotYetThere,                   // 22 Transforms > Normalize
-    NotYetThere,                   // 23 Transforms > Find Peak
+    Plain<NormalizeCommand>,       // 22 Transforms > Normalize
+    Plain<FindPeakCommand>,        // 23 Transforms > Find Peak
     Plain<RewindToStart>,          // 24 no menu item stores it
     New,                           // 25 File > New
-    NotYetThere,                   // 26 Transforms > Scale
-    NotYetThere,                   // 27 Edit > Clipboard Info
+    Plain<ScaleCommand>,           // 26 Transforms > Scale
+    Plain<ClipboardInfoCommand>,   // 27 Edit > Clipboard Info
     DeleteFile,                    // 28 File > Delete
 };
 

@@ -99,10 +99,17 @@ int SaveToPath(const std::string& path) {
     s.Modified = 0;
     return 0;
   }
+  bool overUndoFile = !s.UndoFilePath.empty() && (path == s.UndoFilePath || SameFile(path, s.UndoFilePath));
   if (s.KeepWorkingFile) {
     if (CopyFile(path, s.WorkingFilePath) != 0) return SaveFailed();
   } else if (MoveWorkingFileTo(path) != 0) {
     return -1;
+  }
+  if (overUndoFile) {
+    // The undo file now holds what was just saved: there is nothing left to go back to.
+    s.UndoFilePath.clear();
+    s.KeepUndoFile = 0;
+    s.UndoAvailable = 0;
   }
   s.Modified = 0;
   return 0;

@@ -82,6 +82,9 @@ uint8_t StartRecording() {
   }
   SetPlayPosition(0);
   s.TransportState = TransportRecording;
+  // The recording is a new document: Save asks for its name instead of writing it over the
+  // file that was open before.
+  s.DisplayName.clear();
   return s.TransportState;
 }
 

@@ -119,6 +119,21 @@ TEST_F(SaveTest, TemporaryFileIsRenamedAndGetsTheUsualPermissions) {
   EXPECT_TRUE(dir.Names().empty());  // the temporary file is gone
 }
 
+TEST_F(SaveTest, SavingOverTheUndoFileLeavesNothingToUndo) {
+  // The user's file was edited: it is the undo file, and the edit is a temporary working file.
+  WriteFileBytes(home / "song.wav", kOld);
+  Working(false);
+  Session.UndoFilePath = home / "song.wav";
+  Session.KeepUndoFile = 1;
+  Session.UndoAvailable = 1;
+  EXPECT_EQ(SaveToPath(home / "song.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "song.wav"), Contents());
+  EXPECT_EQ(Session.WorkingFilePath, home / "song.wav");
+  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_TRUE(Session.UndoFilePath.empty());
+  EXPECT_EQ(Session.KeepUndoFile, 0);
+}
+
 TEST_F(SaveTest, RenameReplacesAnExistingFileKeepingItsPermissions) {
   WriteFileBytes(home / "old.wav", kOld);
   ::chmod((home / "old.wav").c_str(), 0604);

@@ -30,6 +30,7 @@ class RecordingTest : public ::testing::Test {
     WriteFileBytes(s.WorkingFilePath, old);
     s.CurrentFormat = Format(FileKindWav, 11025, 8, 0);
     s.FileInfo.sampleCount = 1000;
+    s.DisplayName = s.WorkingFilePath;
     s.DefaultFormat = Format(FileKindWav, 22050, 16, 1);
     TransportTick(0, 0);
   }
@@ -71,6 +72,7 @@ TEST_F(RecordingTest, PlayWhileArmedRecordsIntoANewWorkingFile) {
   EXPECT_EQ(StatPath(s.WorkingFilePath).exists, true);
   EXPECT_EQ(s.UndoFilePath, dir / "old.wav");
   EXPECT_EQ(s.Modified, 1);
+  EXPECT_TRUE(s.DisplayName.empty()) << "Save must not write the recording over old.wav";
   EXPECT_EQ(s.CurrentFormat.sampleRate, 22050u);
   EXPECT_EQ(s.CurrentFormat.bitsPerSample, 16);
   EXPECT_EQ(s.CurrentFormat.stereo, 1);
@@ -134,6 +136,7 @@ TEST_F(RecordingTest, DriverRefusalBringsTheOldWorkingFileBack) {
     PlayButton(3);
     EXPECT_EQ(Session.TransportState, TransportStopped);
     EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
+    EXPECT_EQ(Session.DisplayName, dir / "old.wav");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"})) << "the new file is deleted";
     EXPECT_TRUE(popups.Saw(refusingStart ? "KDAC driver is not open" : "Error accessing disk file"));
     DestroySoundHeader(Session.WorkingHeader);
