@@ -49,6 +49,18 @@ int ExamineBlocks(const std::string& path, int64_t size) {
   return verdict;
 }
 
+// True when the VOC file's first block is a type 8 block: the extended layout, whose samples
+// begin at byte 40 rather than 32.
+bool HasExtendedLayout(const std::string& path) {
+  FileHandle file = FileOpenRead(path);
+  if (file == kNoFile) return false;
+  SoundFormat format;
+  int32_t length = 0;
+  bool extended = SkipVocHeader(file) && ReadVocBlockHeader(file, format, length) == 8;
+  FileClose(file);
+  return extended;
+}
+
 // The commit and everything that follows it once the file to load is settled.
 void LoadWorkingFile(const std::string& name, bool converted) {
   CommitWorkingCopy(Session.NewCopyPath);
@@ -77,17 +89,16 @@ int ProbeVocFile(const std::string& path) {
   Session.NewCopyVocExtended = 0;
   int64_t size = FindFileSize(path);
   if (size < 0) return ProbeCannotExamine;
+  // Identifying a file only reads it, so the driver is asked even when no sound device could
+  // be opened (otherwise every WAV file would be offered the multi-chunk conversion). A file it
+  // takes opens normally; the block structure of one it refuses decides the question.
   SoundFormat format;
   format.fileKind = FileKindWav;
-  if (Session.DriverPresent != 0) {
-    int16_t result = AskDriver(path, format);
-    if (result != KplUnsupportedFile && result != KplDiskFileError) return ProbeOpenNormally;
-  }
-  format.fileKind = FileKindVoc;
-  if (Session.DriverPresent != 0) {
-    format.sampleRate = 0;
-    AskDriver(path, format);
-    if (format.sampleRate == 0) return ProbeCannotExamine;
+  int16_t result = AskDriver(path, format);
+  if (result != KplUnsupportedFile && result != KplDiskFileError) {
+    // Taken as a VOC file (no WAV rate): its layout says where its samples begin.
+    if (format.sampleRate == 0) Session.NewCopyVocExtended = HasExtendedLayout(path) ? 1 : 0;
+    return ProbeOpenNormally;
   }
   if (size >= kVocBlockLimit) return ProbeTooBig;
   return ExamineBlocks(path, size);

@@ -38,7 +38,7 @@ class ProbeTest : public ::testing::Test {
   ScopedTempDir dir;
 };
 
-TEST_F(ProbeTest, WithoutDriverTheBlockStructureDecides) {
+TEST_F(ProbeTest, TheBlockStructureDecidesForFilesTheDriverRefuses) {
   Bytes silenceFirst = VocFileHeaderBytes();
   AppendVocBlock(silenceFirst, 3, {0x10, 0x27, 165});
   AppendVocBlock(silenceFirst, 1, Type1Body(165, 0, SoundBytes(10, 0)));
@@ -50,12 +50,12 @@ TEST_F(ProbeTest, WithoutDriverTheBlockStructureDecides) {
   Bytes cutHeader = VocFileHeaderBytes();
   cutHeader.resize(22);
   struct Case { Bytes bytes; int verdict; int16_t extended; const char* what; } cases[] = {
-      {OneBlockVoc(100, false), ProbeOneBlock, 0, "one plain block"},
-      {OneBlockVoc(100, true), ProbeOneBlock, 1, "one block behind a type 8 block"},
+      {OneBlockVoc(100, false), ProbeOpenNormally, 0, "one plain block: taken"},
+      {OneBlockVoc(100, true), ProbeOpenNormally, 1, "one block behind a type 8 block: taken"},
+      {WavPcmFile(22050, 16, 2, 400), ProbeOpenNormally, 0, "a WAV file: taken"},
       {MultiChunkSource(), ProbeMoreBlocks, 1, "several blocks"},
       {longerHeader, ProbeOneBlock, 0, "one block behind a 30-byte header"},
       {silenceFirst, ProbeCannotExamine, 0, "first block is not sound"},
-      {WavPcmFile(22050, 16, 2, 400), ProbeCannotExamine, 0, "a WAV file"},
       {cutHeader, ProbeCannotExamine, 0, "header cut short"},
   };
   for (const auto& c : cases) {
@@ -67,27 +67,31 @@ TEST_F(ProbeTest, WithoutDriverTheBlockStructureDecides) {
 }
 
 TEST_F(ProbeTest, SixteenMebibytesOrMoreIsTooBig) {
-  // One type 1 block that fills a file of 2^24 - 1 bytes: still one block.
-  const int64_t size = (int64_t(1) << 24) - 1;
-  Bytes b = VocFileHeaderBytes();
-  b.push_back(1);
-  AppendLE24(b, uint32_t(size - 31));
-  b.push_back(165);
-  b.push_back(0);
-  WriteFileBytes(dir / "big.voc", b);
-  std::filesystem::resize_file(dir / "big.voc", uintmax_t(size));
-  EXPECT_EQ(ProbeVocFile(dir / "big.voc"), ProbeOneBlock);
-  std::filesystem::resize_file(dir / "big.voc", uintmax_t(size + 1));
+  // A first block of 100 samples, then one type 2 block that fills the file up to its
+  // terminator byte: refused as a multi-chunk file.
+  auto make = [&](int64_t size) {
+    Bytes b = VocFileHeaderBytes();
+    AppendVocBlock(b, 1, Type1Body(165, 0, SoundBytes(100, 0)));
+    b.push_back(2);
+    AppendLE24(b, uint32_t(size - int64_t(b.size()) - 3 - 1));
+    WriteFileBytes(dir / "big.voc", b);
+    std::filesystem::resize_file(dir / "big.voc", uintmax_t(size));  // the last byte is 0
+  };
+  make((int64_t(1) << 24) - 1);
+  EXPECT_EQ(ProbeVocFile(dir / "big.voc"), ProbeMoreBlocks);
+  make(int64_t(1) << 24);
   EXPECT_EQ(ProbeVocFile(dir / "big.voc"), ProbeTooBig);
 }
 
 TEST_F(ProbeTest, WithDriverFilesItTakesOpenNormally) {
   Session.DriverPresent = 1;
   EXPECT_EQ(Probe(OneBlockVoc(100, false)), ProbeOpenNormally);
+  EXPECT_EQ(Session.NewCopyVocExtended, 0);
   EXPECT_EQ(Probe(OneBlockVoc(100, true)), ProbeOpenNormally);
+  EXPECT_EQ(Session.NewCopyVocExtended, 1);  // its samples begin at byte 40
   EXPECT_EQ(Probe(WavPcmFile(22050, 16, 2, 400)), ProbeOpenNormally);
   EXPECT_EQ(Session.NewCopyVocExtended, 0);
-  EXPECT_EQ(Probe(MultiChunkSource()), ProbeCannotExamine);  // refused, and no rate either way
+  EXPECT_EQ(Probe(MultiChunkSource()), ProbeMoreBlocks);  // refused: the block structure decides
 }
 
 TEST(MultiChunkPrompt, Texts) {
@@ -234,19 +238,27 @@ TEST_F(OpenSoundFileTest, NothingHappensAfterAnAbortedDiskPromptOrForAMissingFil
 }
 
 TEST_F(OpenSoundFileTest, OneBlockVocIsOpenedInPlaceWithoutAPromptWhenTheDriverTakesIt) {
-  Session.DriverPresent = 1;
-  std::string name = dir / "snd/one.voc";
-  WriteFileBytes(name, OneBlockVoc(100, false));  // time constant 166
-  EXPECT_TRUE(Open(name, MultiChunkDoNotLoad).empty());
-  EXPECT_EQ(Session.WorkingFilePath, name);
-  EXPECT_EQ(Session.WorkingMultiChunk, 0);
-  EXPECT_EQ(Session.WorkingVocExtended, 0);
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
-  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
-  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11111u);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 32);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 100);
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended layout" : "plain layout");
+    for (int16_t present : {0, 1}) {  // identification needs no sound device
+      Session.DriverPresent = present;
+      std::string name = dir / "snd/one.voc";
+      WriteFileBytes(name, OneBlockVoc(100, extended));
+      EXPECT_TRUE(Open(name, MultiChunkDoNotLoad).empty());
+      EXPECT_EQ(Session.WorkingFilePath, name);
+      EXPECT_EQ(Session.WorkingMultiChunk, 0);
+      EXPECT_EQ(Session.WorkingVocExtended, extended ? 1 : 0);
+      EXPECT_EQ(Session.KeepWorkingFile, 1);
+      EXPECT_EQ(Session.Modified, 0);
+      EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
+      EXPECT_EQ(Session.WorkingHeader->HeaderSize(), extended ? 40 : 32);  // where its samples begin
+      EXPECT_EQ(Session.FileInfo.sampleCount, 100);
+    }
+  }
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);  // 0xA54D in the type 8 block
+  WriteFileBytes(dir / "snd/one.voc", OneBlockVoc(100, false));
+  Open(dir / "snd/one.voc", MultiChunkDoNotLoad);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11111u);  // time constant 166
 }
 
 TEST_F(OpenSoundFileTest, WavFileGivesItsFormatToNewRecordings) {
