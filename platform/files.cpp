@@ -63,8 +63,8 @@ auto Guarded(FileCallKind kind, Fn fn) -> decltype(fn()) {
   }
 }
 
-FileHandle OpenWith(const std::string& path, int flags, FileCallKind kind) {
-  return Guarded(kind, [&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
+FileHandle OpenWith(const std::string& path, int flags, FileCallKind kind, mode_t mode = 0666) {
+  return Guarded(kind, [&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ FileHandle FileCreate(const std::string& path) {
 }
 
 FileHandle FileCreateExclusive(const std::string& path) {
-  return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, FileCallKind::Create);
+  return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, FileCallKind::Create, 0600);
 }
 
 int64_t FileRead(FileHandle file, void* buffer, int64_t count) {

@@ -14,7 +14,8 @@ FileHandle FileOpenRead(const std::string& path);
 FileHandle FileOpenReadWrite(const std::string& path);  // an existing file
 // Creates or truncates a file for reading and writing with mode 0666 less the umask.
 FileHandle FileCreate(const std::string& path);
-// Creates a file that must not exist yet and is never reached through a symbolic link.
+// Creates a private file (mode 0600) that must not exist yet and is never reached through a
+// symbolic link: safe in a directory other users can write to, such as /tmp.
 FileHandle FileCreateExclusive(const std::string& path);
 
 // Reads up to count bytes (fewer only at the end of the file); -1 on error.

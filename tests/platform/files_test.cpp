@@ -89,6 +89,9 @@ TEST_F(FilesTest, ExclusiveCreateRefusesExistingFilesAndLinks) {
   FileHandle f = FileCreateExclusive(dir / "new");
   EXPECT_NE(f, kNoFile);
   FileClose(f);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // nobody else reads the user's clipboard
 }
 
 TEST_F(FilesTest, SameFileComparesIdentityNotSpelling) {
