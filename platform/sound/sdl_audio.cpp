@@ -42,8 +42,15 @@ bool StartSdlAudio() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Sonitrek");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  DeviceFormat probe{11025, AUDIO_U8, 1};
-  SDL_AudioDeviceID device = OpenAudioDevice(probe, false, nullptr, nullptr);
+  // One open of the default output tells whether a device is there. Its buffer is tiny: closing
+  // a device waits for its thread to finish one buffer, and start-up should not wait for that.
+  SDL_AudioSpec wanted{};
+  wanted.freq = 44100;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 64;
+  SDL_AudioSpec obtained{};
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
   if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
