@@ -43,12 +43,18 @@ wait_counter() {
   fail "the counter never showed $1 (it shows $(counter))"
 }
 
-# Waits until the device output has stopped growing (the transfer is over).
+# Waits until the device output has stopped growing (the transfer is over): the same size
+# three times 0.3 s apart.
 wait_quiet() {
-  local last=-1 now
+  local last=-1 now same=0
   for _ in $(seq 100); do
     now="$(out_size)"
-    [ "$now" = "$last" ] && [ "$now" != 0 ] && return 0
+    if [ "$now" = "$last" ] && [ "$now" != 0 ]; then
+      same=$((same + 1))
+      [ "$same" -ge 2 ] && return 0
+    else
+      same=0
+    fi
     last="$now"
     sleep 0.3
   done
@@ -91,8 +97,8 @@ wait_for "Auto Rewind"
 send_keys r
 wait_for " Korvane Sonitrek - tone.wav"
 send_keys Home Right Right Enter
+wait_counter "2.00"  # the estimate reaches the end a moment before the device does
 wait_quiet
-wait_counter "2.00"
 delivered 0 22050 || fail "the second Play did not deliver the file's samples"
 
 # 4. Stop halts at once: ten Rewinds of 0.2 s bring the position back to the start; play, stop
