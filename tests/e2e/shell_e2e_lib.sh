@@ -46,7 +46,14 @@ start_shell() {
 # Starts the program from run/ with the given arguments; its exit code is shown as
 # PROGRAM-EXIT=n when it ends. AUDIO picks SDL's audio driver (disk unless told).
 start_program() {
-  tmux send-keys -t "$session" "clear; SDL_AUDIODRIVER=${AUDIO:-disk} SDL_DISKAUDIOFILE='$work/audio-out.raw' '$bin/sonitrek' $*; echo PROGRAM-EXIT=\$?" Enter
+  # The screen is cleared first, so that an earlier run's exit line cannot be taken for this one's.
+  tmux send-keys -t "$session" "clear" Enter
+  for _ in $(seq 100); do
+    screen | grep -qF "PROGRAM-EXIT=" || break
+    sleep 0.05
+  done
+  # The marker is split on the command line so that only the echo's output reads PROGRAM-EXIT=.
+  tmux send-keys -t "$session" "clear; SDL_AUDIODRIVER=${AUDIO:-disk} SDL_DISKAUDIOFILE='$work/audio-out.raw' '$bin/sonitrek' $*; echo PROGRAM-EXIT''=\$?" Enter
 }
 
 # Types keys into the program: send_keys M-f x (tmux key names), type_text for literal text.
