@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Editing in the real program: a range typed in the range form, Edit > Cut shortens the file
+# and fills the clipboard, Edit > Undo brings the old length back; the user's file is never
+# touched, and "no" at "Save changes?" leaves nothing behind but the file itself.
+source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
+command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
+
+# 2 s at 11025 Hz, 8 bits, mono: 22050 frames, 44 + 22050 bytes.
+sox -n -r 11025 -b 8 -c 1 "$run/take.wav" synth 2 sine 440
+before="$(md5sum < "$run/take.wav")"
+start_shell
+start_program take.wav
+wait_for " Korvane Sonitrek - take.wav"
+expect_screen "Duration: 2.00  sec    # Samples: 22050    File Size: 22094 "
+
+# The range form: start 0.50 s (frame 5512), end 1.50 s (frame 16537); leaving a field stores it.
+send_keys Tab
+type_text "0.50"
+send_keys Down
+type_text "1.50"
+send_keys Up
+wait_for "End range:   1.50"
+
+# Edit > Cut: 11025 frames go to the clipboard, 11025 stay, and the selection is empty at 0.50.
+send_keys M-e
+wait_for "║ Cut "
+send_keys t
+wait_for "Duration: 1.00  sec    # Samples: 11025    File Size: 11069 "
+expect_screen "Start range: 0.50"
+expect_screen "End range:   0.50"
+[ "$(stat -c %s "$run/~STKCLIP.TMP")" = "$((42 + 11025))" ] || fail "the clipboard does not hold the cut frames"
+[ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "Cut changed take.wav itself"
+
+# Edit > Undo: the file before the cut is back.
+send_keys M-e
+wait_for "║ Undo "
+send_keys u
+wait_for "Duration: 2.00  sec    # Samples: 22050    File Size: 22094 "
+
+# Exit, answering "no": nothing is saved and no temporary file stays.
+send_keys M-f
+wait_for "║ Exit       ║"
+send_keys x
+wait_for "Save changes?"
+send_keys Down Enter
+wait_for "PROGRAM-EXIT="
+expect_screen "PROGRAM-EXIT=0"
+[ "$(run_names)" = "take.wav" ] || fail "the temp directory holds: $(run_names)"
+[ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"
+
+echo "edit e2e: ok"
