@@ -83,11 +83,15 @@ FileHandle FileCreateExclusive(const std::string& path) {
   return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, FileCallKind::Create, 0600);
 }
 
-int64_t FileRead(FileHandle file, void* buffer, int64_t count) {
-  auto* p = static_cast<uint8_t*>(buffer);
+namespace {
+
+// Repeats a read or write until count bytes have moved, the file ends (0) or it fails; the
+// bytes moved, or -1 when nothing moved before the failure.
+template <typename Transfer>
+int64_t TransferAll(FileCallKind kind, int64_t count, Transfer transfer) {
   int64_t done = 0;
   while (done < count) {
-    ssize_t n = Guarded(FileCallKind::Read, [&] { return ::read(file, p + done, size_t(count - done)); });
+    ssize_t n = Guarded(kind, [&] { return transfer(done, size_t(count - done)); });
     if (n < 0) {
       if (errno == EINTR) continue;
       return done > 0 ? done : -1;
@@ -98,19 +102,16 @@ int64_t FileRead(FileHandle file, void* buffer, int64_t count) {
   return done;
 }
 
+}  // namespace
+
+int64_t FileRead(FileHandle file, void* buffer, int64_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  return TransferAll(FileCallKind::Read, count, [&](int64_t done, size_t n) { return ::read(file, p + done, n); });
+}
+
 int64_t FileWrite(FileHandle file, const void* buffer, int64_t count) {
   const auto* p = static_cast<const uint8_t*>(buffer);
-  int64_t done = 0;
-  while (done < count) {
-    ssize_t n = Guarded(FileCallKind::Write, [&] { return ::write(file, p + done, size_t(count - done)); });
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? done : -1;
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+  return TransferAll(FileCallKind::Write, count, [&](int64_t done, size_t n) { return ::write(file, p + done, n); });
 }
 
 int64_t FileSeek(FileHandle file, int64_t offset, SeekFrom from) {
