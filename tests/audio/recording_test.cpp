@@ -11,6 +11,7 @@
 #include "soundfile/sound_header.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
+#include "support/sound_fixtures.h"
 #include "support/test_files.h"
 
 namespace {
@@ -37,14 +38,6 @@ class RecordingTest : public ::testing::Test {
   void TearDown() override {
     DestroySoundHeader(Session.WorkingHeader);
     Session.WorkingHeader = nullptr;
-  }
-  static SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo) {
-    SoundFormat f;
-    f.fileKind = kind;
-    f.sampleRate = rate;
-    f.bitsPerSample = bits;
-    f.stereo = stereo;
-    return f;
   }
   // What the driver would have written by now: the header and frames of 16-bit stereo.
   void DriverWrote(int32_t frames) {

@@ -38,13 +38,7 @@ send_keys u
 wait_for "Duration: 2.00  sec    # Samples: 22050    File Size: 22094 "
 
 # Exit, answering "no": nothing is saved and no temporary file stays.
-send_keys M-f
-wait_for "║ Exit       ║"
-send_keys x
-wait_for "Save changes?"
-send_keys Down Enter
-wait_for "PROGRAM-EXIT="
-expect_screen "PROGRAM-EXIT=0"
+exit_program_without_saving
 [ "$(run_names)" = "take.wav" ] || fail "the temp directory holds: $(run_names)"
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"
 

@@ -80,12 +80,6 @@ sys.exit(0 if sound == open(sys.argv[2], "rb").read()[44:] else 1)
 PY
 
 # Exit asks to save the recording; "no" drops it and the temp file goes with the program.
-send_keys M-f
-wait_for "║ Exit       ║"
-send_keys x
-wait_for "Save changes?"
-send_keys Down Enter
-wait_for "PROGRAM-EXIT="
-expect_screen "PROGRAM-EXIT=0"
+exit_program_without_saving
 [ -e "$run/$new" ] && fail "the unsaved recording was left in the temp directory"
 echo "recording e2e: ok"

@@ -69,6 +69,17 @@ exit_program() {
   expect_screen "PROGRAM-EXIT=0"
 }
 
+# File > Exit answered "no" at "Save changes?", and the exit code 0.
+exit_program_without_saving() {
+  send_keys M-f
+  wait_for "║ Exit       ║"
+  send_keys x
+  wait_for "Save changes?"
+  send_keys Down Enter
+  wait_for "PROGRAM-EXIT="
+  expect_screen "PROGRAM-EXIT=0"
+}
+
 # The configuration's format (rate, bits, stereo, kind: 10 bytes at offset 299) as hex, and
 # the file's size.
 config_format() { od -An -tx1 -j299 -N10 "$bin/dstk.cfg" | tr -s ' ' | sed 's/^ //;s/ $//'; }

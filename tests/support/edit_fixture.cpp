@@ -110,15 +110,6 @@ Bytes ClipboardFile(const std::string& name, int32_t start, int32_t end, uint16_
   return b;
 }
 
-SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo) {
-  SoundFormat f;
-  f.fileKind = kind;
-  f.sampleRate = rate;
-  f.bitsPerSample = bits;
-  f.stereo = stereo;
-  return f;
-}
-
 namespace {
 
 std::string ScreenText() {

@@ -30,7 +30,6 @@ Bytes ClipboardFile(const std::string& name, int32_t start, int32_t end, uint16_
                     uint8_t hundredths, uint32_t rate, int bits, int stereo, int kind,
                     const Bytes& data);
 
-SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo);
 
 class EditTest : public ::testing::Test {
  protected:

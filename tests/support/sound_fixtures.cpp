@@ -151,3 +151,12 @@ bool WaitForIdle(int timeoutMs) {
                                            << " after the sound is not silence: " << int(output[i]);
   return ::testing::AssertionSuccess();
 }
+
+SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo) {
+  SoundFormat f;
+  f.fileKind = kind;
+  f.sampleRate = rate;
+  f.bitsPerSample = bits;
+  f.stereo = stereo;
+  return f;
+}

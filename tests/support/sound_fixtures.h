@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound/sound_format.h"
 #include "support/test_files.h"
 
 Bytes Concat(std::initializer_list<Bytes> parts);
 
 // RIFF pieces: a chunk (padded to an even size), a "fmt " chunk, a whole file of chunks.
 Bytes RiffChunk(const char* id, const Bytes& body);
+// A format record with the kind, rate, bits and stereo flag set (the rest zero).
+SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo);
 Bytes WavFormatChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t extraBytes = 0);
 Bytes WavFile(std::initializer_list<Bytes> chunks);
 // The program's own 44-byte PCM layout with the data behind it.
