@@ -38,11 +38,12 @@ KitWindow* CreateSplashBox() {
   return box;
 }
 
-void OpenCommandLineFile() {
-  std::string& name = Session.DisplayName;
+// Until the named file is loaded the working file is the new, empty one, which has no name:
+// an open that fails or is cancelled must not leave a name that Save would write over.
+void OpenCommandLineFile(std::string name) {
+  Session.DisplayName.clear();
   if (MakeFullPath(name) != 0 || FileExists(name) != 0) {
     ShowMessage(" Cannot find " + name + " ");
-    name.clear();
     return;
   }
   if (Session.CriticalAbort) return;
@@ -60,7 +61,7 @@ void ShowSplashAndOpenFile() {
   if (Session.DisplayName.empty()) {
     KitPause(100);
   } else {
-    OpenCommandLineFile();
+    OpenCommandLineFile(Session.DisplayName);
   }
   KitDestroyWindow(box);
 }

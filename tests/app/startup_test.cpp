@@ -212,6 +212,20 @@ TEST_F(StartupTest, MultiChunkCommandLineFileAsksBeforeLoading) {
   EXPECT_EQ(ReadFileBytes(home / "multi.voc"), voc);
 }
 
+TEST_F(StartupTest, CommandLineFileThatFailsToConvertLeavesNoNameForSave) {
+  // Not a VOC block structure at all: the conversion the user asks for fails.
+  Bytes junk(300, 0x41);
+  WriteFileBytes(home / "take.wav", junk);
+  StartSession();
+  std::string empty = Session.WorkingFilePath;
+  Session.DisplayName = home / "take.wav";
+  StepWhenKeysRunOut({kKeyEnter, kKeyEnter}, [](size_t) {});
+  ShowSplashAndOpenFile();
+  EXPECT_EQ(Session.DisplayName, "");
+  EXPECT_EQ(Session.WorkingFilePath, empty);
+  EXPECT_EQ(ReadFileBytes(home / "take.wav"), junk);
+}
+
 class ShutdownTest : public StartupTest {
  protected:
   void SetUp() override {
