@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/sound/kpl.h"
+#include "soundfile/temp_files.h"
 
 void Shutdown(int16_t flag) {
   SessionState& s = Session;
@@ -21,6 +22,7 @@ void Shutdown(int16_t flag) {
   if (!s.KeepWorkingFile && !s.WorkingFilePath.empty()) FileDelete(s.WorkingFilePath);
   if (!s.KeepUndoFile && !s.UndoFilePath.empty()) FileDelete(s.UndoFilePath);
   DeleteClipboardFile();
+  FinishDeletingFiles();
 }
 
 void FatalExit(int16_t code) {

@@ -19,6 +19,7 @@
 #include "platform/sound/kpl.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ bool OpenPlatform() {
     return false;
   }
   return true;
+}
+
+// While the kit waits for a key: the transport's tick, and a step of a file deletion that is
+// under way.
+int KeyWaitTick(int, int) {
+  ContinueDeletingFiles();
+  return TransportTick(0, 0);
 }
 
 }  // namespace
@@ -92,7 +100,7 @@ int RunProgram(int argc, char** argv) {
   ShowSplashAndOpenFile();
   RecoverFromCriticalAbort();
   if (!s.DriverPresent) ReportError(ErrNoAudioDriver);  // so the user knows why nothing plays
-  KitSetWaitHook(TransportTick);
+  KitSetWaitHook(KeyWaitTick);
   BuildMainScreen();
   PaintMainScreen();
   RunMainLoop();

@@ -7,6 +7,7 @@
 #include "app/session_state.h"
 #include "edit/sample_frames.h"
 #include "platform/files.h"
+#include "platform/samples.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 
@@ -21,29 +22,26 @@ struct PeakScan {
   int64_t counter = 0;
 };
 
-int Magnitude8(const uint8_t* p) { return *p >= kSilence8 ? *p - kSilence8 : kSilence8 - *p; }
-
-// |s| of a little-endian 16-bit sample; -32768 counts as 32767, its nearest positive value.
-int Magnitude16(const uint8_t* p) {
-  int s = int16_t(uint16_t(p[0] | (p[1] << 8)));
-  return s < 0 ? std::min(-s, 32767) : s;
+// The index of the first sample of the block whose magnitude is peak (the block has one).
+size_t FirstAtPeak(const uint8_t* block, bool wide, int32_t peak) {
+  size_t i = 0;
+  if (wide) {
+    while (Magnitude16(LoadSample16(block + 2 * i)) != peak) ++i;
+  } else {
+    while (Magnitude8(block[i]) != peak) ++i;
+  }
+  return i;
 }
 
-// One block in file order. The largest magnitude of the block is found first (a loop without
-// branches); only when it beats the running maximum is the block searched again for the first
-// sample that has it, so that the earliest of equal peaks wins.
-template <int (*Magnitude)(const uint8_t*), size_t kSampleBytes>
-void ScanBlock(PeakScan& scan, const uint8_t* block, size_t bytes) {
-  size_t samples = bytes / kSampleBytes;
-  int blockMax = 0;
-  for (size_t i = 0; i < samples; ++i) {
-    blockMax = std::max(blockMax, Magnitude(block + i * kSampleBytes));
-  }
+// One block in file order. The block's largest magnitude comes from one vectorised loop; only
+// when it beats the running maximum is the block searched again for the first sample that has
+// it, so that the earliest of equal peaks wins.
+void ScanBlock(PeakScan& scan, const uint8_t* block, size_t bytes, bool wide) {
+  size_t samples = wide ? bytes / 2 : bytes;
+  int32_t blockMax = wide ? BlockPeak16(block, samples) : BlockPeak8(block, samples);
   if (blockMax > scan.max) {
-    size_t first = 0;
-    while (Magnitude(block + first * kSampleBytes) != blockMax) ++first;
     scan.max = blockMax;
-    scan.maxAt = scan.counter + int64_t(first);
+    scan.maxAt = scan.counter + int64_t(FirstAtPeak(block, wide, blockMax));
   }
   scan.counter += int64_t(samples);
 }
@@ -55,11 +53,7 @@ bool ScanFile(FileHandle file, uint8_t* buffer, int64_t blockSize, int64_t remai
     if (got < 0) return false;
     if (got == 0) return true;  // the file ended: what was read counts
     remaining -= got;
-    if (wide) {
-      ScanBlock<Magnitude16, 2>(scan, buffer, size_t(got));
-    } else {
-      ScanBlock<Magnitude8, 1>(scan, buffer, size_t(got));
-    }
+    ScanBlock(scan, buffer, size_t(got), wide);
     if (got < blockSize) return true;
   }
   return true;

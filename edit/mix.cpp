@@ -1,8 +1,6 @@
 #include "edit/mix.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "app/error_codes.h"
 #include "app/session_state.h"
@@ -10,7 +8,7 @@
 #include "edit/new_copy.h"
 #include "edit/sample_frames.h"
 #include "edit/stream_copy.h"
-#include "platform/bytes.h"
+#include "platform/samples.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 
@@ -50,25 +48,6 @@ bool CloseMixFiles(MixFiles& files, bool ok) {
   if (files.clipboard != kNoFile) FileClose(files.clipboard);
   if (files.working != kNoFile) FileClose(files.working);
   return files.target != kNoFile ? CloseWrittenFile(files.target, ok) : false;
-}
-
-// Little-endian 16-bit samples; on a little-endian machine a plain load, which lets the
-// compiler mix many samples at once.
-int16_t LoadSample16(const uint8_t* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  return int16_t(GetLE16(p));
-}
-
-void StoreSample16(uint8_t* p, int16_t v) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &v, 2);
-  } else {
-    PutLE16(p, uint16_t(v));
-  }
 }
 
 void MixHalves(const uint8_t* clip, uint8_t* work, int64_t bytes) {

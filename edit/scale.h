@@ -1,68 +1,61 @@
 #pragma once
 // Multiplying samples by num / den in integer arithmetic, with the results limited to the
 // sample range: the arithmetic of Normalize and Scale.
-#include <array>
+//
+// A sample's magnitude m (|b - 128| or |s|) becomes floor(m x num / divisor), the truncated
+// quotient, worked out without a division as m x whole + m x fraction, where whole = num /
+// divisor and fraction is num % divisor / divisor rounded up to a fixed-point number. The
+// rounding adds less than m / 2^k to the product (k the fraction's bits), which stays below the
+// distance 1 / divisor from any inexact quotient to the next whole number, so the result is the
+// exact truncated quotient:
+// - 16-bit samples, m <= 32768: k = 31, the fraction in two 16-bit halves, every product one of
+//   16 by 16 bits; exact for divisors up to 65536.
+// - 8-bit samples, m <= 128: k = 16, all in 16-bit numbers (whole is capped at 255, which
+//   already takes any m above 0 past the limit); exact for divisors up to 512.
+// The sign goes back on afterwards, and the result is limited to the sample range.
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/bytes.h"
-
-// The ratio of one pass, worked out once for the working file's sample width.
 struct ScaleRatio {
   int16_t bits = 0;
   int32_t num = 0;
   int32_t divisor = 1;
-  // 16-bit samples: a quotient q = x / divisor of 0 <= x < 2^31 is (x * reciprocal) >> shift,
-  // exactly, with reciprocal = floor(2^shift / divisor) + 1 and shift = 31 + ceil(log2 divisor).
-  uint32_t reciprocal = 0;
-  int shift = 0;
-  std::array<uint8_t, 256> byteResult{};  // 8-bit samples: what each byte value becomes
+  uint16_t whole = 0;         // num / divisor (8-bit samples: at most 255)
+  uint16_t fractionHigh = 0;  // 16-bit samples: ceil(2^31 x (num % divisor) / divisor) >> 16
+  uint16_t fractionLow = 0;   // 16-bit samples: its low 16 bits
+  uint16_t fraction8 = 0;     // 8-bit samples: ceil(2^16 x (num % divisor) / divisor)
 };
 
 // 8-bit samples (unsigned, silence 128): v = (b - 128) x num / d + 128, limited to 0..255,
 // where d is den - 128 for Normalize (den is then the peak, 128..256) and den for Scale, and a
-// d below 1 counts as 1.
+// d below 1 counts as 1 (above 512 as 512).
 // 16-bit samples (signed): v = s x num / den, limited to -32768..32767; a den of 0 (or below)
-// counts as num, a ratio of 1.
-// Every quotient truncates toward zero. num is taken as 0..32767 so that s x num stays in 32
-// bits.
+// counts as num, a ratio of 1 (above 65535 as 65535).
+// Every quotient truncates toward zero. num is taken as 0..32767.
 ScaleRatio MakeScaleRatio(int16_t bits, int32_t num, int32_t den, bool normalize);
 
-// One 16-bit sample scaled and limited: s x num / divisor, truncated toward zero, with the
-// division done as a multiplication by the reciprocal.
-inline int32_t ScaleSample16(int32_t s, const ScaleRatio& ratio) {
-  int32_t x = s * ratio.num;
-  uint32_t magnitude = x < 0 ? uint32_t(-int64_t(x)) : uint32_t(x);
-  int32_t q = int32_t((uint64_t(magnitude) * ratio.reciprocal) >> ratio.shift);
-  int32_t v = x < 0 ? -q : q;
-  return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+// One 16-bit sample scaled, truncated toward zero and limited.
+inline int16_t ScaleSample16(int16_t s, const ScaleRatio& ratio) {
+  bool negative = s < 0;
+  uint16_t m = uint16_t(negative ? -int32_t(s) : int32_t(s));
+  uint32_t q = uint32_t(m) * ratio.whole +
+               ((uint32_t(m) * ratio.fractionHigh + ((uint32_t(m) * ratio.fractionLow) >> 16)) >> 15);
+  uint32_t limit = negative ? 32768u : 32767u;
+  q = q < limit ? q : limit;
+  return negative ? int16_t(-int32_t(q)) : int16_t(q);
 }
 
-// Four bytes of samples (four 8-bit ones or two 16-bit ones) held as one little-endian word.
-inline uint32_t ScaleWord(uint32_t word, const ScaleRatio& ratio) {
-  if (ratio.bits == 8) {
-    const uint8_t* to = ratio.byteResult.data();
-    return uint32_t(to[word & 0xFF]) | uint32_t(to[(word >> 8) & 0xFF]) << 8 |
-           uint32_t(to[(word >> 16) & 0xFF]) << 16 | uint32_t(to[word >> 24]) << 24;
-  }
-  if (ratio.bits == 16) {
-    uint32_t low = uint16_t(ScaleSample16(int16_t(word & 0xFFFF), ratio));
-    uint32_t high = uint16_t(ScaleSample16(int16_t(word >> 16), ratio));
-    return low | high << 16;
-  }
-  return word;
+// One 8-bit sample scaled around 128, truncated toward zero and limited to 0..255.
+inline uint8_t ScaleSample8(uint8_t b, const ScaleRatio& ratio) {
+  bool low = b < 128;
+  uint16_t m = low ? uint16_t(128 - b) : uint16_t(b - 128);
+  uint16_t q = uint16_t(m * ratio.whole + ((uint32_t(m) * ratio.fraction8) >> 16));
+  uint16_t limit = low ? 128 : 127;
+  q = q < limit ? q : limit;
+  return uint8_t(low ? 128 - q : 128 + q);
 }
 
-// Scales the samples of a block of any length in place (16-bit ones little-endian). Blocks hold
-// whole samples; samples of any other width are left as they are.
-void ScaleSamples(uint8_t* block, size_t length, const ScaleRatio& ratio);
-
-// The same for the blocks of the scaling pass, which calls it for every 4 bytes: inline, and a
-// block of 4 bytes handled as one word.
-inline void ScaleBlock(uint8_t* block, size_t length, const ScaleRatio& ratio) {
-  if (length == 4) {
-    PutLE32(block, ScaleWord(GetLE32(block), ratio));
-  } else {
-    ScaleSamples(block, length, ratio);
-  }
-}
+// Scales the samples of a block of any length in place (16-bit ones little-endian), in one loop
+// over the block. A last byte that is only half a 16-bit sample, and samples of any other width,
+// are left as they are.
+void ScaleBlock(uint8_t* block, size_t length, const ScaleRatio& ratio);

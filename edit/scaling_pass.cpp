@@ -4,47 +4,58 @@
 
 #include "app/error_codes.h"
 #include "app/session_state.h"
-#include "edit/block_stream.h"
 #include "edit/new_copy.h"
 #include "edit/range_copy.h"
 #include "edit/sample_frames.h"
 #include "edit/scale.h"
+#include "edit/stream_copy.h"
+#include "platform/files.h"
+#include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 
 namespace {
 
-constexpr int64_t kStepBytes = 4;  // two 16-bit mono samples, a 16-bit stereo frame, four bytes
-
-// Moves remaining bytes from the reader to the writer a step at a time, scaling each step. A
-// reader that ends early ends the pass as done.
-bool ScaleStream(BlockStreams& streams, int64_t remaining, const ScaleRatio& ratio) {
-  uint8_t step[kStepBytes];
+// Moves remaining bytes from in to out a block at a time, each block scaled in place in one
+// loop. Blocks are a multiple of 4 bytes, so that no sample or frame is split between two; a
+// source that ends early ends the pass as done.
+bool ScaleStream(FileHandle in, FileHandle out, uint8_t* buffer, int64_t blockSize,
+                 int64_t remaining, const ScaleRatio& ratio) {
   while (remaining > 0) {
-    int64_t wanted = std::min(kStepBytes, remaining);
-    int64_t got = ReadBlockBytes(streams.reader, step, wanted);
+    int64_t got = FileRead(in, buffer, std::min(blockSize, remaining));
     if (got < 0) return false;
     if (got == 0) return true;
-    ScaleBlock(step, size_t(got), ratio);
-    if (WriteBlockBytes(streams.writer, step, got) != got) return false;
+    ScaleBlock(buffer, size_t(got), ratio);
+    if (FileWrite(out, buffer, got) != got) return false;
     remaining -= got;
-    if (got < wanted) return true;  // the last, shorter step
+    if (got < blockSize) return true;  // the last, shorter block
   }
   return true;
 }
 
 // Appends the scaled frames start..end of the working file to the new working copy.
 bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
-  BlockStreams streams;
-  Session.LastError =
-      int16_t(OpenBlockStreams(streams, Session.WorkingFilePath, Session.NewCopyPath));
-  if (Session.LastError != ErrNone) return false;
+  uint8_t* buffer = nullptr;
+  uint32_t size = AcquireCopyBuffer(buffer);
+  if (size == 0) {
+    Session.LastError = ErrNoMemory;
+    return false;
+  }
   Session.LastError = ErrSystem;
-  int64_t from = WorkingDataStart() + FrameBytes(start);
-  bool ok = PositionWriter(streams.writer, 0, SeekFrom::End) >= 0 &&
-            PositionReader(streams.reader, from, SeekFrom::Start) == from &&
-            ScaleStream(streams, FrameBytes(int64_t(end) - start), ratio);
-  bool closed = CloseBlockStreams(streams);
-  return ok && closed;
+  bool ok = false;
+  FileHandle in = FileOpenRead(Session.WorkingFilePath);
+  if (in != kNoFile) {
+    FileHandle out = OpenNewCopyAtEnd();
+    if (out != kNoFile) {
+      int64_t from = WorkingDataStart() + FrameBytes(start);
+      ok = FileSeek(in, from) == from &&
+           ScaleStream(in, out, buffer, size & ~uint32_t(3), FrameBytes(int64_t(end) - start),
+                       ratio);
+      ok = CloseWrittenFile(out, ok);
+    }
+    FileClose(in);
+  }
+  ReleaseCopyBuffer();
+  return ok;
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include "app/config.h"
 #include "app/session_state.h"
 #include "audio/transport.h"
-#include "platform/files.h"
 #include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
 
+// The files that drop out of the working/undo pair are deleted in steps, so that the command
+// that replaced them is done as soon as its own copy is.
 void CommitWorkingCopy(std::string& path) {
   SessionState& s = Session;
-  if (!s.UndoFilePath.empty() && s.KeepUndoFile == 0) FileDelete(s.UndoFilePath);
+  if (!s.UndoFilePath.empty() && s.KeepUndoFile == 0) DeleteFileInSteps(s.UndoFilePath);
   if (!s.WorkingFilePath.empty()) {
     s.UndoFilePath = s.WorkingFilePath;
     s.UndoVocExtended = s.WorkingVocExtended;
@@ -35,7 +37,7 @@ bool UndoLastChange() {
     if (s.AutoRewind || s.CurrentFormat.compression != 0) RewindToStart();
   }
   if (s.UndoFilePath.empty()) return false;
-  if (!s.WorkingFilePath.empty() && s.KeepWorkingFile == 0) FileDelete(s.WorkingFilePath);
+  if (!s.WorkingFilePath.empty() && s.KeepWorkingFile == 0) DeleteFileInSteps(s.WorkingFilePath);
   s.KeepWorkingFile = s.KeepUndoFile;
   s.KeepUndoFile = 0;
   s.WorkingFilePath = s.UndoFilePath;

@@ -136,6 +136,11 @@ bool FileClose(FileHandle file) {
   return ::close(file) == 0;
 }
 
+namespace {
+// Between file systems the bytes pass through memory a megabyte at a time.
+constexpr size_t kUserCopyBlock = size_t(1) << 20;
+}  // namespace
+
 int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count) {
   int64_t done = 0;
   bool kernelCopy = true;
@@ -153,7 +158,7 @@ int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count) {
       if (n == 0) break;
       if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
         kernelCopy = false;
-        buffer.resize(1 << 16);
+        buffer.resize(kUserCopyBlock);
         continue;
       }
       return done > 0 ? done : -1;
@@ -171,6 +176,24 @@ int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count) {
 
 bool FileDelete(const std::string& path) {
   return Guarded(FileCallKind::Delete, [&] { return ::unlink(path.c_str()); }) == 0;
+}
+
+FileHandle FileUnlinkKeepingData(const std::string& path) {
+  FileHandle file = FileOpenRead(path);
+  if (!FileDelete(path)) {
+    if (file != kNoFile) ::close(file);
+    return kNoFile;
+  }
+  struct stat st;
+  if (file != kNoFile && (::fstat(file, &st) != 0 || st.st_nlink != 0)) {
+    ::close(file);  // another name still shows the data: they must stay as they are
+    return kNoFile;
+  }
+  return file;
+}
+
+bool FileShortenTo(FileHandle file, int64_t length) {
+  return ::ftruncate(file, off_t(length)) == 0;
 }
 
 bool FileRename(const std::string& from, const std::string& to) {

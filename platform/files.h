@@ -33,6 +33,14 @@ int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count);
 
 bool FileDelete(const std::string& path);  // false with errno ENOENT for a missing file
 bool FileRename(const std::string& from, const std::string& to);
+// Removes the name at once, which is quick, but keeps the data reachable through the handle
+// returned: the system frees the file's blocks (slow for a large file) only when the handle is
+// closed or the process ends, however it ends. kNoFile when there is nothing to free later: the
+// name could not be removed, the file could not be opened (the name is removed all the same), or
+// it has another name that keeps its data.
+FileHandle FileUnlinkKeepingData(const std::string& path);
+// Cuts the file down to length bytes (never through the critical-error prompt).
+bool FileShortenTo(FileHandle file, int64_t length);
 // The permission bits a file saved at path gets: those of the file already there, or those of
 // a newly created file (0666 less the umask) when there is none.
 uint32_t SavedFileMode(const std::string& path);

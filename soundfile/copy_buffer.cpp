@@ -18,7 +18,7 @@ uint8_t* Allocate(size_t size) {
 
 uint32_t AcquireCopyBuffer(uint8_t*& buffer) {
   if (Session.CopyBuffer == nullptr) {
-    for (uint32_t size = 65535; size > 255; size /= 2) {
+    for (uint32_t size = kLargestCopyBuffer; size > 255; size /= 2) {
       if (uint8_t* p = Allocate(size)) {
         Session.CopyBuffer = p;
         Session.CopyBufferSize = size;

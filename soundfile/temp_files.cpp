@@ -1,10 +1,41 @@
 #include "soundfile/temp_files.h"
 
+#include <deque>
+
 #include "app/session_state.h"
 #include "platform/files.h"
+
+namespace {
+
+// The open handles of files whose names are gone, oldest first.
+std::deque<FileHandle> gDeleting;
+
+}  // namespace
 
 std::string CreateTempFile() {
   std::string dir = Session.TempDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return CreateUniqueFile(dir);
+}
+
+void DeleteFileInSteps(const std::string& path) {
+  FileHandle file = FileUnlinkKeepingData(path);
+  if (file != kNoFile) gDeleting.push_back(file);
+}
+
+bool ContinueDeletingFiles() {
+  if (gDeleting.empty()) return false;
+  FileHandle file = gDeleting.front();
+  int64_t length = FileLength(file);
+  if (length > kDeleteStepBytes && FileShortenTo(file, length - kDeleteStepBytes)) return true;
+  FileClose(file);
+  gDeleting.pop_front();
+  return true;
+}
+
+void FinishDeletingFiles() {
+  while (!gDeleting.empty()) {
+    FileClose(gDeleting.front());
+    gDeleting.pop_front();
+  }
 }

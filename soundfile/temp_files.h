@@ -1,6 +1,22 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // A new, empty, uniquely named file in TempDir; returns its full path, or an empty string when
 // the file could not be made (errno says why).
 std::string CreateTempFile();
+
+// Deletes a file without waiting for the system to free its blocks, which for a sound file of
+// hundreds of megabytes takes longer than the copy that replaced it: the name goes at once, the
+// data are kept open and shortened a step at a time by ContinueDeletingFiles while the program
+// waits for a key, and the system frees whatever is left when the program ends, however it
+// ends. Nothing is left on disk under any name.
+void DeleteFileInSteps(const std::string& path);
+// One step: the first file waiting is shortened by kDeleteStepBytes, or closed when it is
+// empty. False when no file is waiting.
+bool ContinueDeletingFiles();
+// Frees every waiting file at once (at exit).
+void FinishDeletingFiles();
+// About 10 ms of the system's work on this kind of machine, so that a key pressed meanwhile
+// waits no longer than that.
+constexpr int64_t kDeleteStepBytes = int64_t(8) << 20;

@@ -19,7 +19,7 @@ class CopyBufferTest : public ::testing::Test {
 
 TEST_F(CopyBufferTest, TakesTheLargestSizeThatFits) {
   struct Case { size_t free; uint32_t size; } cases[] = {
-      {SIZE_MAX, 65535}, {65535, 65535}, {65534, 32767}, {20000, 16383}, {1023, 1023}, {1022, 511}, {511, 511},
+      {SIZE_MAX, 2097151}, {2097151, 2097151}, {2097150, 1048575}, {65535, 65535}, {65534, 32767}, {20000, 16383}, {1023, 1023}, {1022, 511}, {511, 511},
   };
   for (const auto& c : cases) {
     SetCopyBufferMemoryLimit(c.free);
@@ -46,9 +46,9 @@ TEST_F(CopyBufferTest, NothingBelow511Bytes) {
 TEST_F(CopyBufferTest, AHeldBufferIsHandedOutAgain) {
   uint8_t* first = nullptr;
   uint8_t* second = nullptr;
-  EXPECT_EQ(AcquireCopyBuffer(first), 65535u);
+  EXPECT_EQ(AcquireCopyBuffer(first), 2097151u);
   SetCopyBufferMemoryLimit(0);
-  EXPECT_EQ(AcquireCopyBuffer(second), 65535u);
+  EXPECT_EQ(AcquireCopyBuffer(second), 2097151u);
   EXPECT_EQ(first, second);
 }
 

@@ -9,6 +9,7 @@
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
 
 Bytes SamplePattern(size_t count, uint8_t seed) {
   Bytes bytes(count);
@@ -146,6 +147,7 @@ bool EditTest::ScreenNowShows(const std::string& text) const {
 void EditTest::TearDown() {
   KitCloseDisplay();
   ClearFileFailure();
+  FinishDeletingFiles();  // the data of files deleted in steps, still held open
   SetCopyBufferMemoryLimit(SIZE_MAX);
   DestroySoundHeader(Session.WorkingHeader);
   Session.WorkingHeader = nullptr;

@@ -6,6 +6,7 @@
 #include "app/session_state.h"
 #include "platform/files.h"
 #include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
 
 void ShellTest::SetUp() {
   HeadlessKitTest::SetUp();
@@ -21,6 +22,7 @@ void ShellTest::SetUp() {
 void ShellTest::TearDown() {
   CloseMainScreen();
   KitSetWaitHook({});
+  FinishDeletingFiles();  // the data of files deleted in steps, still held open
   DestroySoundHeader(Session.WorkingHeader);
   Session.WorkingHeader = nullptr;
   ClearFileFailure();
