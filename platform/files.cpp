@@ -69,7 +69,13 @@ FileHandle OpenWith(const std::string& path, int flags, FileCallKind kind, mode_
 
 }  // namespace
 
-FileHandle FileOpenRead(const std::string& path) { return OpenWith(path, O_RDONLY, FileCallKind::Open); }
+// Files opened for reading are read from start to end (sound data, headers): the system is told
+// so, which doubles how far it reads ahead, as cp and cat do.
+FileHandle FileOpenRead(const std::string& path) {
+  FileHandle file = OpenWith(path, O_RDONLY, FileCallKind::Open);
+  if (file != kNoFile) ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return file;
+}
 
 FileHandle FileOpenReadWrite(const std::string& path) {
   return OpenWith(path, O_RDWR, FileCallKind::Open);
@@ -179,7 +185,8 @@ bool FileDelete(const std::string& path) {
 }
 
 FileHandle FileUnlinkKeepingData(const std::string& path) {
-  FileHandle file = FileOpenRead(path);
+  FileHandle file = FileOpenReadWrite(path);  // writable, so that it can be shortened
+  if (file == kNoFile) file = FileOpenRead(path);
   if (!FileDelete(path)) {
     if (file != kNoFile) ::close(file);
     return kNoFile;

@@ -39,7 +39,7 @@ bool FileRename(const std::string& from, const std::string& to);
 // name could not be removed, the file could not be opened (the name is removed all the same), or
 // it has another name that keeps its data.
 FileHandle FileUnlinkKeepingData(const std::string& path);
-// Cuts the file down to length bytes (never through the critical-error prompt).
+// Cuts a file open for writing down to length bytes (never through the critical-error prompt).
 bool FileShortenTo(FileHandle file, int64_t length);
 // The permission bits a file saved at path gets: those of the file already there, or those of
 // a newly created file (0666 less the umask) when there is none.

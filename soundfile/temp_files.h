@@ -17,6 +17,6 @@ void DeleteFileInSteps(const std::string& path);
 bool ContinueDeletingFiles();
 // Frees every waiting file at once (at exit).
 void FinishDeletingFiles();
-// About 10 ms of the system's work on this kind of machine, so that a key pressed meanwhile
+// About 5 ms of the system's work on this kind of machine, so that a key pressed meanwhile
 // waits no longer than that.
 constexpr int64_t kDeleteStepBytes = int64_t(8) << 20;
