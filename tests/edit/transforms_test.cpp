@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include "app/error_codes.h"
+#include "edit/find_peak.h"
 #include "edit/scale.h"
 #include "edit/transform_commands.h"
 #include "edit/undo.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/kit/kit_headless.h"
 #include "soundfile/copy_buffer.h"
@@ -300,6 +303,152 @@ TEST_F(TransformsTest, ScaleCoversTheShortLastBlockOfAnOdd8BitSelection) {
         Bytes expected = data;
         for (int32_t i = start; i < start + length; ++i) expected[size_t(i)] = halved[size_t(i)];
         EXPECT_EQ(Working(), SoundFile(format, expected));
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The block loops against the rules sample by sample
+
+// The rules as they stand, one sample at a time: 8-bit v = (b - 128) x num / d + 128 with d = den
+// - 128 for Normalize (den for Scale) and at least 1; 16-bit v = s x num / den with a den of 0
+// taken as num; quotients truncated toward zero, results limited to the sample range.
+int Rule8(int b, int num, int den, bool normalize) {
+  int d = std::max(normalize ? den - 128 : den, 1);
+  return std::clamp((b - 128) * num / d + 128, 0, 255);
+}
+
+int Rule16(int s, int num, int den) {
+  int d = den == 0 ? num : den;
+  return d == 0 ? 0 : std::clamp(s * num / d, -32768, 32767);
+}
+
+// The peak as the rules define it, with -32768 counting as 32767: 8-bit |b - 128| + 128, 16-bit
+// |s|; and the frame of its first sample.
+std::pair<int, int32_t> RulePeak(const SoundFormat& format, const Bytes& data, int32_t start,
+                                 int32_t end) {
+  int channels = format.stereo + 1;
+  int max = 0;
+  int64_t at = 0;
+  for (int64_t i = int64_t(start) * channels; i < int64_t(end) * channels; ++i) {
+    int m;
+    if (format.bitsPerSample == 8) {
+      m = std::abs(int(data[size_t(i)]) - 128);
+    } else {
+      int v = int16_t(uint16_t(data[size_t(2 * i)] | data[size_t(2 * i + 1)] << 8));
+      m = std::min(std::abs(v), 32767);
+    }
+    if (m > max) {
+      max = m;
+      at = i;
+    }
+  }
+  return {format.bitsPerSample == 8 ? max + 128 : max, int32_t(at / channels)};
+}
+
+// Every value through the block loop, with the answer of the rule for every factor of Scale
+// (0.00 to 2.00) and for Normalize of every peak.
+TEST(ScaleBlockTest, EveryValueMatchesTheRuleForEveryFactorAndPeak) {
+  Bytes all16(2 * 65536), all8(256);
+  for (int v = 0; v < 65536; ++v) PutLE16(&all16[size_t(2 * v)], uint16_t(v));
+  for (int b = 0; b < 256; ++b) all8[size_t(b)] = uint8_t(b);
+  auto check16 = [&](int num, int den, bool normalize, const std::vector<int>& values) {
+    Bytes block(2 * values.size());
+    for (size_t i = 0; i < values.size(); ++i) PutLE16(&block[2 * i], uint16_t(values[i]));
+    ScaleBlock(block.data(), block.size(), MakeScaleRatio(16, num, den, normalize));
+    for (size_t i = 0; i < values.size(); ++i) {
+      int got = int16_t(GetLE16(&block[2 * i]));
+      if (got != Rule16(values[i], num, den)) {
+        ADD_FAILURE() << values[i] << " x " << num << " / " << den << " gave " << got;
+        return false;
+      }
+    }
+    return true;
+  };
+  std::vector<int> every16(65536);
+  for (int v = 0; v < 65536; ++v) every16[size_t(v)] = v - 32768;
+  for (int factor = 0; factor <= 200; ++factor) {
+    ASSERT_TRUE(check16(factor, 100, false, every16)) << "Scale " << factor;
+    Bytes block = all8;
+    ScaleBlock(block.data(), block.size(), MakeScaleRatio(8, factor, 100, false));
+    for (int b = 0; b < 256; ++b) ASSERT_EQ(block[size_t(b)], Rule8(b, factor, 100, false)) << b << " x " << factor;
+  }
+  for (int peak = 128; peak <= 256; ++peak) {  // 8-bit Normalize: num 127, den the peak
+    Bytes block = all8;
+    ScaleBlock(block.data(), block.size(), MakeScaleRatio(8, 127, peak, true));
+    for (int b = 0; b < 256; ++b) ASSERT_EQ(block[size_t(b)], Rule8(b, 127, peak, true)) << b << ", peak " << peak;
+  }
+  // 16-bit Normalize: num 32767, den the peak. Every peak over values spread across the range and
+  // those next to the peak and to the limits; every value for peaks where the arithmetic is
+  // closest to its bounds.
+  for (int peak = 1; peak <= 32767; ++peak) {
+    std::vector<int> values = {-32768, -32767, -1, 0, 1, 32766, 32767};
+    for (int d : {-1, 0, 1}) {
+      values.push_back(std::clamp(peak + d, -32768, 32767));
+      values.push_back(std::clamp(-peak + d, -32768, 32767));
+    }
+    for (int v = -32768 + peak % 257; v <= 32767; v += 257) values.push_back(v);
+    ASSERT_TRUE(check16(32767, peak, true, values)) << "peak " << peak;
+  }
+  for (int peak : {1, 2, 3, 7, 127, 128, 255, 256, 1000, 4095, 12345, 16383, 16384, 16385, 21845,
+                   32766, 32767}) {
+    ASSERT_TRUE(check16(32767, peak, true, every16)) << "peak " << peak;
+  }
+}
+
+// Random sound of every sample format through the whole commands, with copy buffers of the
+// smallest and the usual size, selections that start and end anywhere inside a block and
+// lengths that leave a short last block: the file is the rule applied to every sample of the
+// selection, and Find Peak finds the rule's peak.
+TEST_F(TransformsTest, RandomSoundOfEveryFormatComesOutAsTheRuleSaysSampleBySample) {
+  std::mt19937 random(20261222);
+  for (const SoundFormat& format : {kWav8Mono, kWav8Stereo, kWav16Mono, kWav16Stereo, kVoc8Mono}) {
+    for (size_t limit : {size_t(600), SIZE_MAX}) {
+      for (int round = 0; round < 4; ++round) {
+        const int channels = format.stereo + 1;
+        const bool wide = format.bitsPerSample == 16;
+        int32_t frames = int32_t(1500 + random() % 1500);
+        Bytes data(size_t(frames) * size_t(channels) * (wide ? 2 : 1));
+        for (uint8_t& b : data) b = uint8_t(random());
+        if (round == 1 && wide) PutLE16(&data[data.size() / 2 & ~size_t(1)], 0x8000);  // -32768
+        int32_t start = int32_t(random() % uint32_t(frames / 2));
+        int32_t end = start + 1 + int32_t(random() % uint32_t(frames - start - 1));
+        bool normalize = round % 2 == 1;
+        int factor = int(random() % 201);
+        std::string trace = std::to_string(format.bitsPerSample) + " bit, " +
+                            std::to_string(channels) + " channels, kind " +
+                            std::to_string(format.fileKind) + ", buffer limit " +
+                            std::to_string(limit) + ", frames " + std::to_string(start) + " to " +
+                            std::to_string(end) +
+                            (normalize ? ", Normalize" : ", Scale " + std::to_string(factor));
+        SCOPED_TRACE(trace);
+
+        auto [peak, location] = RulePeak(format, data, start, end);
+        int num = normalize ? (wide ? 32767 : 127) : factor;
+        int den = normalize ? peak : 100;
+        Bytes expected = data;
+        for (int64_t i = int64_t(start) * channels; i < int64_t(end) * channels; ++i) {
+          if (wide) {
+            int v = int16_t(GetLE16(&data[size_t(2 * i)]));
+            PutLE16(&expected[size_t(2 * i)], uint16_t(Rule16(v, num, den)));
+          } else {
+            expected[size_t(i)] = uint8_t(Rule8(data[size_t(i)], num, den, normalize));
+          }
+        }
+
+        StartOver();
+        UseSamples(format, data);
+        SetCopyBufferMemoryLimit(limit);
+        Select(start, end);
+        PeakResult found;
+        ASSERT_TRUE(FindPeak(found));
+        EXPECT_EQ(found.peak, peak);
+        EXPECT_EQ(found.location, location);
+        ASSERT_TRUE(normalize ? NormalizeCommand() : ScaleBy(std::to_string(factor / 100) + "." +
+                                                             std::to_string(factor / 10 % 10) +
+                                                             std::to_string(factor % 10)));
+        ASSERT_EQ(Working(), SoundFile(format, expected));
       }
     }
   }
