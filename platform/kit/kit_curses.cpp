@@ -168,14 +168,23 @@ class CursesBackend : public KitBackend {
       clearok(curscr, TRUE);
       erase();
       redraw_ = false;
+      lastValid_ = false;
     }
     if (tooSmall_) {
       ShowNotice();
+      lastValid_ = false;
       return;
     }
+    // Only the cells that changed since the last call go to curses: while playing, the counter
+    // changes thirty times a second and the rest of the screen stays.
     for (int r = 0; r < kKitScreenRows; ++r) {
-      for (int c = 0; c < kKitScreenCols; ++c) PutCell(r, c, grid[r * kKitScreenCols + c]);
+      for (int c = 0; c < kKitScreenCols; ++c) {
+        const KitCell& cell = grid[r * kKitScreenCols + c];
+        if (!lastValid_ || !(cell == lastShown_[r * kKitScreenCols + c])) PutCell(r, c, cell);
+      }
     }
+    lastShown_ = grid;
+    lastValid_ = true;
     if (cursorRow >= 0) {
       curs_set(1);
       move(cursorRow, cursorCol);
@@ -346,6 +355,8 @@ class CursesBackend : public KitBackend {
   bool colours_ = false;
   bool tooSmall_ = false;
   bool redraw_ = true;
+  KitGrid lastShown_{};     // what the last Show put into curses
+  bool lastValid_ = false;  // false: curses holds something else (erased, the notice)
   int pendingKey_ = kKeyNone;
   std::map<int, short> pairs_;
   int nextPair_ = 1;

@@ -336,6 +336,11 @@ void FinishRun(KitRunFrame& f) {
   }
 }
 
+// How long a key wait sleeps between two calls of the wait hook when no key comes. A key ends
+// the sleep at once; the hook's own work (the transport's tick) runs every 30 ms, so waking
+// more often would only cost processor time while the program is idle.
+constexpr int kHookIntervalMs = 30;
+
 }  // namespace
 
 int NextKey() {
@@ -355,7 +360,7 @@ int NextKey() {
       if (!kit.fedKeys.empty() || !kit.backend) continue;
       FlushScreen();
     }
-    int key = kit.backend->WaitKey(10);
+    int key = kit.backend->WaitKey(kHookIntervalMs);
     if (key == kKeyNone || kit.backend->TooSmall()) continue;
     return key;
   }
