@@ -352,13 +352,14 @@ void PrintTable(const std::vector<Length>& lengths, int runs) {
       std::printf(" |\n");
     }
   }
-  std::printf("\nLongest single step of the old undo file's deletion after an edit (while waiting for a key):");
+  std::printf("\nThe old undo file's deletion after an edit, in steps while the program waits for a key:\n"
+              "the longest step of a run (what a key pressed then waits at most), median and worst of all runs:");
   for (const Length& l : lengths) {
-    double longest = 0;
-    for (const Row& row : l.rows) {
-      for (double s : row.steps) longest = std::max(longest, s);
-    }
-    std::printf(" %d min: %.1f ms;", l.minutes, longest);
+    std::vector<double> steps;
+    for (const Row& row : l.rows) steps.insert(steps.end(), row.steps.begin(), row.steps.end());
+    if (steps.empty()) continue;
+    std::printf(" %d min: %.1f ms, %.1f ms;", l.minutes, Median(steps),
+                *std::max_element(steps.begin(), steps.end()));
   }
   std::printf("\n");
 }
