@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Editing in the real program: a range typed in the range form, Edit > Cut shortens the file
-# and fills the clipboard, Edit > Undo brings the old length back; the user's file is never
-# touched, and "no" at "Save changes?" leaves nothing behind but the file itself.
+# and fills the clipboard, Edit > Undo brings the old length back and frees the cut copy while
+# the program waits for a key; the user's file is never touched, and "no" at "Save changes?" leaves nothing behind but the file itself.
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 
@@ -36,6 +36,19 @@ send_keys M-e
 wait_for "║ Undo "
 send_keys u
 wait_for "Duration: 2.00  sec    # Samples: 22050    File Size: 22094 "
+
+# The cut copy has left the working/undo pair: its name is gone at once, and the program frees
+# its data while it waits for the next key, so no deleted file stays open.
+[ "$(run_names)" = "$(printf '%s\n' '~STKCLIP.TMP' take.wav | sort)" ] || fail "the temp directory holds: $(run_names)"
+pid="$(pgrep -f -- "$bin/sonitrek" | head -1)"
+[ -n "$pid" ] || fail "the program's process was not found"
+held=1
+for _ in $(seq 50); do
+  held="$(find "/proc/$pid/fd" -lname '*(deleted)' 2>/dev/null | wc -l)"
+  [ "$held" = 0 ] && break
+  sleep 0.1
+done
+[ "$held" = 0 ] || fail "the program still holds $held deleted file(s) open"
 
 # Exit, answering "no": nothing is saved and no temporary file stays.
 exit_program_without_saving
