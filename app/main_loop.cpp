@@ -2,19 +2,19 @@
 
 #include <array>
 
-#include "app/file_commands.h"
-#include "app/main_screen.h"
-#include "app/messages.h"
-#include "app/save.h"
-#include "app/session_state.h"
 #include "app/shutdown.h"
-#include "audio/setup_dialog.h"
 #include "audio/transport.h"
-#include "edit/clipboard_info.h"
-#include "edit/edit_commands.h"
 #include "edit/new_file.h"
-#include "edit/transform_commands.h"
 #include "edit/undo.h"
+#include "session/session_state.h"
+#include "ui/clipboard_info.h"
+#include "ui/edit_commands.h"
+#include "ui/file_commands.h"
+#include "ui/main_screen.h"
+#include "ui/messages.h"
+#include "ui/save.h"
+#include "ui/setup_dialog.h"
+#include "ui/transform_commands.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ Redraw Undo() {
 
 Redraw New() {
   if (SaveChangesPrompt() != 0) return Redraw::None;
-  NewWorkingFile();
+  if (!NewWorkingFile()) ReportError(Session.LastError);
   return Redraw::Full;
 }
 

@@ -1,21 +1,16 @@
 #include "audio/recording.h"
 
-#include "app/error_codes.h"
-#include "app/main_screen.h"
-#include "app/messages.h"
-#include "app/session_state.h"
 #include "audio/driver_calls.h"
 #include "audio/transport.h"
 #include "edit/undo.h"
-#include "platform/kit/kit.h"
+#include "session/error_codes.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
 namespace {
-
-constexpr const char* kDiskWarning =
-    " Warning - disk could not keep up with sample\n rate or disk is full.  Press any key.";
 
 // What a recording can be: VOC or WAV, 4, 8 or 16 bits, mono or stereo, a rate the kind holds.
 void NormaliseDefaultFormat() {
@@ -47,60 +42,45 @@ void CommitEmptyRecordingFile() {
 }
 
 // A refused recording: the previous working file comes back and the new one is deleted.
-void AbandonRecording() {
+int16_t AbandonRecording() {
   UndoLastChange();
   Session.TransportState = TransportStopped;
-  ReportError(ErrDriver);
-}
-
-void ShowRecordedFile() {
-  UpdateStatusPanel();
-  if (Session.MainScreenUp) PaintMainScreen();
+  return ErrDriver;
 }
 
 }  // namespace
 
-uint8_t StartRecording() {
+int16_t StartRecording() {
   SessionState& s = Session;
-  if (!s.DriverPresent) return s.TransportState;
+  if (!s.DriverPresent) return ErrNone;
   NormaliseDefaultFormat();
   if (s.DefaultFormat.fileKind == FileKindVoc && s.DefaultFormat.bitsPerSample == 16) {
     s.TransportState = TransportStopped;
-    ReportError(ErrVoc16Bit);
-    return s.TransportState;
+    return ErrVoc16Bit;
   }
   CommitEmptyRecordingFile();
   s.LastDriverResult = Driver().setupRecord(s.WorkingFilePath, s.CurrentFormat);
-  if (s.LastDriverResult != KplOk) {
-    AbandonRecording();
-    return s.TransportState;
-  }
-  s.LastDriverResult = Driver().start();
-  if (s.LastDriverResult != KplOk) {
-    AbandonRecording();
-    return s.TransportState;
-  }
+  if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
+  if (s.LastDriverResult != KplOk) return AbandonRecording();
   SetPlayPosition(0);
   s.TransportState = TransportRecording;
   // The recording is a new document: Save asks for its name instead of writing it over the
   // file that was open before.
   s.DisplayName.clear();
-  return s.TransportState;
+  return ErrNone;
 }
 
 void AfterRecordingStopped() {
   Session.Modified = 1;
   RewindToStart();
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
-  ShowRecordedFile();
+  NotifyFileChanged();
 }
 
 void RecordingFailed() {
-  ShowPleaseWait(true, kDiskWarning);
-  KitReadKey();
-  ShowPleaseWait(false);
+  NotifyRecordingCutShort();
   Session.Modified = 1;
-  RedrawTransportBar();
+  NotifyTransportChanged();
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
-  ShowRecordedFile();
+  NotifyFileChanged();
 }

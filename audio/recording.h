@@ -3,13 +3,13 @@
 #include <cstdint>
 
 // Play while armed: records into a new temp file that becomes the working file at once (the
-// old one becomes the undo file). Returns the state afterwards: Recording when the driver took
-// the request; Stopped, with the old working file back and the refusal reported, otherwise;
-// unchanged (still armed) when there is no driver.
-uint8_t StartRecording();
+// old one becomes the undo file). The state afterwards: Recording when the driver took the
+// request (ErrNone); Stopped, with the old working file back, when it was refused (the code to
+// report: ErrVoc16Bit or ErrDriver); unchanged (still armed, ErrNone) when there is no driver.
+int16_t StartRecording();
 // After Stop has ended a recording: the position returns to 0 and the status panel shows the
 // recorded file.
 void AfterRecordingStopped();
 // After the transport has stopped because the driver ended a recording by itself (the disk was
-// full or too slow): the warning, then the status panel shows what was recorded.
+// full or too slow): the screen is told (it warns), then shows what was recorded.
 void RecordingFailed();

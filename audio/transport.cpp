@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/error_codes.h"
-#include "app/main_screen.h"
-#include "app/messages.h"
-#include "app/session_state.h"
 #include "audio/driver_calls.h"
+#include "audio/recording.h"
 #include "edit/editable_selection.h"
+#include "session/error_codes.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 
 namespace {
@@ -22,20 +22,14 @@ constexpr int32_t kPackedEndBackOff = 84;
 bool WorkingCompressed() { return Session.CurrentFormat.compression != CompressionNone; }
 
 // Sets up and starts a play of the working file; the state becomes Playing when the driver
-// takes both. A refusal is reported with the driver's result.
-void PlayWorkingFile(int32_t start, int32_t end) {
+// takes both. A refusal gives ErrDriver, with the driver's result in LastDriverResult.
+int16_t PlayWorkingFile(int32_t start, int32_t end) {
   SessionState& s = Session;
   s.LastDriverResult = Driver().setupPlay(s.WorkingFilePath, start, end, s.CurrentFormat);
-  if (s.LastDriverResult != KplOk) {
-    ReportError(ErrDriver);
-    return;
-  }
-  s.LastDriverResult = Driver().start();
-  if (s.LastDriverResult == KplOk) {
-    s.TransportState = TransportPlaying;
-  } else {
-    ReportError(ErrDriver);
-  }
+  if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
+  if (s.LastDriverResult != KplOk) return ErrDriver;
+  s.TransportState = TransportPlaying;
+  return ErrNone;
 }
 
 // The selection must be orderly and inside the file; a packed file is taken as it is (its
@@ -50,70 +44,70 @@ bool RangeMayPlay() {
 void StopTransport() {
   if (Session.DriverPresent) Driver().stop();
   Session.TransportState = TransportStopped;
-  UpdateCounter();
+  NotifyPositionMoved();
 }
 
-void RewindToStart() {
+int16_t RewindToStart() {
   SetPlayPosition(0);
-  UpdateCounter();
-  if (Session.TransportState == TransportPlaying) {
-    StopTransport();
-    StartPlay();
-  }
+  NotifyPositionMoved();
+  if (Session.TransportState != TransportPlaying) return ErrNone;
+  StopTransport();
+  return StartPlay();
 }
 
 bool RewindsAfterStop() { return Session.AutoRewind || WorkingCompressed(); }
 
-void RewindAfterStop() {
-  if (RewindsAfterStop()) RewindToStart();
+int16_t RewindAfterStop() {
+  if (!RewindsAfterStop()) return ErrNone;
+  return RewindToStart();
 }
 
-uint8_t StartPlay() {
+void StopAndRewind() {
+  if (Session.TransportState == TransportStopped) return;
+  StopTransport();
+  RewindAfterStop();
+}
+
+void StopPressed() {
+  uint8_t stopped = Session.TransportState;
+  StopTransport();
+  NotifyTransportChanged();
+  if (stopped == TransportRecording) AfterRecordingStopped();
+  RewindAfterStop();
+}
+
+int16_t StartPlay() {
   SessionState& s = Session;
   if (!s.DriverPresent || s.WorkingFilePath.empty() || s.FileInfo.sampleCount < kMinimumPlayFrames) {
-    return s.TransportState;
+    return ErrNone;
   }
   int32_t position = GetPlayPosition();
-  if (position != 0 && s.CurrentFormat.compression == CompressionAdpcm4) {
-    ReportError(ErrSeekSilenceCompressed);
-    return s.TransportState;
-  }
-  if (position != 0 && s.WorkingMultiChunk) {
-    ReportError(ErrMultiChunk);
-    return s.TransportState;
-  }
-  PlayWorkingFile(position, 0);
-  return s.TransportState;
+  if (position != 0 && s.CurrentFormat.compression == CompressionAdpcm4) return ErrSeekSilenceCompressed;
+  if (position != 0 && s.WorkingMultiChunk) return ErrMultiChunk;
+  return PlayWorkingFile(position, 0);
 }
 
-uint8_t StartPlayRange() {
+int16_t StartPlayRange() {
   SessionState& s = Session;
-  if (!s.DriverPresent || s.WorkingFilePath.empty()) return s.TransportState;
-  if (s.CurrentFormat.compression == CompressionAdpcm4) {
-    ReportError(ErrSeekSilenceCompressed);
-    return s.TransportState;
-  }
-  if (s.WorkingMultiChunk) {
-    ReportError(ErrMultiChunk);
-    return s.TransportState;
-  }
-  if (s.TransportState == TransportRecordArmed) return s.TransportState;
+  if (!s.DriverPresent || s.WorkingFilePath.empty()) return ErrNone;
+  if (s.CurrentFormat.compression == CompressionAdpcm4) return ErrSeekSilenceCompressed;
+  if (s.WorkingMultiChunk) return ErrMultiChunk;
+  if (s.TransportState == TransportRecordArmed) return ErrNone;
   if (s.TransportState == TransportPlaying) StopTransport();
-  if (s.TransportState == TransportRecording) StopButton(0);  // see PlayRangeButton
-  if (!RangeMayPlay()) return s.TransportState;
-  if (int64_t(s.SelectionRange.start) + kMinimumPlayFrames > s.SelectionRange.end) return s.TransportState;
+  if (s.TransportState == TransportRecording) StopPressed();  // see PlayRangeButton
+  if (!RangeMayPlay()) return ErrNone;
+  if (int64_t(s.SelectionRange.start) + kMinimumPlayFrames > s.SelectionRange.end) return ErrNone;
 
   int32_t end = s.SelectionRange.end;
   if (WorkingCompressed() && end >= s.FileInfo.sampleCount - kPackedEndZone) end -= kPackedEndBackOff;
   int32_t start = std::min(s.SelectionRange.start, end - kMinimumPlayFrames);
-  if (start < 0) return s.TransportState;
+  if (start < 0) return ErrNone;
 
   SetPlayPosition(start);
-  PlayWorkingFile(start, end);
-  return s.TransportState;
+  return PlayWorkingFile(start, end);
 }
 
-void ToggleAutoRewind() {
+int16_t ToggleAutoRewind() {
   Session.AutoRewind = Session.AutoRewind ? 0 : 1;
-  RewindAfterStop();
+  return RewindAfterStop();
 }

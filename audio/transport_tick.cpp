@@ -2,13 +2,12 @@
 // the time that has passed, and the driver is asked whether the transfer has ended.
 #include <algorithm>
 
-#include "app/main_screen.h"
-#include "app/session_state.h"
 #include "audio/driver_calls.h"
 #include "audio/recording.h"
 #include "audio/transport.h"
 #include "platform/clock.h"
-#include "platform/kit/kit_keys.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 
 namespace {
@@ -25,7 +24,7 @@ void AdvancePosition(int64_t elapsedMs) {
   int64_t frames = int64_t(Session.CurrentFormat.sampleRate) * elapsedMs / 1000;
   int64_t position = int64_t(GetPlayPosition()) + frames;
   SetPlayPosition(int32_t(std::min<int64_t>(position, INT32_MAX)));
-  UpdateCounter();
+  NotifyPositionMoved();
 }
 
 bool DriverFinished() {
@@ -43,21 +42,20 @@ void TransferEnded(uint8_t endedState) {
     RewindToStart();
   } else {
     SetPlayPosition(Session.FileInfo.sampleCount);  // kept 10 frames before the end
-    UpdateCounter();
+    NotifyPositionMoved();
   }
 }
 
 }  // namespace
 
-int TransportTick(int, int) {
+void TransportTick() {
   int64_t now = TickMilliseconds();
   int64_t elapsed = now - Session.TransportLastStampMs;
-  if (elapsed < kTickMilliseconds) return kKeyNone;
+  if (elapsed < kTickMilliseconds) return;
   if (TransferRunning()) {
     uint8_t state = Session.TransportState;
     AdvancePosition(elapsed);
     if (DriverFinished()) TransferEnded(state);
   }
   Session.TransportLastStampMs = now;
-  return kKeyNone;
 }

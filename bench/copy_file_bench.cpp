@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session_state.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "soundfile/copy_file.h"
 #include "soundfile/multichunk.h"
 

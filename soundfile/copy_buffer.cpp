@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/messages.h"
 #include "platform/files.h"
+#include "session/screen_events.h"
 #include "soundfile/paths.h"
 
 namespace {
@@ -43,7 +43,7 @@ int Fail(FileHandle in, FileHandle out, const std::string& temp) {
   if (in != kNoFile) FileClose(in);
   if (!temp.empty()) FileDelete(temp);
   errno = error;
-  ShowPleaseWait(false);
+  NotifyProgress(false);
   return -1;
 }
 
@@ -57,7 +57,7 @@ std::string ReplacedPath(const std::string& destination) {
 }
 
 int CopyFile(const std::string& destination, const std::string& source) {
-  ShowPleaseWait(true);
+  NotifyProgress(true);
   FileHandle in = FileOpenRead(source);
   if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
   std::string target = ReplacedPath(destination);
@@ -70,6 +70,6 @@ int CopyFile(const std::string& destination, const std::string& source) {
   if (!closed) return Fail(in, kNoFile, temp);
   FileClose(in);
   if (!FileRename(temp, target)) return Fail(kNoFile, kNoFile, temp);
-  ShowPleaseWait(false);
+  NotifyProgress(false);
   return 0;
 }

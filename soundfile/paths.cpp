@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 
 namespace {
 

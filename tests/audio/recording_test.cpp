@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/session_state.h"
 #include "audio/transport.h"
 #include "edit/undo.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
+#include "ui/transport_buttons.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ class RecordingTest : public ::testing::Test {
     s.FileInfo.sampleCount = 1000;
     s.DisplayName = s.WorkingFilePath;
     s.DefaultFormat = Format(FileKindWav, 22050, 16, 1);
-    TransportTick(0, 0);
+    TransportTick();
   }
   void TearDown() override {
     DestroySoundHeader(Session.WorkingHeader);
@@ -83,14 +85,15 @@ TEST_F(RecordingTest, PlayWhileArmedRecordsIntoANewWorkingFile) {
 
   // The position runs on without the old file's limit.
   clock.Advance(2000);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(GetPlayPosition(), 44100);
 }
 
 TEST_F(RecordingTest, DefaultFormatIsMadeRecordable) {
   Session.DefaultFormat = Format(5, 0, 12, 2);
   Session.DefaultFormat.compression = CompressionDviAdpcm;
-  EXPECT_EQ(StartRecording(), TransportRecording);
+  EXPECT_EQ(StartRecording(), ErrNone);
+  EXPECT_EQ(Session.TransportState, TransportRecording);
   const SoundFormat& f = Session.CurrentFormat;
   EXPECT_EQ(f.fileKind, FileKindWav);
   EXPECT_EQ(f.sampleRate, 11025u);
@@ -102,7 +105,8 @@ TEST_F(RecordingTest, DefaultFormatIsMadeRecordable) {
 
 TEST_F(RecordingTest, VocRecordingGetsTheExtendedLayout) {
   Session.DefaultFormat = Format(FileKindVoc, 11025, 8, 0);
-  EXPECT_EQ(StartRecording(), TransportRecording);
+  EXPECT_EQ(StartRecording(), ErrNone);
+  EXPECT_EQ(Session.TransportState, TransportRecording);
   EXPECT_EQ(Session.WorkingVocExtended, 1);
   EXPECT_EQ(Session.WorkingMultiChunk, 0);
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
@@ -111,8 +115,9 @@ TEST_F(RecordingTest, VocRecordingGetsTheExtendedLayout) {
 TEST_F(RecordingTest, SixteenBitVocIsRefused) {
   Session.TransportState = TransportRecordArmed;
   Session.DefaultFormat = Format(FileKindVoc, 11025, 16, 0);
-  EXPECT_EQ(StartRecording(), TransportStopped);
-  EXPECT_TRUE(popups.Saw("Cannot use VOC format for 16 bit files"));
+  EXPECT_EQ(StartRecording(), ErrVoc16Bit);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_EQ(popups.Waits(), 0u) << "the engine shows nothing; the Play button reports the code";
   EXPECT_TRUE(driver.calls.empty());
   EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"}));
@@ -149,7 +154,7 @@ TEST_F(RecordingTest, StopEndsTheRecordingAtPositionZeroWithItsLength) {
   Record();
   DriverWrote(3000);
   clock.Advance(500);
-  TransportTick(0, 0);
+  TransportTick();
   driver.Forget();
   StopButton(3);
   EXPECT_EQ(driver.Ops(), (Ops{"stop"}));
@@ -178,7 +183,7 @@ TEST_P(RecordingEndTest, DriverEndingTheRecordingWarnsAndKeepsWhatWasRecorded) {
   DriverWrote(5000);
   driver.activity = 0;  // the disk is full
   clock.Advance(100);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_TRUE(popups.Saw("Warning - disk could not keep up with sample"));
   EXPECT_TRUE(popups.Saw("rate or disk is full.  Press any key."));
   EXPECT_EQ(Session.TransportState, TransportStopped);

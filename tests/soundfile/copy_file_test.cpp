@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/file_failure.h"
 #include "support/test_files.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "support/test_files.h"
 
 namespace {
