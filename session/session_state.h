@@ -16,7 +16,40 @@ enum TransportStateValue : uint8_t {
   TransportRecordArmed = 3,
 };
 
-constexpr int16_t kNoMenuCommand = 29;
+// The commands, by the code a menu item stores in MenuCommand for the main loop to run
+// (ui/commands.cpp holds the one table of them). Codes 8 to 11 and 24 are stored by no item.
+enum MenuCommandCode : int16_t {
+  CmdOpen = 1,
+  CmdSetUp = 2,
+  CmdSave = 3,    // File > Save has run in the pull-down
+  CmdSaveAs = 4,  // File > Save As has run in the pull-down
+  CmdExit = 5,
+  CmdAudition = 6,
+  CmdAutoRewind = 7,
+  CmdRefresh8 = 8,
+  CmdRebuild9 = 9,
+  CmdRefresh10 = 10,
+  CmdRefresh11 = 11,
+  CmdUndo = 12,
+  CmdCut = 13,
+  CmdCopy = 14,
+  CmdPaste = 15,
+  CmdMixPaste = 16,
+  CmdSelectAll = 17,
+  CmdDelete = 18,
+  CmdErase = 19,
+  CmdTrim = 20,
+  CmdInsertSilence = 21,
+  CmdNormalize = 22,
+  CmdFindPeak = 23,
+  CmdRewind = 24,
+  CmdNew = 25,
+  CmdScale = 26,
+  CmdClipboardInfo = 27,
+  CmdDeleteFile = 28,
+  CmdNone = 29,
+};
+constexpr int16_t kNoMenuCommand = CmdNone;
 constexpr int16_t kCriticalAbortValue = 100;
 constexpr int kConfigImageBytes = 317;
 constexpr int kConfigDirBytes = 144;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int16_t kDeleteCommand = 28;
 constexpr uint8_t kFrameSelectedAttr = 0x70;
 constexpr uint8_t kPaneAttr = 0x70;
 constexpr uint8_t kPaneSelectedAttr = 0x07;
@@ -80,7 +79,7 @@ void WriteCurrentDirectory(KitWindow* frame, int trailingBlanks) {
 void CreateFrame(Browser& b) {
   b.frame = KitCreateWindow(1, 1, 21, 76, Session.PanelAttr, kFrameSelectedAttr,
                             KitBorder::SingleDouble);
-  KitSetTitle(b.frame, Session.MenuCommand == kDeleteCommand ? " Delete a File" : " Open a File");
+  KitSetTitle(b.frame, Session.MenuCommand == CmdDeleteFile ? " Delete a File" : " Open a File");
   WriteCurrentDirectory(b.frame, 29);
   KitPaint(b.frame);
 }

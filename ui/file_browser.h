@@ -21,7 +21,7 @@ struct FileListEntry {
 using FileList = std::vector<FileListEntry>;
 
 // Runs the dialog. On entry pattern holds a full path whose last part may carry "*" and "?"
-// (for example "/home/me/sounds/*.WAV"); the title follows MenuCommand (1 Open, 28 Delete).
+// (for example "/home/me/sounds/*.WAV"); the title follows MenuCommand (CmdOpen, CmdDeleteFile).
 // Returns 0 when the user cancelled, pattern then holding the last pattern the user typed and
 // the dialog accepted; otherwise non-zero with pattern holding the full path of the chosen
 // file. The current directory stays where the user left it. Switching the format entry sets

@@ -124,8 +124,8 @@ int SaveAction(int) {
     ShowMessage("Unable to save file.", 3, 3);
     SaveAsAction(0);
   }
-  s.MenuCommand = 3;
-  return 3;
+  s.MenuCommand = CmdSave;
+  return CmdSave;
 }
 
 int SaveAsAction(int) {
@@ -148,8 +148,8 @@ int SaveAsAction(int) {
   }
   KitDestroyWindow(dialog);
   if (NameShowsInTitle(s.DisplayName)) RetitleStatusPanel("Sonitrek  " + NamePart(s.DisplayName));
-  s.MenuCommand = 4;
-  return 4;
+  s.MenuCommand = CmdSaveAs;
+  return CmdSaveAs;
 }
 
 int SaveChangesPrompt() {

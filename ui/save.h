@@ -6,8 +6,8 @@
 // then 0), -1 on failure, which it has reported unless a disk prompt was aborted. The file at
 // path is replaced only by a complete file: a failed save leaves it as it was.
 int SaveToPath(const std::string& path);
-int SaveAction(int value);    // File > Save; returns 3
-int SaveAsAction(int value);  // File > Save As; returns 4
+int SaveAction(int value);    // File > Save; stores and returns CmdSave
+int SaveAsAction(int value);  // File > Save As; stores and returns CmdSaveAs
 int SaveChangesPrompt();      // 0: go on; 1: abandon the command
 
 // The path with the extension of kind: the file name's last "." and what follows are replaced
