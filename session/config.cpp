@@ -63,7 +63,7 @@ std::string DefaultTempDir() {
 
 // Makes the directory current when it exists; an empty field names no directory.
 bool IsUsableDirectory(const std::string& dir) {
-  return !dir.empty() && ChangeToDirectoryOf(WithSlash(dir)) == 0;
+  return !dir.empty() && ChangeToDirectoryOf(WithSlash(dir));
 }
 
 bool ValidRate(const SoundFormat& format) {

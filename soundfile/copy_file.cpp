@@ -37,14 +37,14 @@ bool CopyToEnd(FileHandle in, FileHandle out) {
 }
 
 // Closes what is open and removes the unfinished copy, keeping the errno of the failure.
-int Fail(FileHandle in, FileHandle out, const std::string& temp) {
+bool Fail(FileHandle in, FileHandle out, const std::string& temp) {
   int error = errno;
   if (out != kNoFile) FileClose(out);
   if (in != kNoFile) FileClose(in);
   if (!temp.empty()) FileDelete(temp);
   errno = error;
   NotifyProgress(false);
-  return -1;
+  return false;
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::string ReplacedPath(const std::string& destination) {
   return ec ? destination : target.string();
 }
 
-int CopyFile(const std::string& destination, const std::string& source) {
+bool CopyFile(const std::string& destination, const std::string& source) {
   NotifyProgress(true);
   FileHandle in = FileOpenRead(source);
   if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
@@ -71,5 +71,5 @@ int CopyFile(const std::string& destination, const std::string& source) {
   FileClose(in);
   if (!FileRename(temp, target)) return Fail(kNoFile, kNoFile, temp);
   NotifyProgress(false);
-  return 0;
+  return true;
 }

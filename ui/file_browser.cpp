@@ -173,11 +173,11 @@ bool TakeTypedName(Browser& b, std::string& pattern) {
   b.start = NamePane;
   std::string typed = b.buffer;
   bool accepted = false;
-  if (MakeFullPath(typed) == 0) {
+  if (MakeFullPath(typed)) {
     if (!IsPattern(typed) && StatPath(typed).isDirectory) {
       typed = WithSlash(typed) + NamePart(b.listed);
     }
-    accepted = IsPattern(typed) || FileExists(typed) == 0;
+    accepted = IsPattern(typed) || FileExists(typed);
     if (!accepted && !Session.CriticalAbort) ShowMessage(" Cannot find " + typed + " ");
   }
   if (!accepted) {
@@ -230,7 +230,7 @@ int FileBrowser(std::string& pattern) {
   Browser b;
   b.buffer = pattern;
   ChangeToDirectoryOf(b.buffer);
-  if (RecoverFromCriticalAbort() != 0) return 0;
+  if (RecoverFromCriticalAbort()) return 0;
   gBrowser = &b;
   CreateFrame(b);
   BuildPanes(b);
@@ -238,7 +238,7 @@ int FileBrowser(std::string& pattern) {
   DestroyPanes(b);
   KitDestroyWindow(b.frame);
   gBrowser = nullptr;
-  if (RecoverFromCriticalAbort() != 0) result = 0;
+  if (RecoverFromCriticalAbort()) result = 0;
   if (result != 0) pattern = b.buffer;
   StopAudition();  // an audition still playing ends with the dialog
   return result;

@@ -22,7 +22,7 @@ const char* ExtensionOf(int kind) { return kKindExtensions[kind == 0 ? 0 : 1]; }
 // A failed copy or rename: nothing more to say when a disk prompt was aborted (the user has
 // seen it), otherwise the system's message.
 int SaveFailed() {
-  if (RecoverFromCriticalAbort() == 0) ReportError(ErrSystem);
+  if (!RecoverFromCriticalAbort()) ReportError(ErrSystem);
   return -1;
 }
 
@@ -36,9 +36,9 @@ int MoveWorkingFileTo(const std::string& path) {
     FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
   } else {
     if (errno != EXDEV) return SaveFailed();
-    if (CopyFile(target, s.WorkingFilePath) != 0) return SaveFailed();
+    if (!CopyFile(target, s.WorkingFilePath)) return SaveFailed();
     FileDelete(s.WorkingFilePath);
-    if (RecoverFromCriticalAbort() != 0) return -1;
+    if (RecoverFromCriticalAbort()) return -1;
   }
   s.WorkingFilePath = path;
   s.KeepWorkingFile = 1;
@@ -67,15 +67,15 @@ NameAnswer CheckTypedName() {
   SessionState& s = Session;
   bool named = !NamePart(s.DisplayName).empty();  // not empty, not a bare directory
   if (named && !HasExtension(s.DisplayName)) s.DisplayName += std::string(".") + ExtensionOf(s.CurrentFormat.fileKind);
-  int valid = MakeFullPath(s.DisplayName);
-  if (RecoverFromCriticalAbort() != 0) return NameAnswer::Cancel;
-  int exists = valid == 0 ? FileExists(s.DisplayName) : -1;
-  if (RecoverFromCriticalAbort() != 0) return NameAnswer::Cancel;
-  if (!named || valid != 0 || StatPath(s.DisplayName).isDirectory) {
+  bool valid = MakeFullPath(s.DisplayName);
+  if (RecoverFromCriticalAbort()) return NameAnswer::Cancel;
+  bool exists = valid && FileExists(s.DisplayName);
+  if (RecoverFromCriticalAbort()) return NameAnswer::Cancel;
+  if (!named || !valid || StatPath(s.DisplayName).isDirectory) {
     ShowMessage("Not a valid path.", 3, 3);
     return NameAnswer::AskAgain;
   }
-  if (exists == 0) {
+  if (exists) {
     int answer = AskChoice("Overwrite existing file?", {"    yes               ", "    no        "}, 3, 3,
                            PopupBorder::SingleDoubleShadow, 0);
     if (answer != 1) return NameAnswer::AskAgain;
@@ -101,7 +101,7 @@ int SaveToPath(const std::string& path) {
   }
   bool overUndoFile = !s.UndoFilePath.empty() && (path == s.UndoFilePath || SameFile(path, s.UndoFilePath));
   if (s.KeepWorkingFile) {
-    if (CopyFile(path, s.WorkingFilePath) != 0) return SaveFailed();
+    if (!CopyFile(path, s.WorkingFilePath)) return SaveFailed();
   } else if (MoveWorkingFileTo(path) != 0) {
     return -1;
   }

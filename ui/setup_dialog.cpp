@@ -144,7 +144,7 @@ bool AskYes(const char* question) { return AskChoice(question, kYesNoChoices) ==
 bool AcceptDirectory(std::string& dir, bool mustBeWritable, const char* refusal) {
   if (!dir.ends_with('/')) dir += '/';
   if (Session.CriticalAbort) return true;
-  if (MakeFullPath(dir) == 0 && (!mustBeWritable || IsWritableDirectory(dir))) return true;
+  if (MakeFullPath(dir) && (!mustBeWritable || IsWritableDirectory(dir))) return true;
   ShowMessage(refusal);
   return false;
 }

@@ -43,7 +43,7 @@ KitWindow* CreateSplashBox() {
 // an open that fails or is cancelled must not leave a name that Save would write over.
 void OpenCommandLineFile(std::string name) {
   Session.DisplayName.clear();
-  if (MakeFullPath(name) != 0 || FileExists(name) != 0) {
+  if (!MakeFullPath(name) || !FileExists(name)) {
     ShowMessage(" Cannot find " + name + " ");
     return;
   }
