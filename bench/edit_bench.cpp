@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_headless.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/sound/kpl.h"
+#include "platform/sound/kpl_types.h"
+#include "platform/sound/sound_format.h"
 #include "platform/sound/sdl_audio.h"
 
 namespace kpl {
