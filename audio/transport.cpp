@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "audio/driver_calls.h"
-#include "audio/recording.h"
-#include "edit/editable_selection.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
@@ -12,17 +10,19 @@
 
 namespace {
 
-// The shortest file that plays, and the distance the position keeps from the end.
-constexpr int32_t kMinimumPlayFrames = 10;
-// A range play of a packed file whose selection reaches into its last 80 frames ends 84 frames
-// before the selection's end, short of the packed data's last bytes.
-constexpr int32_t kPackedEndZone = 80;
-constexpr int32_t kPackedEndBackOff = 84;
-
 bool WorkingCompressed() { return Session.CurrentFormat.compression != CompressionNone; }
 
-// Sets up and starts a play of the working file; the state becomes Playing when the driver
-// takes both. A refusal gives ErrDriver, with the driver's result in LastDriverResult.
+// After Stop has ended a recording: the position returns to 0 and the screen shows the
+// recorded file.
+void AfterRecordingStopped() {
+  Session.Modified = 1;
+  RewindToStart();
+  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  NotifyFileChanged();
+}
+
+}  // namespace
+
 int16_t PlayWorkingFile(int32_t start, int32_t end) {
   SessionState& s = Session;
   s.LastDriverResult = Driver().setupPlay(s.WorkingFilePath, start, end, s.CurrentFormat);
@@ -31,15 +31,6 @@ int16_t PlayWorkingFile(int32_t start, int32_t end) {
   s.TransportState = TransportPlaying;
   return ErrNone;
 }
-
-// The selection must be orderly and inside the file; a packed file is taken as it is (its
-// own end rule follows), anything else refused without a message.
-bool RangeMayPlay() {
-  if (CheckEditableSelection()) return true;
-  return Session.LastError == ErrCompressedFile;
-}
-
-}  // namespace
 
 void StopTransport() {
   if (Session.DriverPresent) Driver().stop();
@@ -85,26 +76,6 @@ int16_t StartPlay() {
   if (position != 0 && s.CurrentFormat.compression == CompressionAdpcm4) return ErrSeekSilenceCompressed;
   if (position != 0 && s.WorkingMultiChunk) return ErrMultiChunk;
   return PlayWorkingFile(position, 0);
-}
-
-int16_t StartPlayRange() {
-  SessionState& s = Session;
-  if (!s.DriverPresent || s.WorkingFilePath.empty()) return ErrNone;
-  if (s.CurrentFormat.compression == CompressionAdpcm4) return ErrSeekSilenceCompressed;
-  if (s.WorkingMultiChunk) return ErrMultiChunk;
-  if (s.TransportState == TransportRecordArmed) return ErrNone;
-  if (s.TransportState == TransportPlaying) StopTransport();
-  if (s.TransportState == TransportRecording) StopPressed();  // see PlayRangeButton
-  if (!RangeMayPlay()) return ErrNone;
-  if (int64_t(s.SelectionRange.start) + kMinimumPlayFrames > s.SelectionRange.end) return ErrNone;
-
-  int32_t end = s.SelectionRange.end;
-  if (WorkingCompressed() && end >= s.FileInfo.sampleCount - kPackedEndZone) end -= kPackedEndBackOff;
-  int32_t start = std::min(s.SelectionRange.start, end - kMinimumPlayFrames);
-  if (start < 0) return ErrNone;
-
-  SetPlayPosition(start);
-  return PlayWorkingFile(start, end);
 }
 
 int16_t ToggleAutoRewind() {

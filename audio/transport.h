@@ -20,10 +20,15 @@ void StopAndRewind();
 // What the Stop button does: ends any transfer; a recording that ends becomes the recorded
 // working file (AfterRecordingStopped); then RewindAfterStop.
 void StopPressed();
-// Play from the current position to the end; Play Range over the selection. The state is
-// Playing afterwards when the driver took the request.
+// The shortest file that plays, and the distance the position keeps from the end.
+constexpr int32_t kMinimumPlayFrames = 10;
+// Play from the current position to the end. The state is Playing afterwards when the driver
+// took the request. (Play Range is edit/play_range.h.)
 int16_t StartPlay();
-int16_t StartPlayRange();
+// Sets up and starts a play of the working file from frame start to end (0: the end of the
+// data); the state becomes Playing when the driver takes both. A refusal gives ErrDriver,
+// with the driver's result in LastDriverResult.
+int16_t PlayWorkingFile(int32_t start, int32_t end);
 // A tenth of the file, at most one second, back or forward; a running play follows.
 int16_t RewindStep();
 int16_t FastForwardStep();

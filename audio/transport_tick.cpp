@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "audio/driver_calls.h"
-#include "audio/recording.h"
 #include "audio/transport.h"
 #include "platform/clock.h"
 #include "session/screen_events.h"
@@ -31,6 +30,16 @@ bool DriverFinished() {
   DriverStatus status;
   Driver().getStatus(status);
   return status.activity() < kDriverActive;
+}
+
+// After the transport has stopped because the driver ended a recording by itself (the disk was
+// full or too slow): the screen is told (it warns), then shows what was recorded.
+void RecordingFailed() {
+  NotifyRecordingCutShort();
+  Session.Modified = 1;
+  NotifyTransportChanged();
+  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  NotifyFileChanged();
 }
 
 // The driver has ended the transfer by itself: a play reached its end, or a recording could

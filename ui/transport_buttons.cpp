@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "audio/recording.h"
+#include "edit/recording.h"
 #include "audio/transport.h"
+#include "edit/play_range.h"
 #include "platform/kit/kit_keys.h"
 #include "session/session_state.h"
 #include "ui/main_screen.h"

@@ -1,5 +1,6 @@
 // The transport state machine and its clock, with a scripted driver and a hand-driven clock.
 #include "audio/transport.h"
+#include "edit/play_range.h"
 #include "ui/transport_buttons.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,3 @@
 // request (ErrNone); Stopped, with the old working file back, when it was refused (the code to
 // report: ErrVoc16Bit or ErrDriver); unchanged (still armed, ErrNone) when there is no driver.
 int16_t StartRecording();
-// After Stop has ended a recording: the position returns to 0 and the status panel shows the
-// recorded file.
-void AfterRecordingStopped();
-// After the transport has stopped because the driver ended a recording by itself (the disk was
-// full or too slow): the screen is told (it warns), then shows what was recorded.
-void RecordingFailed();

@@ -1,10 +1,9 @@
-#include "audio/recording.h"
+#include "edit/recording.h"
 
 #include "audio/driver_calls.h"
 #include "audio/transport.h"
 #include "edit/undo.h"
 #include "session/error_codes.h"
-#include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
@@ -68,19 +67,4 @@ int16_t StartRecording() {
   // file that was open before.
   s.DisplayName.clear();
   return ErrNone;
-}
-
-void AfterRecordingStopped() {
-  Session.Modified = 1;
-  RewindToStart();
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
-  NotifyFileChanged();
-}
-
-void RecordingFailed() {
-  NotifyRecordingCutShort();
-  Session.Modified = 1;
-  NotifyTransportChanged();
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
-  NotifyFileChanged();
 }

@@ -1,6 +1,6 @@
 // Recording: arming, the new working file, the driver's refusals, and the three ways a
 // recording ends (Stop, the driver stopping by itself, Play Range).
-#include "audio/recording.h"
+#include "edit/recording.h"
 
 #include <gtest/gtest.h>
 
