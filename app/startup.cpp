@@ -19,7 +19,7 @@
 #include "ui/main_screen.h"
 #include "ui/messages.h"
 #include "ui/splash.h"
-#include "ui/transport_buttons.h"
+#include "ui/transport_bar.h"
 
 namespace {
 

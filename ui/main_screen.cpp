@@ -1,56 +1,15 @@
 // The main screen as a whole: building, painting and closing its windows, the input loop that
-// runs on it, the keys that move between its windows, the transport bar and the range form.
+// runs on it, the keys that move between its windows, and the handlers of the screen events.
 #include "ui/main_screen.h"
 
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "ui/main_screen_windows.h"
 #include "ui/messages.h"
-#include "ui/transport_buttons.h"
+#include "ui/transport_bar.h"
 #include "ui/value_entry.h"
 
-MainScreenWindows MainWindows;
-
 namespace {
-
-constexpr uint8_t kSelectedAttr = 0x70;
-constexpr uint8_t kArmedAttr = 0x70;
-
-void PrintTransportLabels() {
-  uint8_t recordAttr = Session.TransportState == TransportRecordArmed ? kArmedAttr : Session.MenuAttr;
-  KitPrint(MainWindows.transportBar,
-           "@p[2,1] Rewind    Fast Forward    Play       @a[%d]Record@a[%d]     Stop     Play Range",
-           {int(recordAttr), int(Session.MenuAttr)});
-}
-
-void CreateTransportBar() {
-  KitWindow* bar = KitCreateWindow(11, 4, 4, 71, Session.MenuAttr, kSelectedAttr, KitBorder::Single);
-  MainWindows.transportBar = bar;
-  PrintTransportLabels();
-  constexpr int kButtonValue = 3;  // the handlers ignore it
-  KitPrint(bar, "@p[1,2]@fb[ << ]", {KitAction(RewindButton, kButtonValue)});
-  KitPrint(bar, "@p[1,16]@fb{c2}[ >> ]", {KitAction(FastForwardButton, kButtonValue)});
-  KitPrint(bar, "@p[1,29]@fb[ > ]", {KitAction(PlayButton, kButtonValue)});
-  KitPrint(bar, "@p[1,40]@fb[ O ]", {KitAction(RecordButton, kButtonValue)});
-  KitPrint(bar, "@p[1,50]@fb[ ▓▓ ]", {KitAction(StopButton, kButtonValue)});
-  KitPrint(bar, "@p[1,62]@fb[ > ]", {KitAction(PlayRangeButton, kButtonValue)});
-}
-
-// A range field: the seconds are turned into the selection whenever the cursor leaves it.
-KitBinding RangeField(float* seconds) {
-  return KitWithLeaveHook(KitFloatField(seconds, 2), [] {
-    SecondsToSelection();
-    return 0;
-  });
-}
-
-void CreateRangeForm() {
-  SelectionToSeconds();
-  KitWindow* form = KitCreateWindow(18, 23, 2, 30, Session.MenuAttr, kSelectedAttr, KitBorder::Double);
-  MainWindows.rangeForm = form;
-  KitPrint(form, "@p[0,1]  Start range: @f[######]", {RangeField(&Session.RangeSeconds.start)});
-  KitPrint(form, "@p[1,1]  End range:   @f[######]", {RangeField(&Session.RangeSeconds.end)});
-}
 
 bool MainScreenExists() { return MainWindows.panel != nullptr; }
 
@@ -167,13 +126,3 @@ int MainKeyHook(KitWindow* w, int key) {
   return 0;
 }
 
-void RedrawTransportBar() {
-  if (!Session.MainScreenUp || MainWindows.transportBar == nullptr) return;
-  PrintTransportLabels();
-  KitPaint(MainWindows.transportBar);
-}
-
-void RepaintRangeForm() {
-  if (!Session.MainScreenUp || MainWindows.rangeForm == nullptr) return;
-  KitPaint(MainWindows.rangeForm);
-}

@@ -11,19 +11,12 @@ void InstallMainScreenEvents();
 void BuildMainScreen();
 void PaintMainScreen();
 void CloseMainScreen();
-void UpdateStatusPanel();
-void UpdateCounter();
 int RunMainScreen();
 // The first key handler of the transport bar, the menu bar and the range form: Tab and
 // Shift+Tab move between the three, Alt+F/E/T/O open a pull-down, and the range form's own
 // keys (RangeFormKey). 1 when it has handled the key.
 int MainKeyHook(KitWindow* w, int key);
-// Rewrite and repaint the transport bar (its Record label follows RecordArmed) and the range
-// form (its fields follow RangeSeconds); both do nothing while the main screen is down.
-void RedrawTransportBar();
-void RepaintRangeForm();
-// Whether a DisplayName appears in the title: not when empty or a wildcard pattern.
-bool NameShowsInTitle(const std::string& name);
-// Puts another title in the status panel's border and repaints the panel (Save As shows the
-// saved name there until the next redraw).
-void RetitleStatusPanel(const std::string& title);
+// The parts of the screen that commands update on their own.
+#include "ui/status_panel.h"
+#include "ui/transport_bar.h"
+#include "ui/value_entry.h"

@@ -10,8 +10,8 @@
 #include "session/session_state.h"
 #include "soundfile/copy_file.h"
 #include "soundfile/paths.h"
-#include "ui/main_screen.h"
 #include "ui/messages.h"
+#include "ui/status_panel.h"
 
 namespace {
 

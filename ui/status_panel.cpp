@@ -7,8 +7,8 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
-#include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
+#include "ui/status_panel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/kit/kit_keys.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
-#include "ui/main_screen.h"
+#include "ui/main_screen_windows.h"
 
 namespace {
 
@@ -110,4 +110,31 @@ int RangeFormKey(int key, bool onStartField) {
   if (c > 0x7F || NudgeHundredths(char(c)) == 0 || TransferRunning()) return 0;
   NudgeRange(char(c), onStartField);
   return 1;
+}
+
+namespace {
+
+constexpr uint8_t kFormSelectedAttr = 0x70;
+
+// A range field: the seconds are turned into the selection whenever the cursor leaves it.
+KitBinding RangeField(float* seconds) {
+  return KitWithLeaveHook(KitFloatField(seconds, 2), [] {
+    SecondsToSelection();
+    return 0;
+  });
+}
+
+}  // namespace
+
+void CreateRangeForm() {
+  SelectionToSeconds();
+  KitWindow* form = KitCreateWindow(18, 23, 2, 30, Session.MenuAttr, kFormSelectedAttr, KitBorder::Double);
+  MainWindows.rangeForm = form;
+  KitPrint(form, "@p[0,1]  Start range: @f[######]", {RangeField(&Session.RangeSeconds.start)});
+  KitPrint(form, "@p[1,1]  End range:   @f[######]", {RangeField(&Session.RangeSeconds.end)});
+}
+
+void RepaintRangeForm() {
+  if (!Session.MainScreenUp || MainWindows.rangeForm == nullptr) return;
+  KitPaint(MainWindows.rangeForm);
 }

@@ -15,6 +15,10 @@ struct ValueRequest {
 int AskValue(ValueRequest& request);
 
 bool ParseHundredths(const std::string& text, int32_t& whole, int32_t& hundredths);
+// The range form of the main screen (MainWindows.rangeForm): its two fields follow
+// RangeSeconds; the repaint does nothing while the main screen is down.
+void CreateRangeForm();
+void RepaintRangeForm();
 void SecondsToSelection();
 void SelectionToSeconds();
 void MarkPositionInRange(bool onStartField);

@@ -8,8 +8,8 @@
 
 #include "platform/files.h"
 #include "platform/sound/kpl_types.h"
-#include "platform/sound/sound_format.h"
 #include "platform/sound/sdl_audio.h"
+#include "platform/sound/sound_format.h"
 
 namespace kpl {
 

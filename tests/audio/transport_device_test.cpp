@@ -10,7 +10,7 @@
 #include "soundfile/file_info.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
-#include "ui/transport_buttons.h"
+#include "ui/transport_bar.h"
 #include "ui/value_entry.h"
 
 namespace {

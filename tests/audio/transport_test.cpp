@@ -1,7 +1,7 @@
 // The transport state machine and its clock, with a scripted driver and a hand-driven clock.
 #include "audio/transport.h"
 #include "edit/play_range.h"
-#include "ui/transport_buttons.h"
+#include "ui/transport_bar.h"
 
 #include <gtest/gtest.h>
 

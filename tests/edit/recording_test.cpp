@@ -14,7 +14,7 @@
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
-#include "ui/transport_buttons.h"
+#include "ui/transport_bar.h"
 
 namespace {
 

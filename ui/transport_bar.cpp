@@ -1,18 +1,53 @@
-// The six buttons of the transport bar. Each returns 0 so that the bar's input loop goes on.
-#include "ui/transport_buttons.h"
+// The transport bar and its six buttons. Each button returns 0 so that the bar's input loop
+// goes on.
+#include "ui/transport_bar.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "edit/recording.h"
 #include "audio/transport.h"
 #include "edit/play_range.h"
+#include "edit/recording.h"
 #include "platform/kit/kit_keys.h"
 #include "session/session_state.h"
-#include "ui/main_screen.h"
+#include "ui/main_screen_windows.h"
 #include "ui/messages.h"
 #include "ui/save.h"
+#include "ui/status_panel.h"
 #include "ui/value_entry.h"
+
+namespace {
+
+constexpr uint8_t kSelectedAttr = 0x70;
+constexpr uint8_t kArmedAttr = 0x70;
+
+void PrintTransportLabels() {
+  uint8_t recordAttr = Session.TransportState == TransportRecordArmed ? kArmedAttr : Session.MenuAttr;
+  KitPrint(MainWindows.transportBar,
+           "@p[2,1] Rewind    Fast Forward    Play       @a[%d]Record@a[%d]     Stop     Play Range",
+           {int(recordAttr), int(Session.MenuAttr)});
+}
+
+}  // namespace
+
+void CreateTransportBar() {
+  KitWindow* bar = KitCreateWindow(11, 4, 4, 71, Session.MenuAttr, kSelectedAttr, KitBorder::Single);
+  MainWindows.transportBar = bar;
+  PrintTransportLabels();
+  constexpr int kButtonValue = 3;  // the handlers ignore it
+  KitPrint(bar, "@p[1,2]@fb[ << ]", {KitAction(RewindButton, kButtonValue)});
+  KitPrint(bar, "@p[1,16]@fb{c2}[ >> ]", {KitAction(FastForwardButton, kButtonValue)});
+  KitPrint(bar, "@p[1,29]@fb[ > ]", {KitAction(PlayButton, kButtonValue)});
+  KitPrint(bar, "@p[1,40]@fb[ O ]", {KitAction(RecordButton, kButtonValue)});
+  KitPrint(bar, "@p[1,50]@fb[ ▓▓ ]", {KitAction(StopButton, kButtonValue)});
+  KitPrint(bar, "@p[1,62]@fb[ > ]", {KitAction(PlayRangeButton, kButtonValue)});
+}
+
+void RedrawTransportBar() {
+  if (!Session.MainScreenUp || MainWindows.transportBar == nullptr) return;
+  PrintTransportLabels();
+  KitPaint(MainWindows.transportBar);
+}
 
 int RewindButton(int) {
   TransportTick();
