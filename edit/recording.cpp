@@ -30,14 +30,13 @@ void CommitEmptyRecordingFile() {
   s.CurrentFormat.fileKind = d.fileKind;
   s.NewCopyMultiChunk = 0;
   s.NewCopyVocExtended = voc ? 1 : 0;
-  DestroySoundHeader(s.WorkingHeader);
-  // The driver records uncompressed samples, so the header layout is the uncompressed one.
-  s.WorkingHeader = CreateSoundHeader(d.fileKind, CompressionNone, voc, d.sampleRate, d.bitsPerSample, d.stereo);
   s.CurrentFormat.sampleRate = d.sampleRate;
   s.CurrentFormat.bitsPerSample = d.bitsPerSample;
   s.CurrentFormat.stereo = d.stereo;
   s.NewCopyPath = CreateTempFile();
   CommitWorkingCopy(s.NewCopyPath);
+  // The driver records uncompressed samples, so the header layout is the uncompressed one.
+  RebuildWorkingHeader();
 }
 
 // A refused recording: the previous working file comes back and the new one is deleted.

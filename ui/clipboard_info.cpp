@@ -6,8 +6,8 @@
 
 #include "audio/transport.h"
 #include "edit/clipboard.h"
+#include "edit/clipboard_play.h"
 #include "platform/kit/kit.h"
-#include "platform/sound/kpl.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "ui/messages.h"
@@ -34,18 +34,11 @@ std::string InfoText(const ClipboardHeader& header) {
   return text;
 }
 
-bool DriverPlaying() {
-  if (Session.DriverPresent == 0) return false;
-  DriverStatus status;
-  KplGetStatus(status);
-  return status.activity() == kDriverActive;
-}
-
 // The " Playing Clipboard" box stays up until the play ends or a key is pressed; the key is
 // taken so that it does nothing else.
 void WatchClipboardPlay() {
   ShowPleaseWait(true, " Playing Clipboard\n Press any key to stop... ");
-  while (DriverPlaying() && !KitKeyWaiting()) KitPause(kPollHundredths);
+  while (ClipboardPlaying() && !KitKeyWaiting()) KitPause(kPollHundredths);
   if (KitKeyWaiting()) KitReadKey();
   StopTransport();
   ShowPleaseWait(false);
@@ -63,26 +56,7 @@ bool ClipboardInfoCommand() {
                                             "      no               ", ""};
   if (AskChoice(InfoText(header), choices, kBoxRow, kBoxColumn) != 1) return true;
   StopTransport();
-  PlayClipboard();
+  ReportError(PlayClipboard());
   WatchClipboardPlay();
   return true;
-}
-
-void PlayClipboard() {
-  EnsureClipboardPath();
-  ClipboardHeader header;
-  if (Session.DriverPresent == 0 || !ReadClipboardHeader(header)) return;
-  DriverStatus status;
-  KplGetStatus(status);
-  if (Session.TransportState != TransportStopped) return;
-  SoundFormat format = header.format;
-  format.fileKind = FileKindRaw;
-  Session.LastDriverResult =
-      KplSetupPlay(MakePlayRequest(Session.ClipboardPath, kClipboardHeaderBytes, 0), format);
-  if (Session.LastDriverResult != KplOk) {
-    ReportError(ErrDriver);
-    return;
-  }
-  Session.LastDriverResult = KplStart();
-  if (Session.LastDriverResult != KplOk) ReportError(ErrDriver);
 }
