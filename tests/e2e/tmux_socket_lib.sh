@@ -4,6 +4,9 @@
 # programs started in its panes, then its server; and removes the server's socket file.
 tmux_socket="sonitrek_e2e_$$"
 tmux() { command tmux -L "$tmux_socket" "$@"; }
+# The server stays up between sessions, so that a script that ends its session and starts
+# another does not race the server's own exit.
+tmux start-server \; set -s exit-empty off
 
 end_tmux() {
   local pane child socket
