@@ -18,5 +18,5 @@ struct DriverCalls {
 // The table in use: the real driver unless another table has been put in its place.
 const DriverCalls& Driver();
 // Another table in place of the real driver while not null (the program leaves it null; the
-// test library's SetDriverCalls sets it).
+// tests' FakeDriver, tests/support/fake_driver.h, sets it).
 extern const DriverCalls* DriverCallsOverride;

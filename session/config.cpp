@@ -11,7 +11,6 @@
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
-#include "soundfile/sound_header.h"
 
 namespace {
 

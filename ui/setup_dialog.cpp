@@ -149,9 +149,9 @@ bool AcceptDirectory(std::string& dir, bool mustBeWritable, const char* refusal)
   return false;
 }
 
-// Carries out the conversions the user agreed to, then takes the rate for new files. A failed
-// conversion has reported itself; the working file keeps its rate then, and so does
-// CurrentFormat, which describes it.
+// Carries out the conversions the user agreed to (under the please-wait box, a failure reported
+// here), then takes the rate for new files. After a failed conversion the working file keeps
+// its rate, and so does CurrentFormat, which describes it.
 void ApplyAnswers(const SetupAnswers& answers, int16_t kind) {
   SoundFormat& current = Session.CurrentFormat;
   uint32_t rate = static_cast<uint32_t>(answers.rate);
