@@ -2,24 +2,25 @@
 
 #include <cstdio>
 
-#include "app/config.h"
-#include "app/critical_error.h"
-#include "app/error_codes.h"
 #include "app/main_loop.h"
-#include "app/main_screen.h"
-#include "app/messages.h"
-#include "app/session_state.h"
 #include "app/shutdown.h"
-#include "app/splash.h"
 #include "audio/transport.h"
 #include "edit/clipboard.h"
 #include "edit/new_file.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/sound/kpl.h"
+#include "session/config.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
 #include "soundfile/temp_files.h"
+#include "ui/critical_error.h"
+#include "ui/main_screen.h"
+#include "ui/messages.h"
+#include "ui/splash.h"
+#include "ui/transport_bar.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ bool OpenPlatform() {
 
 // While the kit waits for a key: the transport's tick, and a step of a file deletion that is
 // under way.
-int KeyWaitTick(int, int) {
+int KeyWaitTick(int a, int b) {
   ContinueDeletingFiles();
-  return TransportTick(0, 0);
+  return TransportWaitHook(a, b);
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ void StartSession() {
   if (s.CriticalAbort) return;
   KdacQuery(s.KdacInfo.data());
   ValidateConfig();
-  NewWorkingFile();
+  if (!NewWorkingFile()) ReportError(ErrSystem);
   SetPlayPosition(0);
   if (ClipboardFrameCount() >= 0) SetPasteAvailable();
 }
@@ -95,6 +96,7 @@ int RunProgram(int argc, char** argv) {
   s.StartDir = CurrentDirectory();
   KitMouseOn();
   if (KitIsMonochrome()) s.PanelAttr = s.MenuAttr = kMonochromeAttr;
+  InstallMainScreenEvents();
   StartSession();
   s.DisplayName = argc > 1 ? argv[1] : "";
   ShowSplashAndOpenFile();

@@ -31,10 +31,10 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/main_screen.h"
-#include "app/session_state.h"
+#include "ui/main_screen.h"
+#include "session/session_state.h"
 #include "bench/bench_support.h"
-#include "edit/edit_commands.h"
+#include "ui/edit_commands.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
@@ -60,16 +60,16 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"Find Peak", 23, nullptr, 0, 1, 0, "cat", 1.5},
-    {"Normalize", 22, nullptr, 0, 1, 0, "cp", 2.5},
-    {"Scale 0.50", 26, "0.5", 0, 1, 0, "cp", 2.0},
-    {"Cut 1 s", 13, nullptr, 0.5, -1, 0, "cp", 1.2},
-    {"Paste 1 s", 15, nullptr, 0.5, 0.5, 1, "cp", 1.2},
-    {"Delete 1 s", 18, nullptr, 0.5, -1, 0, "cp", 1.2},
-    {"Erase 1 s", 19, nullptr, 0.5, -1, 0, "cp", 1.2},
-    {"Trim 80 %", 20, nullptr, 0.1, 0.9, 0, "cp", 1.2},
-    {"Insert Silence 1 s", 21, "1", 0.5, 0.5, 0, "cp", 1.2},
-    {"Mix Paste 60 s", 16, nullptr, 0.5, 0.5, 60, "cp", 1.2},
+    {"Find Peak", CmdFindPeak, nullptr, 0, 1, 0, "cat", 1.5},
+    {"Normalize", CmdNormalize, nullptr, 0, 1, 0, "cp", 2.5},
+    {"Scale 0.50", CmdScale, "0.5", 0, 1, 0, "cp", 2.0},
+    {"Cut 1 s", CmdCut, nullptr, 0.5, -1, 0, "cp", 1.2},
+    {"Paste 1 s", CmdPaste, nullptr, 0.5, 0.5, 1, "cp", 1.2},
+    {"Delete 1 s", CmdDelete, nullptr, 0.5, -1, 0, "cp", 1.2},
+    {"Erase 1 s", CmdErase, nullptr, 0.5, -1, 0, "cp", 1.2},
+    {"Trim 80 %", CmdTrim, nullptr, 0.1, 0.9, 0, "cp", 1.2},
+    {"Insert Silence 1 s", CmdInsertSilence, "1", 0.5, 0.5, 0, "cp", 1.2},
+    {"Mix Paste 60 s", CmdMixPaste, nullptr, 0.5, 0.5, 60, "cp", 1.2},
 };
 
 // A "to" of -1 means one second after "from".
@@ -80,7 +80,7 @@ SelectionFrames SelectionOf(const Command& c, int32_t frames) {
   return {start, std::min(end, frames)};
 }
 
-bool CommandCommits(const Command& c) { return c.menuCommand != 23; }
+bool CommandCommits(const Command& c) { return c.menuCommand != CmdFindPeak; }
 
 // The session as after an earlier edit of the input: a temporary working file, and an undo file
 // (when given) that the next change replaces.
@@ -118,8 +118,9 @@ int RunOneCommand(const std::string& name, const std::string& input, const std::
   KitOpenHeadless();
   OpenInput(dir, input, undo == "-" ? std::string() : undo);
   if (command->clipSeconds > 0) {
-    int32_t from = Session.FileInfo.sampleCount / 4;
-    Session.SelectionRange = {from, from + command->clipSeconds * int32_t(kRate)};
+    int32_t frames = Session.FileInfo.sampleCount;
+    int32_t from = frames / 4;
+    Session.SelectionRange = {from, from + std::min(command->clipSeconds * int32_t(kRate), frames / 2)};
     if (!Copy()) return 3;
     sync();
   }

@@ -1,9 +1,10 @@
 #include "edit/undo.h"
 
-#include "app/config.h"
-#include "app/session_state.h"
 #include "audio/transport.h"
-#include "soundfile/sound_header.h"
+#include "session/config.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
 #include "soundfile/temp_files.h"
 
 // The files that drop out of the working/undo pair are deleted in steps, so that the command
@@ -32,10 +33,7 @@ void CommitWorkingCopy(std::string& path) {
 
 bool UndoLastChange() {
   SessionState& s = Session;
-  if (s.TransportState != TransportStopped) {
-    StopTransport();
-    if (s.AutoRewind || s.CurrentFormat.compression != 0) RewindToStart();
-  }
+  StopAndRewind();
   if (s.UndoFilePath.empty()) return false;
   if (!s.WorkingFilePath.empty() && s.KeepWorkingFile == 0) DeleteFileInSteps(s.WorkingFilePath);
   s.KeepWorkingFile = s.KeepUndoFile;
@@ -45,10 +43,7 @@ bool UndoLastChange() {
   s.WorkingMultiChunk = s.UndoMultiChunk;
   s.UndoFilePath.clear();
   s.UndoAvailable = 0;
-  CheckSampleRate();
-  DestroySoundHeader(s.WorkingHeader);
-  s.WorkingHeader = CreateSoundHeader(s.CurrentFormat.fileKind, s.CurrentFormat.compression,
-                                      s.WorkingVocExtended != 0, s.CurrentFormat.sampleRate,
-                                      s.CurrentFormat.bitsPerSample, s.CurrentFormat.stereo);
+  NotifyNotice(CheckSampleRate());
+  RebuildWorkingHeader();
   return true;
 }

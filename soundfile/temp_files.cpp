@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "platform/files.h"
 #include "soundfile/copy_buffer.h"
 #include "support/test_files.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "edit/undo.h"
 #include "platform/files.h"
 #include "support/test_files.h"

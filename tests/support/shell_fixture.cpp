@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/main_screen.h"
-#include "app/session_state.h"
-#include "platform/files.h"
+#include "platform/file_failure.h"
+#include "session/session_state.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
+#include "ui/main_screen.h"
 
 void ShellTest::SetUp() {
   HeadlessKitTest::SetUp();
