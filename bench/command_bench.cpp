@@ -9,9 +9,10 @@
 // command table (DispatchCommand) with any dialog answered from the key queue, and redraws the
 // screen (ApplyRedraw); that process times exactly that and reports it. The reference commands
 // are timed as whole processes. Every figure is the median of --runs rounds after one warm-up
-// round; within a round the commands take turns, and every run gets a fresh copy of the input
-// (its pages written to disk and dropped from the page cache, everything synced), so no run
-// profits from another's cache or write-back. Peak memory is the process's maximum resident
+// round; within a round the commands take turns, each right after a run of the plain command it
+// is compared with (so cp and cat have more runs than the rest), and every run gets a fresh copy
+// of the input (its pages written to disk and dropped from the page cache, everything synced),
+// so no run profits from another's cache or write-back. Peak memory is the process's maximum resident
 // set. The edits start as after an earlier edit: the working file is a temporary copy and an
 // undo file waits to be replaced, as it does for every edit but the first.
 #include <fcntl.h>
@@ -310,10 +311,33 @@ std::vector<Row> MakeRows(int minutes) {
   return rows;
 }
 
+// Where the plain command that a command of the program is compared with stands; -1 for none.
+int ReferenceIndex(const std::vector<Row>& rows, const Row& row) {
+  if (row.command == nullptr) return -1;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].command == nullptr && rows[i].name.rfind(row.command->reference, 0) == 0) return int(i);
+  }
+  return -1;
+}
+
+// Keeps the figures of a run; round 0 is the warm-up.
+void RecordRun(Row& row, const Outcome& o, int round) {
+  if (!o.ok) {
+    std::fprintf(stderr, "  %s failed\n", row.name.c_str());
+    row.failed = true;
+    return;
+  }
+  if (round == 0) return;
+  row.seconds.push_back(o.seconds);
+  row.memory.push_back(o.maxRssMiB);
+  if (row.command != nullptr) row.steps.push_back(o.longestStepMs);
+}
+
 void PrintTable(const std::vector<Length>& lengths, int runs) {
-  std::printf("\n44.1 kHz 16-bit stereo WAV; median of %d interleaved runs after a warm-up, each on a fresh,\n"
-              "uncached copy; commands timed from the choice to the redrawn screen, plain commands as\n"
-              "whole processes; memory = peak resident set of the process.\n\n", runs);
+  std::printf("\n44.1 kHz 16-bit stereo WAV; medians of %d interleaved rounds after a warm-up, every run on\n"
+              "a fresh, uncached copy; each command right after a run of its reference (cp or cat, which\n"
+              "thus have more runs); commands timed from the choice to the redrawn screen, plain commands\n"
+              "as whole processes; memory = peak resident set of the process.\n\n", runs);
   std::printf("| command | ");
   for (const Length& l : lengths) std::printf("%d min (%.0f MB): s | ratio | MiB | ", l.minutes, double(l.bytes) / 1e6);
   std::printf("target |\n|---|");
@@ -331,17 +355,13 @@ void PrintTable(const std::vector<Length>& lengths, int runs) {
         continue;
       }
       std::string ratio = "";
-      if (row.command != nullptr) {
-        for (const Row& ref : l.rows) {
-          if (ref.command == nullptr && ref.name.rfind(row.command->reference, 0) == 0 && !ref.seconds.empty()) {
-            double x = Median(row.seconds) / Median(ref.seconds);
-            char text[32];
-            std::snprintf(text, sizeof text, "%.2f x %s", x, row.command->reference);
-            ratio = text;
-            met = met && x <= row.command->target && Median(row.memory) < 16;
-            break;
-          }
-        }
+      int ref = ReferenceIndex(l.rows, row);
+      if (ref >= 0 && !l.rows[size_t(ref)].seconds.empty()) {
+        double x = Median(row.seconds) / Median(l.rows[size_t(ref)].seconds);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f x %s", x, row.command->reference);
+        ratio = text;
+        met = met && x <= row.command->target && Median(row.memory) < 16;
       }
       std::printf("%s | %s | %s | ", MedianText(row.seconds, "%.3f").c_str(), ratio.c_str(),
                   MedianText(row.memory, "%.1f").c_str());
@@ -405,16 +425,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%d min, round %d of %d\n", m, round, runs);
       for (Row& row : length.rows) {
         if (row.failed) continue;
-        Outcome o = RunRow(row, self, source, dir);
-        if (!o.ok) {
-          std::fprintf(stderr, "  %s failed\n", row.name.c_str());
-          row.failed = true;
-          continue;
+        // Each command runs right after a run of the plain command it is compared with, so that
+        // both meet the same state of the disk and the machine.
+        int ref = ReferenceIndex(length.rows, row);
+        if (ref >= 0) {
+          Row& reference = length.rows[size_t(ref)];
+          RecordRun(reference, RunRow(reference, self, source, dir), round);
         }
-        if (round == 0) continue;
-        row.seconds.push_back(o.seconds);
-        row.memory.push_back(o.maxRssMiB);
-        if (row.command != nullptr) row.steps.push_back(o.longestStepMs);
+        RecordRun(row, RunRow(row, self, source, dir), round);
       }
     }
     unlink(source.c_str());

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kLargestCopyBuffer = 2097151;  // 2 MiB - 1, so that its halves end in 65535
+constexpr uint32_t kLargestCopyBuffer = 2097151;  // 2 MiB - 1: halving it passes 65535, 32767, ...
 
 // The size of the buffer now held, 0 when not even 511 bytes can be had. While a buffer is held
 // it is handed out again rather than a second one allocated.
