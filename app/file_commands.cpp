@@ -12,7 +12,7 @@
 #include "soundfile/file_browser.h"
 #include "soundfile/file_info.h"
 #include "soundfile/file_kind.h"
-#include "soundfile/open_sound_file.h"
+#include "app/open_questions.h"
 #include "soundfile/paths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "app/messages.h"
 #include "app/session_state.h"
 #include "platform/kit/kit.h"
-#include "soundfile/open_sound_file.h"
+#include "app/open_questions.h"
 #include "soundfile/paths.h"
 
 namespace {

@@ -7,8 +7,10 @@
 #include "audio/transport.h"
 #include "edit/undo.h"
 #include "platform/files.h"
+#include "platform/sound/file_layout.h"
 #include "platform/sound/kpl.h"
 #include "soundfile/file_info.h"
+#include "soundfile/import.h"
 #include "soundfile/multichunk.h"
 #include "soundfile/paths.h"
 #include "soundfile/sound_header.h"
@@ -61,9 +63,31 @@ bool HasExtendedLayout(const std::string& path) {
   return extended;
 }
 
-// The commit and everything that follows it once the file to load is settled.
-void LoadWorkingFile(const std::string& name, bool converted) {
+// How a file the probe did not let through is offered.
+enum class Route { MultiChunk, Import, NotSound };
+
+bool IsVocFile(const std::string& path) {
+  kpl::FileLayout layout;
+  return kpl::ExamineSoundFile(path, layout) == 0 && layout.kind == FileKindVoc;
+}
+
+// A VOC block structure goes to the multi-chunk conversion (libsndfile reads only the first
+// block of such files); anything else libsndfile reads is imported; the rest is not sound.
+Route RouteFor(const std::string& path, int verdict, ImportCheck& check, ImportSource& source) {
+  if (verdict == ProbeOneBlock || verdict == ProbeMoreBlocks) return Route::MultiChunk;
+  bool voc = IsVocFile(path);
+  if (verdict == ProbeTooBig && voc) return Route::MultiChunk;
+  check = ExamineForImport(path, source);
+  if (check != ImportCheck::NotSound) return Route::Import;
+  return voc ? Route::MultiChunk : Route::NotSound;
+}
+
+// The commit and everything that follows it once the file to load is settled. DisplayName
+// changes only here, after the commit, so that the undo file keeps the name it was loaded under.
+void LoadWorkingFile(const std::string& name, bool converted, bool imported) {
   CommitWorkingCopy(Session.NewCopyPath);
+  Session.DisplayName = name;
+  Session.SaveAsFirst = imported ? 1 : 0;
   CheckSampleRate();
   if (!converted) {
     Session.KeepWorkingFile = 1;  // the user's own file: never deleted
@@ -100,6 +124,12 @@ int ProbeVocFile(const std::string& path) {
     if (format.sampleRate == 0) Session.NewCopyVocExtended = HasExtendedLayout(path) ? 1 : 0;
     return ProbeOpenNormally;
   }
+  // Asked again as a VOC file: a file whose format cannot be told this way cannot be loaded as
+  // it is, whatever its blocks.
+  format.fileKind = FileKindVoc;
+  format.sampleRate = 0;
+  AskDriver(path, format);
+  if (format.sampleRate == 0) return ProbeCannotExamine;
   if (size >= kVocBlockLimit) return ProbeTooBig;
   return ExamineBlocks(path, size);
 }
@@ -120,11 +150,22 @@ const std::vector<std::string>& MultiChunkPromptChoices() {
   return choices;
 }
 
-int AskMultiChunkChoice(int verdict) { return AskChoice(MultiChunkPromptText(verdict), MultiChunkPromptChoices()); }
-
-void OpenSoundFile(const std::string& name) { OpenSoundFileWith(name, AskMultiChunkChoice); }
+int AskMultiChunkChoice(int verdict, bool loadAsIs) {
+  const std::vector<std::string>& all = MultiChunkPromptChoices();
+  if (loadAsIs) return AskChoice(MultiChunkPromptText(verdict), all);
+  int answer = AskChoice(MultiChunkPromptText(verdict), {all[0], all[2]});
+  return answer == 2 ? MultiChunkDoNotLoad : answer;
+}
 
 void OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide) {
+  OpenQuestions questions;
+  questions.multiChunk = [&](int verdict, bool) { return decide(verdict); };
+  questions.import = [] { return false; };
+  questions.refuse = [](ImportCheck, const ImportSource&) {};
+  OpenSoundFileWith(name, questions);
+}
+
+void OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) {
   int16_t rememberedExtended = Session.WorkingVocExtended;
   if (Session.CriticalAbort != 0) return;
   if (FindFileSize(name) < 0) {  // gone since it was chosen: nothing to load
@@ -132,37 +173,73 @@ void OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide
     ReportError(Session.LastError);
     return;
   }
-  std::string previousName = Session.DisplayName;
-  Session.DisplayName = name;
+  // Until the file is loaded, DisplayName keeps naming the working file as it is: a Save must
+  // never write the old sound over a file that could not be opened.
+  auto loadNothing = [&](int16_t error) {
+    Session.NewCopyPath.clear();
+    Session.NewCopyVocExtended = rememberedExtended;
+    Session.LastError = error;
+    ReportError(error);
+  };
   Session.NewCopyPath = name;
   int verdict = ProbeVocFile(Session.NewCopyPath);
   bool converted = false;
+  bool imported = false;
   if (verdict == ProbeOpenNormally) {
     Session.NewCopyMultiChunk = 0;
-  } else {
-    switch (decide(verdict)) {
-      case MultiChunkConvert:
-        if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict)) {
-          // The old working file stays loaded, so the title keeps naming it: a Save must not
-          // write the old sound over the file that could not be converted.
-          Session.DisplayName = previousName;
-          Session.NewCopyPath.clear();
-          Session.NewCopyVocExtended = rememberedExtended;
-          ReportError(Session.LastError);
+    LoadWorkingFile(name, converted, imported);
+    return;
+  }
+  ImportCheck check = ImportCheck::NotSound;
+  ImportSource source;
+  switch (RouteFor(name, verdict, check, source)) {
+    case Route::NotSound:
+      loadNothing(ErrCorruptFile);
+      return;
+    case Route::MultiChunk:
+      switch (questions.multiChunk(verdict, verdict != ProbeCannotExamine)) {
+        case MultiChunkConvert:
+          if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress)) {
+            loadNothing(Session.LastError);
+            return;
+          }
+          Session.NewCopyMultiChunk = 0;
+          converted = true;
+          break;
+        case MultiChunkLoadAsIs:
+          if (verdict == ProbeCannotExamine) {
+            loadNothing(ErrNone);
+            return;
+          }
+          Session.NewCopyMultiChunk = 1;
+          break;
+        default:
+          loadNothing(ErrNone);
+          Session.DisplayName.clear();
           return;
-        }
-        Session.NewCopyMultiChunk = 0;
-        converted = true;
-        break;
-      case MultiChunkLoadAsIs:
-        Session.NewCopyMultiChunk = 1;
-        break;
-      default:
-        Session.DisplayName.clear();
-        Session.NewCopyPath.clear();
-        Session.NewCopyVocExtended = rememberedExtended;
+      }
+      break;
+    case Route::Import: {
+      if (check != ImportCheck::Importable) {
+        questions.refuse(check, source);
+        loadNothing(ErrNone);
         return;
+      }
+      if (!questions.import()) {
+        loadNothing(ErrNone);
+        return;
+      }
+      int16_t result = ImportSoundFile(name, questions.progress);
+      ShowPleaseWait(false);
+      if (result != ErrNone) {
+        loadNothing(result);
+        return;
+      }
+      Session.NewCopyMultiChunk = 0;
+      converted = true;
+      imported = true;
+      break;
     }
   }
-  LoadWorkingFile(name, converted);
+  LoadWorkingFile(name, converted, imported);
 }

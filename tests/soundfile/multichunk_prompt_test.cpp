@@ -5,7 +5,7 @@
 
 #include "app/session_state.h"
 #include "platform/kit/kit_keys.h"
-#include "soundfile/open_sound_file.h"
+#include "app/open_questions.h"
 #include "soundfile/sound_header.h"
 #include "support/headless_kit.h"
 #include "support/test_files.h"

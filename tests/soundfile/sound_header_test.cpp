@@ -172,7 +172,10 @@ TEST_F(SoundHeaderTest, VocPlainRoundsTheTimeConstantExtendedRoundsDown) {
 
 TEST_F(SoundHeaderTest, VocRateOutsideTheRangeBecomes11025AndStays) {
   HeaderPtr h;
-  Bytes bytes = Written(FileKindVoc, 0, true, 48000, 8, 0, &h);
+  HeaderPtr highest;
+  Written(FileKindVoc, 0, true, 48000, 8, 0, &highest);
+  EXPECT_EQ(highest->sampleRate, 48000u);  // the highest rate a VOC file takes
+  Bytes bytes = Written(FileKindVoc, 0, true, 48001, 8, 0, &h);
   EXPECT_EQ(h->sampleRate, 11025u);
   EXPECT_EQ(GetLE16(&bytes[30]), 0xA54D);  // 65536 - 256000000 / 11025
   EXPECT_EQ(bytes[38], 166);
