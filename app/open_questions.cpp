@@ -13,7 +13,7 @@ constexpr int64_t kRedrawMs = 250;  // the box is brought up to date at least th
 constexpr int64_t kKeyPollMs = 100;  // how often typed keys are looked at
 
 // The please-wait box of one conversion: redrawn when the figure changes or every kRedrawMs.
-// Keys typed meanwhile are read without waiting, every kKeyPollMs from the start; Escape
+// Keys typed meanwhile are read without waiting, one every kKeyPollMs from the start; Escape
 // cancels, other keys are dropped.
 class ProgressBox {
  public:
@@ -27,10 +27,7 @@ class ProgressBox {
     }
     if (now - polledAt_ < kKeyPollMs) return true;
     polledAt_ = now;
-    while (KitKeyWaiting()) {
-      if (KitReadKey() == kKeyEscape) return false;
-    }
-    return true;
+    return !(KitKeyWaiting() && KitReadKey() == kKeyEscape);
   }
 
  private:

@@ -440,6 +440,26 @@ TEST_F(SetupDialogTest, AfterAnAbortedDiskPromptNothingIsCheckedOrApplied) {
   EXPECT_EQ(CurrentDirectory(), dir.path());
 }
 
+TEST_F(SetupDialogTest, AVocRateAbove48000IsRefusedWithTheRangeAndTheFormComesBack) {
+  ScreenLog log;
+  KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+  TabTo(1);
+  Type("96000");                   // a WAV file may have it, a VOC file may not
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKey(kKeyEscape);  // no to changing the working file's kind
+  KitHeadlessPushKey(kKeyEnter);   // Ok under the refusal
+  TabTo(1);
+  Type("48000");
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKey(kKeyEscape);
+  KitHeadlessPushKey(kKeyEscape);
+  SetupDialog();
+  EXPECT_EQ(log.Count("VOC files take sample rates of 3907 to 48000 Hz."), 1);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 48000u);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
 // --- The conversion questions --------------------------------------------------------------
 
 TEST_F(SetupDialogTest, TheQuestionsAndTheirChoices) {
