@@ -10,6 +10,8 @@
 #include "app/session_state.h"
 #include "platform/files.h"
 #include "soundfile/sound_header.h"
+#include "edit/editable_selection.h"
+#include "edit/format_change.h"
 #include "edit/undo.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
@@ -485,6 +487,31 @@ TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
   ASSERT_TRUE(UndoLastChange());
   EXPECT_EQ(Session.DisplayName, imported);
   EXPECT_EQ(Session.SaveAsFirst, 1);
+}
+
+// A header rate the program cannot describe (a 2000 Hz WAV file): it is shown at 11025 Hz and
+// may be played, but no edit writes a header at another rate; a new rate may be chosen.
+TEST_F(ImportOpenTest, AFileWithAnInvalidRateIsNeverRewrittenAtAnotherRate) {
+  std::string name = dir / "snd/slow.wav";
+  Bytes file = WavPcmFile(2000, 16, 1, 400);
+  WriteFileBytes(name, file);
+  OpenWith(name, true);
+  ASSERT_EQ(Session.WorkingFilePath, name);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+  EXPECT_EQ(Session.WorkingRateInvalid, 1);
+  Session.SelectionRange = {0, 10};
+  EXPECT_FALSE(CheckEditableSelection());
+  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
+  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  EXPECT_EQ(ReadFileBytes(name), file);
+  EXPECT_EQ(Session.WorkingFilePath, name);
+  // Another file: edits are allowed again.
+  WriteFileBytes(dir / "snd/ok.wav", WavPcmFile(8000, 16, 1, 400));
+  OpenWith(dir / "snd/ok.wav", true);
+  EXPECT_EQ(Session.WorkingRateInvalid, 0);
+  Session.SelectionRange = {0, 10};
+  EXPECT_TRUE(CheckEditableSelection());
 }
 
 }  // namespace
