@@ -42,29 +42,6 @@ struct CorpusCase {
 
 bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 
-std::string FirstLineOf(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char line[256];
-    if (fgets(line, sizeof line, pipe) != nullptr) out = line;
-    pclose(pipe);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-std::string Soxi(const char* option, const std::string& path) {
-  return FirstLineOf(std::string("soxi ") + option + " '" + path + "' 2>/dev/null");
-}
-
-// The samples sox decodes from a file, as the program's working files hold them: 8-bit
-// unsigned or 16-bit signed little-endian, without dither.
-Bytes SoxSamples(const std::string& path, int bits, const std::string& rawPath) {
-  std::string encoding = bits == 8 ? "-e unsigned-integer -b 8" : "-e signed-integer -b 16 -L";
-  if (!Run("sox -D '" + path + "' -t raw " + encoding + " '" + rawPath + "'")) return {};
-  return ReadFileBytes(rawPath);
-}
-
 // A tone that does not start on silence (the device output is found by its first sound frame).
 std::function<void(const std::string&)> Sox(const std::string& options, double seconds = 0.1) {
   return [options, seconds](const std::string& path) {
