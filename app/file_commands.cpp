@@ -5,6 +5,7 @@
 
 #include "app/main_screen.h"
 #include "app/messages.h"
+#include "app/open_questions.h"
 #include "app/save.h"
 #include "app/session_state.h"
 #include "audio/transport.h"
@@ -12,7 +13,6 @@
 #include "soundfile/file_browser.h"
 #include "soundfile/file_info.h"
 #include "soundfile/file_kind.h"
-#include "app/open_questions.h"
 #include "soundfile/paths.h"
 
 namespace {

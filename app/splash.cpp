@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/messages.h"
+#include "app/open_questions.h"
 #include "app/session_state.h"
 #include "platform/kit/kit.h"
-#include "app/open_questions.h"
 #include "soundfile/paths.h"
 
 namespace {

@@ -66,7 +66,8 @@ void StoreEightBit(const int16_t* in, uint8_t* out, int64_t count) {
 void StoreSixteenBit(const double* in, uint8_t* out, int64_t count) {
   for (int64_t i = 0; i < count; ++i) {
     double v = in[i] * 32768.0 + 32768.5;  // offset so that truncation rounds down
-    v = v >= 0.0 ? v : 0.0;                // also takes NaN to silence's floor
+    v = v == v ? v : 32768.0;              // NaN: silence
+    v = v >= 0.0 ? v : 0.0;
     v = v <= 65535.0 ? v : 65535.0;
     int16_t sample = int16_t(int32_t(v) - 32768);
     PutLE16(out + 2 * i, uint16_t(sample));

@@ -165,6 +165,62 @@ void OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide
   OpenSoundFileWith(name, questions);
 }
 
+namespace {
+
+// A file that is not loaded: the probe's traces are undone and the reason, if any, reported.
+void LoadNothing(int16_t rememberedExtended, int16_t error) {
+  Session.NewCopyPath.clear();
+  Session.NewCopyVocExtended = rememberedExtended;
+  Session.LastError = error;
+  ReportError(error);
+}
+
+// The multi-chunk prompt and what its answer does; false when nothing is to be loaded.
+bool SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t rememberedExtended, bool& converted) {
+  bool formatKnown = verdict != ProbeCannotExamine;
+  int answer = questions.multiChunk(verdict, formatKnown);
+  if (answer == MultiChunkConvert) {
+    if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress)) {
+      LoadNothing(rememberedExtended, Session.LastError);
+      return false;
+    }
+    Session.NewCopyMultiChunk = 0;
+    converted = true;
+    return true;
+  }
+  if (answer == MultiChunkLoadAsIs && formatKnown) {
+    Session.NewCopyMultiChunk = 1;
+    return true;
+  }
+  LoadNothing(rememberedExtended, ErrNone);
+  Session.DisplayName.clear();
+  return false;
+}
+
+// The import question and the conversion; false when nothing is to be loaded.
+bool SettleImport(const std::string& name, ImportCheck check, const ImportSource& source,
+                  const OpenQuestions& questions, int16_t rememberedExtended) {
+  if (check != ImportCheck::Importable) {
+    questions.refuse(check, source);
+    LoadNothing(rememberedExtended, ErrNone);
+    return false;
+  }
+  if (!questions.import()) {
+    LoadNothing(rememberedExtended, ErrNone);
+    return false;
+  }
+  int16_t result = ImportSoundFile(name, questions.progress);
+  ShowPleaseWait(false);
+  if (result != ErrNone) {
+    LoadNothing(rememberedExtended, result);
+    return false;
+  }
+  Session.NewCopyMultiChunk = 0;
+  return true;
+}
+
+}  // namespace
+
 void OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) {
   int16_t rememberedExtended = Session.WorkingVocExtended;
   if (Session.CriticalAbort != 0) return;
@@ -175,70 +231,26 @@ void OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) 
   }
   // Until the file is loaded, DisplayName keeps naming the working file as it is: a Save must
   // never write the old sound over a file that could not be opened.
-  auto loadNothing = [&](int16_t error) {
-    Session.NewCopyPath.clear();
-    Session.NewCopyVocExtended = rememberedExtended;
-    Session.LastError = error;
-    ReportError(error);
-  };
   Session.NewCopyPath = name;
   int verdict = ProbeVocFile(Session.NewCopyPath);
   bool converted = false;
   bool imported = false;
   if (verdict == ProbeOpenNormally) {
     Session.NewCopyMultiChunk = 0;
-    LoadWorkingFile(name, converted, imported);
-    return;
-  }
-  ImportCheck check = ImportCheck::NotSound;
-  ImportSource source;
-  switch (RouteFor(name, verdict, check, source)) {
-    case Route::NotSound:
-      loadNothing(ErrCorruptFile);
-      return;
-    case Route::MultiChunk:
-      switch (questions.multiChunk(verdict, verdict != ProbeCannotExamine)) {
-        case MultiChunkConvert:
-          if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress)) {
-            loadNothing(Session.LastError);
-            return;
-          }
-          Session.NewCopyMultiChunk = 0;
-          converted = true;
-          break;
-        case MultiChunkLoadAsIs:
-          if (verdict == ProbeCannotExamine) {
-            loadNothing(ErrNone);
-            return;
-          }
-          Session.NewCopyMultiChunk = 1;
-          break;
-        default:
-          loadNothing(ErrNone);
-          Session.DisplayName.clear();
-          return;
-      }
-      break;
-    case Route::Import: {
-      if (check != ImportCheck::Importable) {
-        questions.refuse(check, source);
-        loadNothing(ErrNone);
+  } else {
+    ImportCheck check = ImportCheck::NotSound;
+    ImportSource source;
+    switch (RouteFor(name, verdict, check, source)) {
+      case Route::NotSound:
+        LoadNothing(rememberedExtended, ErrCorruptFile);
         return;
-      }
-      if (!questions.import()) {
-        loadNothing(ErrNone);
-        return;
-      }
-      int16_t result = ImportSoundFile(name, questions.progress);
-      ShowPleaseWait(false);
-      if (result != ErrNone) {
-        loadNothing(result);
-        return;
-      }
-      Session.NewCopyMultiChunk = 0;
-      converted = true;
-      imported = true;
-      break;
+      case Route::MultiChunk:
+        if (!SettleMultiChunk(verdict, questions, rememberedExtended, converted)) return;
+        break;
+      case Route::Import:
+        if (!SettleImport(name, check, source, questions, rememberedExtended)) return;
+        converted = imported = true;
+        break;
     }
   }
   LoadWorkingFile(name, converted, imported);

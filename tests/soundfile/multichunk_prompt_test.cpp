@@ -75,6 +75,10 @@ TEST_F(MultiChunkPromptScreenTest, EscapeLoadsNothing) {
   OpenSoundFile(name);
   EXPECT_TRUE(Shows(seen, "This is a multi-chunk file."));
   EXPECT_TRUE(Shows(seen, "Do you want to convert it?"));
+  // Its format cannot be told, so it is not offered as it is.
+  EXPECT_TRUE(Shows(seen, " yes (load this file)          "));
+  EXPECT_FALSE(Shows(seen, " no (load this file)        "));
+  EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
   EXPECT_TRUE(Session.WorkingFilePath.empty());
   EXPECT_EQ(Session.DisplayName, "");
 }

@@ -463,7 +463,7 @@ TEST_F(ImportOpenTest, AVocFileWhoseFormatCannotBeToldIsOnlyOfferedTheConversion
   Asked asked = OpenWith(name, true, MultiChunkLoadAsIs);
   ASSERT_EQ(asked.multiChunk.size(), 1u);
   EXPECT_EQ(asked.multiChunk[0], std::make_pair(int(ProbeCannotExamine), false));
-  ExpectNothingChanged("not loaded as it is");
+  ExpectOldFileStillLoaded("not loaded as it is");  // an answer not offered counts as cancel
 }
 
 TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
