@@ -32,7 +32,8 @@ bool WriteVocFileHeader(FileHandle file);
 // format's rate, stereo flag and compression; a rate outside 3907..48000 is written as 11025.
 bool WriteVocExtendedBlocks(FileHandle file, const SoundFormat& format);
 
-// Finishing a written file once its samples are appended.
+// Finishing a written file once its samples are appended: once, after the last sample (what
+// they append, a pad byte or a terminator, is not sample data).
 // PCM WAV: data size at byte 40 = size - 44; odd data gets its pad byte appended; RIFF size at
 // byte 4 = the size with the pad byte - 8.
 bool FinishWavPcmHeader(FileHandle file);

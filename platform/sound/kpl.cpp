@@ -123,13 +123,17 @@ int16_t KdacQuery(uint8_t* block) {
 namespace {
 
 // A whole file in one of the layouts the program writes itself, whether or not the player
-// decodes its encoding (it then answers -304 when asked to play it). PCM WAV counts only at 8
-// and 16 bits: other PCM widths are imported.
+// decodes its encoding (it then answers -304 when asked to play it). PCM WAV counts at the
+// widths the program writes (4, 8 and 16 bits): other widths are imported.
 bool ProgramLayout(const kpl::FileLayout& layout) {
   if (!layout.whole || layout.format.sampleRate == 0 || layout.channels < 1 || layout.channels > 2) return false;
   if (layout.kind == FileKindVoc) return true;
-  return layout.kind == FileKindWav && layout.wavTag != kpl::kWavTagPcm &&
-         kpl::ProgramWavHeaderSize(layout.wavTag) != 0;
+  if (layout.kind != FileKindWav) return false;
+  if (layout.wavTag == kpl::kWavTagPcm) {
+    int16_t bits = layout.format.bitsPerSample;
+    return bits == 4 || bits == 8 || bits == 16;
+  }
+  return kpl::ProgramWavHeaderSize(layout.wavTag) != 0;
 }
 
 void FillFormat(const kpl::FileLayout& layout, SoundFormat& format) {

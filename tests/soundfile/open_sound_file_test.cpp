@@ -514,4 +514,45 @@ TEST_F(ImportOpenTest, AFileWithAnInvalidRateIsNeverRewrittenAtAnotherRate) {
   EXPECT_TRUE(CheckEditableSelection());
 }
 
+// Every layout the program writes itself (the eight header classes, any compression code in
+// a VOC file) is identified and opens as it is, with its own figures.
+TEST_F(ImportOpenTest, EveryLayoutTheProgramWritesOpensAsItIs) {
+  struct Case { int16_t kind, compression; bool extended; uint32_t rate; int16_t bits, stereo; } cases[] = {
+      {FileKindWav, CompressionNone, false, 22050, 16, 1}, {FileKindWav, CompressionNone, false, 8000, 8, 0},
+      {FileKindWav, CompressionNone, false, 11025, 4, 0},  {FileKindWav, CompressionAdpcm4, false, 11025, 4, 0},
+      {FileKindWav, CompressionDviAdpcm, false, 22050, 4, 1}, {FileKindWav, CompressionMma4, false, 11025, 4, 0},
+      {FileKindWav, CompressionALaw, false, 8000, 8, 1},   {FileKindWav, CompressionMuLaw, false, 8000, 8, 0},
+      {FileKindVoc, CompressionNone, true, 22053, 8, 1},  // a rate its time constant gives back   {FileKindVoc, CompressionNone, false, 11025, 8, 0},
+      {FileKindVoc, Compression4Bit, false, 11025, 8, 0},  {FileKindVoc, CompressionAdpcm4, true, 11025, 8, 0},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::to_string(c.kind) + "/" + std::to_string(c.compression) + "/" + std::to_string(c.bits);
+    std::string name = dir / "snd/own.snd";
+    FileHandle f = FileCreate(name);
+    SoundHeader* h = CreateSoundHeader(c.kind, c.compression, c.extended, c.rate, c.bits, c.stereo);
+    ASSERT_TRUE(h->WriteHeader(f)) << what;
+    DestroySoundHeader(h);
+    Bytes samples(64, 0x55);
+    ASSERT_EQ(FileWrite(f, samples.data(), 64), 64);
+    if (c.kind == FileKindVoc) {
+      ASSERT_TRUE(FinishVocSoundBlock(f, c.extended));
+    } else if (c.compression == CompressionNone) {
+      ASSERT_TRUE(FinishWavPcmHeader(f));
+    }
+    FileClose(f);
+    Asked asked = OpenWith(name, true, MultiChunkConvert);
+    EXPECT_TRUE(asked.multiChunk.empty()) << what;
+    EXPECT_EQ(asked.import, 0) << what;
+    EXPECT_EQ(Session.WorkingFilePath, name) << what;
+    EXPECT_EQ(Session.CurrentFormat.fileKind, c.kind) << what;
+    EXPECT_EQ(Session.CurrentFormat.compression, c.compression) << what;
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate) << what;
+    EXPECT_EQ(Session.CurrentFormat.stereo, c.stereo) << what;
+    EXPECT_EQ(Session.WorkingVocExtended, c.kind == FileKindVoc && c.extended ? 1 : 0) << what;
+    if (c.kind == FileKindWav) {
+      EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits) << what;
+    }
+  }
+}
+
 }  // namespace
