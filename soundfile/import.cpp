@@ -92,14 +92,15 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
   const bool eightBit = EightBitPcm(info);
   const bool exact16 = SixteenBitPcm(info);
   const int64_t sampleBytes = eightBit ? 1 : 2;
-  if (info.frames < 0 || info.frames * channels * sampleBytes > int64_t(UINT32_MAX) - kWavPcmHeaderBytes - 1) {
-    return ErrSizeLimit;
-  }
-  const int64_t blockSamples = kBlockFrames * channels;
-  std::unique_ptr<double[]> wide(eightBit || exact16 ? nullptr : new (std::nothrow) double[size_t(blockSamples)]);
-  std::unique_ptr<int16_t[]> narrow(eightBit || exact16 ? new (std::nothrow) int16_t[size_t(blockSamples)] : nullptr);
-  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[size_t(blockSamples * 2)]);
-  if ((wide == nullptr && narrow == nullptr) || out == nullptr) return ErrNoMemory;
+  // The copy's RIFF size must describe it (a length libsndfile does not know counts as too long).
+  const int64_t mostFrames = (int64_t(UINT32_MAX) - kWavPcmHeaderBytes - 1) / (channels * sampleBytes);
+  if (info.frames < 0 || info.frames > mostFrames) return ErrSizeLimit;
+  const bool readsWide = !eightBit && !exact16;  // decoded as values in -1..1
+  const size_t blockSamples = size_t(kBlockFrames * channels);
+  std::unique_ptr<double[]> wide(readsWide ? new (std::nothrow) double[blockSamples] : nullptr);
+  std::unique_ptr<int16_t[]> narrow(readsWide ? nullptr : new (std::nothrow) int16_t[blockSamples]);
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[blockSamples * 2]);
+  if ((readsWide ? wide == nullptr : narrow == nullptr) || out == nullptr) return ErrNoMemory;
 
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return ErrSystem;
@@ -115,8 +116,8 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
   if (progress && !progress(0)) return kConversionCancelled;
   int64_t done = 0;
   for (;;) {
-    sf_count_t got = wide != nullptr ? sf_readf_double(c.reader.sound, wide.get(), kBlockFrames)
-                                     : sf_readf_short(c.reader.sound, narrow.get(), kBlockFrames);
+    sf_count_t got = readsWide ? sf_readf_double(c.reader.sound, wide.get(), kBlockFrames)
+                               : sf_readf_short(c.reader.sound, narrow.get(), kBlockFrames);
     if (got < 0) return ErrCorruptFile;
     if (got == 0) break;
     int64_t samples = int64_t(got) * channels;
