@@ -106,6 +106,18 @@ TEST_F(MultiChunkPromptScreenTest, ImportQuestionAndItsChoices) {
   EXPECT_NE(Session.WorkingFilePath, name);
 }
 
+TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsIsRefusedInPlainWords) {
+  std::string name = dir / "surround.wav";
+  WriteFileBytes(name, WavFile({WavFormatChunk(1, 6, 48000, 16), RiffChunk("data", Bytes(120, 1))}));
+  std::vector<std::string> seen;
+  LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
+  OpenSoundFile(name);
+  EXPECT_TRUE(Shows(seen, "This file has 6 channels."));
+  EXPECT_TRUE(Shows(seen, "Sonitrek edits mono and stereo files only."));
+  EXPECT_FALSE(Shows(seen, "convert"));
+  EXPECT_TRUE(Session.WorkingFilePath.empty());
+}
+
 // The conversion shows how far it is in the please-wait box, and Escape stops it: the clock
 // moves 60 ms at every look, so the box is brought up to date and keys are read as they would
 // be during a long conversion.
