@@ -133,6 +133,7 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
     int percent = info.frames > 0 ? int(std::min<int64_t>(100, done * 100 / info.frames)) : 100;
     if (progress && !progress(percent)) return kConversionCancelled;
   }
+  if (c.reader.stream.readFailed) return ErrSystem;  // not the end of the source: a read error
   if (!FinishWavPcmHeader(c.target)) return ErrSystem;
   FileHandle target = c.target;
   c.target = kNoFile;

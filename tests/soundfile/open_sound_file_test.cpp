@@ -418,6 +418,18 @@ TEST_F(ImportOpenTest, CancelledOrFailedImportLeavesEverythingAsItWas) {
   EXPECT_EQ(Session.LastError, ErrSystem);
   ExpectNothingChanged("disk full");
   EXPECT_EQ(ReadFileBytes(name), source);
+
+  // A read that fails half-way through a long file is not taken for its end: no shortened
+  // copy. (The failure comes well after the few reads that identify the file.)
+  std::vector<int32_t> many(1000000, 12345);
+  WriteFileBytes(name, Wav24(8000, many));
+  InjectFileFailure(EBADF, FileCallKind::Read, 80);
+  Asked failed = OpenWith(name, true);
+  ClearFileFailure();
+  EXPECT_EQ(failed.import, 1);
+  EXPECT_GT(failed.progress.size(), 1u);
+  EXPECT_EQ(Session.LastError, ErrSystem);
+  ExpectNothingChanged("read error");
 }
 
 TEST_F(ImportOpenTest, FilesTheProgramCannotEditAreRefusedWithTheReason) {
