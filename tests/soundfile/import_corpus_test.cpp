@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/save.h"
 #include "app/session_state.h"
 #include "edit/edit_commands.h"
-#include "app/save.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
@@ -116,8 +116,7 @@ std::vector<CorpusCase> Corpus() {
   const Bytes list = RiffChunk("LIST", Concat({{'I', 'N', 'F', 'O'}, RiffChunk("INAM", {'t', 'a', 'k', 'e', 0})}));
   const Bytes fmt16 = WavFormatChunk(1, 2, 8000, 16);
   const Bytes data16 = RiffChunk("data", s16);
-  Bytes odd8 = SamplePattern(801, 3);  // odd data: a pad byte follows it
-  Bytes odd8File = Concat({WavFile(8000, 8, 1, Bytes(odd8.begin(), odd8.end()))});
+  const Bytes odd8File = WavFile(8000, 8, 1, SamplePattern(801, 3));  // odd data and its pad byte
   return {
       // Layouts the program takes as they are.
       {"8-bit mono PCM at 8000 Hz", "a.wav", Sox("-r 8000 -b 8 -c 1 -e unsigned"), Way::AsItIs, 8000, 1, 8, 800},
