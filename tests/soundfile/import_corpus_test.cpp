@@ -240,9 +240,11 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     EXPECT_EQ(Session.FileInfo.sampleCount, frames);
     long hundredths = std::lround(frames * 100.0 / c.rate);
     EXPECT_EQ(long(Session.FileInfo.seconds) * 100 + Session.FileInfo.hundredths, hundredths);
-    if (c.tolerance >= 0) EXPECT_TRUE(Near(Slice(ReadFileBytes(Session.WorkingFilePath), size_t(WorkingDataStart()),
-                                                 size_t(WorkingDataStart()) + expected.size()),
-                                           expected, c.bits, c.tolerance));
+    if (c.tolerance >= 0) {
+      size_t start = size_t(WorkingDataStart());
+      Bytes held = Slice(ReadFileBytes(Session.WorkingFilePath), start, start + expected.size());
+      EXPECT_TRUE(Near(held, expected, c.bits, c.tolerance));
+    }
 
     // Playback of the working file: the source's samples (8- and 16-bit sources exactly).
     int frameBytes = c.channels * c.bits / 8;
@@ -260,10 +262,12 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     std::string saved = home / (voc ? "saved.voc" : "saved.wav");
     ASSERT_EQ(SaveToPath(saved), 0);
     int32_t left = frames - (to - from);
-    if (!voc) EXPECT_EQ(Soxi("-r", saved), std::to_string(c.rate));  // sox reads VOC rates by its own rule
     EXPECT_EQ(Soxi("-c", saved), std::to_string(c.channels));
     EXPECT_EQ(Soxi("-b", saved), std::to_string(c.bits));
-    if (!voc) EXPECT_EQ(Soxi("-s", saved), std::to_string(left));  // for VOC: the decoded length below
+    if (!voc) {  // sox reads VOC rates by its own rule, and VOC lengths only by decoding (below)
+      EXPECT_EQ(Soxi("-r", saved), std::to_string(c.rate));
+      EXPECT_EQ(Soxi("-s", saved), std::to_string(left));
+    }
     if (!voc) {  // libsndfile does not take the VOC file header the program writes (version 1.00)
       SF_INFO info{};
       SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
