@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "bench/bench_support.h"
 #include "platform/files.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/import.h"
 
 namespace {

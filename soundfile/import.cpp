@@ -8,11 +8,12 @@
 #include <memory>
 #include <new>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/sndfile_stream.h"
+#include "session/error_codes.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
@@ -154,6 +155,7 @@ ImportCheck ExamineForImport(const std::string& path, ImportSource& source) {
 }
 
 int16_t ImportSoundFile(const std::string& path, const ConversionProgress& progress) {
+  NotifyProgress(true);
   Conversion c;
   errno = 0;
   int16_t result = Convert(c, path, progress);
@@ -166,5 +168,6 @@ int16_t ImportSoundFile(const std::string& path, const ConversionProgress& progr
     FileDelete(c.tempPath);
   }
   errno = error;
+  NotifyProgress(false);
   return result;
 }

@@ -1,0 +1,244 @@
+#include "edit/open_sound_file.h"
+
+#include "audio/transport.h"
+#include "edit/undo.h"
+#include "platform/files.h"
+#include "platform/sound/file_layout.h"
+#include "platform/sound/kpl.h"
+#include "session/config.h"
+#include "session/error_codes.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
+#include "soundfile/import.h"
+#include "soundfile/multichunk.h"
+#include "soundfile/paths.h"
+#include "soundfile/sound_header.h"
+#include "soundfile/voc_blocks.h"
+
+namespace {
+
+constexpr int64_t kVocBlockLimit = int64_t(1) << 24;  // what a 24-bit block length can reach
+
+// Asks the driver for the file's format and stops it at once; the driver's result.
+int16_t AskDriver(const std::string& path, SoundFormat& format) {
+  int16_t result = KplGetFileFormat(path, format);
+  KplStop();
+  return result;
+}
+
+// The block structure of a file the driver refused: whether its first sound block (after a
+// type 8 block, if one comes first) reaches to the terminator byte at the end of the file.
+int ExamineBlocks(const std::string& path, int64_t size) {
+  FileHandle file = FileOpenRead(path);
+  if (file == kNoFile) return ProbeCannotExamine;
+  int verdict = ProbeCannotExamine;
+  SoundFormat format;
+  int32_t length = 0;
+  if (SkipVocHeader(file)) {
+    int type = ReadVocBlockHeader(file, format, length);
+    if (type == 8) {
+      type = ReadVocBlockHeader(file, format, length);
+      Session.NewCopyVocExtended = 1;
+    }
+    int64_t firstSoundByte = FileSeek(file, 0, SeekFrom::Current);
+    if (type == 1 && firstSoundByte >= 0) {
+      int64_t blockEnd = firstSoundByte - 2 + length;  // the length counts time constant and pack
+      verdict = (blockEnd + 1 == size) ? ProbeOneBlock : ProbeMoreBlocks;
+    }
+  }
+  FileClose(file);
+  return verdict;
+}
+
+// True when the VOC file's first block is a type 8 block: the extended layout, whose samples
+// begin at byte 40 rather than 32.
+bool HasExtendedLayout(const std::string& path) {
+  FileHandle file = FileOpenRead(path);
+  if (file == kNoFile) return false;
+  SoundFormat format;
+  int32_t length = 0;
+  bool extended = SkipVocHeader(file) && ReadVocBlockHeader(file, format, length) == 8;
+  FileClose(file);
+  return extended;
+}
+
+// How a file the probe did not let through is offered.
+enum class Route { MultiChunk, Import, NotSound };
+
+bool IsVocFile(const std::string& path) {
+  kpl::FileLayout layout;
+  return kpl::ExamineSoundFile(path, layout) == 0 && layout.kind == FileKindVoc;
+}
+
+// A VOC block structure goes to the multi-chunk conversion (libsndfile reads only the first
+// block of such files); anything else libsndfile reads is imported; the rest is not sound.
+Route RouteFor(const std::string& path, int verdict, ImportCheck& check, ImportSource& source) {
+  if (verdict == ProbeOneBlock || verdict == ProbeMoreBlocks) return Route::MultiChunk;
+  bool voc = IsVocFile(path);
+  if (verdict == ProbeTooBig && voc) return Route::MultiChunk;
+  check = ExamineForImport(path, source);
+  if (check != ImportCheck::NotSound) return Route::Import;
+  return voc ? Route::MultiChunk : Route::NotSound;
+}
+
+// The commit and everything that follows it once the file to load is settled. DisplayName
+// changes only here, after the commit, so that the undo file keeps the name it was loaded under.
+void LoadWorkingFile(const std::string& name, bool converted, bool imported) {
+  CommitWorkingCopy(Session.NewCopyPath);
+  Session.DisplayName = name;
+  Session.SaveAsFirst = imported ? 1 : 0;
+  NotifyNotice(CheckSampleRate());
+  if (!converted) {
+    Session.KeepWorkingFile = 1;  // the user's own file: never deleted
+    Session.Modified = 0;
+  }
+  RebuildWorkingHeader();
+  Session.DefaultFormat = Session.CurrentFormat;
+  SetPlayPosition(0);
+  SetRangeStart(0);
+  SetRangeEnd(0);
+  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  std::string directory = DirectoryPart(name);
+  if (!directory.empty()) Session.WorkDir = directory;
+  RewindToStart();
+}
+
+}  // namespace
+
+int ProbeVocFile(const std::string& path) {
+  Session.NewCopyVocExtended = 0;
+  int64_t size = FindFileSize(path);
+  if (size < 0) return ProbeCannotExamine;
+  // Identifying a file only reads it, so the driver is asked even when no sound device could
+  // be opened (otherwise every WAV file would be offered the multi-chunk conversion). A file it
+  // takes opens normally; the block structure of one it refuses decides the question.
+  SoundFormat format;
+  format.fileKind = FileKindWav;
+  int16_t result = AskDriver(path, format);
+  if (result != KplUnsupportedFile && result != KplDiskFileError) {
+    // Taken as a VOC file (no WAV rate): its layout says where its samples begin.
+    if (format.sampleRate == 0) Session.NewCopyVocExtended = HasExtendedLayout(path) ? 1 : 0;
+    return ProbeOpenNormally;
+  }
+  // Asked again as a VOC file: a file whose format cannot be told this way cannot be loaded as
+  // it is, whatever its blocks.
+  format.fileKind = FileKindVoc;
+  format.sampleRate = 0;
+  AskDriver(path, format);
+  if (format.sampleRate == 0) return ProbeCannotExamine;
+  if (size >= kVocBlockLimit) return ProbeTooBig;
+  return ExamineBlocks(path, size);
+}
+
+std::string MultiChunkPromptText(int verdict) {
+  if (verdict == ProbeMoreBlocks) {
+    return "This is a Multi-chunk file that is too big for a\nVOC file.  Do you want to convert it to a WAV file?";
+  }
+  return "This is a multi-chunk file.\nDo you want to convert it?";
+}
+
+const std::vector<std::string>& MultiChunkPromptChoices() {
+  static const std::vector<std::string> choices = {
+      " yes (load this file)          ",
+      " no (load this file)        ",
+      " cancel (do NOT load this file)  ",
+  };
+  return choices;
+}
+
+int16_t OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide) {
+  OpenQuestions questions;
+  questions.multiChunk = [&](int verdict, bool) { return decide(verdict); };
+  questions.import = [] { return false; };
+  questions.refuse = [](ImportCheck, const ImportSource&) {};
+  return OpenSoundFileWith(name, questions);
+}
+
+namespace {
+
+// A file that is not loaded: the probe's traces are undone; the reason (ErrNone for none) is
+// returned and kept in LastError.
+int16_t LoadNothing(int16_t rememberedExtended, int16_t error) {
+  Session.NewCopyPath.clear();
+  Session.NewCopyVocExtended = rememberedExtended;
+  Session.LastError = error == kConversionCancelled ? int16_t(ErrNone) : error;  // stopped: nothing to tell
+  return Session.LastError;
+}
+
+// The multi-chunk prompt and what its answer does: ErrNone with load set when the file (or its
+// converted copy) is to be loaded, otherwise what LoadNothing gives.
+int16_t SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t rememberedExtended, bool& converted,
+                         bool& load) {
+  bool formatKnown = verdict != ProbeCannotExamine;
+  int answer = questions.multiChunk(verdict, formatKnown);
+  if (answer == MultiChunkConvert) {
+    if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress)) {
+      return LoadNothing(rememberedExtended, Session.LastError);
+    }
+    Session.NewCopyMultiChunk = 0;
+    converted = load = true;
+    return ErrNone;
+  }
+  if (answer == MultiChunkLoadAsIs && formatKnown) {
+    Session.NewCopyMultiChunk = 1;
+    load = true;
+    return ErrNone;
+  }
+  Session.DisplayName.clear();
+  return LoadNothing(rememberedExtended, ErrNone);
+}
+
+// The import question and the conversion: as SettleMultiChunk.
+int16_t SettleImport(const std::string& name, ImportCheck check, const ImportSource& source,
+                     const OpenQuestions& questions, int16_t rememberedExtended, bool& load) {
+  if (check != ImportCheck::Importable) {
+    questions.refuse(check, source);
+    return LoadNothing(rememberedExtended, ErrNone);
+  }
+  if (!questions.import()) return LoadNothing(rememberedExtended, ErrNone);
+  int16_t result = ImportSoundFile(name, questions.progress);
+  if (result != ErrNone) return LoadNothing(rememberedExtended, result);
+  Session.NewCopyMultiChunk = 0;
+  load = true;
+  return ErrNone;
+}
+
+}  // namespace
+
+int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) {
+  int16_t rememberedExtended = Session.WorkingVocExtended;
+  if (Session.CriticalAbort != 0) return ErrNone;
+  if (FindFileSize(name) < 0) {  // gone since it was chosen: nothing to load
+    Session.LastError = ErrFileNotFound;
+    return Session.LastError;
+  }
+  // Until the file is loaded, DisplayName keeps naming the working file as it is: a Save must
+  // never write the old sound over a file that could not be opened.
+  Session.NewCopyPath = name;
+  int verdict = ProbeVocFile(Session.NewCopyPath);
+  bool converted = false;
+  bool imported = false;
+  if (verdict == ProbeOpenNormally) {
+    Session.NewCopyMultiChunk = 0;
+  } else {
+    ImportCheck check = ImportCheck::NotSound;
+    ImportSource source;
+    bool load = false;
+    int16_t result = ErrNone;
+    switch (RouteFor(name, verdict, check, source)) {
+      case Route::NotSound:
+        return LoadNothing(rememberedExtended, ErrCorruptFile);
+      case Route::MultiChunk:
+        result = SettleMultiChunk(verdict, questions, rememberedExtended, converted, load);
+        break;
+      case Route::Import:
+        result = SettleImport(name, check, source, questions, rememberedExtended, load);
+        converted = imported = true;
+        break;
+    }
+    if (!load) return result;
+  }
+  LoadWorkingFile(name, converted, imported);
+  return ErrNone;
+}
