@@ -4,6 +4,7 @@
 
 #include "app/main_screen_windows.h"
 #include "app/session_state.h"
+#include "app/sound_view.h"
 #include "app/value_entry.h"
 #include "audio/transport.h"
 
@@ -96,6 +97,7 @@ void BuildMainScreen() {
   KitSetKeyHandler(MainWindows.transportBar, MainKeyHook);
   KitSetKeyHandler(MainWindows.menuBar, MainKeyHook);
   KitSetKeyHandler(MainWindows.rangeForm, MainKeyHook);
+  KitSetMouseHandler(MainWindows.transportBar, SoundViewMouse);
 }
 
 void PaintMainScreen() {

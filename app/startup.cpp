@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/session_state.h"
 #include "app/shutdown.h"
+#include "app/sound_view.h"
 #include "app/splash.h"
 #include "audio/transport.h"
 #include "edit/clipboard.h"
@@ -92,7 +93,11 @@ int RunProgram(int argc, char** argv) {
   ShowSplashAndOpenFile();
   RecoverFromCriticalAbort();
   if (!s.DriverPresent) ReportError(ErrNoAudioDriver);  // so the user knows why nothing plays
-  KitSetWaitHook(TransportTick);
+  KitSetWaitHook([](int, int) {
+    int key = TransportTick(0, 0);
+    SoundViewIdle();  // the level meter and the overview's next step
+    return key;
+  });
   BuildMainScreen();
   PaintMainScreen();
   RunMainLoop();

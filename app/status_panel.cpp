@@ -7,6 +7,7 @@
 #include "app/main_screen.h"
 #include "app/main_screen_windows.h"
 #include "app/session_state.h"
+#include "app/sound_view.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
 
@@ -71,12 +72,14 @@ void UpdateStatusPanel() {
   const SoundFormat& f = s.CurrentFormat;
   KitPrint(panel, "@p[6,30] Sample Rate: %ld Hz %s  %d bit░░░░░░░░░",
            {long(f.sampleRate), f.stereo == 1 ? "Stereo" : "Mono", int(f.bitsPerSample)});
+  FollowFileInSoundView();
 }
 
 void UpdateCounter() {
   if (!Session.MainScreenUp || MainWindows.counter == nullptr) return;
   KitPrint(MainWindows.counter, "@p[0,0]%s", {CounterText()});
   KitPaint(MainWindows.counter);
+  RefreshSoundView();  // the strip's position marker
 }
 
 void RetitleStatusPanel(const std::string& title) {

@@ -18,13 +18,13 @@ constexpr const char* kDiskWarning =
     " Warning - disk could not keep up with sample\n rate or disk is full.  Press any key.";
 
 // What a recording can be: VOC or WAV, 4, 8 or 16 bits, mono or stereo, a rate the kind holds.
-void NormaliseDefaultFormat() {
-  SoundFormat& f = Session.DefaultFormat;
+SoundFormat RecordingFormat(SoundFormat f) {
   if (f.sampleRate == 0) f.sampleRate = 11025;
   if (f.fileKind != FileKindVoc) f.fileKind = FileKindWav;
   if (f.fileKind == FileKindVoc) f.sampleRate = VocCheckedRate(f.sampleRate);
   if (f.bitsPerSample != 4 && f.bitsPerSample != 8 && f.bitsPerSample != 16) f.bitsPerSample = 8;
   if (f.stereo != 1) f.stereo = 0;
+  return f;
 }
 
 // The working file becomes a new, empty file in the recording's format.
@@ -63,9 +63,10 @@ void ShowRecordedFile() {
 uint8_t StartRecording() {
   SessionState& s = Session;
   if (!s.DriverPresent) return s.TransportState;
-  NormaliseDefaultFormat();
+  s.DefaultFormat = RecordingFormat(s.DefaultFormat);
   if (s.DefaultFormat.fileKind == FileKindVoc && s.DefaultFormat.bitsPerSample == 16) {
     s.TransportState = TransportStopped;
+    ListenToInput(false);
     ReportError(ErrVoc16Bit);
     return s.TransportState;
   }
@@ -86,6 +87,12 @@ uint8_t StartRecording() {
   // file that was open before.
   s.DisplayName.clear();
   return s.TransportState;
+}
+
+void ListenToInput(bool on) {
+  if (!Session.DriverPresent) return;
+  SoundFormat format = RecordingFormat(Session.DefaultFormat);
+  Driver().monitorInput(on ? &format : nullptr);  // without an input the meter stays dark
 }
 
 void AfterRecordingStopped() {

@@ -7,6 +7,9 @@
 // the request; Stopped, with the old working file back and the refusal reported, otherwise;
 // unchanged (still armed) when there is no driver.
 uint8_t StartRecording();
+// While Record is armed the input is listened to (nothing is written) so that the level meter
+// shows what a recording would take; off closes the input again.
+void ListenToInput(bool on);
 // After Stop has ended a recording: the position returns to 0 and the status panel shows the
 // recorded file.
 void AfterRecordingStopped();

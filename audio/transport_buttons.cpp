@@ -42,8 +42,10 @@ int RecordButton(int) {
   if (s.TransportState == TransportPlaying || s.TransportState == TransportRecording) return 0;
   if (s.TransportState == TransportRecordArmed) {
     s.TransportState = TransportStopped;
+    ListenToInput(false);
   } else if (SaveChangesPrompt() == 0) {
     s.TransportState = TransportRecordArmed;
+    ListenToInput(true);
   }
   RedrawTransportBar();
   return 0;

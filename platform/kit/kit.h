@@ -230,6 +230,13 @@ KitWindow* KitChosenWindow();
 // kit does; returns 1 when it has handled the key, 0 to let the kit handle it.
 using KitKeyHandler = std::function<int(KitWindow* w, int key)>;
 void KitSetKeyHandler(KitWindow* w, KitKeyHandler handler);
+// Mouse presses that no item takes and every release, for a loop that draws something of its
+// own to point at: given to the handler of the loop's start window w while that loop is the
+// innermost one and no pull-down is open, with the screen cell. A press is followed by its
+// release where the button came up: on the same cell for a click, on another after a drag.
+enum class KitMouse { Press, Release };
+using KitMouseHandler = std::function<void(KitMouse event, int row, int col)>;
+void KitSetMouseHandler(KitWindow* w, KitMouseHandler handler);
 // Called when the highlight moves onto an item of w (list windows: the entry's 1-based
 // number), also when the loop enters w.
 void KitSetHighlightHook(KitWindow* w, std::function<void(KitWindow* w, int item)> hook);

@@ -200,7 +200,7 @@ class CursesBackend : public KitBackend {
     if (pendingKey_ == kKeyNone) {
       timeout(0);
       int key = Decode();
-      if (key != kKeyMouseClick) pendingKey_ = key;
+      if (!IsMouseKey(key)) pendingKey_ = key;
       if (redraw_) FlushScreen(true);
     }
     return pendingKey_ != kKeyNone;
@@ -210,7 +210,7 @@ class CursesBackend : public KitBackend {
     for (;;) {
       int key = WaitKey(100);
       if (redraw_) FlushScreen(true);
-      if (key != kKeyNone && key != kKeyMouseClick && !tooSmall_) return key;
+      if (key != kKeyNone && !IsMouseKey(key) && !tooSmall_) return key;
     }
   }
 
@@ -220,7 +220,7 @@ class CursesBackend : public KitBackend {
   bool NeedsRedraw() override { return redraw_; }
 
   void MouseOn() override {
-    mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED, nullptr);
     mouseinterval(0);
   }
 
@@ -335,10 +335,11 @@ class CursesBackend : public KitBackend {
   int Mouse() {
     MEVENT event;
     if (getmouse(&event) != OK) return kKeyNone;
-    if (!(event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))) return kKeyNone;
+    bool released = (event.bstate & BUTTON1_RELEASED) != 0;
+    if (!released && !(event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))) return kKeyNone;
     Kit().clickRow = event.y;
     Kit().clickCol = event.x;
-    return kKeyMouseClick;
+    return released ? kKeyMouseRelease : kKeyMouseClick;
   }
 
   SCREEN* screen_ = nullptr;

@@ -10,7 +10,7 @@ namespace {
 constexpr int kMostKeysFromEmptyScript = 10000;
 
 struct ScriptEntry {
-  enum class Kind { Key, Idle, Click } kind;
+  enum class Kind { Key, Idle, Click, Release } kind;
   int key = 0;
   int count = 0;
   int row = 0, col = 0;
@@ -41,7 +41,7 @@ class HeadlessBackend : public KitBackend {
     while (!script.empty()) {
       ScriptEntry& e = script.front();
       if (e.kind == ScriptEntry::Kind::Key) return true;
-      if (e.kind == ScriptEntry::Kind::Click) {
+      if (e.kind == ScriptEntry::Kind::Click || e.kind == ScriptEntry::Kind::Release) {
         script.pop_front();
         continue;
       }
@@ -54,7 +54,7 @@ class HeadlessBackend : public KitBackend {
   int ReadKey() override {
     for (;;) {
       int key = Take(false);
-      if (key != kKeyMouseClick) return key;
+      if (!IsMouseKey(key)) return key;
     }
   }
 
@@ -77,11 +77,12 @@ class HeadlessBackend : public KitBackend {
           emptyReads = 0;
           return e.key;
         case ScriptEntry::Kind::Click:
+        case ScriptEntry::Kind::Release:
           script.pop_front();
           emptyReads = 0;
           Kit().clickRow = e.row;
           Kit().clickCol = e.col;
-          return kKeyMouseClick;
+          return e.kind == ScriptEntry::Kind::Click ? kKeyMouseClick : kKeyMouseRelease;
       }
     }
     if (++emptyReads > kMostKeysFromEmptyScript) {
@@ -125,6 +126,10 @@ void KitHeadlessPushIdle(int count) {
 
 void KitHeadlessPushClick(int row, int col) {
   Push({ScriptEntry::Kind::Click, 0, 0, row, col});
+}
+
+void KitHeadlessPushRelease(int row, int col) {
+  Push({ScriptEntry::Kind::Release, 0, 0, row, col});
 }
 
 int KitHeadlessKeysLeft() {

@@ -53,6 +53,7 @@ struct KitWindow {
   int current = -1;
   int scrollRow = 0;
   KitKeyHandler keyHandler;
+  KitMouseHandler mouseHandler;
   std::function<void(KitWindow*, int)> highlightHook;
 
   bool Framed() const {
@@ -68,6 +69,8 @@ struct KitWindow {
 // A running KitRun (loops nest).
 struct KitRunFrame {
   KitWindow* current = nullptr;
+  KitWindow* start = nullptr;
+  bool pressOffered = false;  // the start window's mouse handler took a press: its release follows
   uint64_t firstClickableId = 0;  // windows created from the start window on take clicks
   KitWindow* pendingMove = nullptr;
   KitWindow* openPullDown = nullptr;
@@ -77,8 +80,10 @@ struct KitRunFrame {
   KitWindow* endedIn = nullptr;
 };
 
-// An internal key: a mouse click, its place kept in KitState::click.
+// Internal keys: a mouse press (a click) and a release, their place kept in KitState::click.
 constexpr int kKeyMouseClick = 0x7F000001;
+constexpr int kKeyMouseRelease = 0x7F000002;
+inline bool IsMouseKey(int key) { return key == kKeyMouseClick || key == kKeyMouseRelease; }
 
 class KitBackend {
  public:

@@ -57,6 +57,19 @@ constexpr uint8_t kActivityRecording = 5;
 constexpr uint8_t kStatusTransferNone = 0;
 constexpr uint8_t kStatusTransferPlay = 1;
 constexpr uint8_t kStatusTransferRecord = 2;
+// The input monitor (KplMonitorInput) is not a transfer: while it runs the status reads idle.
+constexpr uint8_t kActivityMonitoring = 3;
+constexpr uint8_t kStatusTransferMonitor = 3;
+
+// The level of the samples the driver moves, for a level meter: every block a play hands to
+// the device, a recording or the input monitor takes from it, is measured as it passes.
+// Magnitudes are those of platform/sample_peaks.h (full scale 128 for 8 bits, 32768 for 16).
+struct DriverLevels {
+  int16_t channels = 0;  // 1 or 2 while samples move; 0 when nothing plays, records or listens
+  int16_t bits = 8;      // the samples' resolution as the device moves them: 8 or 16
+  uint32_t peaks[2] = {};  // the largest magnitude per channel since the last read
+  uint32_t blocks = 0;   // blocks measured since the last read
+};
 
 // The KDAC information block: bytes 0-1 version (0x0100), 2-3 output devices, 4-5 input
 // devices, 6-37 the name of the audio back end (NUL-terminated), the rest 0.
@@ -117,3 +130,14 @@ int16_t KplStop();
 
 // Fills the status block. -301 when not open (the block then reads idle).
 int16_t KplGetStatus(DriverStatus& status);
+
+// Listens to the default input device in the format's rate, bits (8 or 16) and channels
+// (stereo 0 or 1), writing nothing, so that KplReadLevels shows what it hears. Any play, set up
+// or running, is stopped first; KplStop, any setup and KplClose end the monitor. -301, -304
+// another format or a rate outside 1000..192000 Hz, -307 while a recording runs, -302 when no
+// input device can be opened.
+int16_t KplMonitorInput(const SoundFormat& format);
+
+// The peaks since the last call (lock-free; the measuring threads never wait for it). -301
+// when not open (levels then show no channels).
+int16_t KplReadLevels(DriverLevels& levels);
