@@ -68,9 +68,10 @@ uint8_t CellAttr(const ChannelMeter& m, int cell, int cells) {
 // "L " (or none for mono), the bar with its hold mark, the held peak in dB and the clip mark.
 void PutChannel(std::string& row, const ChannelMeter& m, const char* label, int cells) {
   Put(row, Session.PanelAttr, label);
+  // The hold mark stands in the cell the held peak reaches, unless the bar reaches into it.
   int eighths = BarEighths(m.peakDb, cells);
   int holdCell = std::min(BarEighths(m.holdDb, cells) / 8, cells - 1);
-  bool hold = BarEighths(m.holdDb, cells) > 0 && holdCell >= eighths / 8;
+  bool hold = BarEighths(m.holdDb, cells) > 0 && holdCell * 8 >= eighths;
   for (int cell = 0; cell < cells; ++cell) {
     int part = std::clamp(eighths - cell * 8, 0, 8);
     bool mark = hold && cell == holdCell;
