@@ -41,7 +41,7 @@ struct ViewState {
   uint64_t panelSerial = 0;  // the panel the rows below were printed in
   std::string meterRow, stripRow;
   MeterState meter;
-  int64_t lastMeterMs = 0;
+  int64_t lastMeterMs = INT64_MIN / 2;
   int pressColumn = -1;  // a press on the strip, until its release
 } gView;
 
@@ -61,17 +61,18 @@ std::string DbText(double db) {
 uint8_t CellAttr(const ChannelMeter& m, int cell, int cells) {
   if (Monochrome()) return kMonoAttr;
   if (m.clipping) return kRedAttr;
-  double upperDb = kMeterFloorDb * (1.0 - double(cell + 1) / cells);
+  double upperDb = kMeterFloorDb + (cell + 1) * -kMeterFloorDb / cells;
   return upperDb > kWarningDb ? kYellowAttr : kGreenAttr;
 }
 
 // "L " (or none for mono), the bar with its hold mark, the held peak in dB and the clip mark.
 void PutChannel(std::string& row, const ChannelMeter& m, const char* label, int cells) {
   Put(row, Session.PanelAttr, label);
-  // The hold mark stands in the cell the held peak reaches, unless the bar reaches into it.
-  int eighths = BarEighths(m.peakDb, cells);
-  int holdCell = std::min(BarEighths(m.holdDb, cells) / 8, cells - 1);
-  bool hold = BarEighths(m.holdDb, cells) > 0 && holdCell * 8 >= eighths;
+  // The hold mark stands in the cell where the held peak ends, unless the bar reaches into it.
+  int eighths = m.clipping ? cells * 8 : BarEighths(m.peakDb, cells);  // 32767 fills it too
+  int holdEighths = BarEighths(m.holdDb, cells);
+  int holdCell = std::min((holdEighths - 1) / 8, cells - 1);
+  bool hold = holdEighths > 0 && holdCell * 8 >= eighths;
   for (int cell = 0; cell < cells; ++cell) {
     int part = std::clamp(eighths - cell * 8, 0, 8);
     bool mark = hold && cell == holdCell;
@@ -100,10 +101,8 @@ std::string MeterRowMarkup() {
 
 // The block of a column: eighths of the -60..0 dBFS range its peak reaches.
 const char* ColumnBlock(uint32_t peak, int bits) {
-  double db = PeakDbfs(peak, FullScaleOf(bits));
-  if (!(db > kMeterFloorDb)) return kColumnLevels[0];
-  int level = std::clamp(int(std::floor((std::min(db, 0.0) - kMeterFloorDb) * 8 / -kMeterFloorDb + 1e-9)), 0, 8);
-  return kColumnLevels[level];
+  if (ReachesFullScale(peak, bits)) return kColumnLevels[8];
+  return kColumnLevels[BarEighths(PeakDbfs(peak, FullScaleOf(bits)), 1)];
 }
 
 std::string StripRowMarkup() {
@@ -153,9 +152,8 @@ void RefreshSoundView() {
   if (panel == nullptr) return;
   uint64_t serial = KitWindowSerial(panel);
   if (serial != gView.panelSerial) {
+    gView = ViewState{};  // a new panel shows neither row; the meter is read at the next wait
     gView.panelSerial = serial;
-    gView.meterRow.clear();
-    gView.stripRow.clear();
   }
   PrintIfChanged(panel, gView.meterRow, MeterRowMarkup());
   PrintIfChanged(panel, gView.stripRow, StripRowMarkup());

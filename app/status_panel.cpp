@@ -78,8 +78,8 @@ void UpdateStatusPanel() {
 void UpdateCounter() {
   if (!Session.MainScreenUp || MainWindows.counter == nullptr) return;
   KitPrint(MainWindows.counter, "@p[0,0]%s", {CounterText()});
-  KitPaint(MainWindows.counter);
   RefreshSoundView();  // the strip's position marker
+  KitPaint(MainWindows.counter);
 }
 
 void RetitleStatusPanel(const std::string& title) {

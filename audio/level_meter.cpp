@@ -29,14 +29,16 @@ void UpdateMeter(MeterState& meter, const DriverLevels& levels, int64_t nowMs) {
     meter = MeterState{};
     return;
   }
-  meter.channels = std::min<int>(levels.channels, 2);
+  int channels = std::min<int>(levels.channels, 2);
+  if (channels != meter.channels) meter = MeterState{};  // another transfer: start afresh
+  meter.channels = channels;
   if (levels.blocks == 0) return;
   for (int c = 0; c < meter.channels; ++c) {
     ChannelMeter& m = meter.channel[c];
     m.peakDb = PeakDbfs(levels.peaks[c], FullScaleOf(levels.bits));
     m.clipping = ReachesFullScale(levels.peaks[c], levels.bits);
     m.clipLatched = m.clipLatched || m.clipping;
-    if (m.peakDb >= m.holdDb || nowMs - m.holdSinceMs >= kPeakHoldMs) {
+    if (m.peakDb >= m.holdDb || nowMs - m.holdSinceMs >= kPeakHoldMs || nowMs < m.holdSinceMs) {
       m.holdDb = m.peakDb;
       m.holdSinceMs = nowMs;
     }

@@ -116,8 +116,9 @@ void FollowWorkingFile(int columns) {
   o.bits = source.bits == 16 ? 16 : 8;
   o.peaks.assign(size_t(o.columns), 0);
   int64_t dataBytes = source.size - source.dataStart;
-  int64_t frames = source.readable && dataBytes > 0 ? source.frames : 0;
-  o.frames = int32_t(std::clamp<int64_t>(frames, 0, dataBytes / source.frameBytes));
+  if (source.readable && dataBytes > 0) {
+    o.frames = int32_t(std::clamp<int64_t>(source.frames, 0, dataBytes / source.frameBytes));
+  }
   if (o.frames == 0 || o.columns == 0) {
     o.frames = 0;
     Finish(gBuild);
