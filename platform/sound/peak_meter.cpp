@@ -8,6 +8,7 @@ PeakMeter::PeakMeter(const DeviceFormat& format)
     : bits_(format.format == AUDIO_U8 ? 8 : 16), channels_(int16_t(format.channels == 2 ? 2 : 1)) {}
 
 void PeakMeter::Measure(const uint8_t* block, size_t bytes) {
+  if (bytes == 0) return;  // the disk was late: nothing moved
   uint32_t peaks[2] = {};
   ChannelPeaks(block, bytes, bits_, channels_, peaks);
   for (int c = 0; c < channels_; ++c) {
