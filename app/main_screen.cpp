@@ -39,6 +39,7 @@ void CreateTransportBar() {
 KitBinding RangeField(float* seconds) {
   return KitWithLeaveHook(KitFloatField(seconds, 2), [] {
     SecondsToSelection();
+    RefreshSoundView();  // the selection on the strip
     return 0;
   });
 }
@@ -146,5 +147,6 @@ void RedrawTransportBar() {
 
 void RepaintRangeForm() {
   if (!Session.MainScreenUp || MainWindows.rangeForm == nullptr) return;
+  RefreshSoundView();
   KitPaint(MainWindows.rangeForm);
 }

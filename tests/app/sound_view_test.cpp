@@ -203,6 +203,34 @@ TEST_F(SoundViewTest, SelectionAndMarkerSitInTheirColumns) {
   for (int c = 0; c < 72; ++c) EXPECT_NE(Attr(kStripScreenRow, kLeft + c), 0x70) << "column " << c;
 }
 
+// Typed in the range form: 0.20 s to 0.40 s at 11025 Hz is 2205..4410, columns 22 to 44; a
+// nudge of the end by 0.10 s (1102 frames, to 5512) reaches column 55.
+TEST_F(SoundViewTest, SelectionTypedInTheRangeFormShowsOnTheStrip) {
+  LoudThenSilent(7200);
+  Show();
+  Wait();
+  KitHeadlessPushKey(kKeyTab);  // to the range form's Start field
+  KitHeadlessPushText("0.2");
+  KitHeadlessPushKey(kKeyDown);
+  KitHeadlessPushText("0.4");
+  KitHeadlessPushKeys({kKeyUp, kKeyEscape});
+  RunMainScreen();
+  PaintMainScreen();
+  ASSERT_EQ(Session.SelectionRange.start, 2205);
+  ASSERT_EQ(Session.SelectionRange.end, 4410);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 21), 0x1B);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 22), 0x70);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 44), 0x70);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 45), 0x1B);
+  KitHeadlessPushKeys({kKeyTab, kKeyDown, ']', kKeyEscape});
+  RunMainScreen();
+  PaintMainScreen();
+  ASSERT_EQ(Session.SelectionRange.start, 2205);
+  ASSERT_EQ(Session.SelectionRange.end, 5512);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 55), 0x70);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 56), 0x1B);
+}
+
 TEST_F(SoundViewTest, StripIsEmptyForFilesItCannotReadWhole) {
   LoudThenSilent(7200);
   Session.CurrentFormat.compression = Compression4Bit;
