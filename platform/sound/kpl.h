@@ -38,7 +38,8 @@ static_assert(sizeof(PlayRequest) == 12);
 
 // Status block, 10 bytes; byte 2 is 4 or more while a transfer runs, below 4 when idle.
 //   byte 0     the kind of the current or last transfer (kStatusTransfer...)
-//   byte 2     activity: 0 idle, 1 set up but not started, 4 playing, 5 recording
+//   byte 2     activity: 0 idle, 1 set up but not started, 3 listening (the input monitor,
+//              KplMonitorInput), 4 playing, 5 recording
 //   bytes 4-7  frames delivered to the device (play) or written to the file (record), u32
 //   bytes 8-9  how the last transfer ended: 0, or a result code such as -306 (write failed), i16
 struct DriverStatus {

@@ -23,11 +23,11 @@ sox -D -n -r 11025 -b 16 -c 1 "$home/quiet.wav" trim 0 2
 sox "$home/tone.wav" "$home/quiet.wav" "$home/take.wav"
 
 # The capture device, in the recording format (File > New and Record follow the open file's
-# format: 11025 Hz, 16-bit mono): 2 s of a square wave at a quarter of full scale (+-8192,
+# format: 11025 Hz, 16-bit mono): 4 s of a square wave at a quarter of full scale (+-8192,
 # -12 dBFS), then 20 s of one at full scale (32767 and -32768).
 python3 -c "
 import struct, sys
-quiet = b''.join(struct.pack('<h', 8192 if (i // 25) % 2 else -8192) for i in range(2 * 11025))
+quiet = b''.join(struct.pack('<h', 8192 if (i // 25) % 2 else -8192) for i in range(4 * 11025))
 loud = b''.join(struct.pack('<h', 32767 if (i // 25) % 2 else -32768) for i in range(20 * 11025))
 open(sys.argv[1], 'wb').write(quiet + loud)" "$in"
 
@@ -78,10 +78,10 @@ send_keys Enter
 for _ in $(seq 40); do [ -z "$(meter_db)" ] && break; sleep 0.05; done
 [ -z "$(meter_db)" ] || fail "the meter stayed after disarming"
 
-# Arm and record at once: after 2 s the input turns to a full-scale square wave.
+# Arm and record at once: after 4 s the input turns to a full-scale square wave.
 send_keys Enter Left Enter
 wait_for " Duration: 0.00  sec    # Samples: 0    File Size: 0 "
-for _ in $(seq 100); do screen | grep -qF " CLIP" && break; sleep 0.05; done
+for _ in $(seq 150); do screen | grep -qF " CLIP" && break; sleep 0.1; done
 screen | grep -F "Level" | grep -qF " CLIP" || fail "recording a full-scale square wave did not light the clip mark"
 case "$(meter_db)" in 0.0|-0.0) ;; *) fail "a full-scale input read '$(meter_db)' dB" ;; esac
 send_keys Right Right Enter
