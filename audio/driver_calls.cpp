@@ -10,10 +10,9 @@ int16_t RealMonitorInput(const SoundFormat* format) { return format != nullptr ?
 
 const DriverCalls kRealDriver = {RealSetupPlay, KplSetupRecord, KplStart, KplStop, KplGetStatus, RealMonitorInput,
                                  KplReadLevels};
-const DriverCalls* gCalls = &kRealDriver;
 
 }  // namespace
 
-const DriverCalls& Driver() { return *gCalls; }
+const DriverCalls* DriverCallsOverride = nullptr;
 
-void SetDriverCalls(const DriverCalls* calls) { gCalls = calls != nullptr ? calls : &kRealDriver; }
+const DriverCalls& Driver() { return DriverCallsOverride != nullptr ? *DriverCallsOverride : kRealDriver; }

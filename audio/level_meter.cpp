@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/session_state.h"
 #include "audio/driver_calls.h"
-#include "platform/sample_peaks.h"
+#include "platform/sound/sample_peaks.h"
+#include "session/session_state.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/session_state.h"
-#include "app/sound_view.h"
 #include "bench/bench_support.h"
 #include "edit/overview.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
+#include "ui/sound_view.h"
 
 namespace {
 

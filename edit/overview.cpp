@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/session_state.h"
 #include "edit/sample_frames.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/sample_peaks.h"
+#include "platform/sound/sample_peaks.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 
 namespace {

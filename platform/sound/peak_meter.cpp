@@ -1,6 +1,6 @@
 #include "platform/sound/peak_meter.h"
 
-#include "platform/sample_peaks.h"
+#include "platform/sound/sample_peaks.h"
 
 namespace kpl {
 

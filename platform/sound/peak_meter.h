@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sound/kpl.h"
+#include "platform/sound/kpl_types.h"
 #include "platform/sound/sdl_audio.h"
 
 namespace kpl {

@@ -6,12 +6,13 @@
 
 #include <cmath>
 
-#include "app/session_state.h"
-#include "audio/recording.h"
 #include "audio/transport.h"
+#include "edit/recording.h"
+#include "session/session_state.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
+#include "ui/transport_bar.h"
 
 namespace {
 

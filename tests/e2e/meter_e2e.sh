@@ -2,9 +2,6 @@
 # The level meter and the overview strip in the real program, with SDL's disk audio driver:
 # playing a file whose first second is a -20 dBFS tone shows about -20 dB; arming Record shows
 # the input's level and writes nothing; recording a full-scale square wave lights the clip mark.
-# This script's tmux runs on a server of its own, whose socket lies in the run's directory (and
-# goes with it).
-tmux() { command tmux -S "$work/tmux.sock" "$@"; }
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
