@@ -11,18 +11,6 @@ namespace {
 
 constexpr int kColumns = 72;
 
-Bytes Frames16(size_t frames, int channels, int16_t left, int16_t right = 0) {
-  Bytes out;
-  for (size_t i = 0; i < frames; ++i) {
-    for (int c = 0; c < channels; ++c) {
-      int16_t v = int16_t((c == 0 ? left : right) * (i % 2 ? -1 : 1));
-      out.push_back(uint8_t(uint16_t(v) & 0xFF));
-      out.push_back(uint8_t(uint16_t(v) >> 8));
-    }
-  }
-  return out;
-}
-
 class OverviewTest : public EditTest {
  protected:
   void TearDown() override {
@@ -44,8 +32,8 @@ class OverviewTest : public EditTest {
 // 7200 frames of 16-bit mono at 100 frames a column: the first half at full scale, the rest
 // silent.
 TEST_F(OverviewTest, SecondHalfSilentGivesFullColumnsThenEmptyOnes) {
-  Bytes data = Frames16(3600, 1, 32767);
-  Bytes silence = Frames16(3600, 1, 0);
+  Bytes data = SquareFrames16(3600, 1, 32767);
+  Bytes silence = SquareFrames16(3600, 1, 0);
   data.insert(data.end(), silence.begin(), silence.end());
   Use(data, Format(FileKindWav, 44100, 16, 0), 7200);
   const Overview& o = Built();
@@ -83,7 +71,7 @@ TEST_F(OverviewTest, AVocFileEndsBeforeItsTerminator) {
 
 // 3 MiB of 16-bit stereo: the first step reads one block of 1 MiB, a third of the columns.
 TEST_F(OverviewTest, ALongFileFillsInFromTheLeft) {
-  Use(Frames16(786432, 2, 1000, 2000), Format(FileKindWav, 44100, 16, 1), 786432);
+  Use(SquareFrames16(786432, 2, 1000, 2000), Format(FileKindWav, 44100, 16, 1), 786432);
   FollowWorkingFile(kColumns);
   EXPECT_EQ(CurrentOverview().filled, 0);
   EXPECT_TRUE(OverviewStep(0));
@@ -97,12 +85,12 @@ TEST_F(OverviewTest, ALongFileFillsInFromTheLeft) {
 }
 
 TEST_F(OverviewTest, AChangedWorkingFileStartsAgainAndAnUnchangedOneDoesNot) {
-  Use(Frames16(720, 1, 100), Format(FileKindWav, 11025, 16, 0), 720);
+  Use(SquareFrames16(720, 1, 100), Format(FileKindWav, 11025, 16, 0), 720);
   ASSERT_EQ(Built().peaks[0], 100u);
   FollowWorkingFile(kColumns);
   EXPECT_TRUE(CurrentOverview().Complete()) << "the same file: nothing to do again";
   // The same name with other content and length.
-  WriteFileBytes(Session.WorkingFilePath, SoundFile(Format(FileKindWav, 11025, 16, 0), Frames16(1440, 1, 300), false));
+  WriteFileBytes(Session.WorkingFilePath, SoundFile(Format(FileKindWav, 11025, 16, 0), SquareFrames16(1440, 1, 300), false));
   Session.FileInfo.sampleCount = 1440;
   FollowWorkingFile(kColumns);
   EXPECT_EQ(CurrentOverview().filled, 0);
@@ -119,7 +107,7 @@ TEST_F(OverviewTest, FilesThatCannotBeReadWholeGiveAnEmptyOverview) {
   };
   for (Case c : {Case{"compressed", Compression4Bit, 0, nullptr}, Case{"multi-chunk", CompressionNone, 1, nullptr},
                  Case{"missing", CompressionNone, 0, "/nonexistent/take.wav"}}) {
-    Use(Frames16(720, 1, 100), Format(FileKindWav, 11025, 16, 0), 720);
+    Use(SquareFrames16(720, 1, 100), Format(FileKindWav, 11025, 16, 0), 720);
     Session.CurrentFormat.compression = c.compression;
     Session.WorkingMultiChunk = c.multiChunk;
     if (c.path) Session.WorkingFilePath = c.path;

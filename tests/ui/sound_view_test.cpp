@@ -35,16 +35,6 @@ DriverLevels Levels(int16_t channels, int16_t bits, uint32_t left, uint32_t righ
   return levels;
 }
 
-Bytes Frames16(size_t frames, int16_t value) {
-  Bytes out;
-  for (size_t i = 0; i < frames; ++i) {
-    int16_t v = int16_t(i % 2 ? -value : value);
-    out.push_back(uint8_t(uint16_t(v) & 0xFF));
-    out.push_back(uint8_t(uint16_t(v) >> 8));
-  }
-  return out;
-}
-
 class SoundViewTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -71,8 +61,8 @@ class SoundViewTest : public ShellTest {
   // second half silent.
   void LoudThenSilent(size_t frames) {
     SetFormat(FileKindWav, 11025, 16, 0);
-    Bytes data = Frames16(frames / 2, 32767);
-    Bytes silence = Frames16(frames - frames / 2, 0);
+    Bytes data = SquareFrames16(frames / 2, 1, 32767);
+    Bytes silence = SquareFrames16(frames - frames / 2, 1, 0);
     data.insert(data.end(), silence.begin(), silence.end());
     std::string path = UseWorkingFile(0);
     WriteFileBytes(path, PcmWav(1, 11025, 16, data));
@@ -247,7 +237,7 @@ TEST_F(SoundViewTest, StripFollowsANewWorkingFile) {
   Wait();
   ASSERT_EQ(Text(kStripScreenRow, kLeft + 1, 1), "█");
   std::string path = UseWorkingFile(0);
-  WriteFileBytes(path, PcmWav(1, 11025, 16, Frames16(7200, 16384)));  // -6.02 dBFS throughout
+  WriteFileBytes(path, PcmWav(1, 11025, 16, SquareFrames16(7200, 1, 16384)));  // -6.02 dBFS throughout
   CloseMainScreen();
   Show();
   Wait();
