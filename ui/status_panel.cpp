@@ -5,10 +5,10 @@
 #include <string>
 
 #include "session/session_state.h"
-#include "ui/sound_view.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
 #include "ui/main_screen_windows.h"
+#include "ui/sound_view.h"
 #include "ui/status_panel.h"
 
 namespace {
