@@ -151,7 +151,10 @@ struct KitBinding {
   KitWindow* pullDown = nullptr;   // PullDown: the window opened under the menu-bar title
 };
 
-// A free text field; a value longer than the picture scrolls horizontally while edited.
+// A free text field. A value longer than the picture scrolls horizontally while edited; when
+// the field gets the cursor it shows the end of such a value (for a path, the file name),
+// while typing at once still replaces the whole value. Without the cursor it shows the end
+// behind a leading "…". A value that fits never scrolls.
 KitBinding KitTextField(std::string* value, size_t maxLength = 0);
 // A long integer field accepting minimum..maximum; a value outside is refused with
 // "<refusal> (minimum,maximum)" on the prompt row and the cursor stays in the field.
@@ -253,6 +256,16 @@ KitWindow* KitCurrentWindow();
 // key. An empty function removes the hook.
 using KitWaitHook = std::function<int(int, int)>;
 void KitSetWaitHook(KitWaitHook hook);
+
+// Where the terminal cursor stands at the next redraw. In the field being typed in it is shown
+// at the editing place; otherwise it is hidden but placed on the focused button, menu title,
+// menu item, list entry or field (its first character that is not a blank), so that screen
+// readers and braille displays follow the focus. Row -1 while nothing has the focus.
+struct KitCursor {
+  int row = -1, col = -1;
+  bool shown = false;
+};
+KitCursor KitCursorPlace();
 
 // ---------------------------------------------------------------------------------------------
 // Time and raw keyboard

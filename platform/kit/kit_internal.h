@@ -83,8 +83,9 @@ constexpr int kKeyMouseClick = 0x7F000001;
 class KitBackend {
  public:
   virtual ~KitBackend() = default;
-  // Brings the terminal up to date with the grid; cursor row -1 hides the cursor.
-  virtual void Show(const KitGrid& grid, int cursorRow, int cursorCol) = 0;
+  // Brings the terminal up to date with the grid and puts the cursor in its place (cursor
+  // row -1: nowhere in particular, hidden).
+  virtual void Show(const KitGrid& grid, const KitCursor& cursor) = 0;
   // A key within timeoutMs, or kKeyNone. kKeyMouseClick leaves its place in KitState::click.
   virtual int WaitKey(int timeoutMs) = 0;
   virtual bool KeyWaiting() = 0;
@@ -108,7 +109,7 @@ struct KitState {
   KitWindow* chosen = nullptr;
   bool dirty = true;
   KitGrid shown{};  // what the screen shows
-  int cursorRow = -1, cursorCol = -1;
+  KitCursor cursor;
   int directRow = 0, directCol = 0;
   int clickRow = -1, clickCol = -1;
   std::u32string promptMessage;  // a refusal shown on the prompt row until the next key
@@ -145,11 +146,12 @@ bool FieldKey(KitItem& item, int key);
 // The cells the item shows now (picture with the value filled in, or the label); the field
 // under the cursor shows what is being typed, every other field its variable.
 std::u32string ItemCells(const KitItem& item, bool underCursor);
-// The column within the item of the editing cursor, -1 when it shows none.
+// The column within the item of the editing cursor (the one after the picture when the value
+// fills it), -1 when it shows none.
 int FieldCursorCell(const KitItem& item);
 
 // kit_screen.cpp
-void ComposeScreen(KitGrid& grid, int& cursorRow, int& cursorCol);
+void ComposeScreen(KitGrid& grid, KitCursor& cursor);
 void FlushScreen(bool force = false);
 void MarkDirty();
 void ExplodeWindow(KitWindow* w);
