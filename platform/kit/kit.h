@@ -31,8 +31,10 @@ constexpr int kKitPromptRow = 24;
 // before the process ends. False when the terminal cannot be used or is smaller than 80 x 25;
 // then nothing has changed and KitOpenFailureDetail() may hold a second line for the user.
 bool KitOpenDisplay();
-// The line that says why KitOpenDisplay failed when it was the terminal's size (for example
-// " The terminal must be at least 80 columns by 25 rows."); empty otherwise.
+// The line that says why KitOpenDisplay failed (for example " The terminal must be at least
+// 80 columns by 25 rows."): no terminal on standard input and output, a terminal type that
+// TERM does not name, that terminfo does not know or that cannot place the cursor (TERM=dumb),
+// a terminal too small. Empty when it failed otherwise or did not fail.
 const std::string& KitOpenFailureDetail();
 // Opens the headless backend (an in-memory 80 x 25 grid fed by a key script, kit_headless.h).
 // Destroys every window and clears the grid and the key script. Always succeeds.
@@ -289,3 +291,6 @@ int KitTextCells(const std::string& text);
 // The text as it is shown: every control character replaced by a visible symbol, invalid
 // UTF-8 by U+FFFD, characters that do not take exactly one cell by "?".
 std::string KitVisibleText(const std::string& text);
+// The text when it fits in cells cells; otherwise "…" and as much of its end as fits after it
+// (for a path: the deepest directories and the file name).
+std::string KitTextEnd(const std::string& text, int cells);

@@ -1,6 +1,7 @@
 // The terminal backend over ncursesw: key decoding into BIOS codes, IBM attributes onto
 // curses colours, the too-small notice, and giving the terminal back on every way out.
 #include <curses.h>
+#include <term.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -88,10 +89,35 @@ bool TerminalSize(int fd, int& rows, int& cols) {
 const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// Why the terminal type that TERM names cannot show the screen (a line for the user), empty
+// when it can: it must be known to terminfo and able to place the cursor anywhere.
+std::string TerminalTypeUnfit() {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return " The TERM environment variable does not name the terminal type.";
+  std::string shown = KitVisibleText(term);
+  TERMINAL* before = cur_term;
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+    if (cur_term != before) set_curterm(before);
+    return " The terminal type \"" + shown + "\" (TERM) is not known on this system.";
+  }
+  const char* cup = tigetstr("cup");
+  bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && tigetflag("hc") <= 0;
+  TERMINAL* probed = set_curterm(before);
+  del_curterm(probed);
+  if (!addressable) return " The terminal type \"" + shown + "\" (TERM) cannot place the cursor.";
+  return "";
+}
+
 class CursesBackend : public KitBackend {
  public:
   bool Open(std::string& failureDetail) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+      failureDetail = " Standard input and output must be a terminal.";
+      return false;
+    }
+    failureDetail = TerminalTypeUnfit();
+    if (!failureDetail.empty()) return false;
     int rows = 0, cols = 0;
     if (!TerminalSize(STDOUT_FILENO, rows, cols)) return false;
     if (rows < kKitScreenRows || cols < kKitScreenCols) {

@@ -234,10 +234,7 @@ std::u32string ItemCells(const KitItem& item, bool underCursor) {
   std::u32string value = underCursor ? item.buffer : FieldValueText(item);
   size_t k = underCursor ? item.scroll : 0;
   size_t positions = static_cast<size_t>(item.InputCount());
-  if (!underCursor && item.binding.kind == KitItemKind::Text && value.size() > positions &&
-      positions > 1) {
-    value = U"…" + value.substr(value.size() - positions + 1);  // the end, marked as cut
-  }
+  if (!underCursor && item.binding.kind == KitItemKind::Text) value = TextEnd(value, positions);
   std::u32string out = item.cells;
   for (size_t i = 0; i < out.size(); ++i) {
     if (!item.input[i]) continue;

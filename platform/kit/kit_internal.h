@@ -127,6 +127,8 @@ std::string EncodeUtf8(char32_t c);
 char32_t VisibleChar(char32_t c);
 std::u32string VisibleText(const std::u32string& text);
 char32_t FoldCase(char32_t c);
+// The text when it has at most cells characters, else "…" and its last cells - 1.
+std::u32string TextEnd(const std::u32string& text, size_t cells);
 
 // kit_window.cpp
 bool WindowAlive(const KitWindow* w);

@@ -104,3 +104,12 @@ int KitTextCells(const std::string& text) { return static_cast<int>(DecodeUtf8(t
 std::string KitVisibleText(const std::string& text) {
   return EncodeUtf8(VisibleText(DecodeUtf8(text)));
 }
+
+std::u32string TextEnd(const std::u32string& text, size_t cells) {
+  if (text.size() <= cells || cells < 2) return text;
+  return U"…" + text.substr(text.size() - (cells - 1));
+}
+
+std::string KitTextEnd(const std::string& text, int cells) {
+  return EncodeUtf8(TextEnd(DecodeUtf8(text), cells > 0 ? static_cast<size_t>(cells) : 0));
+}

@@ -155,6 +155,19 @@ TEST_F(FileBrowserTest, APatternMatchingNothingShowsNoFilesAndChoosingItDoesNoth
   EXPECT_EQ(pattern, dir / "*.WAV");
 }
 
+TEST_F(FileBrowserTest, ADirectoryTooLongForTheFrameIsShownFromItsEnd) {
+  const std::string deep = "recordings-of-the-spring-concert/second-half/";
+  Make({deep});
+  std::string pattern = dir / deep + "*.WAV";
+  KeySteps steps({});
+  EXPECT_EQ(FileBrowser(pattern), 0);
+  // The frame's 76 cells leave 36 after "   Current Directory: " at column 18 of the frame.
+  std::string full = dir / deep;
+  ASSERT_GT(full.size(), 36u);
+  EXPECT_EQ(steps.Last().Text(kDirectoryLineRow, kDirectoryLineCol, 22 + 36),
+            "   Current Directory: …" + full.substr(full.size() - 35));
+}
+
 TEST_F(FileBrowserTest, ChoosingDirectoriesGoesDownAndBackUp) {
   Make({"sub/", "top.wav", "sub/inner.wav"});
   std::string pattern = dir / "*.WAV";
