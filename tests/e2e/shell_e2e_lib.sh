@@ -12,7 +12,10 @@ bin="$work/bin"
 run="$work/run"
 mkdir -p "$bin" "$run"
 cp "$program" "$bin/sonitrek"
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+# Every tmux call of a run goes to its own server (its socket in the run's directory), which
+# the run ends when it is done.
+tmux() { command tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 screen() { tmux capture-pane -t "$session" -p; }
 
