@@ -70,9 +70,10 @@ std::vector<int> AnswerLetters(const std::vector<std::string>& choices) {
   std::vector<char> folded;
   for (const std::string& choice : choices) {
     size_t first = choice.find_first_not_of(' ');
-    bool letter = first != std::string::npos && std::isalnum(static_cast<unsigned char>(choice[first]));
+    auto c = first == std::string::npos ? 0 : static_cast<unsigned char>(choice[first]);
+    bool letter = std::isalnum(c) != 0;
     letters.push_back(letter ? static_cast<int>(first) : -1);
-    folded.push_back(letter ? static_cast<char>(std::tolower(static_cast<unsigned char>(choice[first]))) : 0);
+    folded.push_back(letter ? static_cast<char>(std::tolower(c)) : 0);
   }
   for (size_t i = 0; i < choices.size(); ++i) {
     if (folded[i] != 0 && std::count(folded.begin(), folded.end(), folded[i]) > 1) letters[i] = -1;

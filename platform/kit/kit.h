@@ -30,6 +30,8 @@ constexpr int kKitPromptRow = 24;
 // behind the kit's back). Ctrl+C, a termination signal or a crash signal restores the terminal
 // before the process ends. False when the terminal cannot be used or is smaller than 80 x 25;
 // then nothing has changed and KitOpenFailureDetail() may hold a second line for the user.
+// Keys are read as the terminal's bytes and decoded by the kit itself (kit_key_decoder.h), so
+// they work whatever TERM says; curses draws the screen.
 bool KitOpenDisplay();
 // The line that says why KitOpenDisplay failed (for example " The terminal must be at least
 // 80 columns by 25 rows."): no terminal on standard input and output, a terminal type that

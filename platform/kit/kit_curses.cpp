@@ -1,5 +1,6 @@
-// The terminal backend over ncursesw: key decoding into BIOS codes, IBM attributes onto
-// curses colours, the too-small notice, and giving the terminal back on every way out.
+// The terminal backend over ncursesw: the terminal's bytes for the key decoder, IBM
+// attributes onto curses colours, the too-small notice, and giving the terminal back on every
+// way out.
 #include <curses.h>
 #include <term.h>
 #include <fcntl.h>

@@ -139,5 +139,6 @@ void KitWriteDirect(const std::string& text) {
     }
     GridAt(kit.shown, kit.directRow, kit.directCol++) = KitCell{VisibleChar(c), 0x07};
   }
-  kit.backend->Show(kit.shown, KitCursor{kit.directRow, std::min(kit.directCol, kKitScreenCols - 1), true});
+  KitCursor cursor{kit.directRow, std::min(kit.directCol, kKitScreenCols - 1), true};
+  kit.backend->Show(kit.shown, cursor);
 }

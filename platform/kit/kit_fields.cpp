@@ -168,7 +168,8 @@ int EndViewScroll(const KitItem& item, size_t length) {
 void EnterField(KitItem& item) {
   item.buffer = FieldValueText(item);
   item.cursor = 0;  // typing at once still replaces the whole value
-  item.scroll = item.binding.kind == KitItemKind::Text ? EndViewScroll(item, item.buffer.size()) : 0;
+  bool text = item.binding.kind == KitItemKind::Text;
+  item.scroll = text ? EndViewScroll(item, item.buffer.size()) : 0;
   item.edited = false;
 }
 

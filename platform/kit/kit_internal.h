@@ -120,6 +120,8 @@ struct KitState {
 KitState& Kit();
 
 // kit_text.cpp
+// Length of the UTF-8 sequence that starts with byte b, 0 for a byte that cannot start one.
+int Utf8SequenceLength(unsigned char b);
 std::u32string DecodeUtf8(const std::string& text);
 std::string EncodeUtf8(const std::u32string& text);
 std::string EncodeUtf8(char32_t c);

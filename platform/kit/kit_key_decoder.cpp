@@ -43,10 +43,16 @@ int WithModifiers(const KeyCodes& k, int mods) {
 int FunctionKey(int n, int mods) {
   if (n < 1 || n > 12) return kKeyNone;
   if (n <= 10) {
-    int first = (mods & kCtrl) ? 0x5E00 : (mods & (kAlt | kMeta)) ? 0x6800 : (mods & kShift) ? 0x5400 : 0x3B00;
+    int first = (mods & kCtrl)            ? 0x5E00
+                : (mods & (kAlt | kMeta)) ? 0x6800
+                : (mods & kShift)         ? 0x5400
+                                          : 0x3B00;
     return first + (n - 1) * 0x100;
   }
-  int first = (mods & kCtrl) ? 0x8900 : (mods & (kAlt | kMeta)) ? 0x8B00 : (mods & kShift) ? 0x8700 : 0x8500;
+  int first = (mods & kCtrl)            ? 0x8900
+              : (mods & (kAlt | kMeta)) ? 0x8B00
+              : (mods & kShift)         ? 0x8700
+                                        : 0x8500;
   return first + (n - 11) * 0x100;
 }
 
@@ -172,7 +178,8 @@ KitDecodedKey ControlSequence(std::string_view bytes, size_t start, bool noMoreB
   if (At(bytes, start) == '[') {  // Linux console F1-F5: "ESC [ [ A" .. "ESC [ [ E"
     if (start + 1 == size) return noMoreBytes ? Dropped(size) : NeedMore();
     unsigned char f = At(bytes, start + 1);
-    return f >= 'A' && f <= 'E' ? Key(start + 2, FunctionKey(f - 'A' + 1, mods)) : Dropped(start + 2);
+    return f >= 'A' && f <= 'E' ? Key(start + 2, FunctionKey(f - 'A' + 1, mods))
+                                : Dropped(start + 2);
   }
   if (At(bytes, start) == 'M') {  // X10 mouse: button, column and row as bytes after 32
     if (size < start + 4) return noMoreBytes ? Dropped(size) : NeedMore();
@@ -217,24 +224,18 @@ KitDecodedKey SingleShift(std::string_view bytes, size_t start, bool noMoreBytes
   mods |= ModifierBits(n.back());
   size_t length = i + 1;
   if (final >= 'a' && final <= 'd') {  // rxvt: Ctrl+arrows
-    return Key(length, CursorOrFunctionKey(static_cast<unsigned char>('A' + final - 'a'), mods | kCtrl));
+    return Key(length,
+               CursorOrFunctionKey(static_cast<unsigned char>('A' + final - 'a'), mods | kCtrl));
   }
   // The keypad in application mode: Enter, the operators, the digits and "=".
   static constexpr std::string_view kKeypadFinals = "MjklmnopqrstuvwxyX";
   static constexpr std::string_view kKeypadChars = "\r*+,-./0123456789=";
   size_t pad = kKeypadFinals.find(static_cast<char>(final));
-  if (pad != std::string_view::npos) return Key(length, KitCharKey(static_cast<char32_t>(kKeypadChars[pad])));
+  if (pad != std::string_view::npos) {
+    return Key(length, KitCharKey(static_cast<char32_t>(kKeypadChars[pad])));
+  }
   int key = CursorOrFunctionKey(final, mods);
   return key == kKeyNone ? Dropped(length) : Key(length, key);
-}
-
-// The length of the UTF-8 sequence that starts with b, 0 for a byte that cannot start one.
-size_t Utf8Length(unsigned char b) {
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
 }
 
 // A character in UTF-8 at bytes[start]: its length, 0 while incomplete, and the character
@@ -242,7 +243,7 @@ size_t Utf8Length(unsigned char b) {
 size_t Utf8Character(std::string_view bytes, size_t start, bool noMoreBytes, char32_t& c) {
   c = 0;
   unsigned char lead = At(bytes, start);
-  size_t length = Utf8Length(lead);
+  size_t length = static_cast<size_t>(Utf8SequenceLength(lead));
   if (length == 0) return 1;
   char32_t value = length == 1 ? lead : lead & (0x7F >> length);
   for (size_t k = 1; k < length; ++k) {

@@ -20,6 +20,14 @@ wait_cursor() {
   fail "the cursor stands at $(cursor), not at $1 ($2)"
 }
 
+# Edit > Cut of a range typed in seconds (from the transport bar).
+cut_range() {
+  type_range "$1" "$2"
+  send_keys M-e
+  wait_for "║ Cut "
+  send_keys t
+}
+
 # Raw bytes as a terminal sends them, e.g. raw 1b 5b 34 7e.
 raw() { tmux send-keys -t "$session" -H "$@"; }
 
@@ -110,15 +118,7 @@ wait_cursor "55,12" "a click on Stop"
 
 # An edit, then "Save changes?" answered with n: nothing is saved.
 before="$(md5sum < "$run/take.wav")"
-send_keys Tab
-type_text "0.50"
-send_keys Down
-type_text "1.50"
-send_keys Up
-wait_for "End range:   1.50"
-send_keys M-e
-wait_for "║ Cut "
-send_keys t
+cut_range 0.50 1.50
 wait_for "Duration: 1.00  sec"
 send_keys M-f
 wait_for "║ Exit       ║"
@@ -133,15 +133,7 @@ expect_screen "PROGRAM-EXIT=0"
 # overwriting; n goes back to the name, y writes take.wav itself (no take.WAV beside it).
 start_program take.wav
 wait_for " Korvane Sonitrek - take.wav"
-send_keys Tab
-type_text "0.50"
-send_keys Down
-type_text "1.50"
-send_keys Up
-wait_for "End range:   1.50"
-send_keys M-e
-wait_for "║ Cut "
-send_keys t
+cut_range 0.50 1.50
 wait_for "Duration: 1.00  sec"
 send_keys M-f
 wait_for "║ Save As    ║"
@@ -162,15 +154,9 @@ wait_for " Korvane Sonitrek - take.wav"
 [ "$(soxi -s "$run/take.wav")" = 11025 ] || fail "take.wav holds $(soxi -s "$run/take.wav") samples"
 [ "$(run_names | tr '\n' ' ')" = "take.wav ~STKCLIP.TMP " ] || fail "the directory holds: $(run_names)"
 
-# Another edit (0.25 s to the empty selection at 0.50 s: frames 2756 to 5512), then "Save
-# changes?" answered with y: saved under the file's name.
-send_keys Tab
-type_text "0.25"
-send_keys Down
-wait_for "Start range: 0.25"
-send_keys M-e
-wait_for "║ Cut "
-send_keys t
+# Another edit (0.25 s to 0.50 s: frames 2756 to 5512), then "Save changes?" answered with
+# y: saved under the file's name.
+cut_range 0.25 0.50
 wait_for "Duration: 0.75  sec"
 send_keys M-f
 wait_for "║ Exit       ║"

@@ -17,7 +17,9 @@ class KitCursorTest : public HeadlessKitTest {
   // Where the cursor stood before each key and at the end, and whether it was shown.
   static std::vector<Place> Places(const KeySteps& steps) {
     std::vector<Place> places;
-    for (const ScreenShot& shot : steps.shots()) places.push_back({shot.cursor.row, shot.cursor.col});
+    for (const ScreenShot& shot : steps.shots()) {
+      places.push_back({shot.cursor.row, shot.cursor.col});
+    }
     return places;
   }
   static int ShownCount(const KeySteps& steps) {
@@ -36,7 +38,8 @@ TEST_F(KitCursorTest, StandsOnTheFocusedButtonHidden) {
   KeySteps steps({kKeyRight, kKeyEnd, kKeyHome, kKeyLeft, kKeyTab});
   KitRun(bar);
   // The first character that is not a blank: columns 5 + 2 + 1, 5 + 16 + 1, 5 + 29 + 1.
-  EXPECT_EQ(Places(steps), (std::vector<Place>{{12, 8}, {12, 22}, {12, 35}, {12, 8}, {12, 35}, {12, 8}}));
+  EXPECT_EQ(Places(steps),
+            (std::vector<Place>{{12, 8}, {12, 22}, {12, 35}, {12, 8}, {12, 35}, {12, 8}}));
   EXPECT_EQ(ShownCount(steps), 0);
 }
 
@@ -54,8 +57,8 @@ TEST_F(KitCursorTest, StandsOnTheMenuTitleAndThenOnTheItemOfTheOpenPullDown) {
   // cell, column 10), Down to Exit, Right opens Edit (column 26), Escape closes it.
   KeySteps steps({kKeyRight, kKeyLeft, kKeyEnter, kKeyDown, kKeyRight, kKeyEscape, kKeyEscape});
   KitRun(bar);
-  EXPECT_EQ(Places(steps), (std::vector<Place>{{3, 11}, {3, 27}, {3, 11}, {5, 11}, {6, 11}, {5, 27},
-                                               {3, 27}}));
+  EXPECT_EQ(Places(steps),
+            (std::vector<Place>{{3, 11}, {3, 27}, {3, 11}, {5, 11}, {6, 11}, {5, 27}, {3, 27}}));
   EXPECT_EQ(ShownCount(steps), 0);
 }
 
