@@ -106,7 +106,9 @@ std::string KitVisibleText(const std::string& text) {
 
 std::u32string TextEnd(const std::u32string& text, size_t cells) {
   if (text.size() <= cells || cells < 2) return text;
-  return U"…" + text.substr(text.size() - (cells - 1));
+  std::u32string end(1, U'…');
+  end.append(text, text.size() - (cells - 1));
+  return end;
 }
 
 std::string KitTextEnd(const std::string& text, int cells) {
