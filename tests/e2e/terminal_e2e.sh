@@ -40,8 +40,8 @@ file_title="11,3" edit_title="27,3" undo_item="27,5" cut_item="27,6"
 start_field="39,18"
 # The Save As name field: 27 positions from row 3, column 12; End puts the cursor after the
 # name, or on the last position when the name is longer than the field.
-name_length=${#run}; name_length=$((name_length + 9))  # "$run/take.wav"
-name_start="12,3" name_end="$((12 + (name_length < 26 ? name_length : 26))),3"
+name="$run/take.wav"
+name_start="12,3" name_end="$((12 + (${#name} < 26 ? ${#name} : 26))),3"
 
 sox -n -r 11025 -b 8 -c 1 "$run/take.wav" synth 2 sine 440
 start_shell
@@ -103,6 +103,13 @@ for term in xterm-256color tmux-256color; do
   sleep 0.3
   expect_screen "File name:"
   [ "$(cursor)" = "$name_end" ] || fail "$term: the second End moved the cursor to $(cursor)"
+  for home in "1b 5b 48" "1b 5b 37 7e"; do  # Home as ESC [ H and rxvt's ESC [ 7 ~
+    raw $home
+    wait_for "File name: ${name:0:27}"
+    wait_cursor "$name_start" "$term: Home as $home in the name field"
+    raw 1b 5b 46
+    wait_cursor "$name_end" "$term: End after Home"
+  done
   send_keys Escape
   for _ in $(seq 50); do screen | grep -qF "File name:" || break; sleep 0.1; done
   wait_for " Korvane Sonitrek - take.wav"
