@@ -2,6 +2,7 @@
 // key codes; unknown sequences dropped whole; incomplete starts waited for or resolved.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,26 @@ TEST(KitKeyDecoderTest, MouseReportsOfTheFirstButtonAreClicksAtTheirCell) {
     }
   }
   EXPECT_EQ(KitDecodeKey("\x1b[M\x20\x2c", false).length, 0u);  // waits for the row
+}
+
+TEST(KitKeyDecoderTest, AnyBytesAreTakenInStepsThatStayWithinThem) {
+  // Random mixtures of the bytes that make sequences: a decoded key never claims more bytes
+  // than there are, and once no more bytes can come every start is taken (no endless wait).
+  const std::string alphabet = "\x1b\x1b[[O;;1234567890~$^@ABCDFHMPZabcm<\x7f\r\x9b\x8f\xc3\xa9\xe2\xf4";
+  std::mt19937 random(13);
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes;
+    for (int n = 1 + int(random() % 12); n > 0; --n) bytes += alphabet[random() % alphabet.size()];
+    KitDecodedKey waiting = KitDecodeKey(bytes, false);
+    EXPECT_LE(waiting.length, bytes.size());
+    KitDecodedKey taken = KitDecodeKey(bytes, true);
+    EXPECT_GE(taken.length, 1u);
+    EXPECT_LE(taken.length, bytes.size());
+    if (waiting.length > 0) {
+      EXPECT_EQ(taken.length, waiting.length);  // a whole key does not depend on the wait
+      EXPECT_EQ(taken.key, waiting.key);
+    }
+  }
 }
 
 }  // namespace
