@@ -38,9 +38,6 @@ bool KitOpenDisplay();
 // TERM does not name, that terminfo does not know or that cannot place the cursor (TERM=dumb),
 // a terminal too small. Empty when it failed otherwise or did not fail.
 const std::string& KitOpenFailureDetail();
-// Opens the headless backend (an in-memory 80 x 25 grid fed by a key script, kit_headless.h).
-// Destroys every window and clears the grid and the key script. Always succeeds.
-bool KitOpenHeadless();
 // Destroys every window and gives the terminal back exactly as it was (standard output and
 // error restored). Does nothing when no display is open.
 void KitCloseDisplay();

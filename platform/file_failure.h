@@ -1,0 +1,7 @@
+#pragma once
+// Test library: makes one chosen file call fail, to show how each caller copes.
+#include "platform/files.h"
+
+// The (skip+1)-th file call of the given kind from now fails with error, once.
+void InjectFileFailure(int error, FileCallKind kind = FileCallKind::Any, int skip = 0);
+void ClearFileFailure();
