@@ -20,7 +20,7 @@ class HeadlessBackend : public KitBackend {
  public:
   std::deque<ScriptEntry> script;
   KitGrid grid{};
-  int cursorRow = -1, cursorCol = -1;
+  KitCursor cursor;
   bool mono = false;
   bool tooSmall = false;
   bool redraw = false;
@@ -28,10 +28,9 @@ class HeadlessBackend : public KitBackend {
   int emptyReads = 0;
   std::function<int()> outOfKeys;
 
-  void Show(const KitGrid& g, int row, int col) override {
+  void Show(const KitGrid& g, const KitCursor& c) override {
     grid = g;
-    cursorRow = row;
-    cursorCol = col;
+    cursor = c;
     redraw = false;
   }
 
@@ -174,12 +173,12 @@ uint8_t KitHeadlessAttr(int row, int col) {
 
 int KitHeadlessCursorRow() {
   HeadlessBackend* h = Headless();
-  return h ? h->cursorRow : -1;
+  return h && h->cursor.shown ? h->cursor.row : -1;
 }
 
 int KitHeadlessCursorCol() {
   HeadlessBackend* h = Headless();
-  return h ? h->cursorCol : -1;
+  return h && h->cursor.shown ? h->cursor.col : -1;
 }
 
 void KitHeadlessSetMonochrome(bool mono) {
