@@ -31,6 +31,18 @@ expect_screen "take."
 send_keys Escape
 wait_for " Korvane Sonitrek - take.wav"
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed by Save"
+# Taking the name offered: replacing the original asks first; "no" goes back to the name.
+send_keys M-f
+wait_for "║ Save       ║"
+send_keys s
+wait_for "File name:"
+send_keys Enter
+wait_for "Overwrite existing file?"
+send_keys Down Enter
+wait_for "File name:"
+send_keys Escape
+wait_for " Korvane Sonitrek - take.wav"
+[ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was replaced without a yes"
 exit_program_without_saving
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"
 [ "$(run_names)" = "take.wav" ] || fail "the temp directory holds: $(run_names)"
