@@ -6,6 +6,7 @@
 #include "edit/sample_frames.h"
 #include "platform/files.h"
 #include "platform/samples.h"
+#include "platform/sound/sample_peaks.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
@@ -22,6 +23,11 @@ struct PeakScan {
   int64_t counter = 0;
 };
 
+// Magnitudes as Find Peak counts them: |b - 128| (0 to 128), and |s| with -32768 counted as
+// 32767, so that the peak stays a positive 16-bit number.
+int32_t Magnitude8(uint8_t b) { return b >= kSilence8 ? b - kSilence8 : kSilence8 - b; }
+int32_t Magnitude16(int16_t s) { return std::min(s < 0 ? -int32_t(s) : int32_t(s), 32767); }
+
 // The index of the first sample of the block whose magnitude is peak (the block has one).
 size_t FirstAtPeak(const uint8_t* block, bool wide, int32_t peak) {
   size_t i = 0;
@@ -33,12 +39,14 @@ size_t FirstAtPeak(const uint8_t* block, bool wide, int32_t peak) {
   return i;
 }
 
-// One block in file order. The block's largest magnitude comes from one vectorised loop; only
-// when it beats the running maximum is the block searched again for the first sample that has
-// it, so that the earliest of equal peaks wins.
+// One block in file order. The block's largest magnitude comes from the one block peak scan
+// (the level meter's and the overview's too); only when it beats the running maximum is the
+// block searched again for the first sample that has it, so that the earliest of equal peaks
+// wins.
 void ScanBlock(PeakScan& scan, const uint8_t* block, size_t bytes, bool wide) {
   size_t samples = wide ? bytes / 2 : bytes;
-  int32_t blockMax = wide ? BlockPeak16(block, samples) : BlockPeak8(block, samples);
+  int32_t blockMax = int32_t(BlockPeak(block, bytes, wide ? 16 : 8));
+  if (wide) blockMax = std::min(blockMax, 32767);  // -32768 counts as 32767
   if (blockMax > scan.max) {
     scan.max = blockMax;
     scan.maxAt = scan.counter + int64_t(FirstAtPeak(block, wide, blockMax));

@@ -1,6 +1,6 @@
 #pragma once
-// Sample words in byte buffers, and the loudest sample of a block: plain loops over whole
-// blocks that the compiler turns into vector code in optimised builds.
+// Sample words in byte buffers, for plain loops over whole blocks that the compiler turns into
+// vector code in optimised builds.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -34,16 +34,3 @@ inline void StoreSample16(uint8_t* p, int16_t v) {
     PutLE16(p, uint16_t(v));
   }
 }
-
-// |b - 128| of an unsigned 8-bit sample: 0 to 128.
-inline uint8_t Magnitude8(uint8_t b) { return b >= 128 ? uint8_t(b - 128) : uint8_t(128 - b); }
-// |s| of a signed 16-bit sample, where -32768 counts as 32767 so that every magnitude is a
-// positive 16-bit number.
-inline int32_t Magnitude16(int16_t s) {
-  int32_t m = s < 0 ? -int32_t(s) : int32_t(s);
-  return m > 32767 ? 32767 : m;
-}
-
-// The largest magnitude among the first `samples` samples of a block (0 for none).
-int32_t BlockPeak8(const uint8_t* block, size_t samples);
-int32_t BlockPeak16(const uint8_t* block, size_t samples);

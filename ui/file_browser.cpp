@@ -4,6 +4,8 @@
 // the new current directory.
 #include "ui/file_browser.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 
@@ -48,6 +50,11 @@ bool IsPattern(const std::string& path) {
   return NamePart(path).find_first_of("*?") != std::string::npos;
 }
 
+// A file pattern whose extension is ".WAV" in any case.
+bool EndsWithWavExtension(const std::string& name) {
+  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".wav") == 0;
+}
+
 std::string WithSlash(const std::string& dir) {
   return dir.empty() || dir.back() == '/' ? dir : dir + "/";
 }
@@ -71,13 +78,17 @@ std::string WithExtension(const std::string& pattern, const std::string& extensi
   return pattern.substr(0, dot + 1) + extension;
 }
 
+// The frame's cells after "Current Directory: ": a longer directory is shown from its end.
+constexpr int kFrameCols = 76;
+constexpr int kDirectoryCells = kFrameCols - 18 - 22;
+
 void WriteCurrentDirectory(KitWindow* frame, int trailingBlanks) {
   KitPrint(frame, "@p[4,18]   Current Directory: %s" + std::string(trailingBlanks, ' '),
-           {CurrentDirectory()});
+           {KitTextEnd(CurrentDirectory(), kDirectoryCells)});
 }
 
 void CreateFrame(Browser& b) {
-  b.frame = KitCreateWindow(1, 1, 21, 76, Session.PanelAttr, kFrameSelectedAttr,
+  b.frame = KitCreateWindow(1, 1, 21, kFrameCols, Session.PanelAttr, kFrameSelectedAttr,
                             KitBorder::SingleDouble);
   KitSetTitle(b.frame, Session.MenuCommand == CmdDeleteFile ? " Delete a File" : " Open a File");
   WriteCurrentDirectory(b.frame, 29);
@@ -250,7 +261,14 @@ int BuildFileList(const std::string& pattern, FileList& list, uint8_t attributes
   std::string dir = DirectoryPart(pattern);
   bool root = (dir.empty() ? CurrentDirectory() : dir) == "/";
   std::vector<DirectoryEntry> found;
-  ListDirectory(dir, NamePart(pattern), directories, found);
+  std::string name = NamePart(pattern);
+  ListDirectory(dir, name, directories, found);
+  if (!directories && EndsWithWavExtension(name)) {
+    // ".wave" names a WAV file too: list those with the WAV files.
+    std::vector<DirectoryEntry> wave;
+    ListDirectory(dir, name + "e", false, wave);
+    found.insert(found.end(), wave.begin(), wave.end());
+  }
   if (Session.CriticalAbort) return 1;
   for (const DirectoryEntry& entry : found) {
     if (entry.hidden || (root && entry.name == "..")) continue;
