@@ -15,6 +15,7 @@
 #include "edit/new_file.h"
 #include "edit/transform_commands.h"
 #include "edit/undo.h"
+#include "soundfile/run_files.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ bool MainLoopPass() {
   Redraw redraw = DispatchCommand(s.MenuCommand);
   s.MenuCommand = kNoMenuCommand;
   if (redraw == Redraw::Exit) return false;
+  NoteRunState();  // what a later start needs if this run ends without File > Exit
   ApplyRedraw(redraw);
   return true;
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/messages.h"
+#include "app/save.h"
+#include "app/unsaved_work.h"
 #include "app/session_state.h"
 #include "platform/kit/kit.h"
 #include "soundfile/open_sound_file.h"
@@ -58,10 +60,11 @@ void ShowSplashAndOpenFile() {
   KitWindow* box = CreateSplashBox();
   // The box has no fields, so it takes no keys: painting it is all there is to show it.
   KitPaint(box);
-  if (Session.DisplayName.empty()) {
-    KitPause(100);
-  } else {
-    OpenCommandLineFile(Session.DisplayName);
-  }
+  std::string name = Session.DisplayName;
+  if (name.empty()) KitPause(100);
+  bool recovered = OfferUnsavedWork();
+  // Work just brought back is not replaced by the named file without the question File > Open
+  // asks.
+  if (!name.empty() && (!recovered || SaveChangesPrompt() == 0)) OpenCommandLineFile(name);
   KitDestroyWindow(box);
 }

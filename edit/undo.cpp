@@ -4,6 +4,7 @@
 #include "app/session_state.h"
 #include "audio/transport.h"
 #include "platform/files.h"
+#include "soundfile/run_files.h"
 #include "soundfile/sound_header.h"
 
 void CommitWorkingCopy(std::string& path) {
@@ -26,6 +27,7 @@ void CommitWorkingCopy(std::string& path) {
   s.WorkingFilePath = path;
   path.clear();
   s.Modified = 1;
+  NoteRunState();
 }
 
 bool UndoLastChange() {
@@ -48,5 +50,6 @@ bool UndoLastChange() {
   s.WorkingHeader = CreateSoundHeader(s.CurrentFormat.fileKind, s.CurrentFormat.compression,
                                       s.WorkingVocExtended != 0, s.CurrentFormat.sampleRate,
                                       s.CurrentFormat.bitsPerSample, s.CurrentFormat.stereo);
+  NoteRunState();
   return true;
 }

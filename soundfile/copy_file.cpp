@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "platform/files.h"
 #include "soundfile/paths.h"
+#include "soundfile/run_files.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int Fail(FileHandle in, FileHandle out, const std::string& temp) {
   if (out != kNoFile) FileClose(out);
   if (in != kNoFile) FileClose(in);
   if (!temp.empty()) FileDelete(temp);
+  ForgetPartialCopy(temp);
   errno = error;
   ShowPleaseWait(false);
   return -1;
@@ -63,6 +65,7 @@ int CopyFile(const std::string& destination, const std::string& source) {
   std::string target = ReplacedPath(destination);
   std::string temp = CreateUniqueFile(DirectoryPart(target));
   if (temp.empty()) return Fail(in, kNoFile, {});
+  NotePartialCopy(temp);  // removed by the next start if the process dies before the rename
   FileHandle out = FileOpenReadWrite(temp);
   if (out == kNoFile) return Fail(in, kNoFile, temp);
   if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(in, out, temp);
@@ -70,6 +73,7 @@ int CopyFile(const std::string& destination, const std::string& source) {
   if (!closed) return Fail(in, kNoFile, temp);
   FileClose(in);
   if (!FileRename(temp, target)) return Fail(kNoFile, kNoFile, temp);
+  ForgetPartialCopy(temp);
   ShowPleaseWait(false);
   return 0;
 }

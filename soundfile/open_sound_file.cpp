@@ -78,7 +78,7 @@ void LoadWorkingFile(const std::string& name, bool converted) {
   SetRangeStart(0);
   SetRangeEnd(0);
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
-  std::string directory = DirectoryPart(name);
+  std::string directory = name.empty() ? "" : DirectoryPart(name);
   if (!directory.empty()) Session.WorkDir = directory;
   RewindToStart();
 }
@@ -165,4 +165,19 @@ void OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide
     }
   }
   LoadWorkingFile(name, converted);
+}
+
+bool OpenUnsavedWork(const std::string& path) {
+  int16_t rememberedExtended = Session.WorkingVocExtended;
+  if (ProbeVocFile(path) != ProbeOpenNormally) {
+    Session.NewCopyVocExtended = rememberedExtended;
+    Session.LastError = ErrCorruptFile;
+    return false;
+  }
+  Session.NewCopyPath = path;
+  Session.NewCopyMultiChunk = 0;
+  Session.DisplayName.clear();
+  LoadWorkingFile("", true);  // a temporary file: not the user's own, and not saved
+  Session.LastError = ErrNone;
+  return true;
 }

@@ -24,3 +24,7 @@ int AskMultiChunkChoice(int verdict);
 void OpenSoundFile(const std::string& name);
 // The same with the prompt's answer coming from decide.
 void OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide);
+// Makes a temporary file of this run that holds unsaved work (work left by an earlier run) the
+// working file: Modified set, no name, so that Save asks for one. False with LastError set when
+// it is no file the program can open as it is (nothing is changed then).
+bool OpenUnsavedWork(const std::string& path);

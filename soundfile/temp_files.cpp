@@ -2,9 +2,10 @@
 
 #include "app/session_state.h"
 #include "platform/files.h"
+#include "soundfile/run_files.h"
 
 std::string CreateTempFile() {
   std::string dir = Session.TempDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  return CreateUniqueFile(dir);
+  return CreateUniqueFile(dir, RunFilePrefix(dir));
 }

@@ -27,8 +27,10 @@ constexpr int kKitPromptRow = 24;
 // Opens the terminal display: sets the locale (falling back to C.UTF-8 when the environment
 // names no UTF-8 locale), takes over the terminal, hides the cursor, and sends standard output
 // and standard error away from the terminal until KitCloseDisplay (so no library can write
-// behind the kit's back). Ctrl+C, a termination signal or a crash signal restores the terminal
-// before the process ends. False when the terminal cannot be used or is smaller than 80 x 25;
+// behind the kit's back). Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow
+// control); Ctrl+Z suspends the process and the screen is drawn again when it goes on. A
+// hang-up or termination ends the process through the gone hook (below); a crash signal
+// restores the terminal before the process ends. False when the terminal cannot be used or is smaller than 80 x 25;
 // then nothing has changed and KitOpenFailureDetail() may hold a second line for the user.
 bool KitOpenDisplay();
 // The line that says why KitOpenDisplay failed when it was the terminal's size (for example
@@ -253,6 +255,15 @@ KitWindow* KitCurrentWindow();
 // key. An empty function removes the hook.
 using KitWaitHook = std::function<int(int, int)>;
 void KitSetWaitHook(KitWaitHook hook);
+
+// The user is gone: the terminal hung up or was closed (a read finds its end or an error), or
+// another process asked this one to end (SIGHUP, SIGTERM, SIGINT). The kit notices it in any
+// key wait (never in the middle of other work), calls the hook once, so that the program can
+// finish and keep its work without asking anything, then gives the terminal back (when there
+// still is one) and ends the process as the signal (a hang-up for a lost terminal) would. The
+// hook must not wait for keys: a key wait inside it ends the process at once.
+using KitGoneHook = std::function<void()>;
+void KitSetGoneHook(KitGoneHook hook);
 
 // ---------------------------------------------------------------------------------------------
 // Time and raw keyboard

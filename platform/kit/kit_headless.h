@@ -16,6 +16,9 @@ void KitHeadlessPushText(const std::string& text);
 void KitHeadlessPushIdle(int count);
 // A mouse click at a screen cell.
 void KitHeadlessPushClick(int row, int col);
+// The user is gone (as after a hang-up): the kit takes it like a key, calls the gone hook and
+// ends the process by SIGHUP.
+void KitHeadlessPushUserGone();
 int KitHeadlessKeysLeft();  // entries not yet taken
 // What the kit gets when the script is empty (default: Escape). After 10000 keys in a row
 // from an empty script the process aborts, so a test never hangs.

@@ -356,6 +356,7 @@ int NextKey() {
       FlushScreen();
     }
     int key = kit.backend->WaitKey(10);
+    if (key == kKeyUserGone) EndForGoneUser();
     if (key == kKeyNone || kit.backend->TooSmall()) continue;
     return key;
   }

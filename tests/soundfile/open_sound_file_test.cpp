@@ -12,6 +12,7 @@
 #include "soundfile/sound_header.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
+#include "soundfile/run_files.h"
 
 namespace {
 
@@ -141,7 +142,8 @@ class OpenSoundFileTest : public ::testing::Test {
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) names.push_back(e.path().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp"))
+      if (!IsRunFileName(e.path().filename().string())) names.push_back(e.path().string());
     return names;
   }
   // Nothing of the old working file or its format has changed.
