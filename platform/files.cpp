@@ -26,6 +26,7 @@ struct Injection {
   int error = 0;
   FileCallKind kind = FileCallKind::Any;
   int skip = 0;
+  bool persistent = false;
 } gInjection;
 
 // True when the injected failure fires for this call.
@@ -36,7 +37,7 @@ bool InjectedFailure(FileCallKind kind) {
     --gInjection.skip;
     return false;
   }
-  gInjection.armed = false;
+  gInjection.armed = gInjection.persistent;
   errno = gInjection.error;
   return true;
 }
@@ -370,8 +371,8 @@ void SetCriticalErrorPrompt(CriticalErrorPrompt prompt) {
   gPromptThread = std::this_thread::get_id();
 }
 
-void InjectFileFailure(int error, FileCallKind kind, int skip) {
-  gInjection = {true, error, kind, skip};
+void InjectFileFailure(int error, FileCallKind kind, int skip, bool persistent) {
+  gInjection = {true, error, kind, skip, persistent};
 }
 
 void ClearFileFailure() { gInjection = {}; }

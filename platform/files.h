@@ -107,7 +107,9 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 using CriticalErrorPrompt = bool (*)(int error);
 void SetCriticalErrorPrompt(CriticalErrorPrompt prompt);
 
-// Test hook: the (skip+1)-th file call of the given kind from now fails with error, once.
+// Test hook: the (skip+1)-th file call of the given kind from now fails with error, once; with
+// persistent every later call of that kind fails too, until ClearFileFailure (a disk that
+// stays full).
 enum class FileCallKind { Any, Open, Create, Read, Write, Seek, Close, Delete, Rename, Stat };
-void InjectFileFailure(int error, FileCallKind kind = FileCallKind::Any, int skip = 0);
+void InjectFileFailure(int error, FileCallKind kind = FileCallKind::Any, int skip = 0, bool persistent = false);
 void ClearFileFailure();
