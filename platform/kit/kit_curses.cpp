@@ -72,14 +72,20 @@ void OnNotedSignal(int sig) {
   else if (gEndSignal == 0) gEndSignal = sig;
 }
 
+// A noted signal that was ignored when the display opened stays ignored (a wrapper such as
+// nohup wants no hang-up, a shell without job control no suspension); a lost terminal is then
+// still noticed by the key wait.
 void InstallSignalHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < kFatalCount + kNotedCount; ++i) {
     bool fatal = i < kFatalCount;
+    int sig = fatal ? kCaughtSignals[i] : kNotedSignals[i - kFatalCount];
+    sigaction(sig, nullptr, &gOldActions[i]);
+    if (!fatal && gOldActions[i].sa_handler == SIG_IGN) continue;
     action.sa_handler = fatal ? OnFatalSignal : OnNotedSignal;
     action.sa_flags = fatal ? 0 : SA_RESTART;
-    sigaction(fatal ? kCaughtSignals[i] : kNotedSignals[i - kFatalCount], &action, &gOldActions[i]);
+    sigaction(sig, &action, nullptr);
   }
 }
 
