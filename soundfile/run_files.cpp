@@ -204,6 +204,16 @@ void RepairLengths(const std::string& path) {
   FileClose(file);
 }
 
+// Forgets the directories whose run file is gone (the directory was removed or emptied).
+void ForgetVanishedDirs() {
+  auto vanished = [](const MarkedDir& marked) {
+    if (StatPath(marked.dir + RunFileName(gRun.id)).exists) return false;
+    FileClose(marked.runFile);
+    return true;
+  };
+  gRun.dirs.erase(std::remove_if(gRun.dirs.begin(), gRun.dirs.end(), vanished), gRun.dirs.end());
+}
+
 }  // namespace
 
 bool IsRunFileName(const std::string& name) { return !IdOfRunFile(name).empty(); }
@@ -211,6 +221,7 @@ bool IsRunFileName(const std::string& name) { return !IdOfRunFile(name).empty();
 std::string RunFilePrefix(const std::string& directory) {
   std::string dir = WithSlash(directory);
   if (FindMarked(dir) == nullptr) {
+    ForgetVanishedDirs();
     MarkedDir marked;
     if (!MarkDir(dir, marked)) return "stk";
     gRun.dirs.push_back(marked);
