@@ -10,15 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
 
-end_server() {
-  local pid
-  pid="$(tmux display-message -p '#{pid}' 2>/dev/null)" || return 0
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-}
 trap 'end_server; rm -rf "$work"' EXIT
 
-program_pid() { pgrep -n -f "^$bin/sonitrek" || true; }
 kill_program() {
   local pid="$1"
   kill -9 "$pid"

@@ -10,18 +10,8 @@ tmux() { command tmux -L "$socket" "$@"; }
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 
-# Ends the tmux server this script started, by its pid.
-end_server() {
-  local pid
-  pid="$(tmux display-message -p '#{pid}' 2>/dev/null)" || return 0
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-}
 trap 'end_server; rm -rf "$work"' EXIT
 
-# The pid of the program started from this run (the newest one, when several run).
-program_pid() { pgrep -n -f "^$bin/sonitrek" || true; }
-duration() { screen | sed -n 's/.* Duration: \([0-9]*\.[0-9]*\) .*/\1/p' | head -1; }
 # Waits up to 5 s for a process to end.
 wait_gone() {
   for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
@@ -169,7 +159,7 @@ start_program take.wav
 wait_for " Korvane Sonitrek - take.wav"
 screen | grep -qF "$offer" && fail "the live program's work was offered"
 insert_silence 1.00
-wait_for "Duration: 3.00  sec"
+wait_for "Duration: 4.00  sec"
 exit_program_without_saving
 [ "$(run_names)" = "$others" ] || fail "exiting one program changed the other's files: $(run_names), was $others"
 tmux send-keys -t "$session:1" C-c

@@ -87,3 +87,14 @@ config_size() { stat -c %s "$bin/dstk.cfg"; }
 
 # The names in run/, one per line, sorted.
 run_names() { ls -A "$run" | sort; }
+
+# For scripts that run their own tmux server (tmux -L): ends it by its pid.
+end_server() {
+  local pid
+  pid="$(tmux display-message -p '#{pid}' 2>/dev/null)" || return 0
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+}
+
+# The pid of the newest program started from bin/ (empty when none runs).
+program_pid() { pgrep -n -f "^$bin/sonitrek" || true; }
