@@ -104,6 +104,14 @@ bool FileTruncate(FileHandle file, int64_t length) { return ::ftruncate(file, of
 
 bool FileSync(FileHandle file) { return ::fdatasync(file) == 0; }
 
+bool FileSyncPath(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool synced = ::fdatasync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
 namespace {
 
 // Repeats a read or write until count bytes have moved, the file ends (0) or it fails; the
@@ -256,11 +264,11 @@ bool MakeDirectories(const std::string& dir) {
   return status.exists && status.isDirectory;
 }
 
-std::string CreateUniqueFile(const std::string& dir, const std::string& prefix, const std::string& suffix) {
-  std::string pattern = dir + prefix + "XXXXXX" + suffix;
+std::string CreateUniqueFile(const std::string& dir, const std::string& prefix) {
+  std::string pattern = dir + prefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = Guarded(FileCallKind::Create, [&] { return ::mkstemps(name.data(), int(suffix.size())); });
+  int fd = Guarded(FileCallKind::Create, [&] { return ::mkstemp(name.data()); });
   if (fd < 0) return {};
   ::close(fd);
   return std::string(name.data());

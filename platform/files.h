@@ -28,6 +28,8 @@ bool FileTryLock(FileHandle file);
 bool FileTruncate(FileHandle file, int64_t length);
 // Writes the file's data through to the disk.
 bool FileSync(FileHandle file);
+// The same for the file at path (a bookkeeping call: no prompt, no test hook).
+bool FileSyncPath(const std::string& path);
 
 // Reads up to count bytes (fewer only at the end of the file); -1 on error.
 int64_t FileRead(FileHandle file, void* buffer, int64_t count);
@@ -67,11 +69,10 @@ bool SameFile(const std::string& a, const std::string& b);
 bool IsWritableDirectory(const std::string& dir);
 bool MakeDirectories(const std::string& dir);  // mkdir -p, mode 0777 less the umask
 
-// Creates an empty, private, uniquely named file in dir (which ends with "/"): the prefix, six
-// random characters and the suffix. Returns its full path; empty on failure. The name never
-// collides with an existing file.
-std::string CreateUniqueFile(const std::string& dir, const std::string& prefix = "stk",
-                             const std::string& suffix = "");
+// Creates an empty, private, uniquely named file in dir (which ends with "/"): the prefix and
+// six random characters. Returns its full path; empty on failure. The name never collides with
+// an existing file.
+std::string CreateUniqueFile(const std::string& dir, const std::string& prefix = "stk");
 // Small bookkeeping files (such as a run's lock file): these calls never ask the critical-error
 // prompt and are never failed by the test hook.
 // Creates dir + start + id + end, with id six random characters when empty (set to them) or the

@@ -69,6 +69,7 @@ int CopyFile(const std::string& destination, const std::string& source) {
   FileHandle out = FileOpenReadWrite(temp);
   if (out == kNoFile) return Fail(in, kNoFile, temp);
   if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(in, out, temp);
+  FileSync(out);  // on the disk before it replaces anything, so a power cut cannot empty both
   bool closed = FileClose(out);
   if (!closed) return Fail(in, kNoFile, temp);
   FileClose(in);

@@ -30,8 +30,9 @@ constexpr int kKitPromptRow = 24;
 // behind the kit's back). Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow
 // control); Ctrl+Z suspends the process and the screen is drawn again when it goes on. A
 // hang-up or termination ends the process through the gone hook (below); a crash signal
-// restores the terminal before the process ends. False when the terminal cannot be used or is smaller than 80 x 25;
-// then nothing has changed and KitOpenFailureDetail() may hold a second line for the user.
+// restores the terminal before the process ends. False when the terminal cannot be used or is
+// smaller than 80 x 25; then nothing has changed and KitOpenFailureDetail() may hold a second
+// line for the user.
 bool KitOpenDisplay();
 // The line that says why KitOpenDisplay failed when it was the terminal's size (for example
 // " The terminal must be at least 80 columns by 25 rows."); empty otherwise.

@@ -131,7 +131,7 @@ void KitSetGoneHook(KitGoneHook hook) { Kit().goneHook = std::move(hook); }
 
 void EndForGoneUser() {
   KitState& kit = Kit();
-  int signal = kit.goneSignal != 0 ? kit.goneSignal : SIGHUP;
+  int sig = kit.goneSignal != 0 ? kit.goneSignal : SIGHUP;
   static bool hookCalled = false;  // a key wait inside the hook ends at once
   if (kit.goneHook && !hookCalled) {
     hookCalled = true;
@@ -140,13 +140,13 @@ void EndForGoneUser() {
   }
   KitCloseDisplay();
   std::fflush(nullptr);
-  std::signal(signal, SIG_DFL);
+  std::signal(sig, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
+  sigaddset(&unblock, sig);
   pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
-  std::raise(signal);
-  _exit(128 + signal);
+  std::raise(sig);
+  _exit(128 + sig);
 }
 
 void KitWriteDirect(const std::string& text) {
