@@ -3,12 +3,14 @@
 # with its question; SIGTERM, a closed terminal (tmux kill-server) and a terminal lost while
 # hang-ups are ignored end the program without a question but keep the unsaved work, which the
 # next start offers back; two programs in one directory keep to their own files; a file-size
-# limit fails an edit like a full disk.
+# limit fails an edit like a full disk; Ctrl+Z suspends and fg brings the screen back with the
+# recording still running.
 socket="sonitrek_recovery_$$"
 # Every tmux call of this script and of the shared steps goes to its own server.
 tmux() { command tmux -L "$socket" "$@"; }
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
+command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
 
 trap 'end_server; rm -rf "$work"' EXIT
 
@@ -90,7 +92,7 @@ send_keys a
 wait_for "File name:"
 type_text "back.wav"
 send_keys Enter
-wait_for "Duration: 3.50  sec"
+wait_for " Korvane Sonitrek - back.wav"
 [ "$(soxi -s "$run/back.wav" 2>/dev/null)" = 38587 ] || fail "Save As did not write the work brought back"
 exit_program
 [ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "an exit left: $(run_names)"
@@ -191,5 +193,48 @@ exit_program
 [ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the failed Paste left: $(run_names)"
 tmux send-keys -t "$session" "clear; echo TERMINAL''-OK" Enter
 wait_for "TERMINAL-OK"
+
+# Ctrl+Z while recording: the terminal goes back to the shell; on fg the screen is drawn again
+# and the recording goes on, its position counting only the time it ran.
+in="$work/audio-in.raw"
+python3 -c "
+import sys
+open(sys.argv[1], 'wb').write(bytes(1 + (i * 5) % 127 for i in range(20 * 11025)))" "$in"
+# The program is the job itself (no exit line after it: a stopped job lets the shell go on).
+tmux send-keys -t "$session" "clear; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$work/audio-out.raw' SDL_DISKAUDIOFILEIN='$in' '$bin/sonitrek'" Enter
+wait_for "Duration: 0.00  sec"
+send_keys Right Right Right Enter
+sleep 0.3
+send_keys Left Enter
+sleep 1
+send_keys C-z
+wait_for "Stopped"
+screen | grep -qF "Korvane Sonitrek" && fail "the screen was not given back"
+sleep 2
+tmux send-keys -t "$session" "fg" Enter
+wait_for "Korvane Sonitrek"
+sleep 1
+position="$(screen | sed -n 's/.* Position: \([0-9]*\)\.[0-9]*.*/\1/p' | head -1)"
+[ "${position:-9}" -lt 3 ] || fail "the position counted the time the program was stopped: $position s"
+send_keys Right Right Enter
+wait_for "Position: 0.00"
+recorded="$(cd "$run" && ls -S stk* | head -1)"  # the recording, not the empty file before it
+python3 - "$run/$recorded" "$in" <<'PY' || fail "the recording is not the captured samples, without a gap"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+captured = open(sys.argv[2], "rb").read()
+assert struct.unpack("<I", data[40:44])[0] == len(data) - 44, "data size"
+samples = data[44:]
+assert len(samples) >= 11025, "only %d samples" % len(samples)
+assert samples == captured[:len(samples)], "the samples differ from the captured ones"
+PY
+pid="$(program_pid)"
+send_keys M-f
+wait_for "║ Exit       ║"
+send_keys x
+wait_for "Save changes?"
+send_keys Down Enter
+wait_gone "$pid"
+[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the recording left: $(run_names)"
 
 echo "recovery e2e: ok"
