@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/config.h"
-#include "app/session_state.h"
 #include "audio/transport.h"
 #include "edit/clipboard.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/sound/kpl.h"
+#include "session/config.h"
+#include "session/session_state.h"
 #include "soundfile/paths.h"
 #include "soundfile/run_files.h"
 

@@ -6,11 +6,13 @@ int16_t RealSetupPlay(const std::string& path, int32_t start, int32_t end, const
   return KplSetupPlay(MakePlayRequest(path, start, end), format);
 }
 
-const DriverCalls kRealDriver = {RealSetupPlay, KplSetupRecord, KplStart, KplStop, KplGetStatus};
-const DriverCalls* gCalls = &kRealDriver;
+int16_t RealMonitorInput(const SoundFormat* format) { return format != nullptr ? KplMonitorInput(*format) : KplStop(); }
+
+const DriverCalls kRealDriver = {RealSetupPlay, KplSetupRecord, KplStart, KplStop, KplGetStatus, RealMonitorInput,
+                                 KplReadLevels};
 
 }  // namespace
 
-const DriverCalls& Driver() { return *gCalls; }
+const DriverCalls* DriverCallsOverride = nullptr;
 
-void SetDriverCalls(const DriverCalls* calls) { gCalls = calls != nullptr ? calls : &kRealDriver; }
+const DriverCalls& Driver() { return DriverCallsOverride != nullptr ? *DriverCallsOverride : kRealDriver; }

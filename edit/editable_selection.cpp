@@ -2,15 +2,9 @@
 
 #include <utility>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "audio/transport.h"
-
-void StopTransportForEdit() {
-  if (Session.TransportState == TransportStopped) return;
-  StopTransport();
-  if (Session.AutoRewind != 0 || Session.CurrentFormat.compression != CompressionNone) RewindToStart();
-}
+#include "session/error_codes.h"
+#include "session/session_state.h"
 
 bool CheckEditableSelection() {
   if (Session.CurrentFormat.compression != CompressionNone) {
@@ -21,7 +15,7 @@ bool CheckEditableSelection() {
     Session.LastError = ErrMultiChunk;
     return false;
   }
-  StopTransportForEdit();
+  StopAndRewind();
   SelectionFrames& range = Session.SelectionRange;
   if (range.start > range.end) std::swap(range.start, range.end);
   if (range.start < 0 || range.end > Session.FileInfo.sampleCount) {

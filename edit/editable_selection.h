@@ -1,10 +1,6 @@
 #pragma once
 // The check made before every edit of the working file.
 
-// Stops a running transport and, when Auto Rewind is on or the file is compressed, returns to
-// the start, so that no transfer reads the working file while it is copied.
-void StopTransportForEdit();
-
 // Refuses compressed files (LastError 4) and unconverted multi-chunk VOC files (18), stops the
 // transport, puts the selection in order, and refuses a selection outside the file (3) or an
 // empty one (27). True when the edit may proceed; LastError is then left as it was.

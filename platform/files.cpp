@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+bool (*FileFailureSeam)(FileCallKind kind) = nullptr;
+
 namespace {
 
 CriticalErrorPrompt gPrompt = nullptr;
@@ -21,26 +23,8 @@ CriticalErrorPrompt gPrompt = nullptr;
 // driver's own threads simply see the failure.
 std::thread::id gPromptThread;
 
-struct Injection {
-  bool armed = false;
-  int error = 0;
-  FileCallKind kind = FileCallKind::Any;
-  int skip = 0;
-  bool persistent = false;
-} gInjection;
-
-// True when the injected failure fires for this call.
-bool InjectedFailure(FileCallKind kind) {
-  if (!gInjection.armed) return false;
-  if (gInjection.kind != FileCallKind::Any && gInjection.kind != kind) return false;
-  if (gInjection.skip > 0) {
-    --gInjection.skip;
-    return false;
-  }
-  gInjection.armed = gInjection.persistent;
-  errno = gInjection.error;
-  return true;
-}
+// True when the installed failure seam makes this call fail (it has then set errno).
+bool InjectedFailure(FileCallKind kind) { return FileFailureSeam != nullptr && FileFailureSeam(kind); }
 
 bool MayPrompt() { return gPrompt != nullptr && std::this_thread::get_id() == gPromptThread; }
 
@@ -379,8 +363,3 @@ void SetCriticalErrorPrompt(CriticalErrorPrompt prompt) {
   gPromptThread = std::this_thread::get_id();
 }
 
-void InjectFileFailure(int error, FileCallKind kind, int skip, bool persistent) {
-  gInjection = {true, error, kind, skip, persistent};
-}
-
-void ClearFileFailure() { gInjection = {}; }

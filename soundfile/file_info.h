@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 
 // FileInfo seconds of a file whose duration cannot be worked out (silence-compressed VOC).
 constexpr uint32_t kNoDuration = 0xFFFF;
@@ -18,6 +18,8 @@ int32_t WorkingPackFactor();
 // Frames in the data part of a working file of the given size (its terminator already taken
 // off); never negative, at most INT32_MAX.
 int32_t SamplesFromFileSize(int64_t size);
+// The working file's header object built again from CurrentFormat and WorkingVocExtended.
+void RebuildWorkingHeader();
 // Fills info from the size of the file at path and CurrentFormat; false (info unchanged) when
 // the file cannot be found.
 bool ComputeFileInfo(const std::string& path, FileInfoRecord& info);

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <sstream>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/file_layout.h"

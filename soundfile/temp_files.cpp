@@ -1,7 +1,7 @@
 #include "soundfile/temp_files.h"
 
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "soundfile/run_files.h"
 
 std::string CreateTempFile() {

@@ -11,8 +11,6 @@
 
 #include "platform/kit/kit_internal.h"
 
-namespace {
-
 void ResetKitState() {
   KitState& kit = Kit();
   KitDestroyAllWindows();
@@ -22,12 +20,10 @@ void ResetKitState() {
   kit.goneSignal = 0;
   kit.chosen = nullptr;
   kit.shown.fill(KitCell{});
-  kit.cursorRow = kit.cursorCol = -1;
+  kit.cursor = KitCursor{};
   kit.directRow = kit.directCol = 0;
   kit.dirty = true;
 }
-
-}  // namespace
 
 // Only the character type follows the environment: number formatting stays "C" for the
 // whole program.
@@ -52,17 +48,6 @@ bool KitOpenDisplay() {
 }
 
 const std::string& KitOpenFailureDetail() { return Kit().openFailureDetail; }
-
-bool KitOpenHeadless() {
-  KitState& kit = Kit();
-  KitCloseDisplay();
-  SetKitLocale();
-  ResetKitState();
-  kit.backend = MakeHeadlessBackend();
-  kit.headless = true;
-  FlushScreen(true);
-  return true;
-}
 
 void KitCloseDisplay() {
   KitState& kit = Kit();
@@ -169,5 +154,6 @@ void KitWriteDirect(const std::string& text) {
     }
     GridAt(kit.shown, kit.directRow, kit.directCol++) = KitCell{VisibleChar(c), 0x07};
   }
-  kit.backend->Show(kit.shown, kit.directRow, std::min(kit.directCol, kKitScreenCols - 1));
+  KitCursor cursor{kit.directRow, std::min(kit.directCol, kKitScreenCols - 1), true};
+  kit.backend->Show(kit.shown, cursor);
 }

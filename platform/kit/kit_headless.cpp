@@ -11,7 +11,7 @@ namespace {
 constexpr int kMostKeysFromEmptyScript = 10000;
 
 struct ScriptEntry {
-  enum class Kind { Key, Idle, Click } kind;
+  enum class Kind { Key, Idle, Click, Release } kind;
   int key = 0;
   int count = 0;
   int row = 0, col = 0;
@@ -21,7 +21,7 @@ class HeadlessBackend : public KitBackend {
  public:
   std::deque<ScriptEntry> script;
   KitGrid grid{};
-  int cursorRow = -1, cursorCol = -1;
+  KitCursor cursor;
   bool mono = false;
   bool tooSmall = false;
   bool redraw = false;
@@ -29,10 +29,9 @@ class HeadlessBackend : public KitBackend {
   int emptyReads = 0;
   std::function<int()> outOfKeys;
 
-  void Show(const KitGrid& g, int row, int col) override {
+  void Show(const KitGrid& g, const KitCursor& c) override {
     grid = g;
-    cursorRow = row;
-    cursorCol = col;
+    cursor = c;
     redraw = false;
   }
 
@@ -42,7 +41,7 @@ class HeadlessBackend : public KitBackend {
     while (!script.empty()) {
       ScriptEntry& e = script.front();
       if (e.kind == ScriptEntry::Kind::Key) return true;
-      if (e.kind == ScriptEntry::Kind::Click) {
+      if (e.kind == ScriptEntry::Kind::Click || e.kind == ScriptEntry::Kind::Release) {
         script.pop_front();
         continue;
       }
@@ -55,7 +54,7 @@ class HeadlessBackend : public KitBackend {
   int ReadKey() override {
     for (;;) {
       int key = Take(false);
-      if (key != kKeyMouseClick) return key;
+      if (!IsMouseKey(key)) return key;
     }
   }
 
@@ -78,11 +77,12 @@ class HeadlessBackend : public KitBackend {
           emptyReads = 0;
           return e.key;
         case ScriptEntry::Kind::Click:
+        case ScriptEntry::Kind::Release:
           script.pop_front();
           emptyReads = 0;
           Kit().clickRow = e.row;
           Kit().clickCol = e.col;
-          return kKeyMouseClick;
+          return e.kind == ScriptEntry::Kind::Click ? kKeyMouseClick : kKeyMouseRelease;
       }
     }
     if (++emptyReads > kMostKeysFromEmptyScript) {
@@ -108,7 +108,17 @@ void Push(ScriptEntry e) {
 
 }  // namespace
 
-std::unique_ptr<KitBackend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+// The headless backend is part of the test library only; the program never opens it.
+bool KitOpenHeadless() {
+  KitState& kit = Kit();
+  KitCloseDisplay();
+  SetKitLocale();
+  ResetKitState();
+  kit.backend = std::make_unique<HeadlessBackend>();
+  kit.headless = true;
+  FlushScreen(true);
+  return true;
+}
 
 void KitHeadlessPushKey(int key) { Push({ScriptEntry::Kind::Key, key}); }
 
@@ -126,6 +136,10 @@ void KitHeadlessPushIdle(int count) {
 
 void KitHeadlessPushClick(int row, int col) {
   Push({ScriptEntry::Kind::Click, 0, 0, row, col});
+}
+
+void KitHeadlessPushRelease(int row, int col) {
+  Push({ScriptEntry::Kind::Release, 0, 0, row, col});
 }
 
 void KitHeadlessPushUserGone() {
@@ -165,12 +179,12 @@ uint8_t KitHeadlessAttr(int row, int col) {
 
 int KitHeadlessCursorRow() {
   HeadlessBackend* h = Headless();
-  return h ? h->cursorRow : -1;
+  return h && h->cursor.shown ? h->cursor.row : -1;
 }
 
 int KitHeadlessCursorCol() {
   HeadlessBackend* h = Headless();
-  return h ? h->cursorCol : -1;
+  return h && h->cursor.shown ? h->cursor.col : -1;
 }
 
 void KitHeadlessSetMonochrome(bool mono) {

@@ -1,10 +1,14 @@
 #pragma once
-// The headless backend's test interface: a key script in, the 80 x 25 grid out.
-// Open it with KitOpenHeadless() (kit.h).
+// The headless backend's test interface: a key script in, the 80 x 25 grid out. It lives in the
+// test library, which the program does not link.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+
+// Opens the headless backend (an in-memory 80 x 25 grid fed by a key script). Destroys every
+// window and clears the grid and the key script. Always succeeds.
+bool KitOpenHeadless();
 
 // Key script. Entries are taken in order by the modal loop and by KitReadKey.
 void KitHeadlessPushKey(int key);
@@ -16,6 +20,8 @@ void KitHeadlessPushText(const std::string& text);
 void KitHeadlessPushIdle(int count);
 // A mouse click at a screen cell.
 void KitHeadlessPushClick(int row, int col);
+// The release of the mouse button at a screen cell (after a click: a drag when elsewhere).
+void KitHeadlessPushRelease(int row, int col);
 // The user is gone (as after a hang-up): the kit takes it like a key, calls the gone hook and
 // ends the process by SIGHUP.
 void KitHeadlessPushUserGone();

@@ -3,14 +3,9 @@
 # at least 2 s of exactly the captured samples, and the next start offers it; a Save As of a
 # 100 MB file killed at 20 random moments leaves the target either as it was or the new file,
 # byte for byte, and the next start removes what the killed save left beside it.
-socket="sonitrek_kill_$$"
-# Every tmux call of this script and of the shared steps goes to its own server.
-tmux() { command tmux -L "$socket" "$@"; }
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
-
-trap 'end_server; rm -rf "$work"' EXIT
 
 kill_program() {
   local pid="$1"

@@ -5,14 +5,9 @@
 # next start offers back; two programs in one directory keep to their own files; a file-size
 # limit fails an edit like a full disk; Ctrl+Z suspends and fg brings the screen back with the
 # recording still running.
-socket="sonitrek_recovery_$$"
-# Every tmux call of this script and of the shared steps goes to its own server.
-tmux() { command tmux -L "$socket" "$@"; }
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
-
-trap 'end_server; rm -rf "$work"' EXIT
 
 # Waits up to 5 s for a process to end.
 wait_gone() {
@@ -39,7 +34,9 @@ wait_for " Korvane Sonitrek - take.wav"
 send_keys C-s
 send_keys M-f
 wait_for "║ Exit       ║"
-send_keys Escape Escape
+send_keys Escape
+for _ in $(seq 50); do screen | grep -qF "║ Exit       ║" || break; sleep 0.1; done
+screen | grep -qF "║ Exit       ║" && fail "Escape did not close the menu"
 
 # Ctrl+C on an unchanged file: the program exits with 0 and writes its configuration.
 rm -f "$bin/dstk.cfg"

@@ -1,7 +1,8 @@
 # Shared steps of the program's end-to-end tests (sourced by tests/e2e/shell_*_e2e.sh).
 # Each run gets a fresh directory: bin/ holds a copy of the program (so the dstk.cfg beside it
 # is this run's own), run/ is the directory it starts in (its start, temp and work directory).
-# The program runs in tmux at 80 x 25 with SDL's disk audio driver writing into the work dir.
+# The program runs in tmux at 80 x 25 with SDL's disk audio driver writing into the work dir;
+# tmux runs on a server of this run's own (tmux_socket_lib.sh).
 set -euo pipefail
 
 program="$1"
@@ -12,7 +13,8 @@ bin="$work/bin"
 run="$work/run"
 mkdir -p "$bin" "$run"
 cp "$program" "$bin/sonitrek"
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_socket_lib.sh"
+trap 'end_tmux; rm -rf "$work"' EXIT
 
 screen() { tmux capture-pane -t "$session" -p; }
 
@@ -60,6 +62,18 @@ start_program() {
 send_keys() { tmux send-keys -t "$session" "$@"; }
 type_text() { tmux send-keys -t "$session" -l "$1"; }
 
+# From the transport bar: types a selection into the range form (seconds, as "0.50") and waits
+# until both values are stored (leaving a field stores it).
+type_range() {
+  send_keys Tab
+  type_text "$1"
+  send_keys Down
+  type_text "$2"
+  send_keys Up
+  wait_for "End range:   $2"
+  wait_for "Start range: $1"
+}
+
 # File > Exit and the exit code 0.
 exit_program() {
   send_keys M-f
@@ -87,8 +101,11 @@ config_size() { stat -c %s "$bin/dstk.cfg"; }
 
 # The names in run/, one per line, sorted.
 run_names() { ls -A "$run" | sort; }
+# The same without the run file that a running program keeps in its temp directory.
+run_names_while_running() { run_names | grep -v '^\.stk......\.run$' || true; }
 
-# For scripts that run their own tmux server (tmux -L): ends it by its pid.
+# Closes every terminal of this run at once, as closing the terminal window does: ends the
+# run's tmux server by its pid (the next start_shell starts a new one).
 end_server() {
   local pid
   pid="$(tmux display-message -p '#{pid}' 2>/dev/null)" || return 0

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "platform/bytes.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"

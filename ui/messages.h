@@ -1,0 +1,26 @@
+#pragma once
+// The three pop-ups every command uses to talk to the user, and ReportError.
+#include <string>
+#include <vector>
+
+// Border kinds a caller can give a choice box (the kit's own kinds, see platform/kit).
+enum class PopupBorder { Double, SingleDoubleShadow };
+
+// Message box: the text split into rows at "\n", an empty row and a centred " Ok " button.
+// Centred unless row and column are given (0-based, top-left corner). Waits for the user.
+void ShowMessage(const std::string& text, int row = -1, int column = -1);
+
+// Choice box: the title above one row per choice. Returns 1..n for the chosen entry, 0 on Escape.
+// Besides Enter on the highlighted choice, the first letter of a choice (either case) chooses
+// it at once when no other choice of the box starts with that letter.
+int AskChoice(const std::string& title, const std::vector<std::string>& choices, int row = -1,
+              int column = -1, PopupBorder border = PopupBorder::SingleDoubleShadow,
+              int initialChoice = 0);
+
+// The " Please wait... " box: on shows it (replacing an earlier one), off removes it. It takes
+// no keys. Other texts use the same kind of box (the recording warning, "Playing Clipboard"):
+// rows split at "\n", centred, colour 0x70, single-line border; only one such box exists.
+void ShowPleaseWait(bool on, const std::string& text = " Please wait... ");
+
+// Shows the text of an ErrorCode in a message box; codes 0 and outside 1..29 show nothing.
+void ReportError(int code);
