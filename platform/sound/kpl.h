@@ -34,7 +34,10 @@ int16_t KdacQuery(uint8_t* block);
 //         its first block not where the program's layouts put it), a WAV file whose data does not
 //         start at the program's header size for its encoding or that has chunks after its data,
 //         an encoding the driver cannot play, anything that is neither VOC nor WAV;
-//   0     a file it takes: when it is of the kind format.fileKind names, sampleRate,
+//         A VOC file of several blocks whose first sound block the player can play, asked for
+//         with fileKind 0, answers -305 with the format of that block filled in;
+//   0     a file it takes (one the player can play whole, or a whole file in any layout the
+//         program writes): when it is of the kind format.fileKind names, sampleRate,
 //         bitsPerSample, stereo and compression are filled; of the other kind, sampleRate is 0
 //         and nothing else changes.
 int16_t KplGetFileFormat(const std::string& path, SoundFormat& format);
@@ -51,7 +54,7 @@ int16_t KplSetupPlay(const PlayRequest& request, const SoundFormat& format);
 
 // Prepares a recording into the named existing, empty file: fileKind 0 (VOC, extended layout,
 // 8 bits) or 1 (WAV PCM, 8 or 16 bits), mono or stereo, compression 0. The header is written
-// here; a VOC rate outside 3907..47000 Hz records at 11025 Hz as its header says; a WAV rate
+// here; a VOC rate outside 3907..48000 Hz records at 11025 Hz as its header says; a WAV rate
 // must lie in 1000..192000 Hz. -301, -304 another format, -306 the file is missing, not empty
 // or cannot be written, -307 while a recording runs. A play, running or set up, is stopped
 // first.
