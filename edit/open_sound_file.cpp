@@ -251,7 +251,6 @@ int16_t OpenUnsavedWork(const std::string& path) {
   }
   Session.NewCopyPath = path;
   Session.NewCopyMultiChunk = 0;
-  Session.DisplayName.clear();
-  LoadWorkingFile("", true);  // a temporary file: not the user's own, and not saved
+  LoadWorkingFile("", true, false);  // a temporary file without a name: not the user's own, not saved
   return Session.LastError = ErrNone;
 }

@@ -171,8 +171,8 @@ bool LengthsMatch(FileHandle file, const kpl::FileLayout& layout, int64_t frameB
   int64_t size = layout.fileSize;
   if (FileSeek(file, 0) != 0 || FileRead(file, head, layout.dataStart) != layout.dataStart) return true;
   if (layout.kind == FileKindWav) {
-    return GetLE32(head + 4) == uint32_t(size - 8) && GetLE32(head + 40) == uint32_t(size - 44) &&
-           (size - 44) % frameBytes == 0;
+    int64_t data = GetLE32(head + 40);  // followed by a pad byte when odd
+    return GetLE32(head + 4) == uint32_t(size - 8) && 44 + data + (data & 1) == size && data % frameBytes == 0;
   }
   uint8_t last = 1;
   if (FileSeek(file, size - 1) != size - 1 || FileRead(file, &last, 1) != 1) return true;

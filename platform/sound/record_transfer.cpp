@@ -103,15 +103,15 @@ void RecordTransfer::Write() {
 // terminator behind them, which the next samples overwrite), so the file is complete at every
 // moment; every few seconds the data is written through to the disk, so that a power cut
 // loses no more than that. The two WAV lengths go in one write, so that a failing write leaves
-// both as they were.
+// both as they were; the RIFF size counts the pad byte an odd data size needs, which FinishFile
+// adds.
 bool RecordTransfer::KeepFileValid() {
   bool patched;
   if (voc_) {
     patched = FinishVocSoundBlock(file_, true);
   } else {
-    int64_t size = headerBytes_ + dataBytes_;
-    PutLE32(wavHeader_ + 4, uint32_t(size - 8));
-    PutLE32(wavHeader_ + 40, uint32_t(size - 44));
+    PutLE32(wavHeader_ + 4, uint32_t(headerBytes_ + dataBytes_ + (dataBytes_ & 1) - 8));
+    PutLE32(wavHeader_ + 40, uint32_t(dataBytes_));
     patched = FileSeek(file_, 4) == 4 && FileWrite(file_, wavHeader_ + 4, 40) == 40;
   }
   if (!patched || FileSeek(file_, headerBytes_ + dataBytes_) < 0) return false;
@@ -125,8 +125,9 @@ bool RecordTransfer::KeepFileValid() {
 }
 
 // The file ends where its header says. Samples written after the last patch are described
-// once more (in whole frames); when even that fails they are cut off, and a VOC file's
-// terminator is made by extending the file, which needs no write (the disk may be full).
+// once more (in whole frames); when even that fails they are cut off. A VOC file's terminator
+// and a WAV file's pad byte are made by extending the file, which needs no write (the disk may
+// be full).
 void RecordTransfer::FinishFile() {
   if (dataBytes_ != describedBytes_) {
     dataBytes_ = WholeFrames(dataBytes_, format_.FrameBytes());
@@ -134,7 +135,7 @@ void RecordTransfer::FinishFile() {
   }
   dataBytes_ = describedBytes_;
   FileTruncate(file_, headerBytes_ + dataBytes_);
-  if (voc_) FileTruncate(file_, headerBytes_ + dataBytes_ + 1);
+  if (voc_ || (dataBytes_ & 1) != 0) FileTruncate(file_, headerBytes_ + dataBytes_ + 1);
   FileSync(file_);
   FileClose(file_);
   file_ = kNoFile;

@@ -329,7 +329,7 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
     std::string runFile = dir / ".stkDEADRN.run";
     std::string text = "sonitrek run 1\nworking stkDEADRN-work01\nmodified 1\nend\n";
     WriteFileBytes(runFile, Bytes(text.begin(), text.end()));
-    WriteFileBytes(left, WavPcmFile(11025, 8, 1, 5513));
+    WriteFileBytes(left, WavPcmFile(11025, 8, 1, 5512));
     StartSession();
     std::string empty = Session.WorkingFilePath;
     bool offered = false;
@@ -347,11 +347,11 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
     if (c.opened) {
       EXPECT_NE(Session.WorkingFilePath, left);
       EXPECT_EQ(NamePart(Session.WorkingFilePath).rfind(RunFilePrefix(dir.path()), 0), 0u);
-      EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), WavPcmFile(11025, 8, 1, 5513));
+      EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), WavPcmFile(11025, 8, 1, 5512));
       EXPECT_EQ(Session.Modified, 1);
       EXPECT_EQ(Session.KeepWorkingFile, 0);
       EXPECT_EQ(Session.DisplayName, "");
-      EXPECT_EQ(Session.FileInfo.sampleCount, 5513);
+      EXPECT_EQ(Session.FileInfo.sampleCount, 5512);
       EXPECT_EQ(Session.UndoFilePath, empty);
     } else {
       EXPECT_EQ(Session.WorkingFilePath, empty);

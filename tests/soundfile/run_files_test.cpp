@@ -110,7 +110,7 @@ TEST_F(RunFilesTest, AdoptedWorkIsThisRunsOwnWithItsLengthsUpToDate) {
     Bytes file = ReadFileBytes(adopted);
     ASSERT_GE(file.size(), c.dataStart + c.keptSamples);
     if (c.dataStart == 44) {
-      EXPECT_EQ(file.size(), 44 + c.keptSamples);
+      EXPECT_EQ(file.size(), 44 + c.keptSamples + (c.keptSamples & 1));  // with its pad byte
       EXPECT_EQ(GetLE32(file.data() + 4), file.size() - 8);
       EXPECT_EQ(GetLE32(file.data() + 40), c.keptSamples);
     } else {
