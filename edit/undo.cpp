@@ -5,6 +5,7 @@
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"
 
 // The files that drop out of the working/undo pair are deleted in steps, so that the command
@@ -31,6 +32,7 @@ void CommitWorkingCopy(std::string& path) {
   s.WorkingFilePath = path;
   path.clear();
   s.Modified = 1;
+  NoteRunState();
 }
 
 bool UndoLastChange() {
@@ -49,5 +51,6 @@ bool UndoLastChange() {
   s.SaveAsFirst = s.UndoSaveAsFirst;
   NotifyNotice(CheckSampleRate());
   RebuildWorkingHeader();
+  NoteRunState();
   return true;
 }

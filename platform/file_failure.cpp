@@ -9,6 +9,7 @@ struct Injection {
   int error = 0;
   FileCallKind kind = FileCallKind::Any;
   int skip = 0;
+  bool persistent = false;
 } gInjection;
 
 bool FailsNow(FileCallKind kind) {
@@ -18,15 +19,15 @@ bool FailsNow(FileCallKind kind) {
     --gInjection.skip;
     return false;
   }
-  gInjection.armed = false;
+  gInjection.armed = gInjection.persistent;
   errno = gInjection.error;
   return true;
 }
 
 }  // namespace
 
-void InjectFileFailure(int error, FileCallKind kind, int skip) {
-  gInjection = {true, error, kind, skip};
+void InjectFileFailure(int error, FileCallKind kind, int skip, bool persistent) {
+  gInjection = {true, error, kind, skip, persistent};
   FileFailureSeam = FailsNow;
 }
 

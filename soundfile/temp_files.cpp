@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "session/session_state.h"
+#include "soundfile/run_files.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ std::deque<FileHandle> gDeleting;
 std::string CreateTempFile() {
   std::string dir = Session.TempDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  return CreateUniqueFile(dir);
+  return CreateUniqueFile(dir, RunFilePrefix(dir));
 }
 
 void DeleteFileInSteps(const std::string& path) {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-// A new, empty, uniquely named file in TempDir; returns its full path, or an empty string when
-// the file could not be made (errno says why).
+// A new, empty, uniquely named file of this run in TempDir (see run_files.h); returns its full
+// path, or an empty string when the file could not be made (errno says why).
 std::string CreateTempFile();
 
 // Deletes a file without waiting for the system to free its blocks, which for a sound file of

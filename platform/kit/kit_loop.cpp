@@ -376,6 +376,7 @@ int NextKey() {
       FlushScreen();
     }
     int key = kit.backend->WaitKey(kHookIntervalMs);
+    if (key == kKeyUserGone) EndForGoneUser();
     if (key == kKeyNone || kit.backend->TooSmall()) continue;
     return key;
   }

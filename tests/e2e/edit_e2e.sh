@@ -35,16 +35,18 @@ wait_for "Duration: 2.00  sec    # Samples: 22050    File Size: 22094 "
 
 # The cut copy has left the working/undo pair: its name is gone at once, and the program frees
 # its data while it waits for the next key, so no deleted file stays open.
-[ "$(run_names)" = "$(printf '%s\n' '~STKCLIP.TMP' take.wav | sort)" ] || fail "the temp directory holds: $(run_names)"
+# (Besides them the directory holds only this run's own run file.)
+names="$(run_names | grep -v '^\.stk.*\.run$' || true)"
+[ "$names" = "$(printf '%s\n' '~STKCLIP.TMP' take.wav | sort)" ] || fail "the temp directory holds: $(run_names)"
 pid="$(pgrep -f -- "$bin/sonitrek" | head -1)"
 [ -n "$pid" ] || fail "the program's process was not found"
-held=1
+# Working copies are named stk...; the run's own locked run file (.stk...) is held on purpose.
+held_copies() { find "/proc/$pid/fd" -lname "$run/stk*(deleted)" -printf "%l " 2>/dev/null; }
 for _ in $(seq 50); do
-  held="$(find "/proc/$pid/fd" -lname '*(deleted)' 2>/dev/null | wc -l)"
-  [ "$held" = 0 ] && break
+  [ -z "$(held_copies)" ] && break
   sleep 0.1
 done
-[ "$held" = 0 ] || fail "the program still holds $held deleted file(s) open"
+[ -z "$(held_copies)" ] || fail "the program still holds deleted copies open: $(held_copies)"
 
 # Exit, answering "no": nothing is saved and no temporary file stays.
 exit_program_without_saving
