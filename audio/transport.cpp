@@ -39,10 +39,11 @@ void PlayWorkingFile(int32_t start, int32_t end) {
 }
 
 // The selection must be orderly and inside the file; a packed file is taken as it is (its
-// own end rule follows), anything else refused without a message.
+// own end rule follows), and so is a file too long to edit; anything else refused without a
+// message.
 bool RangeMayPlay() {
   if (CheckEditableSelection()) return true;
-  return Session.LastError == ErrCompressedFile;
+  return Session.LastError == ErrCompressedFile || Session.LastError == ErrFileTooLong;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ BlockOpenResult OpenBlockStreams(BlockStreams& streams, const std::string& reade
   BlockReader& reader = streams.reader;
   BlockWriter& writer = streams.writer;
   reader.file = FileOpenRead(readerPath);
-  writer.file = reader.file == kNoFile ? kNoFile : FileOpenReadWrite(writerPath);
+  writer.file = reader.file == kNoFile ? kNoFile : FileOpenReadWrite(writerPath, LinkRule::Refuse);
   if (writer.file == kNoFile) {
     CloseIfOpen(reader.file);
     return BlockOpenFileFailed;

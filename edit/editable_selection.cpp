@@ -5,11 +5,20 @@
 #include "app/error_codes.h"
 #include "app/session_state.h"
 #include "audio/transport.h"
+#include "soundfile/file_info.h"
 
 void StopTransportForEdit() {
   if (Session.TransportState == TransportStopped) return;
   StopTransport();
   if (Session.AutoRewind != 0 || Session.CurrentFormat.compression != CompressionNone) RewindToStart();
+}
+
+bool CheckEditableFile() {
+  if (WorkingFileTooLong()) {
+    Session.LastError = ErrFileTooLong;
+    return false;
+  }
+  return true;
 }
 
 bool CheckEditableSelection() {
@@ -28,6 +37,7 @@ bool CheckEditableSelection() {
     Session.LastError = ErrRangeNotValid;
     return false;
   }
+  if (!CheckEditableFile()) return false;  // after the ordering, which Play Range uses too
   if (range.start == range.end) {
     Session.LastError = ErrSelectNothing;
     return false;

@@ -4,6 +4,7 @@
 #include "app/messages.h"
 #include "app/session_state.h"
 #include "audio/transport.h"
+#include "edit/editable_selection.h"
 #include "edit/new_copy.h"
 #include "edit/range_copy.h"
 #include "edit/stream_copy.h"
@@ -25,6 +26,7 @@ bool WriteNewHeader(int16_t kind) {
 }
 
 bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
+  if (!CheckEditableFile()) return false;
   if (Session.WorkingMultiChunk != 0) {  // its bytes after the first header are no frames
     Session.LastError = ErrMultiChunk;
     return false;

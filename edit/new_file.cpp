@@ -51,6 +51,7 @@ bool NewWorkingFile() {
     StopTransport();
   }
   SoundFormat previous = Session.CurrentFormat;
+  Session.LastError = ErrSystem;
   FileHandle file = CreateNewCopy();
   PutDefaultFormatInOrder();
   Session.NewCopyMultiChunk = 0;
@@ -68,8 +69,7 @@ bool NewWorkingFile() {
     Session.CurrentFormat = previous;
     Session.NewCopyVocExtended = Session.WorkingVocExtended;
     DiscardNewWorkingCopy();
-    Session.LastError = ErrSystem;
-    ReportError(ErrSystem);
+    ReportError(Session.LastError);  // the system's message, or the temp directory named
   }
   SetRangeStart(0);
   SetRangeEnd(0);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,16 +68,34 @@ FileHandle OpenWith(const std::string& path, int flags, FileCallKind kind, mode_
   return Guarded(kind, [&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
+// Opens without waiting (a pipe with no writer, a device that is not ready), takes only a
+// regular file, and then gives the descriptor ordinary blocking reads and writes.
+FileHandle OpenRegular(const std::string& path, int flags, FileCallKind kind, LinkRule links) {
+  if (links == LinkRule::Refuse) flags |= O_NOFOLLOW;
+  FileHandle file = OpenWith(path, flags | O_NONBLOCK, kind);
+  if (file == kNoFile) return kNoFile;
+  struct stat st;
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(file);
+    errno = kNotRegularFile;
+    return kNoFile;
+  }
+  ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+  return file;
+}
+
 }  // namespace
 
-FileHandle FileOpenRead(const std::string& path) { return OpenWith(path, O_RDONLY, FileCallKind::Open); }
+FileHandle FileOpenRead(const std::string& path, LinkRule links) {
+  return OpenRegular(path, O_RDONLY, FileCallKind::Open, links);
+}
 
-FileHandle FileOpenReadWrite(const std::string& path) {
-  return OpenWith(path, O_RDWR, FileCallKind::Open);
+FileHandle FileOpenReadWrite(const std::string& path, LinkRule links) {
+  return OpenRegular(path, O_RDWR, FileCallKind::Open, links);
 }
 
 FileHandle FileCreate(const std::string& path) {
-  return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, FileCallKind::Create);
+  return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, FileCallKind::Create, LinkRule::Follow);
 }
 
 FileHandle FileCreateExclusive(const std::string& path) {
@@ -230,14 +249,58 @@ bool MakeDirectories(const std::string& dir) {
   return status.exists && status.isDirectory;
 }
 
-std::string CreateUniqueFile(const std::string& dir) {
-  std::string pattern = dir + "stk" + "XXXXXX";
+FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path) {
+  path.clear();
+  std::string pattern = dir + prefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = Guarded(FileCallKind::Create, [&] { return ::mkstemp(name.data()); });
-  if (fd < 0) return {};
-  ::close(fd);
-  return std::string(name.data());
+  int fd = Guarded(FileCallKind::Create, [&] { return ::mkostemp(name.data(), O_CLOEXEC); });
+  if (fd < 0) return kNoFile;
+  ::flock(fd, LOCK_EX | LOCK_NB);  // a new name: nobody else can hold it yet
+  path = name.data();
+  return fd;
+}
+
+std::string CreateUniqueFile(const std::string& dir, const std::string& prefix) {
+  std::string path;
+  FileHandle fd = CreateLockedUniqueFile(dir, prefix, path);
+  if (fd != kNoFile) ::close(fd);
+  return path;
+}
+
+void RemoveUnlockedFiles(const std::string& dir, const std::string& pattern) {
+  std::vector<DirectoryEntry> entries;
+  if (!ListDirectory(dir, pattern, false, entries)) return;
+  for (const DirectoryEntry& entry : entries) {
+    std::string path = dir + entry.name;
+    FileHandle file = FileOpenRead(path, LinkRule::Refuse);
+    if (file == kNoFile) continue;
+    struct stat st;
+    if (::fstat(file, &st) == 0 && st.st_uid == ::geteuid() && ::flock(file, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(path.c_str());
+    }
+    ::close(file);
+  }
+}
+
+bool LinkRuleRefuses(uint32_t user, uint32_t linkOwner, uint32_t directoryOwner, uint32_t directoryMode) {
+  bool shared = (directoryMode & S_ISVTX) != 0 && (directoryMode & S_IWOTH) != 0;
+  return shared && linkOwner != user && linkOwner != directoryOwner;
+}
+
+bool IsForeignSharedLink(const std::string& path) {
+  struct stat link, dir;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (::stat(directory.c_str(), &dir) != 0) return false;
+  return LinkRuleRefuses(::geteuid(), link.st_uid, dir.st_uid, dir.st_mode);
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;  // nothing there to replace
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 std::string CurrentDirectory() {

@@ -37,15 +37,19 @@ int32_t WorkingPackFactor() {
   return (WorkingIsVoc() && c > 0) ? c + 1 : 1;
 }
 
-int32_t SamplesFromFileSize(int64_t size) {
+int64_t FramesFromFileSize(int64_t size) {
   const SoundFormat& f = Session.CurrentFormat;
   int64_t bits = f.bitsPerSample >= 1 ? f.bitsPerSample : 8;
   int64_t n = size - WorkingDataStart();
   n = (bits % 8 != 0) ? (n * 8) / bits : n / (bits / 8);
   n /= (f.stereo > 0 ? 2 : 1);
   if (n < 0) return 0;
-  return ClampToFrames(n * WorkingPackFactor());
+  return n * WorkingPackFactor();
 }
+
+int32_t SamplesFromFileSize(int64_t size) { return ClampToFrames(FramesFromFileSize(size)); }
+
+bool WorkingFileTooLong() { return Session.FileInfo.allFrames > INT32_MAX; }
 
 bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   uint64_t rate = Session.CurrentFormat.sampleRate;
@@ -63,7 +67,8 @@ bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   if (rate == 0) rate = 11025;
   uint64_t halfHundredth = rate / 200;
   if (WorkingIsVoc()) size -= 1;  // the terminator block
-  info.sampleCount = SamplesFromFileSize(size);
+  info.allFrames = FramesFromFileSize(size);
+  info.sampleCount = ClampToFrames(info.allFrames);
   uint64_t rounded = uint64_t(info.sampleCount) + halfHundredth;
   bool silenceCompressed = WorkingIsVoc() && Session.CurrentFormat.compression == CompressionAdpcm4;
   info.seconds = silenceCompressed ? kNoDuration : uint32_t(rounded / rate);

@@ -168,7 +168,7 @@ bool PatchLength(FileHandle file, int64_t offset, uint32_t value, int width) {
 
 }  // namespace
 
-uint32_t VocCheckedRate(uint32_t rate) { return (rate < 3907 || rate > 47000) ? 11025 : rate; }
+uint32_t VocCheckedRate(uint32_t rate) { return ValidSampleRate(FileKindVoc, rate) ? rate : kDefaultSampleRate; }
 
 SoundHeader* CreateSoundHeader(int16_t fileKind, int16_t compression, bool extendedLayout,
                                uint32_t sampleRate, int16_t bitsPerSample, int16_t stereo) {

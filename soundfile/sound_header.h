@@ -29,7 +29,7 @@ void DestroySoundHeader(SoundHeader* header);
 // The 26-byte VOC file header.
 bool WriteVocFileHeader(FileHandle file);
 // Bytes 26..39 of the extended VOC layout (type 8 block and the type 1 block header) for the
-// format's rate, stereo flag and compression; a rate outside 3907..47000 is written as 11025.
+// format's rate, stereo flag and compression; a rate outside 3907..48000 is written as 11025.
 bool WriteVocExtendedBlocks(FileHandle file, const SoundFormat& format);
 
 // Finishing a written file once its samples are appended.
@@ -39,6 +39,6 @@ bool FinishWavPcmHeader(FileHandle file);
 // terminator byte 0 is appended.
 bool FinishVocSoundBlock(FileHandle file, bool extendedLayout);
 
-// The VOC rate rule: a rate outside 3907..47000 Hz is replaced by 11025 Hz.
+// The VOC rate rule: a rate outside 3907..48000 Hz is replaced by 11025 Hz.
 uint32_t VocCheckedRate(uint32_t rate);
 constexpr int kVocFileHeaderBytes = 26;

@@ -1,10 +1,20 @@
 #include "soundfile/temp_files.h"
 
+#include <cerrno>
+
+#include "app/error_codes.h"
 #include "app/session_state.h"
 #include "platform/files.h"
 
 std::string CreateTempFile() {
   std::string dir = Session.TempDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  return CreateUniqueFile(dir);
+  std::string path = CreateUniqueFile(dir);
+  // The directory itself is the trouble (gone, not a directory, not writable), not the disk.
+  if (path.empty() && !IsWritableDirectory(dir)) {
+    int error = errno;
+    SetErrorWithPath(ErrTempDirUnusable, dir);
+    errno = error;
+  }
+  return path;
 }

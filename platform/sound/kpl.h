@@ -100,7 +100,7 @@ int16_t KplSetupPlay(const PlayRequest& request, const SoundFormat& format);
 
 // Prepares a recording into the named existing, empty file: fileKind 0 (VOC, extended layout,
 // 8 bits) or 1 (WAV PCM, 8 or 16 bits), mono or stereo, compression 0. The header is written
-// here; a VOC rate outside 3907..47000 Hz records at 11025 Hz as its header says; a WAV rate
+// here; a VOC rate outside 3907..48000 Hz records at 11025 Hz as its header says; a WAV rate
 // must lie in 1000..192000 Hz. -301, -304 another format, -306 the file is missing, not empty
 // or cannot be written, -307 while a recording runs. A play, running or set up, is stopped
 // first.

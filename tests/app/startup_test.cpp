@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
 #include "soundfile/paths.h"
+#include "support/edit_fixture.h"
 #include "support/shell_fixture.h"
 #include "support/voc_fixtures.h"
 
@@ -80,9 +81,15 @@ TEST_F(StartupTest, ConfiguredFormatAndOptionsAreUsed) {
 }
 
 TEST_F(StartupTest, ClipboardLeftByAnEarlierRunMakesPasteAvailable) {
-  WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(42 + 10, 0x80));
+  WriteFileBytes(dir / "~STKCLIP.TMP", ClipboardFile("a.wav", 5, 15, 0, 0, 11025, 8, 0, 1, Bytes(10, 0x80)));
   StartSession();
   EXPECT_EQ(Session.PasteAvailable, 1);
+}
+
+TEST_F(StartupTest, AFileAtTheClipboardsNameThatTheProgramNeverWroteIsNoClipboard) {
+  WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(42 + 10, 0x80));
+  StartSession();
+  EXPECT_EQ(Session.PasteAvailable, 0);
 }
 
 TEST_F(StartupTest, WithoutASoundDeviceTheSessionStartsWithoutTheDriver) {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/kit/kit_headless.h"
 #include "platform/sound/kpl.h"
 #include "support/kit_edit_fixture.h"
@@ -43,7 +45,7 @@ class ClipboardInfoTest : public KitEditTest {
   }
   // The clipboard of the examples: frames 1000 to 12025 of an 11025 Hz 8-bit mono DOG.WAV.
   void PutDogClipboard(size_t frames = 11025) {
-    PutClipboard(ClipboardFile("DOG.WAV", 1000, 12025, 1, 0, 11025, 8, 0, 1, Audible(frames)));
+    PutClipboard(ClipboardFile("DOG.WAV", 1000, int32_t(1000 + frames), 1, 0, 11025, 8, 0, 1, Audible(frames)));
   }
   static Bytes Audible(size_t count) {
     Bytes data(count);
@@ -138,7 +140,8 @@ TEST_F(ClipboardInfoTest, TheClipboardsOwnNameAndFormatAreShown) {
     SoundFormat other =
         c.bits == 8 ? Format(FileKindWav, 22050, 16, 1) : Format(FileKindWav, 8000, 8, 0);
     UseSamples(other, Bytes(16, 0x80));
-    PutClipboard(ClipboardFile(c.name, 1000, 12025, 1, 0, 11025, c.bits, c.stereo, 1, Audible(40)));
+    size_t frameBytes = size_t(c.bits / 8 * (c.stereo + 1));
+    PutClipboard(ClipboardFile(c.name, 1000, 12025, 1, 0, 11025, c.bits, c.stereo, 1, Audible(11025 * frameBytes)));
     EXPECT_TRUE(ClipboardInfoCommand());
     EXPECT_TRUE(SawAt(7, 20, c.rows));
     EXPECT_TRUE(SawAt(12, 20, {c.bits == 8 ? " 8 bit   Mono" : " 16 bit   Stereo"}));
@@ -231,15 +234,18 @@ TEST_F(ClipboardInfoTest, APlayToTheEndDeliversTheClipboardSamples) {
 }
 
 TEST_F(ClipboardInfoTest, ADriverRefusalIsReportedAndThePlayBoxClosesAtOnce) {
-  // A clipboard whose header names 12-bit samples: the driver cannot play them.
-  PutClipboard(ClipboardFile("ODD.WAV", 0, 100, 0, 1, 11025, 12, 0, 1, Audible(150)));
+  // The driver cannot open the clipboard file: the info box and PlayClipboard read its header
+  // first, the driver's open is the third.
+  PutClipboard(ClipboardFile("ODD.WAV", 0, 100, 0, 1, 11025, 8, 0, 1, Audible(100)));
   OpenDriver("dummy");
   KitHeadlessPushKey(kKeyEnter);
+  InjectFileFailure(EACCES, FileCallKind::Open, 2);
   EXPECT_TRUE(ClipboardInfoCommand());
-  EXPECT_EQ(Session.LastDriverResult, KplUnsupportedFormat);
+  ClearFileFailure();
+  EXPECT_EQ(Session.LastDriverResult, KplDiskFileError);
   ASSERT_EQ(screens.size(), 2u) << "the driver's message, then the box";
-  EXPECT_NE(screens[0].find("Unsupported audio file format"), std::string::npos);
-  EXPECT_EQ(screens[1].find("Unsupported"), std::string::npos);
+  EXPECT_NE(screens[0].find("Error accessing disk file"), std::string::npos);
+  EXPECT_EQ(screens[1].find("Error accessing"), std::string::npos);
   EXPECT_EQ(KitHeadlessPausedHundredths(), 0);
   ExpectBlankScreen();
 }

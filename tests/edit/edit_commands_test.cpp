@@ -325,7 +325,7 @@ TEST_F(EditCommandsTest, SelectAllCoversTheFile) {
   EXPECT_EQ(Session.SelectionRange.end, 1000);
 }
 
-TEST_F(EditCommandsTest, MissingTempDirectoryFailsWithTheSystemError) {
+TEST_F(EditCommandsTest, MissingTempDirectoryIsNamedWithTheWayOut) {
   UseLayout(kLayouts[0]);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(3, 3)));
   Bytes original = Working(), clipboard = Clipboard();
@@ -333,8 +333,9 @@ TEST_F(EditCommandsTest, MissingTempDirectoryFailsWithTheSystemError) {
   Select(100, 200);
   errno = 0;
   EXPECT_FALSE(Cut());
-  EXPECT_EQ(Session.LastError, ErrSystem);
-  EXPECT_TRUE(Shown("Disk error"));  // the directory is missing: errno ENOENT
+  EXPECT_EQ(Session.LastError, ErrTempDirUnusable);
+  EXPECT_TRUE(Shown(dir / "gone/"));
+  EXPECT_TRUE(Shown("Options > Set up"));
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Clipboard(), clipboard);  // the cut failed before it reached the clipboard
   EXPECT_EQ(Session.NewCopyPath, "");

@@ -172,7 +172,7 @@ TEST_F(SoundHeaderTest, VocPlainRoundsTheTimeConstantExtendedRoundsDown) {
 
 TEST_F(SoundHeaderTest, VocRateOutsideTheRangeBecomes11025AndStays) {
   HeaderPtr h;
-  Bytes bytes = Written(FileKindVoc, 0, true, 48000, 8, 0, &h);
+  Bytes bytes = Written(FileKindVoc, 0, true, 48001, 8, 0, &h);
   EXPECT_EQ(h->sampleRate, 11025u);
   EXPECT_EQ(GetLE16(&bytes[30]), 0xA54D);  // 65536 - 256000000 / 11025
   EXPECT_EQ(bytes[38], 166);
@@ -180,8 +180,8 @@ TEST_F(SoundHeaderTest, VocRateOutsideTheRangeBecomes11025AndStays) {
   Written(FileKindVoc, 0, false, 3906, 8, 0, &low);
   EXPECT_EQ(low->sampleRate, 11025u);
   HeaderPtr edge;
-  Written(FileKindVoc, 0, false, 47000, 8, 0, &edge);
-  EXPECT_EQ(edge->sampleRate, 47000u);
+  Written(FileKindVoc, 0, false, 48000, 8, 0, &edge);
+  EXPECT_EQ(edge->sampleRate, 48000u);
 }
 
 TEST_F(SoundHeaderTest, EmptyFilesFinishAsTheRulesSay) {
