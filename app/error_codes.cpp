@@ -85,7 +85,7 @@ bool OwnErrorText(int code, std::string& text) {
       text = "Cannot make files in the temp directory\n" + path + "\nChoose another in Options > Set up.";
       return true;
     case ErrClipboardNameTaken:
-      text = "Another user's file has the clipboard's name:\n" + path +
+      text = "A file the program cannot replace has the clipboard's name:\n" + path +
              "\nChoose another temp directory in Options > Set up.";
       return true;
     case ErrForeignLink:

@@ -27,6 +27,9 @@ struct Injection {
   int skip = 0;
 } gInjection;
 
+void (*gFailureHook)(void*) = nullptr;
+void* gFailureContext = nullptr;
+
 // True when the injected failure fires for this call.
 bool InjectedFailure(FileCallKind kind) {
   if (!gInjection.armed) return false;
@@ -36,6 +39,7 @@ bool InjectedFailure(FileCallKind kind) {
     return false;
   }
   gInjection.armed = false;
+  if (gFailureHook != nullptr) gFailureHook(gFailureContext);
   errno = gInjection.error;
   return true;
 }
@@ -380,3 +384,8 @@ void InjectFileFailure(int error, FileCallKind kind, int skip) {
 }
 
 void ClearFileFailure() { gInjection = {}; }
+
+void SetFileFailureHook(void (*hook)(void* context), void* context) {
+  gFailureHook = hook;
+  gFailureContext = context;
+}

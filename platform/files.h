@@ -110,3 +110,5 @@ void SetCriticalErrorPrompt(CriticalErrorPrompt prompt);
 enum class FileCallKind { Any, Open, Create, Read, Write, Seek, Close, Delete, Rename, Stat };
 void InjectFileFailure(int error, FileCallKind kind = FileCallKind::Any, int skip = 0);
 void ClearFileFailure();
+// Test hook: called at the moment an injected failure fires (to look at the files then).
+void SetFileFailureHook(void (*hook)(void* context), void* context);

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "edit/clipboard.h"
 #include "platform/files.h"
 #include "platform/kit/kit_headless.h"
 #include "platform/sound/kpl.h"
@@ -165,6 +170,53 @@ TEST_F(ClipboardInfoTest, WithoutAClipboardTheBoxSaysItIsEmpty) {
                               "                         ",  //
                               "           Ok            "}));
   }
+}
+
+// What another user may leave at the clipboard's name in a shared temp directory: none of it
+// is a clipboard, and none of it makes the program wait.
+TEST_F(ClipboardInfoTest, WhatTheProgramNeverWritesIsNoClipboard) {
+  std::string path = dir / "~STKCLIP.TMP";
+  struct Case {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"12 bits, stereo, kind 5, rate 0", ClipboardFile("X", 0, 10, 0, 0, 0, 12, 1, 5, Audible(30))},
+      {"12 bits", ClipboardFile("X", 0, 10, 0, 0, 11025, 12, 0, 1, Audible(15))},
+      {"three channels", ClipboardFile("X", 0, 10, 0, 0, 11025, 8, 2, 1, Audible(30))},
+      {"kind 5", ClipboardFile("X", 0, 10, 0, 0, 11025, 8, 0, 5, Audible(10))},
+      {"rate 0", ClipboardFile("X", 0, 10, 0, 0, 0, 8, 0, 1, Audible(10))},
+      {"rate 1", ClipboardFile("X", 0, 10, 0, 0, 1, 8, 0, 1, Audible(10))},
+      {"VOC at 96000 Hz", ClipboardFile("X", 0, 10, 0, 0, 96000, 8, 0, 0, Audible(10))},
+      {"compressed", [] {
+         Bytes b = ClipboardFile("X", 0, 10, 0, 0, 11025, 8, 0, 1, Audible(10));
+         b[34] = 1;
+         return b;
+       }()},
+      {"a range longer than the data", ClipboardFile("X", 0, 1000, 0, 0, 11025, 8, 0, 1, Audible(10))},
+      {"a range shorter than the data", ClipboardFile("X", 0, 5, 0, 0, 11025, 16, 1, 1, Audible(40))},
+      {"an end before the start", ClipboardFile("X", 20, 10, 0, 0, 11025, 8, 0, 1, Audible(10))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screens.clear();
+    PutClipboard(c.file);
+    EXPECT_FALSE(ClipboardInfoCommand());
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_TRUE(SawAt(5, 20, {" The Clipboard is empty. "}));
+    EXPECT_EQ(ClipboardFrameCount(), -1);
+  }
+  // A pipe (a reader would wait for a writer for ever) and a link to a good clipboard.
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  screens.clear();
+  EXPECT_FALSE(ClipboardInfoCommand());
+  EXPECT_TRUE(SawAt(5, 20, {" The Clipboard is empty. "}));
+  std::remove(path.c_str());
+  WriteFileBytes(dir / "elsewhere", ClipboardFile("X", 0, 10, 0, 0, 11025, 8, 0, 1, Audible(10)));
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), path.c_str()), 0);
+  screens.clear();
+  EXPECT_FALSE(ClipboardInfoCommand());
+  EXPECT_TRUE(SawAt(5, 20, {" The Clipboard is empty. "}));
 }
 
 TEST_F(ClipboardInfoTest, NoOrEscapeLeavesEverythingAsItWas) {
