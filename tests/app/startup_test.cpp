@@ -69,6 +69,28 @@ TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheStartDirectory) {
   EXPECT_EQ(s.PlayPosition, 0);
 }
 
+TEST_F(StartupTest, ATempDirectoryNoFileCanBeMadeInIsNamedOnceWithTheWayOut) {
+  // Neither the start directory nor the cache directory can hold the working file.
+  WriteFileBytes(dir / "plain", {1});
+  const char* previous = std::getenv("XDG_CACHE_HOME");
+  std::string saved = previous ? previous : "";
+  setenv("XDG_CACHE_HOME", (dir / "plain/cache").c_str(), 1);
+  Session.StartDir = dir / "gone/";
+  int messages = 0;
+  bool named = false;
+  StepWhenKeysRunOut({kKeyEnter, kKeyEnter, kKeyEnter}, [&](size_t) {
+    if (!OnScreen("Cannot make files in the temp directory")) return;
+    ++messages;
+    named = OnScreen(dir / "gone/") && OnScreen("Options > Set up");
+  });
+  StartSession();
+  if (previous) setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(messages, 1);
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(OnScreen("Permission denied"));
+}
+
 TEST_F(StartupTest, ConfiguredFormatAndOptionsAreUsed) {
   WriteFileBytes(Session.ConfigPath, ConfigImage(1, 0, dir.path(), FileKindVoc, 8000, 8, 0));
   StartSession();
