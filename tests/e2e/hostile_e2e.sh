@@ -173,4 +173,23 @@ chmod 0644 "$run/kept.wav"
 rm -f "$run/kept.wav" "$run/slow1.wav" "$run/slow10.wav"
 [ -z "$(run_names)" ] || fail "left behind: $(run_names)"
 
+# 7. As a user who may not write the start directory, with no cache directory to fall back on:
+# the temp directory is named once at start, with the way out. (Needs root to become nobody.)
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  chmod 0755 "$work" "$bin"
+  mkdir -m 0755 "$work/locked"
+  tmux send-keys -t "$session" "clear; cd '$work/locked'; setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent XDG_CACHE_HOME=/nonexistent SDL_AUDIODRIVER=dummy '$bin/sonitrek'; echo PROGRAM-EXIT''=\$?; cd '$run'" Enter
+  wait_for "Cannot make files in the temp directory"
+  expect_screen "$work/locked/"
+  expect_screen "Options > Set up."
+  send_keys Enter
+  wait_for " Korvane Sonitrek"
+  screen | grep -qF "Cannot make files" && fail "the temp directory was reported twice"
+  send_keys M-f
+  wait_for "║ Exit       ║"
+  send_keys x
+  wait_for "PROGRAM-EXIT="
+  rm -rf "$work/locked"
+fi
+
 echo "hostile e2e: ok"
