@@ -48,14 +48,12 @@ wait_for " Korvane Sonitrek - slow10.wav"
 expect_screen "Sample Rate: 11025 Hz"
 send_keys Right Right Enter   # Play
 sleep 0.3
-send_keys M-e
-answers_within_a_second "Clipboard Info"
-send_keys Escape
-send_keys Right Right Enter   # Play again, then Stop at once
-send_keys Right Right Enter
+send_keys Enter               # Play again: the running play makes way (its device is closed)
 send_keys M-f
 answers_within_a_second "║ Exit       ║"
 send_keys Escape
+answers_within_a_second " Korvane Sonitrek - slow10.wav"
+expect_screen "# Samples: 2000"
 
 # 2. Audition on, and the 1 Hz file highlighted in File > Open: the browser goes on answering.
 send_keys M-o
@@ -73,28 +71,44 @@ done
 send_keys Escape
 answers_within_a_second " Korvane Sonitrek - slow10.wav"
 
-# 3. A pipe at the clipboard's name (another user's, in a shared temp directory): Clipboard
-# Info says the clipboard is empty at once, and so does Paste.
+# 3. A pipe at the clipboard's name (another user's, in a shared temp directory), then a
+# planted clipboard file (12 bits, stereo, kind 5, rate 0): Clipboard Info says the clipboard is
+# empty at once and Paste has nothing to paste, also after a start that found them there.
+expect_no_clipboard() {
+  send_keys M-e
+  answers_within_a_second "Clipboard Info"
+  send_keys l
+  answers_within_a_second " The Clipboard is empty. "
+  send_keys Enter
+  send_keys M-e
+  answers_within_a_second "Clipboard Info"
+  send_keys p
+  answers_within_a_second "Nothing to paste."
+  send_keys Enter
+  answers_within_a_second " Korvane Sonitrek - slow10.wav"
+}
+# (A normal exit removes whatever stands at the clipboard's name, so each run plants it again.)
 mkfifo "$run/~STKCLIP.TMP"
-send_keys M-e
-answers_within_a_second "Clipboard Info"
-send_keys l
-answers_within_a_second " The Clipboard is empty. "
+expect_no_clipboard
+exit_program
+mkfifo "$run/~STKCLIP.TMP"
+start_program slow10.wav
+wait_for "Invalid sample rate - using default"
 send_keys Enter
-# A planted clipboard file: 12 bits, stereo, kind 5, rate 0.
-rm "$run/~STKCLIP.TMP"
+expect_no_clipboard
+exit_program
+rm -f "$run/~STKCLIP.TMP"
 python3 - "$run/~STKCLIP.TMP" <<'PY'
 import struct, sys
 header = b"X".ljust(13, b"\0") + struct.pack("<iiHB", 0, 10, 0, 0) + struct.pack("<Ihhhh", 0, 12, 1, 5, 0) + bytes(6)
 open(sys.argv[1], "wb").write(header + bytes(30))
 PY
-send_keys M-e
-answers_within_a_second "Clipboard Info"
-send_keys l
-answers_within_a_second " The Clipboard is empty. "
+start_program slow10.wav
+wait_for "Invalid sample rate - using default"
 send_keys Enter
-rm "$run/~STKCLIP.TMP"
+expect_no_clipboard
 exit_program
+rm -f "$run/~STKCLIP.TMP"
 
 # 4. A WAV file with more frames than a 32-bit count describes (sparse: nothing is written):
 # Cut is refused with the reason, and the file keeps every byte.
