@@ -30,8 +30,9 @@ int SaveFailed() {
 // directory (the kernel itself would not follow it) or replace a file the user may not write.
 bool SaveTargetAllowed(const std::string& path) {
   std::string target = ReplacedPath(path);
-  if (IsForeignSharedLink(path)) {
-    SetErrorWithPath(ErrForeignLink, path);
+  std::string foreign = ForeignSharedLink(path);
+  if (!foreign.empty()) {
+    SetErrorWithPath(ErrForeignLink, foreign);
   } else if (IsReadOnlyFile(target)) {
     SetErrorWithPath(ErrReadOnlyFile, target);
   } else {

@@ -292,13 +292,19 @@ bool LinkRuleRefuses(uint32_t user, uint32_t linkOwner, uint32_t directoryOwner,
   return shared && linkOwner != user && linkOwner != directoryOwner;
 }
 
-bool IsForeignSharedLink(const std::string& path) {
-  struct stat link, dir;
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (::stat(directory.c_str(), &dir) != 0) return false;
-  return LinkRuleRefuses(::geteuid(), link.st_uid, dir.st_uid, dir.st_mode);
+std::string ForeignSharedLink(const std::string& path) {
+  for (size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+    std::string step = path.substr(0, end);
+    struct stat link, dir;
+    if (!step.empty() && ::lstat(step.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      size_t slash = step.rfind('/');
+      std::string directory = slash == std::string::npos ? "." : step.substr(0, slash + 1);
+      if (::stat(directory.c_str(), &dir) == 0 && LinkRuleRefuses(::geteuid(), link.st_uid, dir.st_uid, dir.st_mode)) {
+        return step;
+      }
+    }
+    if (end == std::string::npos) return {};
+  }
 }
 
 bool IsReadOnlyFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -282,12 +283,17 @@ TEST_F(FilesTest, AnotherUsersLinkInAStickyDirectoryIsForeign) {
   ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
   WriteFileBytes(dir / "victim", {1});
   ASSERT_EQ(symlink((dir / "victim").c_str(), (shared + "out.wav").c_str()), 0);
-  EXPECT_FALSE(IsForeignSharedLink(shared + "out.wav")) << "the user's own link";
+  EXPECT_EQ(ForeignSharedLink(shared + "out.wav"), "") << "the user's own link";
   ASSERT_EQ(lchown((shared + "out.wav").c_str(), 65534, 65534), 0);
-  EXPECT_TRUE(IsForeignSharedLink(shared + "out.wav"));
-  EXPECT_FALSE(IsForeignSharedLink(dir / "victim")) << "no link at all";
+  EXPECT_EQ(ForeignSharedLink(shared + "out.wav"), shared + "out.wav");
+  EXPECT_EQ(ForeignSharedLink(dir / "victim"), "") << "no link at all";
+  // A planted link to a directory: whatever is saved "inside" it is refused too.
+  std::filesystem::create_directory(dir / "victims");
+  ASSERT_EQ(symlink((dir / "victims").c_str(), (shared + "sub").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "sub").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(ForeignSharedLink(shared + "sub/out.wav"), shared + "sub");
   ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-  EXPECT_FALSE(IsForeignSharedLink(shared + "out.wav")) << "not sticky";
+  EXPECT_EQ(ForeignSharedLink(shared + "out.wav"), "") << "not sticky";
 }
 
 TEST_F(FilesTest, ReadOnlyFilesAreThoseNobodyMayWrite) {
