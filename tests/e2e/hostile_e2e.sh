@@ -37,14 +37,19 @@ for name, rate in (("slow1.wav", 1), ("slow10.wav", 10)):
     open(sys.argv[1] + "/" + name, "wb").write(header + samples)
 PY
 
+# Starts the program on the 10 Hz file, which opens at the default rate with its message.
+start_slow10() {
+  start_program slow10.wav
+  wait_for "Invalid sample rate - using default"
+  send_keys Enter
+  wait_for " Korvane Sonitrek - slow10.wav"
+}
+
 start_shell
 
 # 1. The 10 Hz file: opened at the default rate with its message, played, and every key
 # answered at once (before, the device ran at 10 Hz and the program froze for 74 s).
-start_program slow10.wav
-wait_for "Invalid sample rate - using default"
-send_keys Enter
-wait_for " Korvane Sonitrek - slow10.wav"
+start_slow10
 expect_screen "Sample Rate: 11025 Hz"
 send_keys Right Right Enter   # Play
 sleep 0.3
@@ -92,9 +97,7 @@ mkfifo "$run/~STKCLIP.TMP"
 expect_no_clipboard
 exit_program
 mkfifo "$run/~STKCLIP.TMP"
-start_program slow10.wav
-wait_for "Invalid sample rate - using default"
-send_keys Enter
+start_slow10
 expect_no_clipboard
 exit_program
 rm -f "$run/~STKCLIP.TMP"
@@ -103,9 +106,7 @@ import struct, sys
 header = b"X".ljust(13, b"\0") + struct.pack("<iiHB", 0, 10, 0, 0) + struct.pack("<Ihhhh", 0, 12, 1, 5, 0) + bytes(6)
 open(sys.argv[1], "wb").write(header + bytes(30))
 PY
-start_program slow10.wav
-wait_for "Invalid sample rate - using default"
-send_keys Enter
+start_slow10
 expect_no_clipboard
 exit_program
 rm -f "$run/~STKCLIP.TMP"
