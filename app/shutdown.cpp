@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/config.h"
-#include "app/session_state.h"
 #include "edit/clipboard.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/sound/kpl.h"
+#include "session/config.h"
+#include "session/session_state.h"
 
 void Shutdown(int16_t flag) {
   SessionState& s = Session;

@@ -2,23 +2,24 @@
 
 #include <cstdio>
 
-#include "app/config.h"
-#include "app/critical_error.h"
-#include "app/error_codes.h"
 #include "app/main_loop.h"
-#include "app/main_screen.h"
-#include "app/messages.h"
-#include "app/session_state.h"
 #include "app/shutdown.h"
-#include "app/splash.h"
 #include "audio/transport.h"
 #include "edit/clipboard.h"
 #include "edit/new_file.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/sound/kpl.h"
+#include "session/config.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
+#include "ui/critical_error.h"
+#include "ui/main_screen.h"
+#include "ui/messages.h"
+#include "ui/splash.h"
+#include "ui/transport_bar.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void StartSession() {
   if (s.CriticalAbort) return;
   KdacQuery(s.KdacInfo.data());
   ValidateConfig();
-  NewWorkingFile();
+  if (!NewWorkingFile()) ReportError(Session.LastError);  // the system's message, or the temp directory named
   SetPlayPosition(0);
   if (ClipboardFrameCount() >= 0) SetPasteAvailable();
 }
@@ -87,12 +88,13 @@ int RunProgram(int argc, char** argv) {
   s.StartDir = CurrentDirectory();
   KitMouseOn();
   if (KitIsMonochrome()) s.PanelAttr = s.MenuAttr = kMonochromeAttr;
+  InstallMainScreenEvents();
   StartSession();
   s.DisplayName = argc > 1 ? argv[1] : "";
   ShowSplashAndOpenFile();
   RecoverFromCriticalAbort();
   if (!s.DriverPresent) ReportError(ErrNoAudioDriver);  // so the user knows why nothing plays
-  KitSetWaitHook(TransportTick);
+  KitSetWaitHook(TransportWaitHook);
   BuildMainScreen();
   PaintMainScreen();
   RunMainLoop();

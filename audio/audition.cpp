@@ -1,8 +1,8 @@
 // Auditions: the file browser plays the file under its cursor. The transport is not touched
 // and nothing is reported; a file that does not play simply stays silent.
-#include "app/session_state.h"
 #include "audio/driver_calls.h"
 #include "audio/transport.h"
+#include "session/session_state.h"
 #include "soundfile/file_kind.h"
 
 void AuditionFile(const std::string& path) {

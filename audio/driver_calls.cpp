@@ -7,10 +7,9 @@ int16_t RealSetupPlay(const std::string& path, int32_t start, int32_t end, const
 }
 
 const DriverCalls kRealDriver = {RealSetupPlay, KplSetupRecord, KplStart, KplStop, KplGetStatus};
-const DriverCalls* gCalls = &kRealDriver;
 
 }  // namespace
 
-const DriverCalls& Driver() { return *gCalls; }
+const DriverCalls* DriverCallsOverride = nullptr;
 
-void SetDriverCalls(const DriverCalls* calls) { gCalls = calls != nullptr ? calls : &kRealDriver; }
+const DriverCalls& Driver() { return DriverCallsOverride != nullptr ? *DriverCallsOverride : kRealDriver; }

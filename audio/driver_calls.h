@@ -15,7 +15,8 @@ struct DriverCalls {
   int16_t (*getStatus)(DriverStatus& status);
 };
 
-// The table in use: the real driver unless a test has put another in its place.
+// The table in use: the real driver unless another table has been put in its place.
 const DriverCalls& Driver();
-// calls must outlive its use; nullptr puts the real driver back.
-void SetDriverCalls(const DriverCalls* calls);
+// Another table in place of the real driver while not null (the program leaves it null; the
+// tests' FakeDriver, tests/support/fake_driver.h, sets it).
+extern const DriverCalls* DriverCallsOverride;

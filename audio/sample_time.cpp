@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "app/session_state.h"
 #include "audio/transport.h"
+#include "session/session_state.h"
 
 // Rounded to the nearest hundredth, as the durations of the status panel are.
 int FormatSampleTime(int32_t frames, std::string& text) {

@@ -1,27 +1,40 @@
 #pragma once
 // The transport: the state machine behind the six buttons, the position clock and the end of
-// a transfer.
+// a transfer. Nothing here draws: a moved position and a changed state are told to the screen
+// through session/screen_events.h. Calls that can be refused return the ErrorCode the user is
+// to be told of (ErrNone when there is nothing to tell); the caller reports it.
 #include <cstdint>
 #include <string>
 
 // Ends any transfer; the state becomes Stopped.
 void StopTransport();
 // Position 0; a running play starts again from there.
-void RewindToStart();
+int16_t RewindToStart();
 // Whether a stop goes back to the start: Auto Rewind is on or the working file is compressed.
 bool RewindsAfterStop();
 // RewindToStart when RewindsAfterStop.
-void RewindAfterStop();
-// Play from the current position to the end; Play Range over the selection. Both return the
-// state afterwards (Playing when the driver took the request).
-uint8_t StartPlay();
-uint8_t StartPlayRange();
+int16_t RewindAfterStop();
+// The rule before the working file is changed: a running transfer is stopped, and the
+// position goes back to the start when RewindsAfterStop. Does nothing while stopped.
+void StopAndRewind();
+// What the Stop button does: ends any transfer; a recording that ends becomes the recorded
+// working file (AfterRecordingStopped); then RewindAfterStop.
+void StopPressed();
+// The shortest file that plays, and the distance the position keeps from the end.
+constexpr int32_t kMinimumPlayFrames = 10;
+// Play from the current position to the end. The state is Playing afterwards when the driver
+// took the request. (Play Range is edit/play_range.h.)
+int16_t StartPlay();
+// Sets up and starts a play of the working file from frame start to end (0: the end of the
+// data); the state becomes Playing when the driver takes both. A refusal gives ErrDriver,
+// with the driver's result in LastDriverResult.
+int16_t PlayWorkingFile(int32_t start, int32_t end);
 // A tenth of the file, at most one second, back or forward; a running play follows.
-void RewindStep();
-void FastForwardStep();
-// The kit's keyboard-wait hook: advances the position of a running transfer by the time that
-// has passed (at most once every 30 ms) and notices its end. Always returns 0x4600 (no key).
-int TransportTick(int, int);
+int16_t RewindStep();
+int16_t FastForwardStep();
+// The clock of a running transfer, called from the keyboard wait: advances the position by
+// the time that has passed (at most once every 30 ms) and notices the transfer's end.
+void TransportTick();
 // Auditions in the file browser: play a file from its start without touching the transport.
 void AuditionFile(const std::string& path);
 void StopAudition();
@@ -29,12 +42,4 @@ void StopAudition();
 int FormatSampleTime(int32_t frames, std::string& text);
 // The Options menu commands.
 void ToggleAudition();
-void ToggleAutoRewind();
-
-// The transport bar's six buttons; each ignores its value and returns 0 so the bar stays.
-int RewindButton(int value);
-int FastForwardButton(int value);
-int PlayButton(int value);
-int RecordButton(int value);
-int StopButton(int value);
-int PlayRangeButton(int value);
+int16_t ToggleAutoRewind();

@@ -2,13 +2,11 @@
 // the time that has passed, and the driver is asked whether the transfer has ended.
 #include <algorithm>
 
-#include "app/main_screen.h"
-#include "app/session_state.h"
 #include "audio/driver_calls.h"
-#include "audio/recording.h"
 #include "audio/transport.h"
 #include "platform/clock.h"
-#include "platform/kit/kit_keys.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 
 namespace {
@@ -25,13 +23,23 @@ void AdvancePosition(int64_t elapsedMs) {
   int64_t frames = int64_t(Session.CurrentFormat.sampleRate) * elapsedMs / 1000;
   int64_t position = int64_t(GetPlayPosition()) + frames;
   SetPlayPosition(int32_t(std::min<int64_t>(position, INT32_MAX)));
-  UpdateCounter();
+  NotifyPositionMoved();
 }
 
 bool DriverFinished() {
   DriverStatus status;
   Driver().getStatus(status);
   return status.activity() < kDriverActive;
+}
+
+// After the transport has stopped because the driver ended a recording by itself (the disk was
+// full or too slow): the screen is told (it warns), then shows what was recorded.
+void RecordingFailed() {
+  NotifyRecordingCutShort();
+  Session.Modified = 1;
+  NotifyTransportChanged();
+  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  NotifyFileChanged();
 }
 
 // The driver has ended the transfer by itself: a play reached its end, or a recording could
@@ -43,21 +51,20 @@ void TransferEnded(uint8_t endedState) {
     RewindToStart();
   } else {
     SetPlayPosition(Session.FileInfo.sampleCount);  // kept 10 frames before the end
-    UpdateCounter();
+    NotifyPositionMoved();
   }
 }
 
 }  // namespace
 
-int TransportTick(int, int) {
+void TransportTick() {
   int64_t now = TickMilliseconds();
   int64_t elapsed = now - Session.TransportLastStampMs;
-  if (elapsed < kTickMilliseconds) return kKeyNone;
+  if (elapsed < kTickMilliseconds) return;
   if (TransferRunning()) {
     uint8_t state = Session.TransportState;
     AdvancePosition(elapsed);
     if (DriverFinished()) TransferEnded(state);
   }
   Session.TransportLastStampMs = now;
-  return kKeyNone;
 }

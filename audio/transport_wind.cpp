@@ -1,9 +1,10 @@
 // Rewind and Fast Forward: a tenth of the file, at most one second, per press.
 #include <algorithm>
 
-#include "app/main_screen.h"
-#include "app/session_state.h"
 #include "audio/transport.h"
+#include "session/error_codes.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 
 namespace {
@@ -20,25 +21,25 @@ int32_t ClampFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames,
 
 }  // namespace
 
-void RewindStep() {
-  if (!MayWind()) return;
+int16_t RewindStep() {
+  if (!MayWind()) return ErrNone;
   int32_t position = GetPlayPosition();
   SetPlayPosition(ClampFrames(int64_t(position) - WindStep()));
-  UpdateCounter();
-  if (Session.TransportState != TransportPlaying) return;
+  NotifyPositionMoved();
+  if (Session.TransportState != TransportPlaying) return ErrNone;
   // While playing, the play starts again one full second before where it was.
   StopTransport();
-  TransportTick(0, 0);
+  TransportTick();
   SetPlayPosition(ClampFrames(int64_t(position) - Session.CurrentFormat.sampleRate));
-  UpdateCounter();
-  StartPlay();
+  NotifyPositionMoved();
+  return StartPlay();
 }
 
-void FastForwardStep() {
-  if (!MayWind()) return;
+int16_t FastForwardStep() {
+  if (!MayWind()) return ErrNone;
   SetPlayPosition(ClampFrames(int64_t(GetPlayPosition()) + WindStep()));
-  UpdateCounter();
-  if (Session.TransportState != TransportPlaying) return;
+  NotifyPositionMoved();
+  if (Session.TransportState != TransportPlaying) return ErrNone;
   StopTransport();
-  StartPlay();
+  return StartPlay();
 }

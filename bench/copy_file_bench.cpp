@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session_state.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "soundfile/copy_file.h"
 #include "soundfile/multichunk.h"
 
@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
   }
 
   auto start = std::chrono::steady_clock::now();
-  int copied = CopyFile(target, source);
+  bool copied = CopyFile(target, source);
   double copySeconds = Seconds(start);
   std::printf("CopyFile %lld MiB: %s in %.3f s (%.0f MiB/s)\n", (long long)megabytes,
-              copied == 0 ? "ok" : "FAILED", copySeconds, double(megabytes) / copySeconds);
+              copied ? "ok" : "FAILED", copySeconds, double(megabytes) / copySeconds);
 
   Session.TempDir = dir;
   Session.NewCopyPath = voc;

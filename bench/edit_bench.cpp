@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "app/session_state.h"
-#include "edit/edit_commands.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_headless.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
+#include "ui/edit_commands.h"
 
 extern char** environ;
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/session_state.h"
 #include "bench/bench_support.h"
-#include "edit/transform_commands.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
+#include "ui/transform_commands.h"
 
 namespace {
 

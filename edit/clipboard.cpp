@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/session_state.h"
 #include "edit/sample_frames.h"
 #include "platform/bytes.h"
+#include "session/session_state.h"
 
 namespace {
 

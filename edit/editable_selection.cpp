@@ -2,16 +2,10 @@
 
 #include <utility>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "audio/transport.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
-
-void StopTransportForEdit() {
-  if (Session.TransportState == TransportStopped) return;
-  StopTransport();
-  if (Session.AutoRewind != 0 || Session.CurrentFormat.compression != CompressionNone) RewindToStart();
-}
 
 bool CheckEditableFile() {
   if (WorkingFileTooLong()) {
@@ -30,7 +24,7 @@ bool CheckEditableSelection() {
     Session.LastError = ErrMultiChunk;
     return false;
   }
-  StopTransportForEdit();
+  StopAndRewind();
   SelectionFrames& range = Session.SelectionRange;
   if (range.start > range.end) std::swap(range.start, range.end);
   if (range.start < 0 || range.end > Session.FileInfo.sampleCount) {

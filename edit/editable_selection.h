@@ -1,10 +1,6 @@
 #pragma once
 // The check made before every edit of the working file.
 
-// Stops a running transport and, when Auto Rewind is on or the file is compressed, returns to
-// the start, so that no transfer reads the working file while it is copied.
-void StopTransportForEdit();
-
 // Refuses a file with more frames than a 32-bit count describes (LastError ErrFileTooLong): no
 // edit may cut it short.
 bool CheckEditableFile();

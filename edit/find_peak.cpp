@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "edit/sample_frames.h"
 #include "platform/files.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 

@@ -1,13 +1,12 @@
 #include "edit/format_change.h"
 
-#include "app/error_codes.h"
-#include "app/messages.h"
-#include "app/session_state.h"
 #include "audio/transport.h"
 #include "edit/editable_selection.h"
 #include "edit/new_copy.h"
 #include "edit/range_copy.h"
 #include "edit/stream_copy.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
 
@@ -50,30 +49,20 @@ bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
   return FinishWorkingCopy();
 }
 
-void RebuildWorkingHeader() {
-  const SoundFormat& f = Session.CurrentFormat;
-  DestroySoundHeader(Session.WorkingHeader);
-  Session.WorkingHeader = CreateSoundHeader(f.fileKind, f.compression, Session.WorkingVocExtended != 0,
-                                            f.sampleRate, f.bitsPerSample, f.stereo);
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
-}
-
 // The procedure both changes share; on failure the format is put back as the old working file
 // has it, since later edits compute offsets from it.
 bool ChangeFormat(int16_t kind, bool takeDefaultRate) {
-  ShowPleaseWait(true);
   Session.LastError = ErrSystem;
   SoundFormat previous = Session.CurrentFormat;
   bool ok = RewriteWorkingFile(kind, takeDefaultRate);
   if (ok) {
     RebuildWorkingHeader();
+    ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
   } else {
     Session.CurrentFormat = previous;
     Session.NewCopyVocExtended = Session.WorkingVocExtended;
     DiscardNewWorkingCopy();
-    ReportError(Session.LastError);
   }
-  ShowPleaseWait(false);
   return ok;
 }
 

@@ -4,13 +4,13 @@
 #include <bit>
 #include <cstring>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "edit/clipboard.h"
 #include "edit/new_copy.h"
 #include "edit/sample_frames.h"
 #include "edit/stream_copy.h"
 #include "platform/bytes.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 

@@ -2,11 +2,12 @@
 
 #include <cerrno>
 
-#include "app/config.h"
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "edit/stream_copy.h"
 #include "edit/undo.h"
+#include "session/config.h"
+#include "session/error_codes.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
@@ -56,7 +57,7 @@ bool FinishWorkingCopy() {
   if (file == kNoFile) return false;
   if (!CloseWrittenFile(file, PatchLengths(file))) return false;
   CommitWorkingCopy(Session.NewCopyPath);
-  CheckSampleRate();
+  NotifyNotice(CheckSampleRate());
   Session.LastError = ErrNone;
   return true;
 }

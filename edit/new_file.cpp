@@ -1,14 +1,15 @@
 #include "edit/new_file.h"
 
-#include "app/config.h"
-#include "app/error_codes.h"
-#include "app/main_screen.h"
-#include "app/messages.h"
-#include "app/session_state.h"
+#include <cerrno>
+
 #include "audio/transport.h"
 #include "edit/new_copy.h"
 #include "edit/stream_copy.h"
 #include "edit/undo.h"
+#include "session/config.h"
+#include "session/error_codes.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
 
@@ -38,7 +39,7 @@ void CommitEmptyFile(SoundHeader* header) {
   DestroySoundHeader(Session.WorkingHeader);
   Session.WorkingHeader = header;
   CommitWorkingCopy(Session.NewCopyPath);
-  CheckSampleRate();
+  NotifyNotice(CheckSampleRate());
   Session.Modified = 0;
   Session.DisplayName.clear();
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
@@ -69,11 +70,13 @@ bool NewWorkingFile() {
     Session.CurrentFormat = previous;
     Session.NewCopyVocExtended = Session.WorkingVocExtended;
     DiscardNewWorkingCopy();
-    ReportError(Session.LastError);  // the system's message, or the temp directory named
+    // LastError: the system's failure, or the temp directory named (CreateNewCopy)
   }
+  int error = errno;  // the failure's, for the caller's report
   SetRangeStart(0);
   SetRangeEnd(0);
   SetPlayPosition(0);
-  UpdateCounter();
+  NotifyPositionMoved();
+  errno = error;
   return ok;
 }

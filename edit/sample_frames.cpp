@@ -1,6 +1,6 @@
 #include "edit/sample_frames.h"
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 
 int16_t WorkingChannels() { return Session.CurrentFormat.stereo == 1 ? 2 : 1; }
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "edit/block_stream.h"
 #include "edit/new_copy.h"
 #include "edit/range_copy.h"
 #include "edit/sample_frames.h"
 #include "edit/scale.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "edit/new_copy.h"
 #include "edit/sample_frames.h"
 #include "edit/stream_copy.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 
 namespace {

@@ -1,10 +1,11 @@
 #include "edit/undo.h"
 
-#include "app/config.h"
-#include "app/session_state.h"
 #include "audio/transport.h"
 #include "platform/files.h"
-#include "soundfile/sound_header.h"
+#include "session/config.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
 
 void CommitWorkingCopy(std::string& path) {
   SessionState& s = Session;
@@ -30,10 +31,7 @@ void CommitWorkingCopy(std::string& path) {
 
 bool UndoLastChange() {
   SessionState& s = Session;
-  if (s.TransportState != TransportStopped) {
-    StopTransport();
-    if (s.AutoRewind || s.CurrentFormat.compression != 0) RewindToStart();
-  }
+  StopAndRewind();
   if (s.UndoFilePath.empty()) return false;
   if (!s.WorkingFilePath.empty() && s.KeepWorkingFile == 0) FileDelete(s.WorkingFilePath);
   s.KeepWorkingFile = s.KeepUndoFile;
@@ -43,10 +41,7 @@ bool UndoLastChange() {
   s.WorkingMultiChunk = s.UndoMultiChunk;
   s.UndoFilePath.clear();
   s.UndoAvailable = 0;
-  CheckSampleRate();
-  DestroySoundHeader(s.WorkingHeader);
-  s.WorkingHeader = CreateSoundHeader(s.CurrentFormat.fileKind, s.CurrentFormat.compression,
-                                      s.WorkingVocExtended != 0, s.CurrentFormat.sampleRate,
-                                      s.CurrentFormat.bitsPerSample, s.CurrentFormat.stereo);
+  NotifyNotice(CheckSampleRate());
+  RebuildWorkingHeader();
   return true;
 }

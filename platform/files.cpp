@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+bool (*FileFailureSeam)(FileCallKind kind) = nullptr;
+
 namespace {
 
 CriticalErrorPrompt gPrompt = nullptr;
@@ -20,29 +22,8 @@ CriticalErrorPrompt gPrompt = nullptr;
 // driver's own threads simply see the failure.
 std::thread::id gPromptThread;
 
-struct Injection {
-  bool armed = false;
-  int error = 0;
-  FileCallKind kind = FileCallKind::Any;
-  int skip = 0;
-} gInjection;
-
-void (*gFailureHook)(void*) = nullptr;
-void* gFailureContext = nullptr;
-
-// True when the injected failure fires for this call.
-bool InjectedFailure(FileCallKind kind) {
-  if (!gInjection.armed) return false;
-  if (gInjection.kind != FileCallKind::Any && gInjection.kind != kind) return false;
-  if (gInjection.skip > 0) {
-    --gInjection.skip;
-    return false;
-  }
-  gInjection.armed = false;
-  if (gFailureHook != nullptr) gFailureHook(gFailureContext);
-  errno = gInjection.error;
-  return true;
-}
+// True when the installed failure seam makes this call fail (it has then set errno).
+bool InjectedFailure(FileCallKind kind) { return FileFailureSeam != nullptr && FileFailureSeam(kind); }
 
 bool MayPrompt() { return gPrompt != nullptr && std::this_thread::get_id() == gPromptThread; }
 
@@ -385,13 +366,3 @@ void SetCriticalErrorPrompt(CriticalErrorPrompt prompt) {
   gPromptThread = std::this_thread::get_id();
 }
 
-void InjectFileFailure(int error, FileCallKind kind, int skip) {
-  gInjection = {true, error, kind, skip};
-}
-
-void ClearFileFailure() { gInjection = {}; }
-
-void SetFileFailureHook(void (*hook)(void* context), void* context) {
-  gFailureHook = hook;
-  gFailureContext = context;
-}

@@ -107,9 +107,8 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 using CriticalErrorPrompt = bool (*)(int error);
 void SetCriticalErrorPrompt(CriticalErrorPrompt prompt);
 
-// Test hook: the (skip+1)-th file call of the given kind from now fails with error, once.
+// The kinds of file call, and a seam that can make one fail: when set, every call asks it first
+// and fails (with the errno it set) when it returns true. The program leaves it null; the test
+// library's InjectFileFailure (platform/file_failure.h) sets it.
 enum class FileCallKind { Any, Open, Create, Read, Write, Seek, Close, Delete, Rename, Stat };
-void InjectFileFailure(int error, FileCallKind kind = FileCallKind::Any, int skip = 0);
-void ClearFileFailure();
-// Test hook: called at the moment an injected failure fires (to look at the files then).
-void SetFileFailureHook(void (*hook)(void* context), void* context);
+extern bool (*FileFailureSeam)(FileCallKind kind);

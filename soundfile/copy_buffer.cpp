@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 
 namespace {
 
@@ -30,11 +30,10 @@ uint32_t AcquireCopyBuffer(uint8_t*& buffer) {
   return Session.CopyBuffer != nullptr ? Session.CopyBufferSize : 0;
 }
 
-int ReleaseCopyBuffer() {
+void ReleaseCopyBuffer() {
   std::free(Session.CopyBuffer);
   Session.CopyBuffer = nullptr;
   Session.CopyBufferSize = 0;
-  return 1;
 }
 
 void SetCopyBufferMemoryLimit(size_t bytes) { gMemoryLimit = bytes; }

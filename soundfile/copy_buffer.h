@@ -8,6 +8,6 @@
 // The size of the buffer now held, 0 when not even 511 bytes can be had. While a buffer is held
 // it is handed out again rather than a second one allocated.
 uint32_t AcquireCopyBuffer(uint8_t*& buffer);
-int ReleaseCopyBuffer();  // always 1
+void ReleaseCopyBuffer();
 // Test hook: pretend only this many bytes of memory are free (SIZE_MAX: no limit).
 void SetCopyBufferMemoryLimit(size_t bytes);

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/messages.h"
 #include "platform/files.h"
+#include "session/screen_events.h"
 #include "soundfile/paths.h"
 
 namespace {
@@ -45,14 +45,14 @@ bool CopyToEnd(FileHandle in, FileHandle out) {
 }
 
 // Closes what is open and removes the unfinished copy, keeping the errno of the failure.
-int Fail(FileHandle in, FileHandle out, const std::string& temp) {
+bool Fail(FileHandle in, FileHandle out, const std::string& temp) {
   int error = errno;
   if (out != kNoFile) FileClose(out);
   if (in != kNoFile) FileClose(in);
   if (!temp.empty()) FileDelete(temp);
   errno = error;
-  ShowPleaseWait(false);
-  return -1;
+  NotifyProgress(false);
+  return false;
 }
 
 }  // namespace
@@ -64,8 +64,8 @@ std::string ReplacedPath(const std::string& destination) {
   return ec ? destination : target.string();
 }
 
-int CopyFile(const std::string& destination, const std::string& source) {
-  ShowPleaseWait(true);
+bool CopyFile(const std::string& destination, const std::string& source) {
+  NotifyProgress(true);
   FileHandle in = FileOpenRead(source);
   if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
   std::string target = ReplacedPath(destination);
@@ -81,6 +81,6 @@ int CopyFile(const std::string& destination, const std::string& source) {
   if (!closed) return Fail(in, kNoFile, temp);
   FileClose(in);
   if (!FileRename(temp, target)) return Fail(kNoFile, kNoFile, temp);
-  ShowPleaseWait(false);
-  return 0;
+  NotifyProgress(false);
+  return true;
 }

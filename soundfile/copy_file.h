@@ -2,8 +2,9 @@
 #include <string>
 
 // Copies a whole file. An existing destination is replaced only when the copy is complete: the
-// copy goes to a temporary file beside it, which is then renamed over it. 0 or -1.
-int CopyFile(const std::string& destination, const std::string& source);
+// copy goes to a temporary file beside it, which is then renamed over it. False (errno says
+// why) when it failed; the destination is then as it was.
+bool CopyFile(const std::string& destination, const std::string& source);
 // The file that replacing destination replaces: where it points when it is a symbolic link
 // (so the link stays), otherwise destination itself.
 std::string ReplacedPath(const std::string& destination);

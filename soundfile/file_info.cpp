@@ -92,3 +92,10 @@ int32_t GetPlayPosition() {
 void SetRangeStart(int32_t frames) { Session.SelectionRange.start = ClampToFileLength(frames); }
 
 void SetRangeEnd(int32_t frames) { Session.SelectionRange.end = ClampToFileLength(frames); }
+
+void RebuildWorkingHeader() {
+  const SoundFormat& f = Session.CurrentFormat;
+  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader = CreateSoundHeader(f.fileKind, f.compression, Session.WorkingVocExtended != 0,
+                                            f.sampleRate, f.bitsPerSample, f.stereo);
+}

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 
 // FileInfo seconds of a file whose duration cannot be worked out (silence-compressed VOC).
 constexpr uint32_t kNoDuration = 0xFFFF;
@@ -23,6 +23,8 @@ int64_t FramesFromFileSize(int64_t size);
 // True when the working file holds more frames than FileInfo's sampleCount can describe: it
 // plays and saves whole, but no edit may rebuild it from 32-bit frame ranges.
 bool WorkingFileTooLong();
+// The working file's header object built again from CurrentFormat and WorkingVocExtended.
+void RebuildWorkingHeader();
 // Fills info from the size of the file at path and CurrentFormat; false (info unchanged) when
 // the file cannot be found.
 bool ComputeFileInfo(const std::string& path, FileInfoRecord& info);

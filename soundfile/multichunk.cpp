@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/error_codes.h"
-#include "app/messages.h"
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/error_codes.h"
+#include "session/screen_events.h"
+#include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
@@ -137,7 +137,7 @@ bool Convert(Conversion& c, const std::string& path) {
 }  // namespace
 
 bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/) {
-  ShowPleaseWait(true);
+  NotifyProgress(true);
   std::string source = path;
   Conversion c;
   bool ok = Convert(c, source);
@@ -154,6 +154,6 @@ bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/) {
     Session.NewCopyPath = source;
   }
   errno = error;
-  ShowPleaseWait(false);
+  NotifyProgress(false);
   return ok;
 }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 
 namespace {
 
@@ -42,27 +42,27 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int ChangeToDirectoryOf(const std::string& path) {
-  if (Session.CriticalAbort) return -1;
+bool ChangeToDirectoryOf(const std::string& path) {
+  if (Session.CriticalAbort) return false;
   std::string previous = CurrentDirectory();
   std::string dir = path;
   size_t slash = path.rfind('/');
   if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
-  if (!dir.empty() && ChangeDirectory(dir)) return 0;
+  if (!dir.empty() && ChangeDirectory(dir)) return true;
   ChangeDirectory(previous);
-  return -1;
+  return false;
 }
 
-int IsExistingDirectoryPart(const std::string& path) {
-  if (Session.CriticalAbort) return -1;
+bool IsExistingDirectoryPart(const std::string& path) {
+  if (Session.CriticalAbort) return false;
   std::string previous = CurrentDirectory();
-  int result = ChangeToDirectoryOf(path);
+  bool result = ChangeToDirectoryOf(path);
   ChangeDirectory(previous);
   return result;
 }
 
-int MakeFullPath(std::string& path) {
-  if (Session.CriticalAbort) return -1;
+bool MakeFullPath(std::string& path) {
+  if (Session.CriticalAbort) return false;
   if (path == "~" || path.starts_with("~/")) {
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') path = std::string(home) + "/" + path.substr(path.size() > 1 ? 2 : 1);
@@ -72,20 +72,20 @@ int MakeFullPath(std::string& path) {
   return IsExistingDirectoryPart(path);
 }
 
-int FileExists(const std::string& path) {
-  if (Session.CriticalAbort) return -1;
+bool FileExists(const std::string& path) {
+  if (Session.CriticalAbort) return false;
   FileStatus status = StatPath(path);
   // A directory opens for reading but is no file; a pipe or device could block the program.
-  if (status.exists && !status.isRegular) return -1;
+  if (status.exists && !status.isRegular) return false;
   FileHandle f = FileOpenRead(path);
-  if (f == kNoFile) return -1;
+  if (f == kNoFile) return false;
   FileClose(f);
-  return 0;
+  return true;
 }
 
-int RecoverFromCriticalAbort() {
-  if (Session.CriticalAbort == 0) return 0;
+bool RecoverFromCriticalAbort() {
+  if (Session.CriticalAbort == 0) return false;
   ChangeDirectory(Session.StartDir);
   Session.CriticalAbort = 0;
-  return -1;
+  return true;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// Path services: absolute paths, the directory of a path, existence tests. While CriticalAbort
-// is set they fail at once (-1) and touch nothing.
+// Path services: absolute paths, the directory of a path, existence tests. Each is true on
+// success; while CriticalAbort is set they fail at once (false) and touch nothing.
 #include <string>
 
-int MakeFullPath(std::string& path);           // rewrites path as absolute; 0 when its directory exists
-int ChangeToDirectoryOf(const std::string& path);
-int IsExistingDirectoryPart(const std::string& path);
-int FileExists(const std::string& path);       // 0 when it opens for reading
-int RecoverFromCriticalAbort();                // 0 when no disk prompt was aborted, else -1
+bool MakeFullPath(std::string& path);           // rewrites path as absolute; true when its directory exists
+bool ChangeToDirectoryOf(const std::string& path);
+bool IsExistingDirectoryPart(const std::string& path);
+bool FileExists(const std::string& path);       // true when it opens for reading
+// After an aborted disk prompt: back to the start directory and CriticalAbort cleared; true
+// when there was one to recover from.
+bool RecoverFromCriticalAbort();
 std::string DirectoryPart(const std::string& path);  // up to and including the last "/"
 std::string NamePart(const std::string& path);       // after the last "/"

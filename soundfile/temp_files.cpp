@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 
 std::string CreateTempFile() {
   std::string dir = Session.TempDir;

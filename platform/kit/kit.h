@@ -34,9 +34,6 @@ bool KitOpenDisplay();
 // The line that says why KitOpenDisplay failed when it was the terminal's size (for example
 // " The terminal must be at least 80 columns by 25 rows."); empty otherwise.
 const std::string& KitOpenFailureDetail();
-// Opens the headless backend (an in-memory 80 x 25 grid fed by a key script, kit_headless.h).
-// Destroys every window and clears the grid and the key script. Always succeeds.
-bool KitOpenHeadless();
 // Destroys every window and gives the terminal back exactly as it was (standard output and
 // error restored). Does nothing when no display is open.
 void KitCloseDisplay();

@@ -7,8 +7,6 @@
 
 #include "platform/kit/kit_internal.h"
 
-namespace {
-
 void ResetKitState() {
   KitState& kit = Kit();
   KitDestroyAllWindows();
@@ -20,8 +18,6 @@ void ResetKitState() {
   kit.directRow = kit.directCol = 0;
   kit.dirty = true;
 }
-
-}  // namespace
 
 // Only the character type follows the environment: number formatting stays "C" for the
 // whole program.
@@ -46,17 +42,6 @@ bool KitOpenDisplay() {
 }
 
 const std::string& KitOpenFailureDetail() { return Kit().openFailureDetail; }
-
-bool KitOpenHeadless() {
-  KitState& kit = Kit();
-  KitCloseDisplay();
-  SetKitLocale();
-  ResetKitState();
-  kit.backend = MakeHeadlessBackend();
-  kit.headless = true;
-  FlushScreen(true);
-  return true;
-}
 
 void KitCloseDisplay() {
   KitState& kit = Kit();

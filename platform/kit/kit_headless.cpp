@@ -107,7 +107,17 @@ void Push(ScriptEntry e) {
 
 }  // namespace
 
-std::unique_ptr<KitBackend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+// The headless backend is part of the test library only; the program never opens it.
+bool KitOpenHeadless() {
+  KitState& kit = Kit();
+  KitCloseDisplay();
+  SetKitLocale();
+  ResetKitState();
+  kit.backend = std::make_unique<HeadlessBackend>();
+  kit.headless = true;
+  FlushScreen(true);
+  return true;
+}
 
 void KitHeadlessPushKey(int key) { Push({ScriptEntry::Kind::Key, key}); }
 

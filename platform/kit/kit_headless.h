@@ -1,10 +1,14 @@
 #pragma once
-// The headless backend's test interface: a key script in, the 80 x 25 grid out.
-// Open it with KitOpenHeadless() (kit.h).
+// The headless backend's test interface: a key script in, the 80 x 25 grid out. It lives in the
+// test library, which the program does not link.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+
+// Opens the headless backend (an in-memory 80 x 25 grid fed by a key script). Destroys every
+// window and clears the grid and the key script. Always succeeds.
+bool KitOpenHeadless();
 
 // Key script. Entries are taken in order by the modal loop and by KitReadKey.
 void KitHeadlessPushKey(int key);

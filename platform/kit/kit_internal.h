@@ -162,7 +162,7 @@ int NextKey();
 
 // kit_curses.cpp: nullptr on failure, with failureDetail set when the terminal is too small.
 std::unique_ptr<KitBackend> OpenCursesBackend(std::string& failureDetail);
-// kit_headless.cpp
-std::unique_ptr<KitBackend> MakeHeadlessBackend();
-// kit_display.cpp: the locale the kit prints with (UTF-8).
+// kit_display.cpp: the locale the kit prints with (UTF-8), and every window, key and cell of
+// the kit back to its state before a display was opened.
 void SetKitLocale();
+void ResetKitState();

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/sound/kpl.h"
+#include "platform/sound/kpl_types.h"
 #include "platform/sound/sdl_audio.h"
+#include "platform/sound/sound_format.h"
 
 namespace kpl {
 

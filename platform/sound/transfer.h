@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/sound/kpl.h"
+#include "platform/sound/kpl_types.h"
 #include "platform/sound/sdl_audio.h"
 
 namespace kpl {

@@ -8,18 +8,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/critical_error.h"
 #include "app/main_loop.h"
-#include "app/main_screen.h"
-#include "app/session_state.h"
 #include "app/shutdown.h"
-#include "app/splash.h"
-#include "platform/files.h"
+#include "platform/file_failure.h"
 #include "platform/sound/kpl.h"
+#include "session/session_state.h"
 #include "soundfile/paths.h"
 #include "support/edit_fixture.h"
 #include "support/shell_fixture.h"
 #include "support/voc_fixtures.h"
+#include "ui/critical_error.h"
+#include "ui/main_screen.h"
+#include "ui/splash.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 
 #include <chrono>
 
-#include "app/session_state.h"
-#include "app/value_entry.h"
 #include "audio/transport.h"
 #include "platform/clock.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
+#include "ui/transport_bar.h"
+#include "ui/value_entry.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class TransportDeviceTest : public ::testing::Test {
     std::vector<int32_t> shown;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Session.TransportState == TransportPlaying && std::chrono::steady_clock::now() < until) {
-      TransportTick(0, 0);
+      TransportTick();
       shown.push_back(GetPlayPosition());
       SleepMs(5);
     }
@@ -55,7 +56,7 @@ class TransportDeviceTest : public ::testing::Test {
 
 TEST_F(TransportDeviceTest, PlayDeliversTheFileAndTheCounterFollowsToTheEnd) {
   Bytes samples = WorkingWav(4000);  // half a second
-  TransportTick(0, 0);
+  TransportTick();
   PlayButton(3);
   ASSERT_EQ(Session.TransportState, TransportPlaying);
   std::vector<int32_t> shown = TickUntilStopped();
@@ -85,11 +86,11 @@ TEST_F(TransportDeviceTest, PlayRangeDeliversExactlyTheSelectionThenAutoRewinds)
 
 TEST_F(TransportDeviceTest, StopHaltsTheSoundAtOnce) {
   WorkingWav(5 * kRate);
-  TransportTick(0, 0);
+  TransportTick();
   PlayButton(3);
   ASSERT_EQ(Session.TransportState, TransportPlaying);
   for (int i = 0; i < 40; ++i) {
-    TransportTick(0, 0);
+    TransportTick();
     SleepMs(5);
   }
   StopButton(3);
@@ -99,7 +100,7 @@ TEST_F(TransportDeviceTest, StopHaltsTheSoundAtOnce) {
   EXPECT_LT(stoppedAt, int32_t(5 * kRate) - 10) << "stopped before the end";
   size_t size = Delivered().size();
   SleepMs(300);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(Delivered().size(), size) << "the device went on receiving sound";
   EXPECT_LT(size, size_t(5 * kRate));
   EXPECT_EQ(GetPlayPosition(), stoppedAt);

@@ -1,9 +1,12 @@
 // The transport state machine and its clock, with a scripted driver and a hand-driven clock.
 #include "audio/transport.h"
+#include "edit/play_range.h"
+#include "ui/transport_bar.h"
 
 #include <gtest/gtest.h>
 
-#include "app/session_state.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
@@ -26,7 +29,7 @@ class TransportTest : public ::testing::Test {
     s.CurrentFormat.fileKind = FileKindWav;
     s.CurrentFormat.bitsPerSample = 8;
     s.FileInfo.sampleCount = kFourSeconds;
-    TransportTick(0, 0);  // the clock's first stamp
+    TransportTick();  // the clock's first stamp
   }
   void Playing(int32_t position) {
     SetPlayPosition(position);
@@ -48,18 +51,18 @@ class TransportTest : public ::testing::Test {
 TEST_F(TransportTest, TicksCloserThan30MsAddUpUntilOneActs) {
   Playing(0);
   clock.Advance(20);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(GetPlayPosition(), 0);
   EXPECT_TRUE(driver.calls.empty()) << "no status poll before 30 ms";
   clock.Advance(9);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(GetPlayPosition(), 0);
   clock.Advance(11);  // 40 ms since the last stamp
-  EXPECT_EQ(TransportTick(0, 0), 0x4600);
+  EXPECT_EQ(TransportWaitHook(0, 0), 0x4600);
   EXPECT_EQ(GetPlayPosition(), 441);  // 11025 x 40 / 1000
   EXPECT_EQ(driver.Ops(true), (Ops{"status"}));
   clock.Advance(1000);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(GetPlayPosition(), 441 + kRate);
   EXPECT_EQ(Session.TransportState, TransportPlaying);
 }
@@ -67,13 +70,13 @@ TEST_F(TransportTest, TicksCloserThan30MsAddUpUntilOneActs) {
 TEST_F(TransportTest, TickWhileStoppedMovesNothingAndAsksNothing) {
   SetPlayPosition(1000);
   clock.Advance(500);
-  EXPECT_EQ(TransportTick(0, 0), 0x4600);
+  EXPECT_EQ(TransportWaitHook(0, 0), 0x4600);
   EXPECT_EQ(GetPlayPosition(), 1000);
   EXPECT_TRUE(driver.calls.empty());
   // The stopped tick still takes the stamp, so a play started now is not credited with it.
   Session.TransportState = TransportPlaying;
   clock.Advance(100);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(GetPlayPosition(), 1000 + 1102);  // 11025 x 100 / 1000
 }
 
@@ -81,7 +84,7 @@ TEST_F(TransportTest, RecordingPositionRunsPastTheOldLength) {
   Session.TransportState = TransportRecording;
   SetPlayPosition(kFourSeconds);
   clock.Advance(2000);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(GetPlayPosition(), kFourSeconds + 2 * kRate);
 }
 
@@ -91,7 +94,7 @@ TEST_F(TransportTest, LongPlayAtHighRateDoesNotWrapTheStep) {
   Session.FileInfo.sampleCount = 10'000'000;
   Playing(0);
   clock.Advance(100'000);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(GetPlayPosition(), 4'800'000);
 }
 
@@ -113,7 +116,7 @@ TEST_P(TransportEndTest, PlayEndLeavesThePositionAtTheEndOrAtZero) {
   Playing(20000);
   driver.activity = 0;  // the driver has played everything
   clock.Advance(50);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(GetPlayPosition(), c.expected);
   EXPECT_EQ(driver.Ops(), (Ops{"stop"}));
@@ -130,7 +133,7 @@ TEST_F(TransportTest, AutoRewindEndDoesNotStartAgain) {
   Playing(100);
   driver.activity = 1;  // set up but idle counts as finished too
   clock.Advance(30);
-  TransportTick(0, 0);
+  TransportTick();
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_TRUE(driver.CallsOf("setupPlay").empty());
 }
@@ -139,7 +142,8 @@ TEST_F(TransportTest, AutoRewindEndDoesNotStartAgain) {
 
 TEST_F(TransportTest, PlaySendsTheWorkingFileFromThePosition) {
   SetPlayPosition(5000);
-  EXPECT_EQ(StartPlay(), TransportPlaying);
+  EXPECT_EQ(StartPlay(), ErrNone);
+  EXPECT_EQ(Session.TransportState, TransportPlaying);
   ASSERT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
   FakeDriverCall call = driver.CallsOf("setupPlay")[0];
   EXPECT_EQ(call.path, "/sounds/take.wav");
@@ -152,7 +156,7 @@ TEST_F(TransportTest, PlaySendsTheWorkingFileFromThePosition) {
 TEST_F(TransportTest, PlayPressedWhilePlayingSendsANewRequestWithoutStopping) {
   PlayButton(3);
   clock.Advance(1000);
-  TransportTick(0, 0);
+  TransportTick();
   driver.Forget();
   EXPECT_EQ(PlayButton(3), 0);
   ASSERT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
@@ -162,16 +166,21 @@ TEST_F(TransportTest, PlayPressedWhilePlayingSendsANewRequestWithoutStopping) {
 
 TEST_F(TransportTest, PlayRefusedByTheDriverReportsError2AndStaysStopped) {
   driver.setupPlayResult = -306;
-  EXPECT_EQ(StartPlay(), TransportStopped);
+  EXPECT_EQ(StartPlay(), ErrDriver);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(driver.Ops(), (Ops{"setupPlay"}));
   EXPECT_EQ(Session.LastDriverResult, -306);
+  EXPECT_EQ(popups.Waits(), 0u) << "the engine shows nothing";
+  PlayButton(3);  // the button reports the refusal with the driver's text
   EXPECT_TRUE(popups.Saw("Error accessing disk file"));
 
   driver.Forget();
   driver.setupPlayResult = 0;
   driver.startResult = -302;
-  EXPECT_EQ(StartPlay(), TransportStopped);
+  EXPECT_EQ(StartPlay(), ErrDriver);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
+  PlayButton(3);
   EXPECT_TRUE(popups.Saw("KDAC driver is not open"));
 }
 
@@ -179,10 +188,12 @@ TEST_F(TransportTest, SilenceCompressedAndMultiChunkPlayOnlyFromTheStart) {
   struct Case {
     const char* what;
     int16_t kind, compression, multiChunk;
+    int16_t code;
     const char* error;
   } cases[] = {
-      {"silence-compressed", FileKindVoc, CompressionAdpcm4, 0, "Cannot seek in a silence-compressed file"},
-      {"multi-chunk", FileKindVoc, CompressionNone, 1, "Cannot edit a  multi-chunk VOC file"},
+      {"silence-compressed", FileKindVoc, CompressionAdpcm4, 0, ErrSeekSilenceCompressed,
+       "Cannot seek in a silence-compressed file"},
+      {"multi-chunk", FileKindVoc, CompressionNone, 1, ErrMultiChunk, "Cannot edit a  multi-chunk VOC file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,11 +203,14 @@ TEST_F(TransportTest, SilenceCompressedAndMultiChunkPlayOnlyFromTheStart) {
     Session.TransportState = TransportStopped;
     driver.Forget();
     SetPlayPosition(2000);
-    EXPECT_EQ(StartPlay(), TransportStopped);
+    EXPECT_EQ(StartPlay(), c.code);
+    EXPECT_EQ(Session.TransportState, TransportStopped);
+    PlayButton(3);  // the button reports it
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_TRUE(popups.Saw(c.error));
     SetPlayPosition(0);
-    EXPECT_EQ(StartPlay(), TransportPlaying);
+    EXPECT_EQ(StartPlay(), ErrNone);
+    EXPECT_EQ(Session.TransportState, TransportPlaying);
     EXPECT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
   }
 }
@@ -214,8 +228,9 @@ TEST_F(TransportTest, SilentRefusalsOfPlay) {
     SCOPED_TRACE(c.what);
     SetUp();
     c.arrange();
-    EXPECT_EQ(StartPlay(), TransportStopped);
-    EXPECT_EQ(StartPlayRange(), TransportStopped);
+    EXPECT_EQ(StartPlay(), ErrNone);
+    EXPECT_EQ(StartPlayRange(), ErrNone);
+    EXPECT_EQ(Session.TransportState, TransportStopped);
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_EQ(popups.Waits(), 0u);
   }
@@ -390,15 +405,17 @@ TEST_F(TransportTest, PlayRangeRefusesSilenceCompressedAndMultiChunk) {
   Session.SelectionRange = {1000, 5000};
   Session.CurrentFormat.fileKind = FileKindVoc;
   Session.CurrentFormat.compression = CompressionAdpcm4;
-  EXPECT_EQ(StartPlayRange(), TransportStopped);
+  EXPECT_EQ(StartPlayRange(), ErrSeekSilenceCompressed);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  PlayRangeButton(3);  // the button reports it
   EXPECT_TRUE(popups.Saw("Cannot seek in a silence-compressed file"));
 
   Session.CurrentFormat.compression = CompressionNone;
   Session.WorkingMultiChunk = 1;
-  EXPECT_EQ(StartPlayRange(), TransportStopped);
-  EXPECT_TRUE(popups.Saw("Cannot edit a  multi-chunk VOC file"));
+  EXPECT_EQ(StartPlayRange(), ErrMultiChunk);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
   PlayRangeButton(3);  // the button itself does nothing on such a file
-  EXPECT_EQ(popups.Waits(), 2u);
+  EXPECT_EQ(popups.Waits(), 1u);
   EXPECT_TRUE(driver.calls.empty());
 }
 

@@ -4,19 +4,8 @@
 # clipboard's name is no clipboard and makes nothing wait; a file too long for 32-bit frame
 # counts is never edited; a read-only file and another user's link in a shared directory are
 # never written; and every question is answered within a second.
-socket="sonitrek_hostile_$$"
-tmux() { command tmux -L "$socket" "$@"; }
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
-# This script's tmux server is ended by its pid, whatever the program did.
-cleanup() {
-  local pid
-  pid="$(tmux display -p '#{pid}' 2>/dev/null || true)"
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # Fails unless the screen shows the text within one second of the key that asked for it.
 answers_within_a_second() {

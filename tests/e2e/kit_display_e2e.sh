@@ -8,7 +8,8 @@ demo="$(dirname "$1")/kit_demo"
 [ -x "$demo" ] || { echo "no kit_demo next to $1" >&2; exit 1; }
 session="kit_e2e_$$"
 work="$(mktemp -d)"
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_socket_lib.sh"
+trap 'end_tmux; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -t "$session" -p >&2 || true; exit 1; }
 

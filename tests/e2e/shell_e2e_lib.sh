@@ -1,7 +1,8 @@
 # Shared steps of the program's end-to-end tests (sourced by tests/e2e/shell_*_e2e.sh).
 # Each run gets a fresh directory: bin/ holds a copy of the program (so the dstk.cfg beside it
 # is this run's own), run/ is the directory it starts in (its start, temp and work directory).
-# The program runs in tmux at 80 x 25 with SDL's disk audio driver writing into the work dir.
+# The program runs in tmux at 80 x 25 with SDL's disk audio driver writing into the work dir;
+# tmux runs on a server of this run's own (tmux_socket_lib.sh).
 set -euo pipefail
 
 program="$1"
@@ -12,7 +13,8 @@ bin="$work/bin"
 run="$work/run"
 mkdir -p "$bin" "$run"
 cp "$program" "$bin/sonitrek"
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_socket_lib.sh"
+trap 'end_tmux; rm -rf "$work"' EXIT
 
 screen() { tmux capture-pane -t "$session" -p; }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/file_failure.h"
 #include "soundfile/copy_buffer.h"
 #include "support/test_files.h"
 

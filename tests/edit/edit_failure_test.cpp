@@ -6,14 +6,15 @@
 #include <cstring>
 #include <functional>
 
-#include "app/error_codes.h"
-#include "edit/edit_commands.h"
 #include "edit/format_change.h"
 #include "edit/new_file.h"
 #include "edit/undo.h"
-#include "platform/files.h"
+#include "platform/file_failure.h"
+#include "session/error_codes.h"
 #include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
+#include "ui/edit_commands.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ struct Scenario {
   bool rewritesClipboard;
   bool emptyWorkingFile = false;
 };
+
+// New and the format changes return their failure; the command handler reports it. The
+// scenarios report it as the handler does, so that what the user sees is checked too.
+bool ReportedAsTheHandlerDoes(bool ok) {
+  if (!ok) ReportError(Session.LastError);
+  return ok;
+}
 
 const Scenario kScenarios[] = {
     {"Cut", Cut, true},
@@ -34,9 +42,9 @@ const Scenario kScenarios[] = {
     {"Erase", Erase, true},
     {"Trim", Trim, false},
     {"Insert Silence", [] { return InsertSilenceOf(25); }, false},
-    {"New", NewWorkingFile, false},
-    {"Change rate", ChangeSampleRate, false},
-    {"Change kind", [] { return ChangeFileKind(FileKindVoc); }, false},
+    {"New", [] { return ReportedAsTheHandlerDoes(NewWorkingFile()); }, false},
+    {"Change rate", [] { return ReportedAsTheHandlerDoes(ChangeSampleRate()); }, false},
+    {"Change kind", [] { return ReportedAsTheHandlerDoes(ChangeFileKind(FileKindVoc)); }, false},
 };
 
 class EditFailureTest : public EditTest {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
 #include "edit/undo.h"
 #include "platform/bytes.h"
+#include "session/error_codes.h"
 #include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_codes.h"
 #include "edit/range_copy.h"
 #include "platform/bytes.h"
+#include "session/error_codes.h"
 #include "support/edit_fixture.h"
 
 namespace {

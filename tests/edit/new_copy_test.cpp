@@ -6,9 +6,10 @@
 
 #include <cstdio>
 
-#include "app/error_codes.h"
 #include "edit/range_copy.h"
 #include "platform/bytes.h"
+#include "platform/file_failure.h"
+#include "session/error_codes.h"
 #include "support/edit_fixture.h"
 
 namespace {

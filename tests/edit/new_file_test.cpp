@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/error_codes.h"
 #include "edit/undo.h"
-#include "platform/files.h"
+#include "platform/file_failure.h"
+#include "session/error_codes.h"
 #include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/error_codes.h"
 #include "edit/mix.h"
 #include "edit/new_copy.h"
 #include "edit/silence.h"
-#include "platform/files.h"
+#include "platform/file_failure.h"
+#include "session/error_codes.h"
 #include "soundfile/copy_buffer.h"
 #include "support/edit_fixture.h"
 

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <functional>
 
-#include "app/error_codes.h"
 #include "edit/scale.h"
-#include "edit/transform_commands.h"
 #include "edit/undo.h"
-#include "platform/files.h"
+#include "platform/file_failure.h"
 #include "platform/kit/kit_headless.h"
+#include "session/error_codes.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "support/kit_edit_fixture.h"
+#include "ui/transform_commands.h"
 
 namespace {
 

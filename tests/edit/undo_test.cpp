@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "soundfile/sound_header.h"
 #include "support/test_files.h"
 

@@ -2,10 +2,10 @@
 // Info, pasted into an empty file and into a file of the first byte's layout, and copied back.
 #include <cstdint>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "edit/clipboard.h"
-#include "edit/clipboard_info.h"
-#include "edit/edit_commands.h"
+#include "ui/clipboard_info.h"
+#include "ui/edit_commands.h"
 #include "edit/new_file.h"
 #include "fuzz_support.h"
 #include "platform/files.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/config.h"
-#include "app/session_state.h"
+#include "session/config.h"
+#include "session/session_state.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 

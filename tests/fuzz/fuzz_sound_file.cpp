@@ -3,16 +3,16 @@
 // the selection; the rest is the file.
 #include <cstdint>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "edit/clipboard.h"
-#include "edit/edit_commands.h"
+#include "ui/edit_commands.h"
 #include "edit/new_file.h"
-#include "edit/transform_commands.h"
+#include "ui/transform_commands.h"
 #include "edit/undo.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
-#include "soundfile/open_sound_file.h"
+#include "edit/open_sound_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"

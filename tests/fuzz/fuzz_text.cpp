@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/error_codes.h"
-#include "app/messages.h"
-#include "app/save.h"
-#include "app/session_state.h"
+#include "session/error_codes.h"
+#include "ui/messages.h"
+#include "ui/save.h"
+#include "session/session_state.h"
 #include "edit/clipboard.h"
 #include "fuzz_support.h"
 #include "platform/files.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/messages.h"
 #include "platform/kit/kit.h"
+#include "ui/messages.h"
 
 namespace {
 

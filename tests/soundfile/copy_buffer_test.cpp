@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST_F(CopyBufferTest, TakesTheLargestSizeThatFits) {
     EXPECT_EQ(Session.CopyBuffer, buffer);
     EXPECT_EQ(Session.CopyBufferSize, c.size);
     buffer[c.size - 1] = 0x5A;  // the whole size is usable (ASan checks)
-    EXPECT_EQ(ReleaseCopyBuffer(), 1);
+    ReleaseCopyBuffer();
     EXPECT_EQ(Session.CopyBuffer, nullptr);
     EXPECT_EQ(Session.CopyBufferSize, 0u);
   }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/file_failure.h"
 #include "support/test_files.h"
 
 namespace {
@@ -35,9 +35,9 @@ TEST_F(CopyFileTest, CopiesByteForByteIntoANewFile) {
   Bytes source = Pattern(300000, 1);
   WriteFileBytes(dir / "src.wav", source);
   mode_t mask = ::umask(022);
-  int result = CopyFile(dir / "dst.wav", dir / "src.wav");
+  bool copied = CopyFile(dir / "dst.wav", dir / "src.wav");
   ::umask(mask);
-  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(copied);
   EXPECT_EQ(ReadFileBytes(dir / "dst.wav"), source);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"dst.wav", "src.wav"}));
   EXPECT_EQ(ModeOf(dir / "dst.wav"), mode_t(0644));  // as any newly created file
@@ -47,7 +47,7 @@ TEST_F(CopyFileTest, ReplacesALongerFileAndKeepsItsPermissions) {
   WriteFileBytes(dir / "src.wav", Pattern(1000, 2));
   WriteFileBytes(dir / "dst.wav", Pattern(5000, 3));
   ASSERT_EQ(::chmod((dir / "dst.wav").c_str(), 0600), 0);
-  EXPECT_EQ(CopyFile(dir / "dst.wav", dir / "src.wav"), 0);
+  EXPECT_TRUE(CopyFile(dir / "dst.wav", dir / "src.wav"));
   EXPECT_EQ(ReadFileBytes(dir / "dst.wav"), Pattern(1000, 2));
   EXPECT_EQ(ModeOf(dir / "dst.wav"), mode_t(0600));
 }
@@ -55,13 +55,13 @@ TEST_F(CopyFileTest, ReplacesALongerFileAndKeepsItsPermissions) {
 TEST_F(CopyFileTest, EmptySource) {
   WriteFileBytes(dir / "src.wav", {});
   WriteFileBytes(dir / "dst.wav", Pattern(10, 4));
-  EXPECT_EQ(CopyFile(dir / "dst.wav", dir / "src.wav"), 0);
+  EXPECT_TRUE(CopyFile(dir / "dst.wav", dir / "src.wav"));
   EXPECT_TRUE(ReadFileBytes(dir / "dst.wav").empty());
 }
 
 TEST_F(CopyFileTest, OntoItselfLeavesTheFileWhole) {
   WriteFileBytes(dir / "a.wav", Pattern(4000, 5));
-  EXPECT_EQ(CopyFile(dir / "a.wav", dir / "a.wav"), 0);
+  EXPECT_TRUE(CopyFile(dir / "a.wav", dir / "a.wav"));
   EXPECT_EQ(ReadFileBytes(dir / "a.wav"), Pattern(4000, 5));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.wav"}));
 }
@@ -70,7 +70,7 @@ TEST_F(CopyFileTest, ThroughASymbolicLinkReplacesTheFileItNames) {
   WriteFileBytes(dir / "src.wav", Pattern(100, 6));
   WriteFileBytes(dir / "real.wav", Pattern(200, 7));
   std::filesystem::create_symlink(dir / "real.wav", dir / "link.wav");
-  EXPECT_EQ(CopyFile(dir / "link.wav", dir / "src.wav"), 0);
+  EXPECT_TRUE(CopyFile(dir / "link.wav", dir / "src.wav"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.wav"));
   EXPECT_EQ(ReadFileBytes(dir / "real.wav"), Pattern(100, 6));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link.wav", "real.wav", "src.wav"}));
@@ -90,7 +90,7 @@ TEST_F(CopyFileTest, FailureLeavesTheOldTargetAndNothingElse) {
     WriteFileBytes(dir / "dst.wav", oldTarget);
     InjectFileFailure(c.error, c.kind);
     errno = 0;
-    EXPECT_EQ(CopyFile(dir / "dst.wav", dir / "src.wav"), -1) << c.what;
+    EXPECT_FALSE(CopyFile(dir / "dst.wav", dir / "src.wav")) << c.what;
     EXPECT_EQ(errno, c.error) << c.what;  // kept for the report of the failure
     ClearFileFailure();
     EXPECT_EQ(ReadFileBytes(dir / "dst.wav"), oldTarget) << c.what;
@@ -100,7 +100,7 @@ TEST_F(CopyFileTest, FailureLeavesTheOldTargetAndNothingElse) {
 
 TEST_F(CopyFileTest, MissingSourceFails) {
   WriteFileBytes(dir / "dst.wav", Pattern(10, 10));
-  EXPECT_EQ(CopyFile(dir / "dst.wav", dir / "nothing.wav"), -1);
+  EXPECT_FALSE(CopyFile(dir / "dst.wav", dir / "nothing.wav"));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(ReadFileBytes(dir / "dst.wav"), Pattern(10, 10));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"dst.wav"}));
@@ -109,7 +109,7 @@ TEST_F(CopyFileTest, MissingSourceFails) {
 TEST_F(CopyFileTest, FailureOnANewTargetLeavesNoFileAtAll) {
   WriteFileBytes(dir / "src.wav", Pattern(1000, 11));
   InjectFileFailure(ENOSPC, FileCallKind::Write);
-  EXPECT_EQ(CopyFile(dir / "new.wav", dir / "src.wav"), -1);
+  EXPECT_FALSE(CopyFile(dir / "new.wav", dir / "src.wav"));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"src.wav"}));
 }
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "soundfile/sound_header.h"
 #include "support/test_files.h"
 

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/error_codes.h"
-#include "app/session_state.h"
 #include "platform/bytes.h"
-#include "platform/files.h"
+#include "platform/file_failure.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/session_state.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -28,13 +28,13 @@ class PathsTest : public ::testing::Test {
 TEST_F(PathsTest, MakeFullPathResolvesRelativeNamesAgainstTheCurrentDirectory) {
   struct Case {
     std::string typed, full;
-    int result;
+    bool result;
   } cases[] = {
-      {"my.songs/take.wav", dir / "my.songs/take.wav", 0},
-      {"./my.songs/../my.songs/take.wav", dir / "my.songs/take.wav", 0},
-      {"new.wav", dir / "new.wav", 0},  // the directory exists, the file need not
-      {"none/new.wav", dir / "none/new.wav", -1},
-      {dir / "my.songs//x.voc", dir / "my.songs/x.voc", 0},
+      {"my.songs/take.wav", dir / "my.songs/take.wav", true},
+      {"./my.songs/../my.songs/take.wav", dir / "my.songs/take.wav", true},
+      {"new.wav", dir / "new.wav", true},  // the directory exists, the file need not
+      {"none/new.wav", dir / "none/new.wav", false},
+      {dir / "my.songs//x.voc", dir / "my.songs/x.voc", true},
   };
   for (Case c : cases) {
     std::string path = c.typed;
@@ -49,39 +49,39 @@ TEST_F(PathsTest, TildeMeansTheHomeDirectory) {
   std::string old = saved ? saved : "";
   setenv("HOME", (dir / "my.songs").c_str(), 1);
   std::string path = "~/take.wav";
-  EXPECT_EQ(MakeFullPath(path), 0);
+  EXPECT_TRUE(MakeFullPath(path));
   EXPECT_EQ(path, dir / "my.songs/take.wav");
   setenv("HOME", old.c_str(), 1);
 }
 
 TEST_F(PathsTest, ChangeToDirectoryOfAndTheExistenceTests) {
-  EXPECT_EQ(ChangeToDirectoryOf(dir / "my.songs/take.wav"), 0);
+  EXPECT_TRUE(ChangeToDirectoryOf(dir / "my.songs/take.wav"));
   EXPECT_EQ(CurrentDirectory(), dir / "my.songs/");
-  EXPECT_EQ(ChangeToDirectoryOf(dir / "gone/take.wav"), -1);
+  EXPECT_FALSE(ChangeToDirectoryOf(dir / "gone/take.wav"));
   EXPECT_EQ(CurrentDirectory(), dir / "my.songs/");  // unchanged after a failure
-  EXPECT_EQ(ChangeToDirectoryOf("/x"), 0);  // the root
+  EXPECT_TRUE(ChangeToDirectoryOf("/x"));  // the root
   EXPECT_EQ(CurrentDirectory(), "/");
-  EXPECT_EQ(IsExistingDirectoryPart(dir / "my.songs/anything"), 0);
+  EXPECT_TRUE(IsExistingDirectoryPart(dir / "my.songs/anything"));
   EXPECT_EQ(CurrentDirectory(), "/");
-  EXPECT_EQ(IsExistingDirectoryPart(dir / "gone/x"), -1);
-  EXPECT_EQ(FileExists(dir / "my.songs/take.wav"), 0);
-  EXPECT_EQ(FileExists(dir / "my.songs/none.wav"), -1);
-  EXPECT_EQ(FileExists(dir / "my.songs"), -1);  // a directory is not a file
+  EXPECT_FALSE(IsExistingDirectoryPart(dir / "gone/x"));
+  EXPECT_TRUE(FileExists(dir / "my.songs/take.wav"));
+  EXPECT_FALSE(FileExists(dir / "my.songs/none.wav"));
+  EXPECT_FALSE(FileExists(dir / "my.songs"));  // a directory is not a file
 }
 
 TEST_F(PathsTest, AnAbortedDiskPromptStopsEveryServiceUntilRecovered) {
   Session.StartDir = dir / "my.songs/";
   Session.CriticalAbort = kCriticalAbortValue;
   std::string path = "take.wav";
-  EXPECT_EQ(MakeFullPath(path), -1);
+  EXPECT_FALSE(MakeFullPath(path));
   EXPECT_EQ(path, "take.wav");
-  EXPECT_EQ(ChangeToDirectoryOf(dir / "my.songs/take.wav"), -1);
-  EXPECT_EQ(FileExists(dir / "my.songs/take.wav"), -1);
+  EXPECT_FALSE(ChangeToDirectoryOf(dir / "my.songs/take.wav"));
+  EXPECT_FALSE(FileExists(dir / "my.songs/take.wav"));
   EXPECT_EQ(CurrentDirectory(), dir.path());
-  EXPECT_EQ(RecoverFromCriticalAbort(), -1);
+  EXPECT_TRUE(RecoverFromCriticalAbort());
   EXPECT_EQ(Session.CriticalAbort, 0);
   EXPECT_EQ(CurrentDirectory(), dir / "my.songs/");
-  EXPECT_EQ(RecoverFromCriticalAbort(), 0);
+  EXPECT_FALSE(RecoverFromCriticalAbort());
 }
 
 TEST_F(PathsTest, DirectoryAndNameParts) {
@@ -97,7 +97,7 @@ namespace {
 
 TEST_F(PathsTest, APipeIsNoFileToOpen) {
   ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
-  EXPECT_EQ(FileExists(dir / "pipe.wav"), -1);  // and returns at once instead of blocking
+  EXPECT_FALSE(FileExists(dir / "pipe.wav"));  // and returns at once instead of blocking
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "platform/bytes.h"
+#include "platform/file_failure.h"
 #include "support/test_files.h"
 
 namespace {

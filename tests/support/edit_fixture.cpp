@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "edit/undo.h"
+#include "platform/file_failure.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
-#include "platform/files.h"
+#include "session/screen_events.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
+#include "ui/main_screen.h"
 
 Bytes SamplePattern(size_t count, uint8_t seed) {
   Bytes bytes(count);
@@ -127,6 +129,7 @@ void EditTest::SetUp() {
   Session.TempDir = dir.path();
   Session.AutoRewind = 1;
   KitOpenHeadless();
+  InstallMainScreenEvents();
   screens.clear();
   KitHeadlessSetOutOfKeys([this] {
     screens.push_back(ScreenText());
@@ -146,6 +149,7 @@ bool EditTest::ScreenNowShows(const std::string& text) const {
 }
 
 void EditTest::TearDown() {
+  InstallScreenEvents({});
   KitCloseDisplay();
   ClearFileFailure();
   SetCopyBufferMemoryLimit(SIZE_MAX);

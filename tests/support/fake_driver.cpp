@@ -57,11 +57,11 @@ int64_t FakeNow() { return gNowMs; }
 
 FakeDriver::FakeDriver() {
   gDriver = this;
-  SetDriverCalls(&kFakeCalls);
+  DriverCallsOverride = &kFakeCalls;
 }
 
 FakeDriver::~FakeDriver() {
-  SetDriverCalls(nullptr);
+  DriverCallsOverride = nullptr;
   gDriver = nullptr;
 }
 

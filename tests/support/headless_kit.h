@@ -1,5 +1,6 @@
 #pragma once
-// A test fixture that opens the kit's headless backend for each test and closes it after.
+// A test fixture that opens the kit's headless backend for each test and closes it after; the
+// main screen's handlers take the engine's screen events meanwhile, as in the program.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,11 +9,19 @@
 
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
+#include "session/screen_events.h"
+#include "ui/main_screen.h"
 
 class HeadlessKitTest : public ::testing::Test {
  protected:
-  void SetUp() override { KitOpenHeadless(); }
-  void TearDown() override { KitCloseDisplay(); }
+  void SetUp() override {
+    KitOpenHeadless();
+    InstallMainScreenEvents();
+  }
+  void TearDown() override {
+    InstallScreenEvents({});
+    KitCloseDisplay();
+  }
 
   // When the key script runs out, calls look() (the screen is then up to date, the kit
   // waiting for a key) and gives the kit key; later empty reads give Escape.

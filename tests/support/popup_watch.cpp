@@ -2,9 +2,12 @@
 
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
+#include "session/screen_events.h"
+#include "ui/main_screen.h"
 
 PopupWatch::PopupWatch() {
   KitOpenHeadless();
+  InstallMainScreenEvents();
   KitHeadlessSetOutOfKeys([this] {
     std::string screen;
     for (int row = 0; row < kKitScreenRows; ++row) screen += KitHeadlessRowText(row) + "\n";
@@ -15,6 +18,7 @@ PopupWatch::PopupWatch() {
 
 PopupWatch::~PopupWatch() {
   KitHeadlessSetOutOfKeys(nullptr);
+  InstallScreenEvents({});
   KitCloseDisplay();
 }
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/main_screen.h"
-#include "app/session_state.h"
-#include "platform/files.h"
+#include "platform/file_failure.h"
+#include "session/session_state.h"
 #include "soundfile/sound_header.h"
+#include "ui/main_screen.h"
 
 void ShellTest::SetUp() {
   HeadlessKitTest::SetUp();

@@ -1,5 +1,0 @@
-#include "app/session_state.h"
-
-SessionState Session;
-
-void ResetSessionState() { Session = SessionState{}; }

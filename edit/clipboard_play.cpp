@@ -1,0 +1,28 @@
+#include "edit/clipboard_play.h"
+
+#include "edit/clipboard.h"
+#include "platform/sound/kpl.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+
+int16_t PlayClipboard() {
+  EnsureClipboardPath();
+  ClipboardHeader header;
+  if (Session.DriverPresent == 0 || !ReadClipboardHeader(header)) return ErrNone;
+  DriverStatus status;
+  KplGetStatus(status);
+  if (Session.TransportState != TransportStopped) return ErrNone;
+  SoundFormat format = header.format;
+  format.fileKind = FileKindRaw;
+  Session.LastDriverResult =
+      KplSetupPlay(MakePlayRequest(Session.ClipboardPath, kClipboardHeaderBytes, 0), format);
+  if (Session.LastDriverResult == KplOk) Session.LastDriverResult = KplStart();
+  return Session.LastDriverResult == KplOk ? ErrNone : ErrDriver;
+}
+
+bool ClipboardPlaying() {
+  if (Session.DriverPresent == 0) return false;
+  DriverStatus status;
+  KplGetStatus(status);
+  return status.activity() == kDriverActive;
+}

@@ -1,0 +1,47 @@
+#include "edit/play_range.h"
+
+#include <algorithm>
+
+#include "audio/transport.h"
+#include "edit/editable_selection.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
+
+namespace {
+
+// A range play of a packed file whose selection reaches into its last 80 frames ends 84 frames
+// before the selection's end, short of the packed data's last bytes.
+constexpr int32_t kPackedEndZone = 80;
+constexpr int32_t kPackedEndBackOff = 84;
+
+// The selection must be orderly and inside the file; a packed file is taken as it is (its
+// own end rule follows), and so is a file too long to edit; anything else refused without a
+// message.
+bool RangeMayPlay() {
+  if (CheckEditableSelection()) return true;
+  return Session.LastError == ErrCompressedFile || Session.LastError == ErrFileTooLong;
+}
+
+}  // namespace
+
+int16_t StartPlayRange() {
+  SessionState& s = Session;
+  if (!s.DriverPresent || s.WorkingFilePath.empty()) return ErrNone;
+  if (s.CurrentFormat.compression == CompressionAdpcm4) return ErrSeekSilenceCompressed;
+  if (s.WorkingMultiChunk) return ErrMultiChunk;
+  if (s.TransportState == TransportRecordArmed) return ErrNone;
+  if (s.TransportState == TransportPlaying) StopTransport();
+  if (s.TransportState == TransportRecording) StopPressed();  // see PlayRangeButton
+  if (!RangeMayPlay()) return ErrNone;
+  if (int64_t(s.SelectionRange.start) + kMinimumPlayFrames > s.SelectionRange.end) return ErrNone;
+
+  int32_t end = s.SelectionRange.end;
+  bool packed = s.CurrentFormat.compression != CompressionNone;
+  if (packed && end >= s.FileInfo.sampleCount - kPackedEndZone) end -= kPackedEndBackOff;
+  int32_t start = std::min(s.SelectionRange.start, end - kMinimumPlayFrames);
+  if (start < 0) return ErrNone;
+
+  SetPlayPosition(start);
+  return PlayWorkingFile(start, end);
+}

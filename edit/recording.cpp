@@ -1,0 +1,69 @@
+#include "edit/recording.h"
+
+#include "audio/driver_calls.h"
+#include "audio/transport.h"
+#include "edit/undo.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
+#include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
+
+namespace {
+
+// What a recording can be: VOC or WAV, 4, 8 or 16 bits, mono or stereo, a rate the kind holds.
+void NormaliseDefaultFormat() {
+  SoundFormat& f = Session.DefaultFormat;
+  if (f.sampleRate == 0) f.sampleRate = 11025;
+  if (f.fileKind != FileKindVoc) f.fileKind = FileKindWav;
+  if (f.fileKind == FileKindVoc) f.sampleRate = VocCheckedRate(f.sampleRate);
+  if (f.bitsPerSample != 4 && f.bitsPerSample != 8 && f.bitsPerSample != 16) f.bitsPerSample = 8;
+  if (f.stereo != 1) f.stereo = 0;
+}
+
+// The working file becomes a new, empty file in the recording's format.
+void CommitEmptyRecordingFile() {
+  SessionState& s = Session;
+  const SoundFormat& d = s.DefaultFormat;
+  bool voc = d.fileKind == FileKindVoc;
+  s.CurrentFormat.compression = CompressionNone;
+  s.CurrentFormat.fileKind = d.fileKind;
+  s.NewCopyMultiChunk = 0;
+  s.NewCopyVocExtended = voc ? 1 : 0;
+  s.CurrentFormat.sampleRate = d.sampleRate;
+  s.CurrentFormat.bitsPerSample = d.bitsPerSample;
+  s.CurrentFormat.stereo = d.stereo;
+  s.NewCopyPath = CreateTempFile();
+  CommitWorkingCopy(s.NewCopyPath);
+  // The driver records uncompressed samples, so the header layout is the uncompressed one.
+  RebuildWorkingHeader();
+}
+
+// A refused recording: the previous working file comes back and the new one is deleted.
+int16_t AbandonRecording() {
+  UndoLastChange();
+  Session.TransportState = TransportStopped;
+  return ErrDriver;
+}
+
+}  // namespace
+
+int16_t StartRecording() {
+  SessionState& s = Session;
+  if (!s.DriverPresent) return ErrNone;
+  NormaliseDefaultFormat();
+  if (s.DefaultFormat.fileKind == FileKindVoc && s.DefaultFormat.bitsPerSample == 16) {
+    s.TransportState = TransportStopped;
+    return ErrVoc16Bit;
+  }
+  CommitEmptyRecordingFile();
+  s.LastDriverResult = Driver().setupRecord(s.WorkingFilePath, s.CurrentFormat);
+  if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
+  if (s.LastDriverResult != KplOk) return AbandonRecording();
+  SetPlayPosition(0);
+  s.TransportState = TransportRecording;
+  // The recording is a new document: Save asks for its name instead of writing it over the
+  // file that was open before.
+  s.DisplayName.clear();
+  return ErrNone;
+}

@@ -1,0 +1,5 @@
+#include "session/session_state.h"
+
+SessionState Session;
+
+void ResetSessionState() { Session = SessionState{}; }

@@ -1,0 +1,151 @@
+#pragma once
+// The one program-wide record of the editing session. Every subsystem reads and writes its
+// fields directly; nothing is passed around.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/sound/sound_format.h"
+
+class SoundHeader;
+
+enum TransportStateValue : uint8_t {
+  TransportStopped = 0,
+  TransportPlaying = 1,
+  TransportRecording = 2,
+  TransportRecordArmed = 3,
+};
+
+// The commands, by the code a menu item stores in MenuCommand for the main loop to run
+// (ui/commands.cpp holds the one table of them). Codes 8 to 11 and 24 are stored by no item.
+enum MenuCommandCode : int16_t {
+  CmdOpen = 1,
+  CmdSetUp = 2,
+  CmdSave = 3,    // File > Save has run in the pull-down
+  CmdSaveAs = 4,  // File > Save As has run in the pull-down
+  CmdExit = 5,
+  CmdAudition = 6,
+  CmdAutoRewind = 7,
+  CmdRefresh8 = 8,
+  CmdRebuild9 = 9,
+  CmdRefresh10 = 10,
+  CmdRefresh11 = 11,
+  CmdUndo = 12,
+  CmdCut = 13,
+  CmdCopy = 14,
+  CmdPaste = 15,
+  CmdMixPaste = 16,
+  CmdSelectAll = 17,
+  CmdDelete = 18,
+  CmdErase = 19,
+  CmdTrim = 20,
+  CmdInsertSilence = 21,
+  CmdNormalize = 22,
+  CmdFindPeak = 23,
+  CmdRewind = 24,
+  CmdNew = 25,
+  CmdScale = 26,
+  CmdClipboardInfo = 27,
+  CmdDeleteFile = 28,
+  CmdNone = 29,
+};
+constexpr int16_t kNoMenuCommand = CmdNone;
+constexpr int16_t kCriticalAbortValue = 100;
+constexpr int kConfigImageBytes = 317;
+constexpr int kConfigDirBytes = 144;
+
+struct SelectionFrames {
+  int32_t start = 0;
+  int32_t end = 0;
+};
+
+struct SelectionSeconds {
+  float start = 0;
+  float end = 0;
+};
+
+struct FileInfoRecord {
+  int64_t fileSize = 0;     // bytes on disk
+  int32_t sampleCount = 0;  // frames in the data part, never negative, at most INT32_MAX
+  int64_t allFrames = 0;    // the same without the limit (a WAV file may hold more)
+  uint32_t seconds = 0;     // 0xFFFF: no duration can be worked out (wider than 16 bits so
+                            // that the longest files still show their length)
+  uint8_t hundredths = 0;
+};
+
+struct SessionState {
+  // --- The configuration image (dstk.cfg), decoded. ConfigImageBytes keeps the bytes as
+  // read so that reserved bytes, and directory fields that did not change, go back unchanged.
+  std::array<uint8_t, kConfigImageBytes> ConfigImageBytes{};
+  uint8_t Audition = 0;
+  uint8_t AutoRewind = 0;
+  std::array<uint8_t, 3> ReservedOptions{};
+  std::string TempDir;  // ends with "/"
+  std::string WorkDir;  // ends with "/"
+  SoundFormat CurrentFormat;  // the working file's format
+
+  // --- Formats, position and selection.
+  SoundFormat DefaultFormat;  // the format of new files and recordings
+  int32_t PlayPosition = 0;
+  SelectionFrames SelectionRange;
+  SelectionSeconds RangeSeconds;
+  FileInfoRecord FileInfo;
+  uint8_t TransportState = TransportStopped;
+
+  // --- Files and paths.
+  std::string StartDir;  // ends with "/"
+  std::string ConfigPath;
+  std::string DisplayName;
+  std::string WorkingFilePath;
+  std::string UndoFilePath;
+  std::string NewCopyPath;
+  std::string ClipboardPath;
+
+  // --- Flags.
+  int16_t Modified = 0;
+  int16_t UndoAvailable = 0;
+  int16_t PasteAvailable = 0;
+  uint8_t KeepWorkingFile = 0;
+  uint8_t KeepUndoFile = 0;
+  int16_t WorkingMultiChunk = 0;
+  int16_t WorkingVocExtended = 0;
+  int16_t NewCopyVocExtended = 0;
+  int16_t NewCopyMultiChunk = 0;
+  int16_t UndoVocExtended = 0;
+  int16_t UndoMultiChunk = 0;
+  int16_t SaveCancelled = 0;
+  int16_t AuditionPlaying = 0;
+  int16_t DriverPresent = 0;
+  int16_t MainScreenUp = 0;
+  int16_t CriticalAbort = 0;
+
+  // --- Shell and errors.
+  int16_t MenuCommand = kNoMenuCommand;
+  int16_t LastError = 0;
+  std::string LastErrorPath;  // the file the program's own error codes 41..44 name
+  int16_t LastDriverResult = 0;
+  uint8_t PanelAttr = 0x17;
+  uint8_t MenuAttr = 0x17;
+  std::array<uint8_t, 138> KdacInfo{};
+  SoundHeader* WorkingHeader = nullptr;  // the header layout of the working file
+
+  // --- The copy buffer (one at a time, see soundfile/copy_buffer.h).
+  uint8_t* CopyBuffer = nullptr;
+  uint32_t CopyBufferSize = 0;
+
+  // --- The transport clock: the last stamp taken by TransportTick, in milliseconds.
+  int64_t TransportLastStampMs = 0;
+
+  // --- Called with -1 when the file browser cannot allocate a list entry; start-up points it
+  // at Shutdown.
+  void (*FatalExitHook)(int16_t code) = nullptr;
+};
+
+extern SessionState Session;
+
+// Puts every field back to its start-up value (tests start each case from here).
+void ResetSessionState();
+
+inline void SetUndoAvailable() { Session.UndoAvailable = 1; }
+inline void ClearUndoAvailable() { Session.UndoAvailable = 0; }
+inline void SetPasteAvailable() { Session.PasteAvailable = 1; }

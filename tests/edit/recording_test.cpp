@@ -1,0 +1,235 @@
+// Recording: arming, the new working file, the driver's refusals, and the three ways a
+// recording ends (Stop, the driver stopping by itself, Play Range).
+#include "edit/recording.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/transport.h"
+#include "edit/undo.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
+#include "soundfile/sound_header.h"
+#include "support/fake_driver.h"
+#include "support/popup_watch.h"
+#include "support/sound_fixtures.h"
+#include "support/test_files.h"
+#include "ui/transport_bar.h"
+
+namespace {
+
+using Ops = std::vector<std::string>;
+
+class RecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSessionState();
+    SessionState& s = Session;
+    s.DriverPresent = 1;
+    s.TempDir = dir.path();
+    // The working file before the recording: a 1000-frame 8-bit mono WAV of the user's.
+    s.WorkingFilePath = dir / "old.wav";
+    Bytes old(44 + 1000, 0x80);
+    WriteFileBytes(s.WorkingFilePath, old);
+    s.CurrentFormat = Format(FileKindWav, 11025, 8, 0);
+    s.FileInfo.sampleCount = 1000;
+    s.DisplayName = s.WorkingFilePath;
+    s.DefaultFormat = Format(FileKindWav, 22050, 16, 1);
+    TransportTick();
+  }
+  void TearDown() override {
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = nullptr;
+  }
+  // What the driver would have written by now: the header and frames of 16-bit stereo.
+  void DriverWrote(int32_t frames) {
+    WriteFileBytes(Session.WorkingFilePath, Bytes(44 + size_t(frames) * 4, 0));
+  }
+  void Record() {
+    Session.TransportState = TransportRecordArmed;
+    PlayButton(3);
+    ASSERT_EQ(Session.TransportState, TransportRecording);
+  }
+
+  ScopedTempDir dir;
+  PopupWatch popups;
+  FakeClock clock;
+  FakeDriver driver;
+};
+
+TEST_F(RecordingTest, PlayWhileArmedRecordsIntoANewWorkingFile) {
+  Session.TransportState = TransportRecordArmed;
+  PlayButton(3);
+  SessionState& s = Session;
+  EXPECT_EQ(s.TransportState, TransportRecording);
+  EXPECT_NE(s.WorkingFilePath, dir / "old.wav");
+  EXPECT_EQ(s.WorkingFilePath.rfind(dir.path(), 0), 0u) << s.WorkingFilePath;
+  EXPECT_EQ(StatPath(s.WorkingFilePath).exists, true);
+  EXPECT_EQ(s.UndoFilePath, dir / "old.wav");
+  EXPECT_EQ(s.Modified, 1);
+  EXPECT_TRUE(s.DisplayName.empty()) << "Save must not write the recording over old.wav";
+  EXPECT_EQ(s.CurrentFormat.sampleRate, 22050u);
+  EXPECT_EQ(s.CurrentFormat.bitsPerSample, 16);
+  EXPECT_EQ(s.CurrentFormat.stereo, 1);
+  EXPECT_EQ(s.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(s.CurrentFormat.compression, CompressionNone);
+  ASSERT_NE(s.WorkingHeader, nullptr);
+  EXPECT_EQ(s.WorkingHeader->HeaderSize(), 44);
+  ASSERT_EQ(driver.Ops(), (Ops{"setupRecord", "start"}));
+  FakeDriverCall call = driver.CallsOf("setupRecord")[0];
+  EXPECT_EQ(call.path, s.WorkingFilePath);
+  EXPECT_EQ(call.format.sampleRate, 22050u);
+  EXPECT_EQ(call.format.compression, CompressionNone);
+  EXPECT_EQ(GetPlayPosition(), 0);
+  EXPECT_EQ(popups.Waits(), 0u);
+
+  // The position runs on without the old file's limit.
+  clock.Advance(2000);
+  TransportTick();
+  EXPECT_EQ(GetPlayPosition(), 44100);
+}
+
+TEST_F(RecordingTest, DefaultFormatIsMadeRecordable) {
+  Session.DefaultFormat = Format(5, 0, 12, 2);
+  Session.DefaultFormat.compression = CompressionDviAdpcm;
+  EXPECT_EQ(StartRecording(), ErrNone);
+  EXPECT_EQ(Session.TransportState, TransportRecording);
+  const SoundFormat& f = Session.CurrentFormat;
+  EXPECT_EQ(f.fileKind, FileKindWav);
+  EXPECT_EQ(f.sampleRate, 11025u);
+  EXPECT_EQ(f.bitsPerSample, 8);
+  EXPECT_EQ(f.stereo, 0);
+  EXPECT_EQ(f.compression, CompressionNone);
+  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44) << "the recording is uncompressed PCM";
+}
+
+TEST_F(RecordingTest, VocRecordingGetsTheExtendedLayout) {
+  Session.DefaultFormat = Format(FileKindVoc, 11025, 8, 0);
+  EXPECT_EQ(StartRecording(), ErrNone);
+  EXPECT_EQ(Session.TransportState, TransportRecording);
+  EXPECT_EQ(Session.WorkingVocExtended, 1);
+  EXPECT_EQ(Session.WorkingMultiChunk, 0);
+  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
+}
+
+TEST_F(RecordingTest, SixteenBitVocIsRefused) {
+  Session.TransportState = TransportRecordArmed;
+  Session.DefaultFormat = Format(FileKindVoc, 11025, 16, 0);
+  EXPECT_EQ(StartRecording(), ErrVoc16Bit);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_EQ(popups.Waits(), 0u) << "the engine shows nothing; the Play button reports the code";
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"}));
+}
+
+TEST_F(RecordingTest, DriverRefusalBringsTheOldWorkingFileBack) {
+  for (int refusingStart = 0; refusingStart < 2; ++refusingStart) {
+    SCOPED_TRACE(refusingStart ? "start refused" : "setup refused");
+    SetUp();
+    driver.Forget();
+    driver.setupRecordResult = refusingStart ? 0 : -306;
+    driver.startResult = refusingStart ? -302 : 0;
+    Session.TransportState = TransportRecordArmed;
+    PlayButton(3);
+    EXPECT_EQ(Session.TransportState, TransportStopped);
+    EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
+    EXPECT_EQ(Session.DisplayName, dir / "old.wav");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"})) << "the new file is deleted";
+    EXPECT_TRUE(popups.Saw(refusingStart ? "KDAC driver is not open" : "Error accessing disk file"));
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = nullptr;
+  }
+}
+
+TEST_F(RecordingTest, WithoutDriverPlayWhileArmedChangesNothing) {
+  Session.DriverPresent = 0;
+  Session.TransportState = TransportRecordArmed;
+  PlayButton(3);
+  EXPECT_EQ(Session.TransportState, TransportRecordArmed);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"}));
+}
+
+TEST_F(RecordingTest, StopEndsTheRecordingAtPositionZeroWithItsLength) {
+  Record();
+  DriverWrote(3000);
+  clock.Advance(500);
+  TransportTick();
+  driver.Forget();
+  StopButton(3);
+  EXPECT_EQ(driver.Ops(), (Ops{"stop"}));
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_EQ(GetPlayPosition(), 0) << "even with Auto Rewind off";
+  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 3000);
+}
+
+TEST_F(RecordingTest, PlayWhileRecordingDoesNotTouchTheFileBeingWritten) {
+  Record();
+  DriverWrote(3000);
+  Session.FileInfo.sampleCount = 3000;
+  driver.Forget();
+  PlayButton(3);
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(Session.TransportState, TransportRecording);
+}
+
+class RecordingEndTest : public RecordingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordingEndTest, DriverEndingTheRecordingWarnsAndKeepsWhatWasRecorded) {
+  bool autoRewind = GetParam();
+  Session.AutoRewind = autoRewind;
+  Record();
+  DriverWrote(5000);
+  driver.activity = 0;  // the disk is full
+  clock.Advance(100);
+  TransportTick();
+  EXPECT_TRUE(popups.Saw("Warning - disk could not keep up with sample"));
+  EXPECT_TRUE(popups.Saw("rate or disk is full.  Press any key."));
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 5000);
+  EXPECT_EQ(GetPlayPosition(), autoRewind ? 0 : 4990);
+  EXPECT_EQ(Session.UndoFilePath, dir / "old.wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(, RecordingEndTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AutoRewind" : "NoAutoRewind"; });
+
+TEST_F(RecordingTest, PlayRangeWhileRecordingEndsItAndPlaysTheRecordedRange) {
+  Record();
+  DriverWrote(20000);
+  Session.SelectionRange = {1000, 5000};
+  driver.Forget();
+  PlayRangeButton(3);
+  EXPECT_EQ(driver.Ops(), (Ops{"stop", "setupPlay", "start"}));
+  ASSERT_EQ(driver.CallsOf("setupPlay").size(), 1u);
+  EXPECT_EQ(driver.CallsOf("setupPlay")[0].start, 1000);
+  EXPECT_EQ(driver.CallsOf("setupPlay")[0].end, 5000);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 20000);
+  EXPECT_EQ(Session.TransportState, TransportPlaying);
+}
+
+TEST_F(RecordingTest, RecordAsksToSaveChangesAndEscapeLeavesItStopped) {
+  Session.Modified = 1;
+  RecordButton(3);
+  EXPECT_TRUE(popups.Saw("Save changes?"));
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  Session.Modified = 0;
+  RecordButton(3);
+  EXPECT_EQ(Session.TransportState, TransportRecordArmed);
+  EXPECT_EQ(popups.Waits(), 1u) << "nothing to save: no question";
+  StopButton(3);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+}
+
+TEST_F(RecordingTest, UndoAfterARecordingBringsThePreviousFileBack) {
+  Record();
+  std::string recorded = Session.WorkingFilePath;
+  StopButton(3);
+  ASSERT_TRUE(UndoLastChange());
+  EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
+  EXPECT_FALSE(StatPath(recorded).exists);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// File > Open and File > Delete, driven through the file browser on the headless kit.
+#include "ui/file_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
+#include "soundfile/sound_header.h"
+#include "support/headless_kit.h"
+#include "support/key_steps.h"
+#include "support/test_files.h"
+#include "support/voc_fixtures.h"
+
+namespace {
+
+constexpr int kTab = kKeyTab, kEnter = kKeyEnter, kDown = kKeyDown, kEscape = kKeyEscape;
+// From the name entry: to the format entry, switch WAV to VOC, leave it with Tab (now in the
+// Directories), then Tab twice to the Files list.
+const std::vector<int> kSwitchToVocThenFiles = {kTab, kTab, kKeySpace, kTab, kTab, kTab};
+
+class FileCommandsTest : public HeadlessKitTest {
+ protected:
+  void SetUp() override {
+    HeadlessKitTest::SetUp();
+    ResetSessionState();
+    std::filesystem::create_directory(dir / "tmp");
+    std::filesystem::create_directory(dir / "snd");
+    Session.StartDir = dir.path();
+    Session.TempDir = dir / "tmp/";
+    Session.WorkDir = dir / "snd/";
+    // The working file: the user's own 8-bit mono WAV file, outside the work directory.
+    oldFile = dir / "old.wav";
+    WriteFileBytes(oldFile, WavPcmFile(11025, 8, 1, 100));
+    Session.WorkingFilePath = oldFile;
+    Session.DisplayName = oldFile;
+    Session.KeepWorkingFile = 1;
+    Session.CurrentFormat.sampleRate = 11025;
+    Session.CurrentFormat.bitsPerSample = 8;
+    Session.CurrentFormat.fileKind = FileKindWav;
+    Session.DefaultFormat = Session.CurrentFormat;
+    Session.WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0);
+    Session.MainScreenUp = 1;
+  }
+  void TearDown() override {
+    DestroySoundHeader(Session.WorkingHeader);
+    ResetSessionState();
+    HeadlessKitTest::TearDown();
+  }
+
+  static bool EverShown(const KeySteps& steps, const std::string& text) {
+    for (const ScreenShot& shot : steps.shots()) {
+      if (shot.Shows(text)) return true;
+    }
+    return false;
+  }
+
+  ScopedCurrentDirectory cwd;
+  ScopedTempDir dir;
+  std::string oldFile;
+};
+
+// --- Delete --------------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, DeleteRemovesTheChosenFileOnlyWhenTheAnswerIsYes) {
+  struct Case {
+    std::vector<int> keys;
+    bool asked, deleted;
+    const char* what;
+  } cases[] = {
+      {{kTab, kEnter, kEnter}, true, true, "yes, the first choice"},
+      {{kTab, kEnter, kDown, kEnter}, true, false, "no"},
+      {{kTab, kEnter, kEscape}, true, false, "Escape at the question"},
+      {{kEscape}, false, false, "Escape in the browser"},
+  };
+  for (const Case& c : cases) {
+    std::string take = dir / "snd/take.wav";
+    WriteFileBytes(take, {1, 2, 3});
+    Session.MenuCommand = 28;
+    KeySteps steps(c.keys);
+    DeleteFileCommand();
+    EXPECT_TRUE(steps.shots()[0].Shows(" Delete a File")) << c.what;
+    EXPECT_EQ(EverShown(steps, "Are you sure you want to delete"), c.asked) << c.what;
+    EXPECT_EQ(EverShown(steps, "take.wav? "), c.asked) << c.what;
+    EXPECT_EQ(StatPath(take).exists, !c.deleted) << c.what;
+    EXPECT_EQ(Session.MainScreenUp, 1) << c.what;
+    EXPECT_EQ(Session.WorkingFilePath, oldFile) << c.what;
+  }
+}
+
+TEST_F(FileCommandsTest, TheDeleteQuestionShowsTheNameAndBothChoices) {
+  WriteFileBytes(dir / "snd/take.wav", {1});
+  Session.MenuCommand = 28;
+  KeySteps steps({kTab, kEnter, kDown});
+  DeleteFileCommand();
+  ASSERT_EQ(steps.shots().size(), 4u);
+  const ScreenShot& question = steps.shots()[2];
+  EXPECT_TRUE(question.Shows("Are you sure you want to delete"));
+  EXPECT_TRUE(question.Shows("take.wav? "));
+  EXPECT_TRUE(question.Shows("    yes                    "));
+  EXPECT_TRUE(question.Shows("    no              "));
+  EXPECT_FALSE(question.Shows(dir / "snd/take.wav"));  // the name alone, not the path
+}
+
+TEST_F(FileCommandsTest, DeleteKeepsASwitchedKindForNewFilesOnly) {
+  WriteFileBytes(dir / "snd/a.voc", {1});
+  Session.MenuCommand = 28;
+  KeySteps steps(kSwitchToVocThenFiles + std::vector<int>{kEnter, kDown, kEnter});  // "no"
+  DeleteFileCommand();
+  EXPECT_TRUE(EverShown(steps, "a.voc? "));
+  EXPECT_TRUE(StatPath(dir / "snd/a.voc").exists);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+}
+
+// --- Open ----------------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, OpenStartsInTheWorkDirectoryWithTheWorkingFilesKind) {
+  WriteFileBytes(dir / "snd/b.voc", {1});
+  WriteFileBytes(dir / "snd/a.wav", {1});
+  Session.CurrentFormat.fileKind = FileKindVoc;
+  Session.MenuCommand = 1;
+  KeySteps steps({});
+  OpenFileCommand();
+  const ScreenShot& shot = steps.Last();
+  EXPECT_TRUE(shot.Shows(" Open a File"));
+  EXPECT_TRUE(shot.Shows("Current Directory: " + dir / "snd/"));
+  EXPECT_EQ(shot.Text(8, 4, 7), " b.voc ");
+  EXPECT_EQ(shot.Text(9, 4, 7), "       ");
+  EXPECT_EQ(Session.MainScreenUp, 1);
+}
+
+TEST_F(FileCommandsTest, OpenCancelledAtSaveChangesShowsNoBrowser) {
+  Session.Modified = 1;
+  KeySteps steps({kEscape});
+  OpenFileCommand();
+  EXPECT_TRUE(steps.shots()[0].Shows("Save changes?"));
+  EXPECT_FALSE(EverShown(steps, " Open a File"));
+  EXPECT_EQ(Session.MainScreenUp, 1);  // the main screen was never closed
+  EXPECT_EQ(Session.Modified, 1);
+}
+
+TEST_F(FileCommandsTest, OpenCancelledKeepsTheWorkingKindAndGivesNewFilesTheSwitchedOne) {
+  KeySteps steps(kSwitchToVocThenFiles + std::vector<int>{kEscape});
+  OpenFileCommand();
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.WorkingFilePath, oldFile);
+  EXPECT_EQ(Session.MainScreenUp, 1);
+
+  // Without a switch, new files keep a kind of their own.
+  Session.DefaultFormat.fileKind = FileKindVoc;
+  KeySteps cancel({kEscape});
+  OpenFileCommand();
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+}
+
+TEST_F(FileCommandsTest, OpenLoadsTheChosenFile) {
+  Session.DriverPresent = 1;
+  std::string take = dir / "snd/take.wav";
+  WriteFileBytes(take, WavPcmFile(22050, 16, 2, 4 * 22050));
+  KeySteps steps({kTab, kEnter});
+  OpenFileCommand();
+  EXPECT_EQ(Session.WorkingFilePath, take);
+  EXPECT_EQ(Session.DisplayName, take);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
+  EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 22050);
+  EXPECT_EQ(Session.MainScreenUp, 1);
+  EXPECT_EQ(GetPlayPosition(), 0);
+}
+
+TEST_F(FileCommandsTest, OpenAfterASwitchLoadsAFileOfTheOtherKind) {
+  Session.DriverPresent = 1;
+  std::string one = dir / "snd/one.voc";
+  WriteFileBytes(one, OneBlockVoc(100, false));
+  KeySteps steps(kSwitchToVocThenFiles + std::vector<int>{kEnter});
+  OpenFileCommand();
+  EXPECT_EQ(Session.WorkingFilePath, one);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11111u);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+}
+
+TEST_F(FileCommandsTest, AChosenFileThatIsNotLoadedLeavesTheWorkingKindAsItWas) {
+  // A VOC file the driver does not take: the conversion question comes up and is escaped,
+  // so the old WAV working file stays, and so must the kind in its format record.
+  Session.DriverPresent = 1;
+  WriteFileBytes(dir / "snd/odd.voc", {'n', 'o', 't', ' ', 'V', 'O', 'C'});
+  KeySteps steps(kSwitchToVocThenFiles + std::vector<int>{kEnter, kEscape});
+  OpenFileCommand();
+  EXPECT_TRUE(EverShown(steps, "Do you want to convert it?"));
+  EXPECT_EQ(Session.WorkingFilePath, oldFile);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+}
+
+}  // namespace

@@ -1,0 +1,481 @@
+// Saving: SaveToPath's three ways (nothing, copy, rename), its failures, and the Save As
+// dialog with its questions on the headless kit.
+#include "ui/save.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/file_failure.h"
+#include "session/session_state.h"
+#include "soundfile/paths.h"
+#include "support/shell_fixture.h"
+#include "ui/critical_error.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+const Bytes kOld = {'o', 'l', 'd'};
+
+uint32_t ModeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+}
+
+// True when one of the screen rows holds the text.
+bool OnAnyRow(const std::vector<std::string>& rows, const std::string& text) {
+  for (const std::string& row : rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+std::vector<int> Typed(const std::string& text) {
+  std::vector<int> keys;
+  for (char c : text) keys.push_back(KitCharKey(char32_t(c)));
+  return keys;
+}
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class SaveTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    Session.Modified = 1;
+  }
+  // A working file holding bytes 0..99 (a temporary file, or the user's own file in home).
+  std::string Working(bool usersOwn, const std::string& name = "take.wav") {
+    std::string path = UseWorkingFile(0, usersOwn, name);
+    WriteFileBytes(path, Contents());
+    return path;
+  }
+  static Bytes Contents() {
+    Bytes b;
+    for (int i = 0; i < 100; ++i) b.push_back(uint8_t(i));
+    return b;
+  }
+  // Remembers the first screen on which text appears (the kit waiting for a key).
+  void WatchFor(const std::string& text, std::vector<int> keys, std::vector<std::string>& rows) {
+    StepWhenKeysRunOut(std::move(keys), [text, &rows](size_t) {
+      if (rows.empty() && OnScreen(text)) rows = Screen();
+    });
+  }
+};
+
+TEST_F(SaveTest, SameFileUnderAnotherSpellingWritesNothing) {
+  for (bool usersOwn : {false, true}) {
+    std::string working = Working(usersOwn);
+    std::string base = usersOwn ? home.path() : dir.path();
+    std::filesystem::create_directory(base + "sub");
+    std::string linked = base + "linked.wav";
+    ::link(working.c_str(), linked.c_str());
+    std::string name = NamePart(working);
+    for (const std::string& spelling : {base + "./" + name, base + "sub/../" + name, linked}) {
+      Session.Modified = 1;
+      EXPECT_EQ(SaveToPath(spelling), 0) << spelling;
+      EXPECT_EQ(Session.Modified, 0);
+      EXPECT_EQ(Session.WorkingFilePath, working);
+      EXPECT_EQ(ReadFileBytes(working), Contents()) << spelling;
+    }
+    EXPECT_EQ(Session.KeepWorkingFile, usersOwn ? 1 : 0);
+    std::filesystem::remove(linked);
+    std::filesystem::remove(base + "sub");
+    std::filesystem::remove(working);
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST_F(SaveTest, UsersOwnFileIsCopiedAndStaysTheWorkingFile) {
+  ScopedUmask mask(022);
+  std::string working = Working(true, "orig.wav");
+  EXPECT_EQ(SaveToPath(home / "copy.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "copy.wav"), Contents());
+  EXPECT_EQ(ReadFileBytes(working), Contents());
+  EXPECT_EQ(Session.WorkingFilePath, working);
+  EXPECT_EQ(Session.KeepWorkingFile, 1);
+  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(ModeOf(home / "copy.wav"), 0644u);
+  EXPECT_EQ(home.Names(), (std::vector<std::string>{"copy.wav", "orig.wav"}));
+}
+
+TEST_F(SaveTest, TemporaryFileIsRenamedAndGetsTheUsualPermissions) {
+  ScopedUmask mask(027);
+  std::string working = Working(false);
+  ASSERT_EQ(ModeOf(working), 0600u);  // a unique temporary file is private
+  EXPECT_EQ(SaveToPath(home / "new.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "new.wav"), Contents());
+  EXPECT_EQ(ModeOf(home / "new.wav"), 0640u);
+  EXPECT_EQ(Session.WorkingFilePath, home / "new.wav");
+  EXPECT_EQ(Session.KeepWorkingFile, 1);
+  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_TRUE(dir.Names().empty());  // the temporary file is gone
+}
+
+TEST_F(SaveTest, SavingOverTheUndoFileLeavesNothingToUndo) {
+  // The user's file was edited: it is the undo file, and the edit is a temporary working file.
+  WriteFileBytes(home / "song.wav", kOld);
+  Working(false);
+  Session.UndoFilePath = home / "song.wav";
+  Session.KeepUndoFile = 1;
+  Session.UndoAvailable = 1;
+  EXPECT_EQ(SaveToPath(home / "song.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "song.wav"), Contents());
+  EXPECT_EQ(Session.WorkingFilePath, home / "song.wav");
+  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_TRUE(Session.UndoFilePath.empty());
+  EXPECT_EQ(Session.KeepUndoFile, 0);
+}
+
+TEST_F(SaveTest, RenameReplacesAnExistingFileKeepingItsPermissions) {
+  WriteFileBytes(home / "old.wav", kOld);
+  ::chmod((home / "old.wav").c_str(), 0604);
+  Working(false);
+  EXPECT_EQ(SaveToPath(home / "old.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
+  EXPECT_EQ(ModeOf(home / "old.wav"), 0604u);
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST_F(SaveTest, AcrossFileSystemsTheFileIsCopiedBesideTheTargetThenTheTemporaryDeleted) {
+  WriteFileBytes(home / "old.wav", kOld);
+  Working(false);
+  InjectFileFailure(EXDEV, FileCallKind::Rename);
+  EXPECT_EQ(SaveToPath(home / "old.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
+  EXPECT_EQ(home.Names(), std::vector<std::string>{"old.wav"});  // no copy left beside it
+  EXPECT_TRUE(dir.Names().empty());
+  EXPECT_EQ(Session.WorkingFilePath, home / "old.wav");
+  EXPECT_EQ(Session.KeepWorkingFile, 1);
+  EXPECT_EQ(Session.Modified, 0);
+}
+
+TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndTheWorkingFile) {
+  WriteFileBytes(home / "old.wav", kOld);
+  std::string working = Working(false);
+  std::vector<std::string> rows;
+  WatchFor("Permission denied", {kKeyEnter}, rows);
+  InjectFileFailure(EACCES, FileCallKind::Rename);
+  EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
+  EXPECT_FALSE(rows.empty());  // reported once
+  EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
+  EXPECT_EQ(ReadFileBytes(working), Contents());
+  EXPECT_EQ(Session.WorkingFilePath, working);
+  EXPECT_EQ(Session.KeepWorkingFile, 0);
+  EXPECT_EQ(Session.Modified, 1);
+}
+
+TEST_F(SaveTest, FailedCopyKeepsTheOldFile) {
+  WriteFileBytes(home / "old.wav", kOld);
+  Working(true, "orig.wav");
+  std::vector<std::string> rows;
+  WatchFor("No space left on device", {kKeyEnter}, rows);
+  InjectFileFailure(ENOSPC, FileCallKind::Write);
+  EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
+  EXPECT_FALSE(rows.empty());
+  EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
+  EXPECT_EQ(home.Names(), (std::vector<std::string>{"old.wav", "orig.wav"}));
+  EXPECT_EQ(Session.Modified, 1);
+}
+
+TEST_F(SaveTest, AbortedDiskPromptFailsWithoutAMessage) {
+  SetCriticalErrorPrompt(CriticalErrorHandler);
+  std::string working = Working(false);
+  bool waited = false;
+  KitHeadlessPushKey(KitCharKey('a'));  // the answer to the disk prompt
+  LookWhenKeysRunOut([&] { waited = true; });
+  InjectFileFailure(EIO, FileCallKind::Rename);
+  EXPECT_EQ(SaveToPath(home / "new.wav"), -1);
+  EXPECT_FALSE(waited);  // no message box asked for a key
+  EXPECT_EQ(Session.CriticalAbort, 0);
+  EXPECT_EQ(ReadFileBytes(working), Contents());
+  EXPECT_FALSE(std::filesystem::exists(home / "new.wav"));
+}
+
+TEST_F(SaveTest, SavingThroughALinkReplacesWhatItPointsAt) {
+  WriteFileBytes(home / "real.wav", kOld);
+  std::filesystem::create_symlink(home / "real.wav", home / "link.wav");
+  Working(false);
+  EXPECT_EQ(SaveToPath(home / "link.wav"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(home / "link.wav"));
+  EXPECT_EQ(ReadFileBytes(home / "real.wav"), Contents());
+}
+
+TEST_F(SaveTest, AnotherUsersLinkInASharedDirectoryIsNeverWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  // In a sticky, world-writable directory, another user's out.wav leads to the victim's file.
+  std::string shared = home / "shared/";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteFileBytes(home / "victim.wav", kOld);
+  std::string link = shared + "out.wav";
+  ASSERT_EQ(::symlink((home / "victim.wav").c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  for (bool usersOwn : {false, true}) {
+    SCOPED_TRACE(usersOwn ? "copy" : "rename");
+    std::string working = Working(usersOwn);
+    std::vector<std::string> rows;
+    WatchFor("Not saved", {kKeyEnter}, rows);
+    EXPECT_EQ(SaveToPath(link), -1);
+    EXPECT_TRUE(OnAnyRow(rows, link)) << "the message names the link";
+    EXPECT_EQ(ReadFileBytes(home / "victim.wav"), kOld);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(ReadFileBytes(working), Contents());
+    EXPECT_EQ(Session.Modified, 1);
+  }
+}
+
+TEST_F(SaveTest, AFileTheUserMadeReadOnlyIsNotReplaced) {
+  for (bool usersOwn : {false, true}) {
+    SCOPED_TRACE(usersOwn ? "copy" : "rename");
+    WriteFileBytes(home / "kept.wav", kOld);
+    ASSERT_EQ(::chmod((home / "kept.wav").c_str(), 0444), 0);
+    std::string working = Working(usersOwn);
+    std::vector<std::string> rows;
+    WatchFor("read-only", {kKeyEnter}, rows);
+    EXPECT_EQ(SaveToPath(home / "kept.wav"), -1);
+    EXPECT_TRUE(OnAnyRow(rows, home / "kept.wav"));
+    EXPECT_EQ(ReadFileBytes(home / "kept.wav"), kOld);
+    EXPECT_EQ(ModeOf(home / "kept.wav"), 0444u);
+    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(Session.Modified, 1);
+    ::chmod((home / "kept.wav").c_str(), 0644);
+  }
+}
+
+TEST_F(SaveTest, ACopyAcrossFileSystemsRemovesWhatAKilledOneLeftButNotOneInProgress) {
+  WriteFileBytes(home / "old.wav", kOld);
+  // A leftover of a save that was killed, and the copy of a save still running (its lock held).
+  WriteFileBytes(home / ".old.wav.sonitrek-partial-Ab3dE9", {1, 2});
+  std::string running;
+  FileHandle held = CreateLockedUniqueFile(home.path(), ".other.wav.sonitrek-partial-", running);
+  ASSERT_NE(held, kNoFile);
+  Working(false);
+  InjectFileFailure(EXDEV, FileCallKind::Rename);
+  EXPECT_EQ(SaveToPath(home / "old.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
+  EXPECT_EQ(home.Names(), (std::vector<std::string>{NamePart(running), "old.wav"}));
+  FileClose(held);
+}
+
+TEST_F(SaveTest, ACopyInProgressHasAHiddenNameThatSaysWhatItIs) {
+  // The copy fails while it is written: the unfinished file is there at that moment.
+  WriteFileBytes(home / "old.wav", kOld);
+  Working(true);
+  std::vector<std::string> during;
+  InjectFileFailure(ENOSPC, FileCallKind::Write);
+  struct Look {
+    const ScopedTempDir& home;
+    std::vector<std::string>& names;
+  } look{home, during};
+  SetFileFailureHook([](void* c) { static_cast<Look*>(c)->names = static_cast<Look*>(c)->home.Names(); }, &look);
+  std::vector<std::string> rows;
+  WatchFor("No space", {kKeyEnter}, rows);
+  EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
+  SetFileFailureHook(nullptr, nullptr);
+  ASSERT_EQ(during.size(), 3u);  // the user's take.wav, old.wav and the unfinished copy
+  EXPECT_TRUE(WildcardMatch(".old.wav.sonitrek-partial-??????", during[0])) << during[0];
+  EXPECT_EQ(home.Names(), (std::vector<std::string>{"old.wav", "take.wav"}));
+}
+
+TEST_F(SaveTest, ExtensionRuleWorksOnTheFileNameOnly) {
+  struct Case {
+    const char* path;
+    int16_t kind;
+    const char* expected;
+  };
+  for (Case c : {Case{"/h/my.songs/take", FileKindWav, "/h/my.songs/take.WAV"},
+                 Case{"/h/my.songs/take.voc", FileKindWav, "/h/my.songs/take.WAV"},
+                 Case{"/h/a.b/take.tar.wav", FileKindVoc, "/h/a.b/take.tar.VOC"},
+                 Case{"take", FileKindVoc, "take.VOC"}, Case{"/h/.hidden", FileKindWav, "/h/.hidden.WAV"},
+                 Case{"/h/.hidden.voc", FileKindWav, "/h/.hidden.WAV"}}) {
+    EXPECT_EQ(WithKindExtension(c.path, c.kind), c.expected) << c.path;
+  }
+}
+
+class SaveAsTest : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    Working(false);
+    BuildMainScreen();
+    PaintMainScreen();
+  }
+};
+
+TEST_F(SaveAsTest, DialogShowsTheNameFieldAndATypedNameGetsTheKindsExtension) {
+  std::filesystem::create_directory(home / "my.songs");
+  std::string label, frame;
+  uint8_t attr = 0;
+  StepWhenKeysRunOut(Typed(home / "my.songs/song") + std::vector<int>{kKeyEnter}, [&](size_t step) {
+    if (step > 0) return;
+    label = Text(3, 1, 11);
+    frame = Text(2, 0, 2) + Text(4, 41, 1);
+    attr = Attr(3, 1);
+  });
+  EXPECT_EQ(SaveAsAction(3), 4);
+  EXPECT_EQ(label, "File name: ");
+  EXPECT_EQ(frame, "┌─┘");  // 1 x 40 at row 3, column 1, single-line frame
+  EXPECT_EQ(attr, 0x70);
+  EXPECT_EQ(Session.DisplayName, home / "my.songs/song.WAV");
+  EXPECT_EQ(ReadFileBytes(home / "my.songs/song.WAV"), Contents());
+  EXPECT_EQ(Session.MenuCommand, 4);
+  EXPECT_EQ(Session.SaveCancelled, 0);
+  EXPECT_TRUE(OnScreen("Sonitrek  song.WAV"));
+}
+
+TEST_F(SaveAsTest, ProposedNameTakesTheWorkingFilesKind) {
+  struct Case {
+    const char* shown;
+    int16_t kind;
+    const char* saved;
+  };
+  std::filesystem::create_directory(home / "my.songs");
+  for (Case c : {Case{"my.songs/take", FileKindWav, "my.songs/take.WAV"},
+                 Case{"my.songs/other.voc", FileKindWav, "my.songs/other.WAV"},
+                 Case{"my.songs/take.wav", FileKindVoc, "my.songs/take.VOC"}}) {
+    Session.CurrentFormat.fileKind = c.kind;
+    Session.DisplayName = home / c.shown;
+    Working(true, "orig.wav");
+    KitHeadlessPushKey(kKeyEnter);
+    SaveAsAction(3);
+    EXPECT_EQ(Session.DisplayName, home / c.saved);
+    EXPECT_EQ(ReadFileBytes(home / c.saved), Contents()) << c.saved;
+  }
+}
+
+TEST_F(SaveAsTest, ExistingFileIsReplacedOnlyAfterYes) {
+  WriteFileBytes(home / "old.WAV", kOld);
+  Session.DisplayName = home / "old.WAV";
+  std::vector<std::string> rows;
+  std::vector<uint8_t> attrs;
+  StepWhenKeysRunOut({kKeyEnter, kKeyDown, kKeyEnter, kKeyEscape}, [&](size_t) {
+    if (rows.empty() && OnScreen("Overwrite existing file?")) {
+      rows = {Text(3, 3, 24), Text(4, 3, 22), Text(5, 3, 14)};
+      attrs = {Attr(3, 3), Attr(4, 3), Attr(5, 3)};
+    }
+  });
+  SaveAsAction(3);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Overwrite existing file?", "    yes               ", "    no        "}));
+  EXPECT_EQ(attrs, (std::vector<uint8_t>{0x70, 0x07, 0x70}));  // the first choice highlighted
+  EXPECT_EQ(ReadFileBytes(home / "old.WAV"), kOld);  // "no", then Escape in the name field
+  EXPECT_EQ(Session.SaveCancelled, 1);
+  EXPECT_EQ(Session.DisplayName, home / "old.WAV");
+  EXPECT_EQ(Session.Modified, 1);
+
+  StepWhenKeysRunOut({kKeyEnter, kKeyEnter}, [](size_t) {});
+  SaveAsAction(3);
+  EXPECT_EQ(ReadFileBytes(home / "old.WAV"), Contents());
+  EXPECT_EQ(Session.SaveCancelled, 0);
+  EXPECT_EQ(Session.Modified, 0);
+}
+
+TEST_F(SaveAsTest, TheOverwriteQuestionNamesTheFileALinkLeadsTo) {
+  WriteFileBytes(home / "real.WAV", kOld);
+  std::filesystem::create_symlink(home / "real.WAV", home / "link.WAV");
+  Session.DisplayName = home / "link.WAV";
+  std::vector<std::string> rows;
+  StepWhenKeysRunOut({kKeyEnter, kKeyDown, kKeyEnter, kKeyEscape}, [&](size_t) {
+    if (rows.empty() && OnScreen("Overwrite existing file?")) rows = {Text(3, 3, 24), Text(4, 3, 60)};
+  });
+  SaveAsAction(3);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "Overwrite existing file?");
+  EXPECT_EQ(rows[1].find(home / "real.WAV"), 0u) << rows[1];
+  EXPECT_EQ(ReadFileBytes(home / "real.WAV"), kOld);
+}
+
+TEST_F(SaveAsTest, SaveOverAReadOnlyFileIsRefusedAndGoesToSaveAs) {
+  WriteFileBytes(home / "kept.wav", kOld);
+  ASSERT_EQ(::chmod((home / "kept.wav").c_str(), 0444), 0);
+  Session.DisplayName = home / "kept.wav";
+  std::vector<std::string> refused, unable, dialog;
+  StepWhenKeysRunOut({kKeyEnter, kKeyEnter, kKeyEscape}, [&](size_t) {
+    if (refused.empty() && OnScreen("read-only")) refused = Screen();
+    if (unable.empty() && OnScreen("Unable to save file.")) unable = Screen();
+    if (dialog.empty() && OnScreen("File name:")) dialog = Screen();
+  });
+  EXPECT_EQ(SaveAction(3), 3);
+  EXPECT_FALSE(refused.empty());
+  EXPECT_FALSE(unable.empty());
+  EXPECT_FALSE(dialog.empty()) << "Save As follows";
+  EXPECT_EQ(ReadFileBytes(home / "kept.wav"), kOld);
+  EXPECT_EQ(Session.SaveCancelled, 1);
+  EXPECT_EQ(Session.Modified, 1);
+}
+
+TEST_F(SaveAsTest, NameInAMissingDirectoryIsNotAValidPath) {
+  std::string message;
+  StepWhenKeysRunOut(Typed(home / "nodir/x") + std::vector<int>{kKeyEnter, kKeyEnter, kKeyEscape}, [&](size_t) {
+    if (message.empty() && OnScreen("Not a valid path.")) message = Text(3, 3, 17);
+  });
+  SaveAsAction(3);
+  EXPECT_EQ(message, "Not a valid path.");  // at row 3, column 3
+  EXPECT_EQ(Session.SaveCancelled, 1);
+  EXPECT_EQ(Session.DisplayName, "");
+  EXPECT_FALSE(std::filesystem::exists(home / "nodir"));
+}
+
+TEST_F(SaveAsTest, EscapePutsTheNameBack) {
+  Session.DisplayName = home / "take.voc";
+  KitHeadlessPushKey(kKeyEscape);
+  EXPECT_EQ(SaveAsAction(3), 4);
+  EXPECT_EQ(Session.SaveCancelled, 1);
+  EXPECT_EQ(Session.DisplayName, home / "take.voc");
+  EXPECT_EQ(home.Names(), std::vector<std::string>{});
+}
+
+TEST_F(SaveAsTest, SaveWithANameSavesThereAndFallsBackToSaveAsOnFailure) {
+  Session.DisplayName = home / "direct.wav";
+  EXPECT_EQ(SaveAction(3), 3);
+  EXPECT_EQ(Session.MenuCommand, 3);
+  EXPECT_EQ(ReadFileBytes(home / "direct.wav"), Contents());
+
+  Working(false);
+  Session.DisplayName = home / "nodir/x.wav";
+  std::vector<std::string> rows;
+  WatchFor("Unable to save file.", {kKeyEnter, kKeyEscape}, rows);
+  EXPECT_EQ(SaveAction(3), 3);
+  EXPECT_FALSE(rows.empty());
+  EXPECT_EQ(Session.SaveCancelled, 1);
+}
+
+TEST_F(SaveAsTest, SaveChangesAsksOnlyWhenModified) {
+  Session.Modified = 0;
+  EXPECT_EQ(SaveChangesPrompt(), 0);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+
+  struct Case {
+    std::vector<int> keys;
+    int result;
+  };
+  // Escape; "no"; "yes" then Escape in the name field; "yes" with a name typed.
+  for (const Case& c : {Case{{kKeyEscape}, 1}, Case{{kKeyDown, kKeyEnter}, 0},
+                        Case{{kKeyEnter, kKeyEscape}, 1},
+                        Case{std::vector<int>{kKeyEnter} + Typed(home / "kept") + std::vector<int>{kKeyEnter}, 0}}) {
+    Session.Modified = 1;
+    Session.DisplayName.clear();
+    std::vector<std::string> rows;
+    WatchFor("Save changes?", c.keys, rows);
+    EXPECT_EQ(SaveChangesPrompt(), c.result);
+    EXPECT_FALSE(rows.empty());
+  }
+  EXPECT_EQ(ReadFileBytes(home / "kept.WAV"), Contents());
+}
+
+}  // namespace

@@ -1,0 +1,688 @@
+// The Setup form on the headless kit: what it shows, its Tab order, the rate field's range,
+// the directories, the two conversion questions and what is applied afterwards.
+#include "ui/setup_dialog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_failure.h"
+#include "platform/sound/sound_format.h"
+#include "session/session_state.h"
+#include "soundfile/paths.h"
+#include "soundfile/sound_header.h"
+#include "support/headless_kit.h"
+#include "support/test_files.h"
+
+namespace {
+
+using QuestionRows = std::array<std::string, 3>;
+const QuestionRows kKindQuestion = {" Do you want to change the", " file format of the current",
+                                    " file? "};
+const QuestionRows kRateQuestion = {" Do you want to change the", " sample rate of the current",
+                                    " file? "};
+const std::string kYes = "    yes                     ";
+const std::string kNo = "    no                     ";
+
+// The screen places of the six field pictures (the first input position of each).
+struct FieldPlace {
+  const char* name;
+  int row, col;
+};
+constexpr FieldPlace kFieldPlaces[] = {
+    {"File format", 3, 16}, {"Sample rate", 7, 16}, {"Temp Directory", 15, 19},
+    {"Work Directory", 19, 19}, {"Stereo", 3, 57}, {"Bit resolution", 7, 65},
+};
+
+// Every screen shown while the dialog waited for a key, kept row by row.
+class ScreenLog {
+ public:
+  explicit ScreenLog(std::function<void()> alsoAtEachWait = nullptr) {
+    KitSetWaitHook([this, alsoAtEachWait](int, int) {
+      if (KitCurrentWindow() == nullptr) return kKeyNone;  // the call at installation
+      std::array<std::string, kKitScreenRows> rows;
+      for (int r = 0; r < kKitScreenRows; ++r) rows[r] = KitHeadlessRowText(r);
+      screens.push_back(rows);
+      if (alsoAtEachWait) alsoAtEachWait();
+      return kKeyNone;
+    });
+  }
+  ~ScreenLog() { KitSetWaitHook(nullptr); }
+
+  // How many times the text came up: runs of screens that show it on one of their rows.
+  int Count(const std::string& text) const { return CountStacked({text}); }
+
+  // The same for texts on rows that follow each other.
+  int CountStacked(const std::vector<std::string>& texts) const {
+    int n = 0;
+    bool before = false;
+    for (const auto& rows : screens) {
+      bool now = Shows(rows, texts);
+      if (now && !before) ++n;
+      before = now;
+    }
+    return n;
+  }
+
+  std::vector<std::array<std::string, kKitScreenRows>> screens;
+
+ private:
+  static bool Shows(const std::array<std::string, kKitScreenRows>& rows,
+                    const std::vector<std::string>& texts) {
+    for (size_t r = 0; r + texts.size() <= rows.size(); ++r) {
+      bool all = true;
+      for (size_t i = 0; i < texts.size() && all; ++i) {
+        all = rows[r + i].find(texts[i]) != std::string::npos;
+      }
+      if (all) return true;
+    }
+    return false;
+  }
+};
+
+int EntriesIn(const std::string& directory) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++n;
+  return n;
+}
+
+Bytes FormatBytes(const SoundFormat& f) {
+  Bytes out(kSoundFormatBytes);
+  EncodeSoundFormat(f, out.data());
+  return out;
+}
+
+SoundFormat Format(uint32_t rate, int16_t bits, int16_t stereo, int16_t kind,
+                   int16_t compression = 0) {
+  SoundFormat f;
+  f.sampleRate = rate;
+  f.bitsPerSample = bits;
+  f.stereo = stereo;
+  f.fileKind = kind;
+  f.compression = compression;
+  return f;
+}
+
+class SetupDialogTest : public HeadlessKitTest {
+ protected:
+  void SetUp() override {
+    HeadlessKitTest::SetUp();
+    ASSERT_TRUE(MakeDirectories(dir / "temp/"));
+    ASSERT_TRUE(MakeDirectories(dir / "work/"));
+    ASSERT_TRUE(MakeDirectories(dir / "sound/"));
+    StartState();
+  }
+  // The session as each case starts it: directories and formats.
+  void StartState() {
+    DestroySoundHeader(Session.WorkingHeader);
+    ResetSessionState();
+    ChangeDirectory(dir.path());
+    Session.TempDir = dir / "temp/";
+    Session.WorkDir = dir / "work/";
+    Session.CurrentFormat = Format(11025, 8, 0, FileKindWav);
+    Session.DefaultFormat = Format(44100, 16, 1, FileKindVoc);
+  }
+  void TearDown() override {
+    DestroySoundHeader(Session.WorkingHeader);
+    ResetSessionState();
+    HeadlessKitTest::TearDown();
+  }
+
+  // Moves from the File format field to the field with the given place in the Tab order.
+  static void TabTo(int field) {
+    for (int i = 0; i < field; ++i) KitHeadlessPushKey(kKeyTab);
+  }
+  // Types over the value of the field under the cursor (the first key replaces it).
+  static void Type(const std::string& text) { KitHeadlessPushText(text); }
+
+  ScopedCurrentDirectory cwd;
+  ScopedTempDir dir;
+};
+
+// --- What the form shows ------------------------------------------------------------------
+
+TEST_F(SetupDialogTest, ShowsTheFrameTheFieldsAndTheCompressionOfTheWorkingFile) {
+  Session.CurrentFormat = Format(22050, 16, 1, FileKindWav, CompressionMuLaw);
+  Session.WorkDir = "/";
+  std::vector<std::string> shown;
+  std::vector<uint8_t> attrs;
+  LookWhenKeysRunOut([&] {
+    shown = {Text(0, 0, 3),   Text(0, 36, 5),  Text(22, 75, 3), Text(11, 2, 25),
+             Text(3, 3, 30),  Text(3, 48, 27), Text(7, 3, 30),  Text(7, 48, 27),
+             Text(19, 3, 43), Text(kKitPromptRow, 0, 22)};
+    attrs = {Attr(5, 5), Attr(7, 3), Attr(3, 16)};
+  });
+  SetupDialog();
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "┌──", "Setup", "══╝", " Compression: µLaw       ",
+                       "File format: WAV" + std::string(14, ' '),
+                       " Stereo? Yes" + std::string(15, ' '),
+                       "Sample rate: 22050" + std::string(12, ' '),
+                       " Bit resolution: 16 bits   ",
+                       "Work Directory: /" + std::string(26, ' '),
+                       "Enter the file format "}));
+  // The frame in the panel colour, the fields in the pop-up colour, the field under the
+  // cursor with the two nibbles swapped.
+  EXPECT_EQ(attrs, (std::vector<uint8_t>{0x17, 0x70, 0x07}));
+}
+
+TEST_F(SetupDialogTest, CompressionNamesByCode) {
+  struct Case {
+    int16_t code;
+    std::string shown;
+    int16_t codeAfter;
+  } cases[] = {
+      {0, "None       ", 0}, {1, "4 bit      ", 1}, {2, "2.6 bit VOC", 2}, {3, "2 bit VOC  ", 3},
+      {4, "4 bit ADPCM", 4}, {5, "4 BIT CCITT", 5}, {6, "DVI ADPCM  ", 6}, {7, "4 BIT MMA  ", 7},
+      {8, "ALaw       ", 8}, {9, "µLaw       ", 9}, {-3, "None       ", 0},
+  };
+  for (const Case& c : cases) {
+    Session.CurrentFormat.compression = c.code;
+    std::string shown;
+    LookWhenKeysRunOut([&] { shown = Text(11, 16, 11); });
+    SetupDialog();
+    EXPECT_EQ(shown, c.shown) << c.code;
+    EXPECT_EQ(Session.CurrentFormat.compression, c.codeAfter) << c.code;
+  }
+}
+
+TEST_F(SetupDialogTest, TabAndShiftTabGoRoundTheFieldsInTheirOrder) {
+  std::vector<std::string> visited;
+  ScreenLog log([&] {
+    for (const FieldPlace& p : kFieldPlaces) {
+      if (Attr(p.row, p.col) == 0x07) visited.push_back(p.name);
+    }
+  });
+  for (int i = 0; i < 6; ++i) KitHeadlessPushKey(kKeyTab);
+  for (int i = 0; i < 6; ++i) KitHeadlessPushKey(kKeyShiftTab);
+  KitHeadlessPushKey(kKeyEscape);
+  SetupDialog();
+  EXPECT_EQ(visited, (std::vector<std::string>{
+                         "File format", "Sample rate", "Temp Directory", "Work Directory", "Stereo",
+                         "Bit resolution", "File format", "Bit resolution", "Stereo",
+                         "Work Directory", "Temp Directory", "Sample rate", "File format"}));
+}
+
+// --- Leaving at once ---------------------------------------------------------------------
+
+TEST_F(SetupDialogTest, LeavingAtOnceTakesTheWorkingFilesFormatAndMakesTheWorkDirectoryCurrent) {
+  for (int leaveKey : {kKeyEscape, kKeyEnter}) {
+    ChangeDirectory(dir.path());
+    Session.CurrentFormat = Format(22050, 16, 1, FileKindWav);
+    for (int i = 0; i < 6; ++i) Session.CurrentFormat.driverReserved[i] = uint8_t(0xA0 + i);
+    Session.DefaultFormat = Format(8000, 8, 0, FileKindVoc);
+    Bytes before = FormatBytes(Session.CurrentFormat);
+    ScreenLog log;
+    KitHeadlessPushKey(leaveKey);
+    SetupDialog();
+    EXPECT_EQ(FormatBytes(Session.DefaultFormat), before) << leaveKey;
+    EXPECT_EQ(FormatBytes(Session.CurrentFormat), before) << leaveKey;
+    EXPECT_EQ(CurrentDirectory(), dir / "work/") << leaveKey;
+    EXPECT_EQ(Session.TempDir, dir / "temp/");
+    EXPECT_EQ(Session.WorkDir, dir / "work/");
+    EXPECT_EQ(log.Count(kKindQuestion[1]), 0);
+    EXPECT_EQ(log.Count(kRateQuestion[1]), 0);
+    EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+  }
+}
+
+TEST_F(SetupDialogTest, NewFilesAreNeverGivenTheWorkingFilesCompression) {
+  Session.CurrentFormat = Format(8000, 8, 0, FileKindWav, CompressionALaw);
+  KitHeadlessPushKey(kKeyEscape);
+  SetupDialog();
+  EXPECT_EQ(Session.DefaultFormat.compression, CompressionNone);
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 8000u);
+  EXPECT_EQ(Session.CurrentFormat.compression, CompressionALaw);
+}
+
+// --- The fields ----------------------------------------------------------------------------
+
+TEST_F(SetupDialogTest, StereoAndBitResolutionGoToTheFormatForNewFiles) {
+  TabTo(4);
+  KitHeadlessPushKey(kKeySpace);  // Stereo: No -> Yes
+  KitHeadlessPushKey(kKeyTab);
+  Type("1");  // Bit resolution: 16
+  KitHeadlessPushKey(kKeyEnter);
+  SetupDialog();
+  EXPECT_EQ(Session.DefaultFormat.stereo, 1);
+  EXPECT_EQ(Session.DefaultFormat.bitsPerSample, 16);
+  EXPECT_EQ(Session.CurrentFormat.stereo, 0);
+  EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
+}
+
+TEST_F(SetupDialogTest, RateFieldRefusesRatesOutsideItsRangeAndKeepsTheCursor) {
+  for (const char* typed : {"99", "192001"}) {
+    ScreenLog log;
+    TabTo(1);
+    Type(typed);
+    KitHeadlessPushKey(kKeyTab);  // refused: the cursor stays in the rate field
+    for (int i = 0; i < 6; ++i) KitHeadlessPushKey(kKeyBackspace);
+    Type("8000");
+    KitHeadlessPushKey(kKeyEnter);
+    KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // no, do not change the working file
+    SetupDialog();
+    EXPECT_EQ(log.Count("Out of range; sample rate: (100,192000)"), 1) << typed;
+    EXPECT_EQ(Session.DefaultFormat.sampleRate, 8000u) << typed;
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u) << typed;
+    EXPECT_EQ(KitHeadlessKeysLeft(), 0) << typed;
+  }
+}
+
+TEST_F(SetupDialogTest, RateFieldTakesTheEndsOfItsRange) {
+  for (uint32_t rate : {100u, 192000u}) {
+    ScreenLog log;
+    TabTo(1);
+    Type(std::to_string(rate));
+    KitHeadlessPushKey(kKeyTab);  // on to the Temp Directory field
+    KitHeadlessPushKey(kKeyEnter);
+    KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // no
+    SetupDialog();
+    EXPECT_EQ(log.Count("Out of range"), 0) << rate;
+    EXPECT_EQ(log.Count(kRateQuestion[1]), 1) << rate;
+    EXPECT_EQ(Session.DefaultFormat.sampleRate, rate);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+  }
+  // All six digits of the highest rate are shown when the cursor is elsewhere.
+  Session.CurrentFormat.sampleRate = 192000;
+  std::string shown;
+  LookWhenKeysRunOut([&] { shown = Text(7, 3, 20); });
+  SetupDialog();
+  EXPECT_EQ(shown, "Sample rate: 192000 ");
+}
+
+TEST_F(SetupDialogTest, EscapeFromARefusedRateKeepsTheRateItHad) {
+  TabTo(1);
+  Type("60");
+  KitHeadlessPushKey(kKeyEscape);
+  ScreenLog log;
+  SetupDialog();
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 11025u);
+  EXPECT_EQ(log.Count(kRateQuestion[1]), 0);
+}
+
+// --- The directories ----------------------------------------------------------------------
+
+TEST_F(SetupDialogTest, DirectoriesAreStoredAbsoluteWithATrailingSlash) {
+  struct Case {
+    std::string typedTemp, typedWork, storedTemp, storedWork;
+  } cases[] = {
+      {"sound", "work", dir / "sound/", dir / "work/"},
+      {"./sound/../temp/", dir / "sound", dir / "temp/", dir / "sound/"},
+      {dir / "work//", "/", dir / "work/", "/"},
+  };
+  for (const Case& c : cases) {
+    ChangeDirectory(dir.path());
+    TabTo(2);
+    Type(c.typedTemp);
+    KitHeadlessPushKey(kKeyTab);
+    Type(c.typedWork);
+    KitHeadlessPushKey(kKeyEnter);
+    ScreenLog log;
+    SetupDialog();
+    EXPECT_EQ(Session.TempDir, c.storedTemp) << c.typedTemp;
+    EXPECT_EQ(Session.WorkDir, c.storedWork) << c.typedWork;
+    EXPECT_EQ(CurrentDirectory(), c.storedWork);
+    EXPECT_EQ(log.Count("Not a valid"), 0);
+  }
+}
+
+TEST_F(SetupDialogTest, TildeMeansTheHomeDirectory) {
+  const char* saved = std::getenv("HOME");
+  std::string old = saved ? saved : "";
+  setenv("HOME", (dir / "sound").c_str(), 1);
+  TabTo(3);
+  Type("~");
+  KitHeadlessPushKey(kKeyEnter);
+  SetupDialog();
+  setenv("HOME", old.c_str(), 1);
+  EXPECT_EQ(Session.WorkDir, dir / "sound/");
+  EXPECT_EQ(CurrentDirectory(), dir / "sound/");
+}
+
+TEST_F(SetupDialogTest, AMissingDirectoryIsRefusedAndTheFormRunsAgainAsItWasLeft) {
+  struct Case {
+    int field;
+    const char* message;
+    std::string* stored;
+  } cases[] = {
+      {2, " Not a valid temp directory. ", &Session.TempDir},
+      {3, " Not a valid work directory. ", &Session.WorkDir},
+  };
+  for (const Case& c : cases) {
+    StartState();
+    std::vector<std::string> kindShown;  // the File format field of every screen
+    std::string storedDuringSecondPass;
+    ScreenLog log([&] { kindShown.push_back(Text(3, 16, 3)); });
+    KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+    TabTo(c.field);
+    Type("gone");
+    KitHeadlessPushKey(kKeyEnter);
+    KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // no, keep the working file as it is
+    KitHeadlessPushKey(kKeyEnter);                // Ok under the refusal
+    // The second pass: the same field gets a directory that exists.
+    TabTo(c.field);
+    Type("sound");
+    KitHeadlessPushKey(kKeyEnter);
+    KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // no again
+    SetupDialog();
+    EXPECT_EQ(log.Count(c.message), 1) << c.message;
+    EXPECT_EQ(log.Count(kKindQuestion[1]), 2) << c.message;  // asked in both passes
+    EXPECT_EQ(*c.stored, dir / "sound/") << c.message;
+    EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+    EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+    EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+    // The form came back showing VOC, as the user had left it.
+    ASSERT_GE(kindShown.size(), 2u);
+    EXPECT_EQ(kindShown.back(), "VOC");
+  }
+}
+
+TEST_F(SetupDialogTest, ARefusedDirectoryIsKeptAbsoluteForTheNextPass) {
+  TabTo(2);
+  Type("gone");
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKey(kKeyEnter);   // Ok
+  KitHeadlessPushKey(kKeyEscape);  // the second pass is left with the refused value
+  KitHeadlessPushKey(kKeyEnter);   // Ok
+  TabTo(2);
+  Type(dir / "temp");
+  KitHeadlessPushKey(kKeyEnter);
+  std::vector<std::string> tempDirs;
+  ScreenLog log([&] { tempDirs.push_back(Session.TempDir); });
+  SetupDialog();
+  EXPECT_EQ(log.Count(" Not a valid temp directory. "), 2);
+  EXPECT_NE(std::find(tempDirs.begin(), tempDirs.end(), dir / "gone/"), tempDirs.end());
+  EXPECT_EQ(Session.TempDir, dir / "temp/");
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+TEST_F(SetupDialogTest, ATempDirectoryWithoutWritePermissionIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write everywhere";
+  ASSERT_TRUE(MakeDirectories(dir / "locked/"));
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
+  TabTo(2);
+  Type("locked");
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKey(kKeyEnter);  // Ok
+  TabTo(2);
+  Type("temp");
+  KitHeadlessPushKey(kKeyEnter);
+  ScreenLog log;
+  SetupDialog();
+  chmod((dir / "locked").c_str(), 0755);
+  EXPECT_EQ(log.Count(" Not a valid temp directory. "), 1);
+  EXPECT_EQ(Session.TempDir, dir / "temp/");
+}
+
+TEST_F(SetupDialogTest, AfterAnAbortedDiskPromptNothingIsCheckedOrApplied) {
+  Session.CriticalAbort = kCriticalAbortValue;
+  TabTo(1);
+  Type("8000");
+  KitHeadlessPushKey(kKeyTab);
+  Type("gone");
+  KitHeadlessPushKey(kKeyEnter);
+  ScreenLog log;
+  SetupDialog();
+  EXPECT_EQ(Session.CriticalAbort, 0);
+  EXPECT_EQ(Session.TempDir, "gone/");
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 11025u);
+  EXPECT_EQ(log.Count("Not a valid"), 0);
+  EXPECT_EQ(log.Count(kRateQuestion[1]), 0);
+  EXPECT_EQ(CurrentDirectory(), dir.path());
+}
+
+// --- The conversion questions --------------------------------------------------------------
+
+TEST_F(SetupDialogTest, TheQuestionsAndTheirChoices) {
+  ScreenLog log;
+  KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+  TabTo(1);
+  Type("8000");
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKey(kKeyEscape);  // leaving a question is a no
+  KitHeadlessPushKey(kKeyEscape);
+  SetupDialog();
+  for (const QuestionRows& rows : {kKindQuestion, kRateQuestion}) {
+    EXPECT_EQ(log.CountStacked({rows[0], rows[1], rows[2], kYes, kNo}), 1) << rows[1];
+  }
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 8000u);
+  EXPECT_EQ(FormatBytes(Session.CurrentFormat), FormatBytes(Format(11025, 8, 0, FileKindWav)));
+}
+
+TEST_F(SetupDialogTest, ASixteenBitVocFormatForNewFilesIsPointedOut) {
+  Session.CurrentFormat = Format(11025, 16, 0, FileKindWav);
+  ScreenLog log;
+  KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // no
+  KitHeadlessPushKey(kKeyEnter);               // Ok under the warning
+  SetupDialog();
+  EXPECT_EQ(log.Count("Cannot use VOC format for 16 bit files"), 1);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.DefaultFormat.bitsPerSample, 16);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+// --- Converting the working file ----------------------------------------------------------
+
+// A working file of the user's own: a 44-byte PCM WAV header, mono, 11025 Hz, and 300 data
+// bytes (8 bits unless a case writes it again with 16).
+class SetupConversionTest : public SetupDialogTest {
+ protected:
+  void SetUp() override {
+    SetupDialogTest::SetUp();
+    for (int i = 0; i < 300; ++i) data.push_back(uint8_t(i * 7));
+    original = dir / "work/take.wav";
+    WriteWorkingFile(8);
+  }
+
+  void WriteWorkingFile(int16_t bits) {
+    uint32_t blockAlign = uint32_t(bits / 8);
+    Bytes wav;
+    AppendText(wav, "RIFF");
+    AppendLE32(wav, uint32_t(36 + data.size()));
+    AppendText(wav, "WAVEfmt ");
+    AppendLE32(wav, 16);
+    AppendLE16(wav, 1);  // PCM
+    AppendLE16(wav, 1);  // mono
+    AppendLE32(wav, 11025);
+    AppendLE32(wav, 11025 * blockAlign);
+    AppendLE16(wav, uint16_t(blockAlign));
+    AppendLE16(wav, uint16_t(bits));
+    AppendText(wav, "data");
+    AppendLE32(wav, uint32_t(data.size()));
+    wav.insert(wav.end(), data.begin(), data.end());
+    WriteFileBytes(original, wav);
+    Session.WorkingFilePath = original;
+    Session.KeepWorkingFile = 1;
+    Session.CurrentFormat = Format(11025, bits, 0, FileKindWav);
+    Session.FileInfo.fileSize = int64_t(wav.size());
+    Session.FileInfo.sampleCount = int32_t(data.size() / blockAlign);
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, bits, 0);
+  }
+
+  // Chooses VOC (when toVoc) and types the rate, then leaves the form with Enter.
+  static void EnterForm(bool toVoc, const std::string& rate) {
+    if (toVoc) KitHeadlessPushKey(kKeySpace);
+    TabTo(1);
+    Type(rate);
+    KitHeadlessPushKey(kKeyEnter);
+  }
+  static void Answer(bool yes) {
+    if (!yes) KitHeadlessPushKey(kKeyDown);
+    KitHeadlessPushKey(kKeyEnter);
+  }
+
+  // The samples of a VOC file with the extended header: after the 40 header bytes, before
+  // the terminator.
+  static Bytes VocData(const Bytes& voc) { return Bytes(voc.begin() + 40, voc.end() - 1); }
+  // The rate a VOC extended header's type 8 block gives: 256000000 / (65536 - time constant).
+  static double VocRate(const Bytes& voc) {
+    int constant = voc[30] | (voc[31] << 8);
+    return 256000000.0 / (65536 - constant);
+  }
+  static uint32_t LE32At(const Bytes& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+  }
+
+  void ExpectVocOf(const Bytes& voc, double rate) {
+    ASSERT_EQ(voc.size(), 40 + data.size() + 1);
+    EXPECT_EQ(std::string(voc.begin(), voc.begin() + 19), "Creative Voice File");
+    EXPECT_EQ(voc[26], 8);  // the extended block that carries the rate
+    EXPECT_EQ(voc[34], 1);  // the sound block, whose length counts its two leading bytes
+    EXPECT_EQ(voc[35] | (voc[36] << 8) | (voc[37] << 16), int(data.size() + 2));
+    EXPECT_NEAR(VocRate(voc), rate, rate * 0.01);
+    EXPECT_EQ(VocData(voc), data);
+    EXPECT_EQ(voc.back(), 0);
+  }
+
+  // Exactly one conversion: the user's file became the undo file and the new copy is the only
+  // file in the temp directory.
+  void ExpectOneConversion() {
+    EXPECT_NE(Session.WorkingFilePath, original);
+    EXPECT_EQ(DirectoryPart(Session.WorkingFilePath), dir / "temp/");
+    EXPECT_EQ(Session.UndoFilePath, original);
+    EXPECT_EQ(EntriesIn(dir / "temp/"), 1);
+    EXPECT_EQ(Session.Modified, 1);
+  }
+
+  void ExpectNoConversion() {
+    EXPECT_EQ(Session.WorkingFilePath, original);
+    EXPECT_EQ(Session.UndoAvailable, 0);
+    EXPECT_EQ(EntriesIn(dir / "temp/"), 0);
+    EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+  }
+
+  Bytes data;
+  std::string original;
+};
+
+TEST_F(SetupConversionTest, BothAnswersYesConvertOnceToTheNewKindAtTheNewRate) {
+  EnterForm(true, "22050");
+  Answer(true);  // change the file format
+  Answer(true);  // change the sample rate
+  SetupDialog();
+  ExpectOneConversion();
+  ExpectVocOf(ReadFileBytes(Session.WorkingFilePath), 22050);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
+  // Read back from the header, whose time constant holds 22050 Hz only to within 1 Hz.
+  EXPECT_NEAR(Session.CurrentFormat.sampleRate, 22050, 2);
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 22050u);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+TEST_F(SetupConversionTest, OnlyTheFileFormatChangesWhenTheRateIsRefused) {
+  EnterForm(true, "22050");
+  Answer(true);
+  Answer(false);
+  SetupDialog();
+  ExpectOneConversion();
+  ExpectVocOf(ReadFileBytes(Session.WorkingFilePath), 11025);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 22050u);
+}
+
+TEST_F(SetupConversionTest, OnlyTheRateChangesWhenTheFormatStays) {
+  EnterForm(false, "22050");
+  Answer(true);  // the only question: the sample rate
+  SetupDialog();
+  ExpectOneConversion();
+  Bytes wav = ReadFileBytes(Session.WorkingFilePath);
+  ASSERT_EQ(wav.size(), 44 + data.size());
+  EXPECT_EQ(LE32At(wav, 24), 22050u);  // samples per second
+  EXPECT_EQ(LE32At(wav, 28), 22050u);  // bytes per second, one byte a frame
+  EXPECT_EQ(LE32At(wav, 40), data.size());
+  EXPECT_EQ(Bytes(wav.begin() + 44, wav.end()), data);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+TEST_F(SetupConversionTest, AYesGivenInARefusedPassStillCountsAfterALaterNo) {
+  KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+  TabTo(2);
+  Type("gone");
+  KitHeadlessPushKey(kKeyEnter);
+  Answer(true);
+  KitHeadlessPushKey(kKeyEnter);  // Ok under the refusal
+  TabTo(2);
+  Type("temp");
+  KitHeadlessPushKey(kKeyEnter);
+  Answer(false);
+  SetupDialog();
+  ExpectOneConversion();
+  ExpectVocOf(ReadFileBytes(Session.WorkingFilePath), 11025);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+TEST_F(SetupConversionTest, AFileThatAlreadyIsWhatWasAskedForIsNotWrittenAgain) {
+  // A yes to VOC in the first pass, then the second pass is set back to WAV and its rate.
+  KitHeadlessPushKey(kKeySpace);
+  TabTo(1);
+  Type("22050");
+  KitHeadlessPushKey(kKeyTab);
+  Type("gone");
+  KitHeadlessPushKey(kKeyEnter);
+  Answer(true);
+  KitHeadlessPushKey(kKeyEnter);  // Ok under the refusal
+  KitHeadlessPushKey(kKeySpace);  // VOC -> WAV
+  TabTo(1);
+  Type("11025");
+  KitHeadlessPushKey(kKeyTab);
+  Type("temp");
+  KitHeadlessPushKey(kKeyEnter);
+  ScreenLog log;
+  SetupDialog();
+  ExpectNoConversion();
+  EXPECT_EQ(log.Count(kKindQuestion[1]), 1);
+  EXPECT_EQ(log.Count(kRateQuestion[1]), 0);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 11025u);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+TEST_F(SetupConversionTest, AFailedConversionLeavesTheWorkingFileAndItsRate) {
+  struct Case {
+    const char* what;
+    int16_t bits;
+    bool toVoc;
+    int diskError;
+    const char* message;
+  } cases[] = {
+      {"16 bits to VOC", 16, true, 0, "Cannot use VOC format for 16 bit files"},
+      {"disk full, new kind", 8, true, ENOSPC, "No space left on device"},
+      {"disk full, new rate", 8, false, ENOSPC, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    StartState();
+    WriteWorkingFile(c.bits);
+    EnterForm(c.toVoc, "22050");
+    if (c.toVoc) Answer(true);
+    Answer(true);
+    KitHeadlessPushKey(kKeyEnter);  // Ok under the error
+    if (c.diskError) InjectFileFailure(c.diskError, FileCallKind::Write);
+    ScreenLog log;
+    SetupDialog();
+    ClearFileFailure();
+    EXPECT_EQ(log.Count(c.message), 1) << c.what;
+    ExpectNoConversion();
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits) << c.what;
+    EXPECT_EQ(Session.DefaultFormat.sampleRate, 22050u) << c.what;
+    EXPECT_EQ(KitHeadlessKeysLeft(), 0) << c.what;
+  }
+}
+
+}  // namespace

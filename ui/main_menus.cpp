@@ -1,0 +1,68 @@
+// The menu bar and its four pull-downs (File, Edit, Transforms, Options), their items taken
+// from the command table.
+#include <iterator>
+#include <string>
+
+#include "session/session_state.h"
+#include "ui/commands.h"
+#include "ui/main_screen_windows.h"
+
+namespace {
+
+constexpr int kBarRow = 3;
+constexpr int kBarCol = 4;
+constexpr int kBarCols = 71;
+constexpr uint8_t kPullDownAttr = 0x07;
+constexpr uint8_t kSelectedAttr = 0x70;
+
+// The common action of the ordinary items: the value is the command the main loop runs.
+int StoreMenuCommand(int value) {
+  Session.MenuCommand = int16_t(value);
+  return value;
+}
+
+// The four pull-downs, in the order of their titles on the bar.
+struct Menu {
+  PullDown which;
+  const char* title;
+  int col;  // of the title on the bar; the pull-down hangs under it
+  int rows, cols;
+  uint8_t frameAttr;
+};
+
+constexpr Menu kMenus[] = {
+    {PullDown::File, "@p[0,6]@f{c1}b[ File ]", 6, 6, 12, 0x08},
+    {PullDown::Edit, "@p[0,22]@f{c2}b[ Edit ]", 22, 11, 18, 0x08},
+    {PullDown::Transforms, "@p[0,37]@fb[ Transforms ]", 37, 3, 15, 0x70},
+    {PullDown::Options, "@p[0,54]@fb[ Options ]", 54, 3, 16, 0x70},
+};
+
+// The item's markup at its row: its label with the hot key, the checked ones as they stand.
+std::string ItemMarkup(const CommandEntry& entry, int row) {
+  bool checked = entry.checked != nullptr && entry.checked();
+  const char* label = checked ? entry.checkedLabel : entry.label;
+  int hotKey = checked ? entry.checkedHotKey : entry.hotKey;
+  return "@p[" + std::to_string(row) + ",0]@fbh" + std::to_string(hotKey) + "[" + label + "]";
+}
+
+KitWindow* CreatePullDown(const Menu& menu) {
+  KitWindow* w = KitCreateWindow(1, kBarCol + menu.col, menu.rows, menu.cols, kPullDownAttr, kSelectedAttr,
+                                 KitBorder::Double);
+  KitSetBorderAttr(w, menu.frameAttr);
+  int row = 0;
+  for (const CommandEntry& entry : CommandTable()) {
+    if (entry.menu != menu.which) continue;
+    int (*action)(int) = entry.pullDownAction != nullptr ? entry.pullDownAction : StoreMenuCommand;
+    KitPrint(w, ItemMarkup(entry, row++), {KitAction(action, entry.code)});
+  }
+  return w;
+}
+
+}  // namespace
+
+void CreateMenuBar() {
+  for (size_t i = 0; i < std::size(kMenus); ++i) MainWindows.pullDowns[i] = CreatePullDown(kMenus[i]);
+  KitWindow* bar = KitCreateWindow(kBarRow, kBarCol, 1, kBarCols, Session.MenuAttr, kSelectedAttr, KitBorder::Double);
+  MainWindows.menuBar = bar;
+  for (size_t i = 0; i < std::size(kMenus); ++i) KitPrint(bar, kMenus[i].title, {KitPullDown(MainWindows.pullDowns[i])});
+}

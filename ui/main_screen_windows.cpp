@@ -1,0 +1,3 @@
+#include "ui/main_screen_windows.h"
+
+MainScreenWindows MainWindows;

@@ -1,0 +1,136 @@
+// The pop-ups: message box, choice box and the box that takes no keys, and ReportError.
+#include "ui/messages.h"
+
+#include <algorithm>
+
+#include "platform/kit/kit.h"
+#include "session/error_codes.h"
+
+namespace {
+
+constexpr uint8_t kPopupAttr = 0x70;
+constexpr uint8_t kPopupSelectedAttr = 0x07;  // the two nibbles of the pop-up colour swapped
+const std::string kOkLabel = " Ok ";
+
+// The one box that takes no keys, and its serial (the display may have been closed since).
+KitWindow* gNoKeyBox = nullptr;
+uint64_t gNoKeyBoxSerial = 0;
+
+std::vector<std::string> SplitRows(const std::string& text) {
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find('\n', start);
+    rows.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return rows;
+    start = end + 1;
+  }
+}
+
+int WidestRow(const std::vector<std::string>& rows, int atLeast) {
+  int width = atLeast;
+  for (const std::string& row : rows) width = std::max(width, KitTextCells(row));
+  return width;
+}
+
+// Creates a pop-up of rows x cols text cells, centred unless row and column are given.
+KitWindow* CreatePopup(int rows, int cols, int row, int column, KitBorder border) {
+  if (row < 0 || column < 0) {
+    int frame = border == KitBorder::None || border == KitBorder::Prompt ? 0 : 1;
+    row = (kKitScreenRows - rows) / 2;
+    column = (kKitScreenCols - cols) / 2;
+    row = std::max(row, frame);
+    column = std::max(column, frame);
+  }
+  return KitCreateWindow(row, column, rows, cols, kPopupAttr, kPopupSelectedAttr, border);
+}
+
+void PrintRows(KitWindow* w, const std::vector<std::string>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    KitPrint(w, "@p[%d,0]%s", {static_cast<int>(i), rows[i]});
+  }
+}
+
+// A label as markup: "]" must be written "@]" and "%" as "%%" inside a label.
+std::string LabelMarkup(const std::string& label) {
+  std::string out;
+  for (char c : label) {
+    if (c == ']') out += "@]";
+    else if (c == '%') out += "%%";
+    else out += c;
+  }
+  return out;
+}
+
+KitBorder KitBorderFor(PopupBorder border) {
+  return border == PopupBorder::Double ? KitBorder::Double : KitBorder::SingleDouble;
+}
+
+}  // namespace
+
+void ShowMessage(const std::string& text, int row, int column) {
+  std::vector<std::string> rows;
+  if (!text.empty()) {
+    rows = SplitRows(text);
+    rows.push_back("");
+  }
+  int width = WidestRow(rows, KitTextCells(kOkLabel));
+  int height = static_cast<int>(rows.size()) + 1;
+  KitWindow* box = CreatePopup(height, width, row, column, KitBorder::Double);
+  if (!box) return;
+  PrintRows(box, rows);
+  KitPrint(box, "@p[%d,%d]@fb[" + kOkLabel + "]",
+           {height - 1, (width - KitTextCells(kOkLabel)) / 2,
+            KitAction([](int) { return 1; }, 1)});
+  KitPaint(box);
+  KitRun(box);
+  KitDestroyWindow(box);
+}
+
+int AskChoice(const std::string& title, const std::vector<std::string>& choices, int row,
+              int column, PopupBorder border, int initialChoice) {
+  std::vector<std::string> titleRows = SplitRows(title);
+  std::vector<std::string> entries;
+  for (const std::string& choice : choices) {
+    if (choice.empty()) break;  // the list ends at its empty entry
+    entries.push_back(choice);
+  }
+  int width = std::max(WidestRow(titleRows, 1), WidestRow(entries, 1));
+  int height = static_cast<int>(titleRows.size() + entries.size());
+  KitWindow* box = CreatePopup(height, width, row, column, KitBorderFor(border));
+  if (!box) return 0;
+  PrintRows(box, titleRows);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    int number = static_cast<int>(i) + 1;
+    KitPrint(box, "@p[%d,0]@fb[" + LabelMarkup(entries[i]) + "]",
+             {static_cast<int>(titleRows.size() + i),
+              KitAction([](int value) { return value; }, number)});
+  }
+  KitSetCurrentItem(box, initialChoice);
+  KitPaint(box);
+  int answer = entries.empty() ? 0 : KitRun(box);
+  KitDestroyWindow(box);
+  return answer;
+}
+
+void ShowPleaseWait(bool on, const std::string& text) {
+  if (gNoKeyBoxSerial != 0 && KitWindowSerial(gNoKeyBox) == gNoKeyBoxSerial) {
+    KitDestroyWindow(gNoKeyBox);
+  }
+  gNoKeyBox = nullptr;
+  gNoKeyBoxSerial = 0;
+  if (!on) return;
+  std::vector<std::string> rows = SplitRows(text);
+  gNoKeyBox = CreatePopup(static_cast<int>(rows.size()), WidestRow(rows, 1), -1, -1,
+                          KitBorder::Single);
+  if (!gNoKeyBox) return;
+  gNoKeyBoxSerial = KitWindowSerial(gNoKeyBox);
+  PrintRows(gNoKeyBox, rows);
+  KitPaint(gNoKeyBox);
+}
+
+void ReportError(int code) {
+  std::string text;
+  if (!ErrorTextFor(code, text)) return;
+  ShowMessage(text);
+}

@@ -1,0 +1,184 @@
+// Saving the working file under a name: the file-name dialog, "Overwrite existing file?",
+// "Save changes?", and the copy or rename that puts the contents in place.
+#include "ui/save.h"
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/kit/kit.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "soundfile/copy_file.h"
+#include "soundfile/paths.h"
+#include "ui/messages.h"
+#include "ui/status_panel.h"
+
+namespace {
+
+const char* const kKindExtensions[] = {"VOC", "WAV"};
+
+const char* ExtensionOf(int kind) { return kKindExtensions[kind == 0 ? 0 : 1]; }
+
+// A failed copy or rename: nothing more to say when a disk prompt was aborted (the user has
+// seen it), otherwise the system's message.
+int SaveFailed() {
+  if (!RecoverFromCriticalAbort()) ReportError(ErrSystem);
+  return -1;
+}
+
+// Refuses, with its message, a save that would write through another user's link in a shared
+// directory (the kernel itself would not follow it) or replace a file the user may not write.
+bool SaveTargetAllowed(const std::string& path) {
+  std::string target = ReplacedPath(path);
+  std::string foreign = ForeignSharedLink(path);
+  if (!foreign.empty()) {
+    SetErrorWithPath(ErrForeignLink, foreign);
+  } else if (IsReadOnlyFile(target)) {
+    SetErrorWithPath(ErrReadOnlyFile, target);
+  } else {
+    return true;
+  }
+  ReportError(Session.LastError);
+  return false;
+}
+
+// Moves the temporary working file to path. The rename replaces an existing file at once;
+// across file systems the contents are copied beside the target and renamed over it.
+int MoveWorkingFileTo(const std::string& path) {
+  SessionState& s = Session;
+  std::string target = ReplacedPath(path);
+  uint32_t mode = SavedFileMode(target);
+  if (FileRename(s.WorkingFilePath, target)) {
+    FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
+  } else {
+    if (errno != EXDEV) return SaveFailed();
+    if (!CopyFile(target, s.WorkingFilePath)) return SaveFailed();
+    FileDelete(s.WorkingFilePath);
+    if (RecoverFromCriticalAbort()) return -1;
+  }
+  s.WorkingFilePath = path;
+  s.KeepWorkingFile = 1;
+  return 0;
+}
+
+// The "." that starts the file name's extension; a leading "." (a hidden file) starts none.
+size_t ExtensionDot(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == 0 ? std::string::npos : dot;
+}
+
+bool HasExtension(const std::string& path) { return ExtensionDot(NamePart(path)) != std::string::npos; }
+
+// The file-name dialog: one text field editing DisplayName.
+KitWindow* CreateFileNameDialog() {
+  KitWindow* dialog = KitCreateWindow(3, 1, 1, 40, 0x70, 0x07, KitBorder::Single);
+  KitPrint(dialog, "File name: @f[###########################]", {KitTextField(&Session.DisplayName)});
+  return dialog;
+}
+
+enum class NameAnswer { Save, AskAgain, Cancel };
+
+// Works out the full path from what was typed and asks before replacing an existing file.
+NameAnswer CheckTypedName() {
+  SessionState& s = Session;
+  bool named = !NamePart(s.DisplayName).empty();  // not empty, not a bare directory
+  if (named && !HasExtension(s.DisplayName)) s.DisplayName += std::string(".") + ExtensionOf(s.CurrentFormat.fileKind);
+  bool valid = MakeFullPath(s.DisplayName);
+  if (RecoverFromCriticalAbort()) return NameAnswer::Cancel;
+  bool exists = valid && FileExists(s.DisplayName);
+  if (RecoverFromCriticalAbort()) return NameAnswer::Cancel;
+  if (!named || !valid || StatPath(s.DisplayName).isDirectory) {
+    ShowMessage("Not a valid path.", 3, 3);
+    return NameAnswer::AskAgain;
+  }
+  if (exists) {
+    // Where the name is a link, the question names the file that will really be replaced.
+    std::string target = ReplacedPath(s.DisplayName);
+    std::string title = "Overwrite existing file?";
+    if (target != s.DisplayName) title += "\n" + KitVisibleText(target);
+    int answer = AskChoice(title, {"    yes               ", "    no        "}, 3, 3,
+                           PopupBorder::SingleDoubleShadow, 0);
+    if (answer != 1) return NameAnswer::AskAgain;
+  }
+  return NameAnswer::Save;
+}
+
+}  // namespace
+
+std::string WithKindExtension(const std::string& path, int kind) {
+  std::string directory = DirectoryPart(path);
+  std::string name = NamePart(path);
+  size_t dot = ExtensionDot(name);
+  if (dot != std::string::npos) name.erase(dot);
+  return directory + name + "." + ExtensionOf(kind);
+}
+
+int SaveToPath(const std::string& path) {
+  SessionState& s = Session;
+  if (path == s.WorkingFilePath || SameFile(path, s.WorkingFilePath)) {
+    s.Modified = 0;
+    return 0;
+  }
+  if (!SaveTargetAllowed(path)) return -1;
+  bool overUndoFile = !s.UndoFilePath.empty() && (path == s.UndoFilePath || SameFile(path, s.UndoFilePath));
+  if (s.KeepWorkingFile) {
+    if (!CopyFile(path, s.WorkingFilePath)) return SaveFailed();
+  } else if (MoveWorkingFileTo(path) != 0) {
+    return -1;
+  }
+  if (overUndoFile) {
+    // The undo file now holds what was just saved: there is nothing left to go back to.
+    s.UndoFilePath.clear();
+    s.KeepUndoFile = 0;
+    s.UndoAvailable = 0;
+  }
+  s.Modified = 0;
+  return 0;
+}
+
+int SaveAction(int) {
+  SessionState& s = Session;
+  s.SaveCancelled = 0;
+  if (s.DisplayName.empty()) {
+    SaveAsAction(0);
+  } else if (SaveToPath(s.DisplayName) != 0) {
+    ShowMessage("Unable to save file.", 3, 3);
+    SaveAsAction(0);
+  }
+  s.MenuCommand = CmdSave;
+  return CmdSave;
+}
+
+int SaveAsAction(int) {
+  SessionState& s = Session;
+  s.SaveCancelled = 0;
+  std::string kept = s.DisplayName;
+  if (!s.DisplayName.empty()) s.DisplayName = WithKindExtension(s.DisplayName, s.CurrentFormat.fileKind);
+  KitWindow* dialog = CreateFileNameDialog();
+  for (;;) {
+    KitPaint(dialog);
+    NameAnswer answer = KitRun(dialog) == 0 ? NameAnswer::Cancel : CheckTypedName();
+    if (answer == NameAnswer::Cancel) {
+      s.SaveCancelled = 1;
+      s.DisplayName = kept;
+      break;
+    }
+    if (answer == NameAnswer::AskAgain) continue;
+    ChangeToDirectoryOf(s.DisplayName);
+    if (SaveToPath(s.DisplayName) == 0) break;
+  }
+  KitDestroyWindow(dialog);
+  if (NameShowsInTitle(s.DisplayName)) RetitleStatusPanel("Sonitrek  " + NamePart(s.DisplayName));
+  s.MenuCommand = CmdSaveAs;
+  return CmdSaveAs;
+}
+
+int SaveChangesPrompt() {
+  if (Session.Modified == 0) return 0;
+  int answer = AskChoice("Save changes?", {"    yes           ", "    no            "}, -1, -1,
+                         PopupBorder::SingleDoubleShadow, 0);
+  if (answer == 0) return 1;
+  if (answer == 2) return 0;
+  SaveAction(9);
+  return Session.SaveCancelled;
+}

@@ -1,0 +1,68 @@
+#include "ui/splash.h"
+
+#include <string>
+
+#include "edit/open_sound_file.h"
+#include "platform/kit/kit.h"
+#include "session/session_state.h"
+#include "soundfile/paths.h"
+#include "ui/file_commands.h"
+#include "ui/messages.h"
+
+namespace {
+
+constexpr int kBoxInside = 25;  // cells between the box's side edges
+constexpr int kVersionRightPad = 6;
+
+std::string Centred(const std::string& text) {
+  int room = kBoxInside - KitTextCells(text);
+  if (room < 0) room = 0;
+  return std::string(size_t(room / 2), ' ') + text + std::string(size_t(room - room / 2), ' ');
+}
+
+// The version and its suffix, "N" padded to three characters.
+std::string VersionText() {
+  std::string suffix = "N   ";
+  suffix.resize(3);
+  return std::string("Version ") + SONITREK_VERSION + suffix;
+}
+
+KitWindow* CreateSplashBox() {
+  KitWindow* box = KitCreateWindow(7, 25, 10, 28, Session.MenuAttr, 0x70, KitBorder::Prompt);
+  KitSetExplode(box, true);
+  std::string version = VersionText();
+  int versionLeft = kBoxInside - kVersionRightPad - KitTextCells(version);
+  KitPrint(box, " ┌@[25,─]┐\n │  Korvane Technologies   │\n │%s│\n ├", {Centred("Sonitrek")});
+  KitPrint(box, "@[25,─]┤\n │%s│\n │@[25, ]│\n │@[%d, ]%s",
+           {Centred("Digital Audio Recorder"), versionLeft > 0 ? versionLeft : 0, version});
+  KitPrint(box, "@[6, ]│\n │@[25, ]│\n │@[25, ]│\n └@[25,─]┘");
+  return box;
+}
+
+// Until the named file is loaded the working file is the new, empty one, which has no name:
+// an open that fails or is cancelled must not leave a name that Save would write over.
+void OpenCommandLineFile(std::string name) {
+  Session.DisplayName.clear();
+  if (!MakeFullPath(name) || !FileExists(name)) {
+    ShowMessage(" Cannot find " + name + " ");
+    return;
+  }
+  if (Session.CriticalAbort) return;
+  std::string path = name;
+  ChangeToDirectoryOf(path);
+  OpenSoundFile(path);
+}
+
+}  // namespace
+
+void ShowSplashAndOpenFile() {
+  KitWindow* box = CreateSplashBox();
+  // The box has no fields, so it takes no keys: painting it is all there is to show it.
+  KitPaint(box);
+  if (Session.DisplayName.empty()) {
+    KitPause(100);
+  } else {
+    OpenCommandLineFile(Session.DisplayName);
+  }
+  KitDestroyWindow(box);
+}

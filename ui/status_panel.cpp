@@ -1,0 +1,86 @@
+// The status panel (title, duration, size and format of the working file) and the position
+// counter beside its " Position: " label.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
+#include "soundfile/paths.h"
+#include "ui/main_screen_windows.h"
+#include "ui/status_panel.h"
+
+namespace {
+
+constexpr uint8_t kSelectedAttr = 0x70;
+constexpr int64_t kBareVocSize = 32;
+constexpr int64_t kBareWavSize = 44;
+
+// The current position as seconds and hundredths, rounded to the nearest hundredth.
+std::string CounterText() {
+  uint32_t rate = Session.CurrentFormat.sampleRate;
+  if (rate == 0) rate = 11025;
+  uint32_t q = uint32_t(GetPlayPosition()) + rate / 200;
+  uint16_t seconds = uint16_t(q / rate);
+  uint32_t hundredths = uint32_t(uint64_t(q % rate) * 100 / rate);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d.%02d    ", int(seconds), int(hundredths));
+  return text;
+}
+
+}  // namespace
+
+bool NameShowsInTitle(const std::string& name) {
+  return !name.empty() && name.find_first_of("*?") == std::string::npos;
+}
+
+void CreateStatusPanel() {
+  KitWindow* panel = KitCreateWindow(kPanelRow, kPanelCol, kPanelRows, kPanelCols, Session.PanelAttr,
+                                     kSelectedAttr, KitBorder::SingleDouble);
+  MainWindows.panel = panel;
+  for (int row = 0; row < kPanelRows; ++row) KitPrint(panel, "@[%d,░]\n", {kPanelCols});
+  KitPrint(panel, "@p[%d,%d] Position: ", {kPositionLabelRow, kPositionLabelCol});
+  UpdateStatusPanel();
+}
+
+void CreateCounter() {
+  MainWindows.counter = KitCreateWindow(kCounterRow, kCounterCol, 1, kCounterCols, Session.PanelAttr,
+                                        kSelectedAttr, KitBorder::Prompt);
+  KitPrint(MainWindows.counter, "@p[0,0]%s", {CounterText()});
+}
+
+void UpdateStatusPanel() {
+  SessionState& s = Session;
+  ComputeFileInfo(s.WorkingFilePath, s.FileInfo);
+  FileInfoRecord& info = s.FileInfo;
+  if (info.fileSize <= 0 || info.sampleCount < 0) {
+    info.seconds = 0;
+    info.hundredths = 0;
+    info.sampleCount = 0;
+    info.fileSize = s.CurrentFormat.fileKind == FileKindVoc ? kBareVocSize : kBareWavSize;
+  }
+  KitWindow* panel = MainWindows.panel;
+  if (panel == nullptr) return;
+  std::string title = " Korvane Sonitrek";
+  if (NameShowsInTitle(s.DisplayName)) title += " - " + NamePart(s.DisplayName);
+  KitSetTitle(panel, title);
+  bool recording = s.TransportState == TransportRecording;
+  KitPrint(panel, "@p[4,4] Duration: %d.%02d  sec    # Samples: %ld    File Size: %ld ░░░░░░░░░░░░░░░░░░░",
+           {recording ? 0 : int(info.seconds), recording ? 0 : int(info.hundredths),
+            recording ? 0L : long(info.sampleCount), recording ? 0L : long(info.fileSize)});
+  const SoundFormat& f = s.CurrentFormat;
+  KitPrint(panel, "@p[6,30] Sample Rate: %ld Hz %s  %d bit░░░░░░░░░",
+           {long(f.sampleRate), f.stereo == 1 ? "Stereo" : "Mono", int(f.bitsPerSample)});
+}
+
+void UpdateCounter() {
+  if (!Session.MainScreenUp || MainWindows.counter == nullptr) return;
+  KitPrint(MainWindows.counter, "@p[0,0]%s", {CounterText()});
+  KitPaint(MainWindows.counter);
+}
+
+void RetitleStatusPanel(const std::string& title) {
+  if (MainWindows.panel == nullptr) return;
+  KitSetTitle(MainWindows.panel, title);
+  KitPaint(MainWindows.panel);
+}

@@ -1,0 +1,125 @@
+// The transport bar and its six buttons. Each button returns 0 so that the bar's input loop
+// goes on.
+#include "ui/transport_bar.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "audio/transport.h"
+#include "edit/play_range.h"
+#include "edit/recording.h"
+#include "platform/kit/kit_keys.h"
+#include "session/session_state.h"
+#include "ui/main_screen_windows.h"
+#include "ui/messages.h"
+#include "ui/save.h"
+#include "ui/status_panel.h"
+#include "ui/value_entry.h"
+
+namespace {
+
+constexpr uint8_t kSelectedAttr = 0x70;
+constexpr uint8_t kArmedAttr = 0x70;
+
+void PrintTransportLabels() {
+  uint8_t recordAttr = Session.TransportState == TransportRecordArmed ? kArmedAttr : Session.MenuAttr;
+  KitPrint(MainWindows.transportBar,
+           "@p[2,1] Rewind    Fast Forward    Play       @a[%d]Record@a[%d]     Stop     Play Range",
+           {int(recordAttr), int(Session.MenuAttr)});
+}
+
+}  // namespace
+
+void CreateTransportBar() {
+  KitWindow* bar = KitCreateWindow(11, 4, 4, 71, Session.MenuAttr, kSelectedAttr, KitBorder::Single);
+  MainWindows.transportBar = bar;
+  PrintTransportLabels();
+  constexpr int kButtonValue = 3;  // the handlers ignore it
+  KitPrint(bar, "@p[1,2]@fb[ << ]", {KitAction(RewindButton, kButtonValue)});
+  KitPrint(bar, "@p[1,16]@fb{c2}[ >> ]", {KitAction(FastForwardButton, kButtonValue)});
+  KitPrint(bar, "@p[1,29]@fb[ > ]", {KitAction(PlayButton, kButtonValue)});
+  KitPrint(bar, "@p[1,40]@fb[ O ]", {KitAction(RecordButton, kButtonValue)});
+  KitPrint(bar, "@p[1,50]@fb[ ▓▓ ]", {KitAction(StopButton, kButtonValue)});
+  KitPrint(bar, "@p[1,62]@fb[ > ]", {KitAction(PlayRangeButton, kButtonValue)});
+}
+
+void RedrawTransportBar() {
+  if (!Session.MainScreenUp || MainWindows.transportBar == nullptr) return;
+  PrintTransportLabels();
+  KitPaint(MainWindows.transportBar);
+}
+
+int RewindButton(int) {
+  TransportTick();
+  if (Session.TransportState != TransportRecording) ReportError(RewindStep());
+  return 0;
+}
+
+int FastForwardButton(int) {
+  TransportTick();
+  if (Session.TransportState != TransportRecording) ReportError(FastForwardStep());
+  return 0;
+}
+
+int PlayButton(int) {
+  switch (Session.TransportState) {
+    case TransportRecordArmed: {
+      int16_t refused = StartRecording();
+      if (refused == 0) {
+        UpdateStatusPanel();
+      } else {
+        ReportError(refused);
+      }
+      RedrawTransportBar();
+      break;
+    }
+    case TransportRecording:
+      // The file is still being written; there is nothing to play yet.
+      break;
+    default:
+      ReportError(StartPlay());  // while playing: a new request from the current position
+      break;
+  }
+  return 0;
+}
+
+int RecordButton(int) {
+  SessionState& s = Session;
+  if (s.TransportState == TransportPlaying || s.TransportState == TransportRecording) return 0;
+  if (s.TransportState == TransportRecordArmed) {
+    s.TransportState = TransportStopped;
+  } else if (SaveChangesPrompt() == 0) {
+    s.TransportState = TransportRecordArmed;
+  }
+  RedrawTransportBar();
+  return 0;
+}
+
+int StopButton(int) {
+  StopPressed();
+  return 0;
+}
+
+int PlayRangeButton(int) {
+  SessionState& s = Session;
+  if (s.WorkingMultiChunk) return 0;
+  // A recording ends as Stop ends it, so that the range is measured against what was recorded.
+  if (s.TransportState == TransportRecording) StopPressed();
+  SelectionFrames& range = s.SelectionRange;
+  range.end = std::min(range.end, s.FileInfo.sampleCount);
+  range.start = std::min(range.start, s.FileInfo.sampleCount);
+  if (range.start > range.end) std::swap(range.start, range.end);
+  SelectionToSeconds();
+  RepaintRangeForm();
+  if ((range.start == 0 && range.end == 0) || range.end > range.start) {
+    int16_t refused = StartPlayRange();
+    ReportError(refused);
+    if (Session.TransportState != TransportStopped) UpdateCounter();
+  }
+  return 0;
+}
+
+int TransportWaitHook(int, int) {
+  TransportTick();
+  return kKeyNone;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The transport bar of the main screen and its six buttons. Each button ignores its value,
+// reports what the transport refused, and returns 0 so that the bar's input loop goes on.
+
+// The bar with its labels and buttons (MainWindows.transportBar).
+void CreateTransportBar();
+// Rewrites and repaints the bar (its Record label follows RecordArmed); does nothing while the
+// main screen is down.
+void RedrawTransportBar();
+int RewindButton(int value);
+int FastForwardButton(int value);
+int PlayButton(int value);
+int RecordButton(int value);
+int StopButton(int value);
+int PlayRangeButton(int value);
+
+// The kit's keyboard-wait hook while the program runs: TransportTick, then "no key" (0x4600).
+int TransportWaitHook(int, int);
