@@ -95,7 +95,10 @@ NameAnswer CheckTypedName() {
     // Where the name is a link, the question names the file that will really be replaced.
     std::string target = ReplacedPath(s.DisplayName);
     std::string title = "Overwrite existing file?";
-    if (target != s.DisplayName) title += "\n" + KitVisibleText(target);
+    if (target != s.DisplayName) {
+      title += '\n';
+      title += KitVisibleText(target);
+    }
     int answer = AskChoice(title, {"    yes               ", "    no        "}, 3, 3,
                            PopupBorder::SingleDoubleShadow, 0);
     if (answer != 1) return NameAnswer::AskAgain;
