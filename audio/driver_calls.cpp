@@ -6,7 +6,10 @@ int16_t RealSetupPlay(const std::string& path, int32_t start, int32_t end, const
   return KplSetupPlay(MakePlayRequest(path, start, end), format);
 }
 
-const DriverCalls kRealDriver = {RealSetupPlay, KplSetupRecord, KplStart, KplStop, KplGetStatus};
+int16_t RealMonitorInput(const SoundFormat* format) { return format != nullptr ? KplMonitorInput(*format) : KplStop(); }
+
+const DriverCalls kRealDriver = {RealSetupPlay, KplSetupRecord, KplStart, KplStop, KplGetStatus, RealMonitorInput,
+                                 KplReadLevels};
 
 }  // namespace
 

@@ -13,6 +13,9 @@ struct DriverCalls {
   int16_t (*start)();
   int16_t (*stop)();
   int16_t (*getStatus)(DriverStatus& status);
+  // KplMonitorInput with the format; nullptr ends the monitor (KplStop).
+  int16_t (*monitorInput)(const SoundFormat* format);
+  int16_t (*readLevels)(DriverLevels& levels);
 };
 
 // The table in use: the real driver unless another table has been put in its place.

@@ -12,13 +12,13 @@
 namespace {
 
 // What a recording can be: VOC or WAV, 4, 8 or 16 bits, mono or stereo, a rate the kind holds.
-void NormaliseDefaultFormat() {
-  SoundFormat& f = Session.DefaultFormat;
+SoundFormat RecordingFormat(SoundFormat f) {
   if (f.sampleRate == 0) f.sampleRate = 11025;
   if (f.fileKind != FileKindVoc) f.fileKind = FileKindWav;
   if (f.fileKind == FileKindVoc) f.sampleRate = VocCheckedRate(f.sampleRate);
   if (f.bitsPerSample != 4 && f.bitsPerSample != 8 && f.bitsPerSample != 16) f.bitsPerSample = 8;
   if (f.stereo != 1) f.stereo = 0;
+  return f;
 }
 
 // The working file becomes a new, empty file in the recording's format.
@@ -51,9 +51,10 @@ int16_t AbandonRecording() {
 int16_t StartRecording() {
   SessionState& s = Session;
   if (!s.DriverPresent) return ErrNone;
-  NormaliseDefaultFormat();
+  s.DefaultFormat = RecordingFormat(s.DefaultFormat);
   if (s.DefaultFormat.fileKind == FileKindVoc && s.DefaultFormat.bitsPerSample == 16) {
     s.TransportState = TransportStopped;
+    ListenToInput(false);
     return ErrVoc16Bit;
   }
   CommitEmptyRecordingFile();
@@ -66,4 +67,10 @@ int16_t StartRecording() {
   // file that was open before.
   s.DisplayName.clear();
   return ErrNone;
+}
+
+void ListenToInput(bool on) {
+  if (!Session.DriverPresent) return;
+  SoundFormat format = RecordingFormat(Session.DefaultFormat);
+  Driver().monitorInput(on ? &format : nullptr);  // without an input the meter stays dark
 }

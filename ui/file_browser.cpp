@@ -71,13 +71,17 @@ std::string WithExtension(const std::string& pattern, const std::string& extensi
   return pattern.substr(0, dot + 1) + extension;
 }
 
+// The frame's cells after "Current Directory: ": a longer directory is shown from its end.
+constexpr int kFrameCols = 76;
+constexpr int kDirectoryCells = kFrameCols - 18 - 22;
+
 void WriteCurrentDirectory(KitWindow* frame, int trailingBlanks) {
   KitPrint(frame, "@p[4,18]   Current Directory: %s" + std::string(trailingBlanks, ' '),
-           {CurrentDirectory()});
+           {KitTextEnd(CurrentDirectory(), kDirectoryCells)});
 }
 
 void CreateFrame(Browser& b) {
-  b.frame = KitCreateWindow(1, 1, 21, 76, Session.PanelAttr, kFrameSelectedAttr,
+  b.frame = KitCreateWindow(1, 1, 21, kFrameCols, Session.PanelAttr, kFrameSelectedAttr,
                             KitBorder::SingleDouble);
   KitSetTitle(b.frame, Session.MenuCommand == CmdDeleteFile ? " Delete a File" : " Open a File");
   WriteCurrentDirectory(b.frame, 29);

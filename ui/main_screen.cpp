@@ -6,6 +6,7 @@
 #include "session/session_state.h"
 #include "ui/main_screen_windows.h"
 #include "ui/messages.h"
+#include "ui/sound_view.h"
 #include "ui/transport_bar.h"
 #include "ui/value_entry.h"
 
@@ -86,6 +87,7 @@ void BuildMainScreen() {
   KitSetKeyHandler(MainWindows.transportBar, MainKeyHook);
   KitSetKeyHandler(MainWindows.menuBar, MainKeyHook);
   KitSetKeyHandler(MainWindows.rangeForm, MainKeyHook);
+  KitSetMouseHandler(MainWindows.transportBar, SoundViewMouse);
 }
 
 void PaintMainScreen() {

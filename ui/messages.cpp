@@ -2,6 +2,7 @@
 #include "ui/messages.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/kit/kit.h"
 #include "session/error_codes.h"
@@ -62,6 +63,24 @@ std::string LabelMarkup(const std::string& label) {
   return out;
 }
 
+// The answer letter of each choice: the index of its first character that is not a blank,
+// when that letter (either case) starts no other choice of the box; -1 otherwise.
+std::vector<int> AnswerLetters(const std::vector<std::string>& choices) {
+  std::vector<int> letters;
+  std::vector<char> folded;
+  for (const std::string& choice : choices) {
+    size_t first = choice.find_first_not_of(' ');
+    auto c = first == std::string::npos ? 0 : static_cast<unsigned char>(choice[first]);
+    bool letter = std::isalnum(c) != 0;
+    letters.push_back(letter ? static_cast<int>(first) : -1);
+    folded.push_back(letter ? static_cast<char>(std::tolower(c)) : 0);
+  }
+  for (size_t i = 0; i < choices.size(); ++i) {
+    if (folded[i] != 0 && std::count(folded.begin(), folded.end(), folded[i]) > 1) letters[i] = -1;
+  }
+  return letters;
+}
+
 KitBorder KitBorderFor(PopupBorder border) {
   return border == PopupBorder::Double ? KitBorder::Double : KitBorder::SingleDouble;
 }
@@ -100,9 +119,11 @@ int AskChoice(const std::string& title, const std::vector<std::string>& choices,
   KitWindow* box = CreatePopup(height, width, row, column, KitBorderFor(border));
   if (!box) return 0;
   PrintRows(box, titleRows);
+  std::vector<int> letters = AnswerLetters(entries);
   for (size_t i = 0; i < entries.size(); ++i) {
     int number = static_cast<int>(i) + 1;
-    KitPrint(box, "@p[%d,0]@fb[" + LabelMarkup(entries[i]) + "]",
+    std::string item = letters[i] >= 0 ? "@fbh" + std::to_string(letters[i]) : "@fb";
+    KitPrint(box, "@p[%d,0]" + item + "[" + LabelMarkup(entries[i]) + "]",
              {static_cast<int>(titleRows.size() + i),
               KitAction([](int value) { return value; }, number)});
   }

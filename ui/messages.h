@@ -11,6 +11,8 @@ enum class PopupBorder { Double, SingleDoubleShadow };
 void ShowMessage(const std::string& text, int row = -1, int column = -1);
 
 // Choice box: the title above one row per choice. Returns 1..n for the chosen entry, 0 on Escape.
+// Besides Enter on the highlighted choice, the first letter of a choice (either case) chooses
+// it at once when no other choice of the box starts with that letter.
 int AskChoice(const std::string& title, const std::vector<std::string>& choices, int row = -1,
               int column = -1, PopupBorder border = PopupBorder::SingleDoubleShadow,
               int initialChoice = 0);

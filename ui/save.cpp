@@ -2,6 +2,8 @@
 // "Save changes?", and the copy or rename that puts the contents in place.
 #include "ui/save.h"
 
+#include <strings.h>
+
 #include <cerrno>
 
 #include "platform/files.h"
@@ -15,9 +17,22 @@
 
 namespace {
 
-const char* const kKindExtensions[] = {"VOC", "WAV"};
+// Extensions are added in lower case, as Linux users name their files; names differ by case
+// here, so an extension that already names the kind in any case is kept as it is.
+const char* const kKindExtensions[] = {"voc", "wav"};
 
 const char* ExtensionOf(int kind) { return kKindExtensions[kind == 0 ? 0 : 1]; }
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// The typed text without the blanks around it.
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 // A failed copy or rename: nothing more to say when a disk prompt was aborted (the user has
 // seen it), otherwise the system's message.
@@ -81,6 +96,7 @@ enum class NameAnswer { Save, AskAgain, Cancel };
 // Works out the full path from what was typed and asks before replacing an existing file.
 NameAnswer CheckTypedName() {
   SessionState& s = Session;
+  s.DisplayName = Trimmed(s.DisplayName);
   bool named = !NamePart(s.DisplayName).empty();  // not empty, not a bare directory
   if (named && !HasExtension(s.DisplayName)) s.DisplayName += std::string(".") + ExtensionOf(s.CurrentFormat.fileKind);
   bool valid = MakeFullPath(s.DisplayName);
@@ -112,7 +128,10 @@ std::string WithKindExtension(const std::string& path, int kind) {
   std::string directory = DirectoryPart(path);
   std::string name = NamePart(path);
   size_t dot = ExtensionDot(name);
-  if (dot != std::string::npos) name.erase(dot);
+  if (dot != std::string::npos) {
+    if (SameLetters(name.substr(dot + 1), ExtensionOf(kind))) return path;
+    name.erase(dot);
+  }
   return directory + name + "." + ExtensionOf(kind);
 }
 

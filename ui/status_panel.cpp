@@ -8,6 +8,7 @@
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
 #include "ui/main_screen_windows.h"
+#include "ui/sound_view.h"
 #include "ui/status_panel.h"
 
 namespace {
@@ -71,11 +72,13 @@ void UpdateStatusPanel() {
   const SoundFormat& f = s.CurrentFormat;
   KitPrint(panel, "@p[6,30] Sample Rate: %ld Hz %s  %d bit░░░░░░░░░",
            {long(f.sampleRate), f.stereo == 1 ? "Stereo" : "Mono", int(f.bitsPerSample)});
+  FollowFileInSoundView();
 }
 
 void UpdateCounter() {
   if (!Session.MainScreenUp || MainWindows.counter == nullptr) return;
   KitPrint(MainWindows.counter, "@p[0,0]%s", {CounterText()});
+  RefreshSoundView();  // the strip's position marker
   KitPaint(MainWindows.counter);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/main_screen_windows.h"
 #include "ui/messages.h"
 #include "ui/save.h"
+#include "ui/sound_view.h"
 #include "ui/status_panel.h"
 #include "ui/value_entry.h"
 
@@ -88,8 +89,10 @@ int RecordButton(int) {
   if (s.TransportState == TransportPlaying || s.TransportState == TransportRecording) return 0;
   if (s.TransportState == TransportRecordArmed) {
     s.TransportState = TransportStopped;
+    ListenToInput(false);
   } else if (SaveChangesPrompt() == 0) {
     s.TransportState = TransportRecordArmed;
+    ListenToInput(true);
   }
   RedrawTransportBar();
   return 0;
@@ -121,5 +124,6 @@ int PlayRangeButton(int) {
 
 int TransportWaitHook(int, int) {
   TransportTick();
+  SoundViewIdle();  // the level meter and the overview's next step
   return kKeyNone;
 }

@@ -8,6 +8,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "ui/main_screen_windows.h"
+#include "ui/sound_view.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ constexpr uint8_t kFormSelectedAttr = 0x70;
 KitBinding RangeField(float* seconds) {
   return KitWithLeaveHook(KitFloatField(seconds, 2), [] {
     SecondsToSelection();
+    RefreshSoundView();  // the selection on the strip
     return 0;
   });
 }
@@ -136,5 +138,6 @@ void CreateRangeForm() {
 
 void RepaintRangeForm() {
   if (!Session.MainScreenUp || MainWindows.rangeForm == nullptr) return;
+  RefreshSoundView();
   KitPaint(MainWindows.rangeForm);
 }

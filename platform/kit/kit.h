@@ -30,9 +30,13 @@ constexpr int kKitPromptRow = 24;
 // behind the kit's back). Ctrl+C, a termination signal or a crash signal restores the terminal
 // before the process ends. False when the terminal cannot be used or is smaller than 80 x 25;
 // then nothing has changed and KitOpenFailureDetail() may hold a second line for the user.
+// Keys are read as the terminal's bytes and decoded by the kit itself (kit_key_decoder.h), so
+// they work whatever TERM says; curses draws the screen.
 bool KitOpenDisplay();
-// The line that says why KitOpenDisplay failed when it was the terminal's size (for example
-// " The terminal must be at least 80 columns by 25 rows."); empty otherwise.
+// The line that says why KitOpenDisplay failed (for example " The terminal must be at least
+// 80 columns by 25 rows."): no terminal on standard input and output, a terminal type that
+// TERM does not name, that terminfo does not know or that cannot place the cursor (TERM=dumb),
+// a terminal too small. Empty when it failed otherwise or did not fail.
 const std::string& KitOpenFailureDetail();
 // Destroys every window and gives the terminal back exactly as it was (standard output and
 // error restored). Does nothing when no display is open.
@@ -148,7 +152,10 @@ struct KitBinding {
   KitWindow* pullDown = nullptr;   // PullDown: the window opened under the menu-bar title
 };
 
-// A free text field; a value longer than the picture scrolls horizontally while edited.
+// A free text field. A value longer than the picture scrolls horizontally while edited; when
+// the field gets the cursor it shows the end of such a value (for a path, the file name),
+// while typing at once still replaces the whole value. Without the cursor it shows the end
+// behind a leading "…". A value that fits never scrolls.
 KitBinding KitTextField(std::string* value, size_t maxLength = 0);
 // A long integer field accepting minimum..maximum; a value outside is refused with
 // "<refusal> (minimum,maximum)" on the prompt row and the cursor stays in the field.
@@ -227,6 +234,13 @@ KitWindow* KitChosenWindow();
 // kit does; returns 1 when it has handled the key, 0 to let the kit handle it.
 using KitKeyHandler = std::function<int(KitWindow* w, int key)>;
 void KitSetKeyHandler(KitWindow* w, KitKeyHandler handler);
+// Mouse presses that no item takes and every release, for a loop that draws something of its
+// own to point at: given to the handler of the loop's start window w while that loop is the
+// innermost one and no pull-down is open, with the screen cell. A press is followed by its
+// release where the button came up: on the same cell for a click, on another after a drag.
+enum class KitMouse { Press, Release };
+using KitMouseHandler = std::function<void(KitMouse event, int row, int col)>;
+void KitSetMouseHandler(KitWindow* w, KitMouseHandler handler);
 // Called when the highlight moves onto an item of w (list windows: the entry's 1-based
 // number), also when the loop enters w.
 void KitSetHighlightHook(KitWindow* w, std::function<void(KitWindow* w, int item)> hook);
@@ -251,6 +265,16 @@ KitWindow* KitCurrentWindow();
 using KitWaitHook = std::function<int(int, int)>;
 void KitSetWaitHook(KitWaitHook hook);
 
+// Where the terminal cursor stands at the next redraw. In the field being typed in it is shown
+// at the editing place; otherwise it is hidden but placed on the focused button, menu title,
+// menu item, list entry or field (its first character that is not a blank), so that screen
+// readers and braille displays follow the focus. Row -1 while nothing has the focus.
+struct KitCursor {
+  int row = -1, col = -1;
+  bool shown = false;
+};
+KitCursor KitCursorPlace();
+
 // ---------------------------------------------------------------------------------------------
 // Time and raw keyboard
 
@@ -273,3 +297,6 @@ int KitTextCells(const std::string& text);
 // The text as it is shown: every control character replaced by a visible symbol, invalid
 // UTF-8 by U+FFFD, characters that do not take exactly one cell by "?".
 std::string KitVisibleText(const std::string& text);
+// The text when it fits in cells cells; otherwise "…" and as much of its end as fits after it
+// (for a path: the deepest directories and the file name).
+std::string KitTextEnd(const std::string& text, int cells);

@@ -1,6 +1,8 @@
-// The terminal backend over ncursesw: key decoding into BIOS codes, IBM attributes onto
-// curses colours, the too-small notice, and giving the terminal back on every way out.
+// The terminal backend over ncursesw: the terminal's bytes for the key decoder, IBM
+// attributes onto curses colours, the too-small notice, and giving the terminal back on every
+// way out.
 #include <curses.h>
+#include <term.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -12,10 +14,14 @@
 #include <map>
 
 #include "platform/kit/kit_internal.h"
+#include "platform/kit/kit_key_decoder.h"
 
 namespace {
 
+// How long the decoder waits for the rest of a key that has begun: after a lone Escape (so
+// that Escape itself answers at once), and inside a longer sequence or character.
 constexpr int kEscapeDelayMs = 25;
+constexpr int kSequenceDelayMs = 100;
 constexpr const char* kTooSmallNotice =
     "The terminal is too small. Sonitrek needs at least 80 columns by 25 rows; please make "
     "the window larger.";
@@ -84,29 +90,35 @@ bool TerminalSize(int fd, int& rows, int& cols) {
 const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-int KeyFromCurses(int code) {
-  switch (code) {
-    case KEY_UP: return kKeyUp;
-    case KEY_DOWN: return kKeyDown;
-    case KEY_LEFT: return kKeyLeft;
-    case KEY_RIGHT: return kKeyRight;
-    case KEY_HOME: return kKeyHome;
-    case KEY_END: return kKeyEnd;
-    case KEY_PPAGE: return kKeyPageUp;
-    case KEY_NPAGE: return kKeyPageDown;
-    case KEY_IC: return kKeyInsert;
-    case KEY_DC: return kKeyDelete;
-    case KEY_BACKSPACE: return kKeyBackspace;
-    case KEY_ENTER: return kKeyEnter;
-    case KEY_BTAB: return kKeyShiftTab;
-    default: return kKeyNone;
+// Why the terminal type that TERM names cannot show the screen (a line for the user), empty
+// when it can: it must be known to terminfo and able to place the cursor anywhere.
+std::string TerminalTypeUnfit() {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return " The TERM environment variable does not name the terminal type.";
+  std::string shown = KitVisibleText(term);
+  TERMINAL* before = cur_term;
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+    if (cur_term != before) set_curterm(before);
+    return " The terminal type \"" + shown + "\" (TERM) is not known on this system.";
   }
+  const char* cup = tigetstr("cup");
+  bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && tigetflag("hc") <= 0;
+  TERMINAL* probed = set_curterm(before);
+  del_curterm(probed);
+  if (!addressable) return " The terminal type \"" + shown + "\" (TERM) cannot place the cursor.";
+  return "";
 }
 
 class CursesBackend : public KitBackend {
  public:
   bool Open(std::string& failureDetail) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+      failureDetail = " Standard input and output must be a terminal.";
+      return false;
+    }
+    failureDetail = TerminalTypeUnfit();
+    if (!failureDetail.empty()) return false;
     int rows = 0, cols = 0;
     if (!TerminalSize(STDOUT_FILENO, rows, cols)) return false;
     if (rows < kKitScreenRows || cols < kKitScreenCols) {
@@ -122,7 +134,6 @@ class CursesBackend : public KitBackend {
       close(terminalFd);
       return false;
     }
-    set_escdelay(kEscapeDelayMs);
     screen_ = newterm(nullptr, out_, stdin);
     if (!screen_) {
       std::fclose(out_);
@@ -134,7 +145,7 @@ class CursesBackend : public KitBackend {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    keypad(stdscr, FALSE);  // the kit decodes the key sequences itself (kit_key_decoder.h)
     meta(stdscr, TRUE);
     curs_set(0);
     colours_ = has_colors() && start_color() == OK && COLORS >= 8;
@@ -163,7 +174,7 @@ class CursesBackend : public KitBackend {
 
   ~CursesBackend() override { Close(); }
 
-  void Show(const KitGrid& grid, int cursorRow, int cursorCol) override {
+  void Show(const KitGrid& grid, const KitCursor& cursor) override {
     if (redraw_) {
       clearok(curscr, TRUE);
       erase();
@@ -176,13 +187,10 @@ class CursesBackend : public KitBackend {
     for (int r = 0; r < kKitScreenRows; ++r) {
       for (int c = 0; c < kKitScreenCols; ++c) PutCell(r, c, grid[r * kKitScreenCols + c]);
     }
-    if (cursorRow >= 0) {
-      curs_set(1);
-      move(cursorRow, cursorCol);
-    } else {
-      curs_set(0);
-      move(kKitScreenRows - 1, kKitScreenCols - 1);
-    }
+    // A hidden cursor still stands on the focused item: screen readers follow it.
+    curs_set(cursor.shown ? 1 : 0);
+    if (cursor.row >= 0) move(cursor.row, cursor.col);
+    else move(kKitScreenRows - 1, kKitScreenCols - 1);
     refresh();
   }
 
@@ -192,15 +200,13 @@ class CursesBackend : public KitBackend {
       pendingKey_ = kKeyNone;
       return key;
     }
-    timeout(timeoutMs);
-    return Decode();
+    return Decode(timeoutMs);
   }
 
   bool KeyWaiting() override {
     if (pendingKey_ == kKeyNone) {
-      timeout(0);
       int key = Decode();
-      if (key != kKeyMouseClick) pendingKey_ = key;
+      if (!IsMouseKey(key)) pendingKey_ = key;
       if (redraw_) FlushScreen(true);
     }
     return pendingKey_ != kKeyNone;
@@ -210,7 +216,7 @@ class CursesBackend : public KitBackend {
     for (;;) {
       int key = WaitKey(100);
       if (redraw_) FlushScreen(true);
-      if (key != kKeyNone && key != kKeyMouseClick && !tooSmall_) return key;
+      if (key != kKeyNone && !IsMouseKey(key) && !tooSmall_) return key;
     }
   }
 
@@ -220,7 +226,7 @@ class CursesBackend : public KitBackend {
   bool NeedsRedraw() override { return redraw_; }
 
   void MouseOn() override {
-    mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED, nullptr);
     mouseinterval(0);
   }
 
@@ -301,44 +307,35 @@ class CursesBackend : public KitBackend {
     mvadd_wch(row, col, &cc);
   }
 
-  int Decode() {
-    wint_t ch = 0;
-    int kind = get_wch(&ch);
-    if (kind == ERR) return kKeyNone;
-    if (kind == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        UpdateSize();
-        return kKeyNone;
-      }
-      if (ch == KEY_MOUSE) return Mouse();
-      return KeyFromCurses(static_cast<int>(ch));
-    }
-    if (ch == 0x1B) return AfterEscape();
-    return KitCharKey(static_cast<char32_t>(ch));
+  // One byte from the terminal within timeoutMs, or -1 (nothing came, or the terminal was
+  // resized).
+  int ReadByte(int timeoutMs) {
+    timeout(timeoutMs);
+    int c = getch();
+    if (c == KEY_RESIZE) UpdateSize();
+    return c >= 0 && c <= 0xFF ? c : -1;
   }
 
-  // A lone Escape, or Alt + a key sent as Escape followed by it.
-  int AfterEscape() {
-    timeout(0);
-    wint_t next = 0;
-    int kind = get_wch(&next);
-    if (kind == ERR) return kKeyEscape;
-    if (kind == OK && next < 0x80) {
-      int alt = KitAltKey(static_cast<char>(next));
-      if (alt) return alt;
+  // The next key within timeoutMs, or kKeyNone. Bytes are gathered until they make a whole
+  // key; a key that has begun waits a little for the rest of its bytes.
+  int Decode(int timeoutMs = 0) {
+    if (pendingBytes_.empty()) {
+      int byte = ReadByte(timeoutMs);
+      if (byte < 0) return kKeyNone;
+      pendingBytes_.push_back(static_cast<char>(byte));
     }
-    if (kind == KEY_CODE_YES) ungetch(static_cast<int>(next));
-    else unget_wch(static_cast<wchar_t>(next));
-    return kKeyEscape;
-  }
-
-  int Mouse() {
-    MEVENT event;
-    if (getmouse(&event) != OK) return kKeyNone;
-    if (!(event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))) return kKeyNone;
-    Kit().clickRow = event.y;
-    Kit().clickCol = event.x;
-    return kKeyMouseClick;
+    KitDecodedKey decoded = KitDecodeKey(pendingBytes_, false);
+    while (decoded.length == 0) {
+      int byte = ReadByte(pendingBytes_ == "\x1b" ? kEscapeDelayMs : kSequenceDelayMs);
+      if (byte >= 0) pendingBytes_.push_back(static_cast<char>(byte));
+      decoded = KitDecodeKey(pendingBytes_, byte < 0);
+    }
+    pendingBytes_.erase(0, decoded.length);
+    if (IsMouseKey(decoded.key)) {
+      Kit().clickRow = decoded.row;
+      Kit().clickCol = decoded.col;
+    }
+    return decoded.key;
   }
 
   SCREEN* screen_ = nullptr;
@@ -347,6 +344,7 @@ class CursesBackend : public KitBackend {
   bool tooSmall_ = false;
   bool redraw_ = true;
   int pendingKey_ = kKeyNone;
+  std::string pendingBytes_;  // read from the terminal, not yet a whole key
   std::map<int, short> pairs_;
   int nextPair_ = 1;
 };

@@ -14,7 +14,7 @@ void ResetKitState() {
   kit.waitHook = nullptr;
   kit.chosen = nullptr;
   kit.shown.fill(KitCell{});
-  kit.cursorRow = kit.cursorCol = -1;
+  kit.cursor = KitCursor{};
   kit.directRow = kit.directCol = 0;
   kit.dirty = true;
 }
@@ -124,5 +124,6 @@ void KitWriteDirect(const std::string& text) {
     }
     GridAt(kit.shown, kit.directRow, kit.directCol++) = KitCell{VisibleChar(c), 0x07};
   }
-  kit.backend->Show(kit.shown, kit.directRow, std::min(kit.directCol, kKitScreenCols - 1));
+  KitCursor cursor{kit.directRow, std::min(kit.directCol, kKitScreenCols - 1), true};
+  kit.backend->Show(kit.shown, cursor);
 }

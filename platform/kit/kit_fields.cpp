@@ -61,8 +61,14 @@ size_t MostChars(const KitItem& item) {
   return kMostNumberChars;
 }
 
+// A value that fits the field never scrolls (the first digit of a number that fills its field
+// stays in view); a longer one scrolls just enough to show the cursor.
 void KeepCursorVisible(KitItem& item) {
   int positions = std::max(1, item.InputCount());
+  if (static_cast<int>(item.buffer.size()) <= positions) {
+    item.scroll = 0;
+    return;
+  }
   if (item.cursor < item.scroll) item.scroll = item.cursor;
   if (item.cursor >= item.scroll + positions) item.scroll = item.cursor - positions + 1;
 }
@@ -152,10 +158,18 @@ std::u32string FieldValueText(const KitItem& item) {
   }
 }
 
+// The first position of a text longer than the field when its end is in view (with the blank
+// after it, as End shows it): the end of a path is the file name.
+int EndViewScroll(const KitItem& item, size_t length) {
+  int positions = std::max(1, item.InputCount());
+  return std::max(0, static_cast<int>(length) + 1 - positions);
+}
+
 void EnterField(KitItem& item) {
   item.buffer = FieldValueText(item);
-  item.cursor = 0;
-  item.scroll = 0;
+  item.cursor = 0;  // typing at once still replaces the whole value
+  bool text = item.binding.kind == KitItemKind::Text;
+  item.scroll = text ? EndViewScroll(item, item.buffer.size()) : 0;
   item.edited = false;
 }
 
@@ -220,6 +234,8 @@ std::u32string ItemCells(const KitItem& item, bool underCursor) {
   if (!item.IsField()) return item.cells;
   std::u32string value = underCursor ? item.buffer : FieldValueText(item);
   size_t k = underCursor ? item.scroll : 0;
+  size_t positions = static_cast<size_t>(item.InputCount());
+  if (!underCursor && item.binding.kind == KitItemKind::Text) value = TextEnd(value, positions);
   std::u32string out = item.cells;
   for (size_t i = 0; i < out.size(); ++i) {
     if (!item.input[i]) continue;
@@ -231,12 +247,14 @@ std::u32string ItemCells(const KitItem& item, bool underCursor) {
 
 int FieldCursorCell(const KitItem& item) {
   if (!item.TypesText()) return -1;
-  int wanted = item.cursor - item.scroll;
+  // Before the first position in view: a fresh field showing the end of its value, where
+  // typing replaces the whole value; the cursor then marks the field's first position.
+  int wanted = std::max(0, item.cursor - item.scroll);
   int last = -1;
   for (int i = 0, n = 0; i < item.Width(); ++i) {
     if (!item.input[i]) continue;
     if (n++ == wanted) return i;
     last = i;
   }
-  return last;
+  return last < 0 ? -1 : last + 1;  // after a value that fills the field
 }

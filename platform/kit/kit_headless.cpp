@@ -10,7 +10,7 @@ namespace {
 constexpr int kMostKeysFromEmptyScript = 10000;
 
 struct ScriptEntry {
-  enum class Kind { Key, Idle, Click } kind;
+  enum class Kind { Key, Idle, Click, Release } kind;
   int key = 0;
   int count = 0;
   int row = 0, col = 0;
@@ -20,7 +20,7 @@ class HeadlessBackend : public KitBackend {
  public:
   std::deque<ScriptEntry> script;
   KitGrid grid{};
-  int cursorRow = -1, cursorCol = -1;
+  KitCursor cursor;
   bool mono = false;
   bool tooSmall = false;
   bool redraw = false;
@@ -28,10 +28,9 @@ class HeadlessBackend : public KitBackend {
   int emptyReads = 0;
   std::function<int()> outOfKeys;
 
-  void Show(const KitGrid& g, int row, int col) override {
+  void Show(const KitGrid& g, const KitCursor& c) override {
     grid = g;
-    cursorRow = row;
-    cursorCol = col;
+    cursor = c;
     redraw = false;
   }
 
@@ -41,7 +40,7 @@ class HeadlessBackend : public KitBackend {
     while (!script.empty()) {
       ScriptEntry& e = script.front();
       if (e.kind == ScriptEntry::Kind::Key) return true;
-      if (e.kind == ScriptEntry::Kind::Click) {
+      if (e.kind == ScriptEntry::Kind::Click || e.kind == ScriptEntry::Kind::Release) {
         script.pop_front();
         continue;
       }
@@ -54,7 +53,7 @@ class HeadlessBackend : public KitBackend {
   int ReadKey() override {
     for (;;) {
       int key = Take(false);
-      if (key != kKeyMouseClick) return key;
+      if (!IsMouseKey(key)) return key;
     }
   }
 
@@ -77,11 +76,12 @@ class HeadlessBackend : public KitBackend {
           emptyReads = 0;
           return e.key;
         case ScriptEntry::Kind::Click:
+        case ScriptEntry::Kind::Release:
           script.pop_front();
           emptyReads = 0;
           Kit().clickRow = e.row;
           Kit().clickCol = e.col;
-          return kKeyMouseClick;
+          return e.kind == ScriptEntry::Kind::Click ? kKeyMouseClick : kKeyMouseRelease;
       }
     }
     if (++emptyReads > kMostKeysFromEmptyScript) {
@@ -137,6 +137,10 @@ void KitHeadlessPushClick(int row, int col) {
   Push({ScriptEntry::Kind::Click, 0, 0, row, col});
 }
 
+void KitHeadlessPushRelease(int row, int col) {
+  Push({ScriptEntry::Kind::Release, 0, 0, row, col});
+}
+
 int KitHeadlessKeysLeft() {
   HeadlessBackend* h = Headless();
   return h ? static_cast<int>(h->script.size()) : 0;
@@ -169,12 +173,12 @@ uint8_t KitHeadlessAttr(int row, int col) {
 
 int KitHeadlessCursorRow() {
   HeadlessBackend* h = Headless();
-  return h ? h->cursorRow : -1;
+  return h && h->cursor.shown ? h->cursor.row : -1;
 }
 
 int KitHeadlessCursorCol() {
   HeadlessBackend* h = Headless();
-  return h ? h->cursorCol : -1;
+  return h && h->cursor.shown ? h->cursor.col : -1;
 }
 
 void KitHeadlessSetMonochrome(bool mono) {

@@ -20,6 +20,8 @@ void KitHeadlessPushText(const std::string& text);
 void KitHeadlessPushIdle(int count);
 // A mouse click at a screen cell.
 void KitHeadlessPushClick(int row, int col);
+// The release of the mouse button at a screen cell (after a click: a drag when elsewhere).
+void KitHeadlessPushRelease(int row, int col);
 int KitHeadlessKeysLeft();  // entries not yet taken
 // What the kit gets when the script is empty (default: Escape). After 10000 keys in a row
 // from an empty script the process aborts, so a test never hangs.

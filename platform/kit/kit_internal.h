@@ -53,6 +53,7 @@ struct KitWindow {
   int current = -1;
   int scrollRow = 0;
   KitKeyHandler keyHandler;
+  KitMouseHandler mouseHandler;
   std::function<void(KitWindow*, int)> highlightHook;
 
   bool Framed() const {
@@ -68,6 +69,8 @@ struct KitWindow {
 // A running KitRun (loops nest).
 struct KitRunFrame {
   KitWindow* current = nullptr;
+  KitWindow* start = nullptr;
+  bool pressOffered = false;  // the start window's mouse handler took a press: its release follows
   uint64_t firstClickableId = 0;  // windows created from the start window on take clicks
   KitWindow* pendingMove = nullptr;
   KitWindow* openPullDown = nullptr;
@@ -77,14 +80,17 @@ struct KitRunFrame {
   KitWindow* endedIn = nullptr;
 };
 
-// An internal key: a mouse click, its place kept in KitState::click.
+// Internal keys: a mouse press (a click) and a release, their place kept in KitState::click.
 constexpr int kKeyMouseClick = 0x7F000001;
+constexpr int kKeyMouseRelease = 0x7F000002;
+inline bool IsMouseKey(int key) { return key == kKeyMouseClick || key == kKeyMouseRelease; }
 
 class KitBackend {
  public:
   virtual ~KitBackend() = default;
-  // Brings the terminal up to date with the grid; cursor row -1 hides the cursor.
-  virtual void Show(const KitGrid& grid, int cursorRow, int cursorCol) = 0;
+  // Brings the terminal up to date with the grid and puts the cursor in its place (cursor
+  // row -1: nowhere in particular, hidden).
+  virtual void Show(const KitGrid& grid, const KitCursor& cursor) = 0;
   // A key within timeoutMs, or kKeyNone. kKeyMouseClick leaves its place in KitState::click.
   virtual int WaitKey(int timeoutMs) = 0;
   virtual bool KeyWaiting() = 0;
@@ -108,7 +114,7 @@ struct KitState {
   KitWindow* chosen = nullptr;
   bool dirty = true;
   KitGrid shown{};  // what the screen shows
-  int cursorRow = -1, cursorCol = -1;
+  KitCursor cursor;
   int directRow = 0, directCol = 0;
   int clickRow = -1, clickCol = -1;
   std::u32string promptMessage;  // a refusal shown on the prompt row until the next key
@@ -119,6 +125,8 @@ struct KitState {
 KitState& Kit();
 
 // kit_text.cpp
+// Length of the UTF-8 sequence that starts with byte b, 0 for a byte that cannot start one.
+int Utf8SequenceLength(unsigned char b);
 std::u32string DecodeUtf8(const std::string& text);
 std::string EncodeUtf8(const std::u32string& text);
 std::string EncodeUtf8(char32_t c);
@@ -126,6 +134,8 @@ std::string EncodeUtf8(char32_t c);
 char32_t VisibleChar(char32_t c);
 std::u32string VisibleText(const std::u32string& text);
 char32_t FoldCase(char32_t c);
+// The text when it has at most cells characters, else "…" and its last cells - 1.
+std::u32string TextEnd(const std::u32string& text, size_t cells);
 
 // kit_window.cpp
 bool WindowAlive(const KitWindow* w);
@@ -145,11 +155,12 @@ bool FieldKey(KitItem& item, int key);
 // The cells the item shows now (picture with the value filled in, or the label); the field
 // under the cursor shows what is being typed, every other field its variable.
 std::u32string ItemCells(const KitItem& item, bool underCursor);
-// The column within the item of the editing cursor, -1 when it shows none.
+// The column within the item of the editing cursor (the one after the picture when the value
+// fills it), -1 when it shows none.
 int FieldCursorCell(const KitItem& item);
 
 // kit_screen.cpp
-void ComposeScreen(KitGrid& grid, int& cursorRow, int& cursorCol);
+void ComposeScreen(KitGrid& grid, KitCursor& cursor);
 void FlushScreen(bool force = false);
 void MarkDirty();
 void ExplodeWindow(KitWindow* w);

@@ -297,19 +297,34 @@ void PlaceFieldCursor(KitItem& item, int cell) {
   item.cursor = std::min(item.scroll + position, static_cast<int>(item.buffer.size()));
 }
 
+// A press or release no item takes goes to the start window's mouse handler, if it has one.
+void OfferMouse(KitRunFrame& f, KitMouse event) {
+  if (!WindowAlive(f.start) || !f.start->mouseHandler || f.openPullDown) return;
+  if (event == KitMouse::Release && !f.pressOffered) return;
+  f.pressOffered = event == KitMouse::Press;
+  auto handler = f.start->mouseHandler;
+  handler(event, Kit().clickRow, Kit().clickCol);
+}
+
 // A click: moves the cursor to the item under it; kKeySelect when there is one.
 int HandleClick(KitRunFrame& f) {
   KitState& kit = Kit();
   int row = kit.clickRow, col = kit.clickCol;
   KitWindow* hit = WindowAt(f, row, col);
-  if (!hit || !Clickable(f, hit)) return kKeyNone;
+  if (!hit || !Clickable(f, hit)) {
+    OfferMouse(f, KitMouse::Press);
+    return kKeyNone;
+  }
   int textRow = row - hit->row + hit->scrollRow, textCol = col - hit->col;
   int index = -1;
   for (int i = 0; i < ItemCountOf(hit); ++i) {
     const KitItem& item = hit->items[i];
     if (item.row == textRow && textCol >= item.col && textCol < item.col + item.Width()) index = i;
   }
-  if (index < 0) return kKeyNone;
+  if (index < 0) {
+    OfferMouse(f, KitMouse::Press);
+    return kKeyNone;
+  }
   if (hit != f.openPullDown) {
     ClosePullDown(f);
     MoveToWindow(f, hit);
@@ -371,6 +386,7 @@ int KitRun(KitWindow* start) {
   }
   KitRunFrame f;
   f.current = start;
+  f.start = start;
   f.firstClickableId = start->id;
   kit.runs.push_back(&f);
   if (!start->shown) KitPaint(start);
@@ -382,6 +398,10 @@ int KitRun(KitWindow* start) {
     if (!WindowAlive(f.current)) {
       End(f, 0, nullptr);
       break;
+    }
+    if (key == kKeyMouseRelease) {
+      OfferMouse(f, KitMouse::Release);
+      continue;
     }
     if (key == kKeyMouseClick) {
       key = HandleClick(f);
@@ -420,6 +440,10 @@ KitWindow* KitChosenWindow() { return Kit().chosen; }
 
 void KitSetKeyHandler(KitWindow* w, KitKeyHandler handler) {
   if (WindowAlive(w)) w->keyHandler = std::move(handler);
+}
+
+void KitSetMouseHandler(KitWindow* w, KitMouseHandler handler) {
+  if (WindowAlive(w)) w->mouseHandler = std::move(handler);
 }
 
 void KitSetHighlightHook(KitWindow* w, std::function<void(KitWindow*, int)> hook) {

@@ -65,7 +65,13 @@ const KitWindow* KeyWindow() {
   return f->openPullDown ? f->openPullDown : f->current;
 }
 
-void DrawWindow(KitGrid& g, const KitWindow* w, int& cursorRow, int& cursorCol) {
+// The cell of an item that the hidden cursor marks: its first character that is not a blank.
+int FocusCell(const std::u32string& cells) {
+  size_t first = cells.find_first_not_of(U' ');
+  return first == std::u32string::npos ? 0 : static_cast<int>(first);
+}
+
+void DrawWindow(KitGrid& g, const KitWindow* w, KitCursor& cursor) {
   if (w->Framed()) {
     DrawFrame(g, w->row - 1, w->col - 1, w->rows + 2, w->cols + 2, w->border, w->borderAttr,
               w->title);
@@ -90,11 +96,11 @@ void DrawWindow(KitGrid& g, const KitWindow* w, int& cursorRow, int& cursorCol) 
     for (int k = 0; k < item.Width() && item.col + k < w->cols; ++k) {
       if (item.col + k >= 0) Put(g, w->row + r, w->col + item.col + k, cells[k], attr);
     }
-    int cursor = under && takesKeys ? FieldCursorCell(item) : -1;
-    if (cursor >= 0 && item.col + cursor < w->cols) {
-      cursorRow = w->row + r;
-      cursorCol = w->col + item.col + cursor;
-    }
+    if (!under || !takesKeys) continue;
+    int editing = FieldCursorCell(item);
+    int cell = std::min(editing >= 0 ? editing : FocusCell(cells), w->cols - 1 - item.col);
+    if (item.col + cell < 0) continue;
+    cursor = KitCursor{w->row + r, w->col + item.col + cell, editing >= 0};
   }
 }
 
@@ -131,16 +137,16 @@ bool WindowIsActive(const KitWindow* w) {
   return f && (f->current == w || f->openPullDown == w || f->pullDownBar == w);
 }
 
-void ComposeScreen(KitGrid& grid, int& cursorRow, int& cursorCol) {
+void ComposeScreen(KitGrid& grid, KitCursor& cursor) {
   grid.fill(KitCell{U' ', 0x07});
-  cursorRow = cursorCol = -1;
+  cursor = KitCursor{};
   const KitState& kit = Kit();
   for (const auto& w : kit.windows) {
-    if (w->shown && !IsOpenPullDown(w.get())) DrawWindow(grid, w.get(), cursorRow, cursorCol);
+    if (w->shown && !IsOpenPullDown(w.get())) DrawWindow(grid, w.get(), cursor);
   }
   // An open pull-down lies above every window, also above a bar created after it.
   for (const KitRunFrame* f : kit.runs) {
-    if (f->openPullDown) DrawWindow(grid, f->openPullDown, cursorRow, cursorCol);
+    if (f->openPullDown) DrawWindow(grid, f->openPullDown, cursor);
   }
   DrawPromptRow(grid);
 }
@@ -151,8 +157,8 @@ void FlushScreen(bool force) {
   KitState& kit = Kit();
   if (!kit.backend) return;
   if (!kit.dirty && !force && !kit.backend->NeedsRedraw()) return;
-  ComposeScreen(kit.shown, kit.cursorRow, kit.cursorCol);
-  kit.backend->Show(kit.shown, kit.cursorRow, kit.cursorCol);
+  ComposeScreen(kit.shown, kit.cursor);
+  kit.backend->Show(kit.shown, kit.cursor);
   kit.dirty = false;
 }
 
@@ -166,11 +172,11 @@ void ExplodeWindow(KitWindow* w) {
     int h = std::max(2, height * step / 3), wd = std::max(2, width * step / 3);
     int t = top + (height - h) / 2, l = left + (width - wd) / 2;
     KitGrid g;
-    int cr, cc;
-    ComposeScreen(g, cr, cc);
+    KitCursor cursor;
+    ComposeScreen(g, cursor);
     FillRect(g, t, l, h, wd, w->attr);
     DrawFrame(g, t, l, h, wd, kind, w->borderAttr, U"");
-    kit.backend->Show(g, -1, -1);
+    kit.backend->Show(g, KitCursor{});
     if (step < 3) kit.backend->Pause(1);
   }
 }
@@ -185,4 +191,11 @@ void ClearPromptText() {
   if (Kit().promptMessage.empty()) return;
   Kit().promptMessage.clear();
   MarkDirty();
+}
+
+KitCursor KitCursorPlace() {
+  static KitGrid scratch;
+  KitCursor cursor;
+  ComposeScreen(scratch, cursor);
+  return cursor;
 }

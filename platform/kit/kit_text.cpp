@@ -8,8 +8,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Length of the UTF-8 sequence that starts with byte b, 0 for a byte that cannot start one.
-int SequenceLength(unsigned char b) {
+}  // namespace
+
+int Utf8SequenceLength(unsigned char b) {
   if (b < 0x80) return 1;
   if (b >= 0xC2 && b <= 0xDF) return 2;
   if (b >= 0xE0 && b <= 0xEF) return 3;
@@ -17,14 +18,12 @@ int SequenceLength(unsigned char b) {
   return 0;
 }
 
-}  // namespace
-
 std::u32string DecodeUtf8(const std::string& text) {
   std::u32string out;
   size_t i = 0;
   while (i < text.size()) {
     auto b = static_cast<unsigned char>(text[i]);
-    int len = SequenceLength(b);
+    int len = Utf8SequenceLength(b);
     if (len == 0 || i + len > text.size()) {
       out.push_back(kReplacement);
       ++i;
@@ -103,4 +102,15 @@ int KitTextCells(const std::string& text) { return static_cast<int>(DecodeUtf8(t
 
 std::string KitVisibleText(const std::string& text) {
   return EncodeUtf8(VisibleText(DecodeUtf8(text)));
+}
+
+std::u32string TextEnd(const std::u32string& text, size_t cells) {
+  if (text.size() <= cells || cells < 2) return text;
+  std::u32string end(1, U'…');
+  end.append(text, text.size() - (cells - 1));
+  return end;
+}
+
+std::string KitTextEnd(const std::string& text, int cells) {
+  return EncodeUtf8(TextEnd(DecodeUtf8(text), cells > 0 ? static_cast<size_t>(cells) : 0));
 }

@@ -7,6 +7,7 @@
 
 #include "platform/bytes.h"
 #include "platform/sound/file_layout.h"
+#include "platform/sound/monitor_transfer.h"
 #include "platform/sound/play_source.h"
 #include "platform/sound/play_transfer.h"
 #include "platform/sound/record_transfer.h"
@@ -50,6 +51,11 @@ bool Recording() {
 void DropTransfer() {
   if (gDriver.transfer != nullptr) gDriver.transfer->Stop();
   gDriver.transfer.reset();
+}
+
+bool MonitorableFormat(const SoundFormat& format) {
+  return (format.bitsPerSample == 8 || format.bitsPerSample == 16) && (format.stereo == 0 || format.stereo == 1) &&
+         format.sampleRate >= kLowestRecordRate && format.sampleRate <= kHighestRecordRate;
 }
 
 bool RecordableFormat(const SoundFormat& format) {
@@ -191,5 +197,22 @@ int16_t KplGetStatus(DriverStatus& status) {
   status = {};
   if (!gDriver.open) return KplNotOpen;
   if (gDriver.transfer != nullptr) gDriver.transfer->FillStatus(status);
+  return KplOk;
+}
+
+int16_t KplMonitorInput(const SoundFormat& format) {
+  if (!gDriver.open) return KplNotOpen;
+  if (Recording()) return KplBusy;
+  if (!MonitorableFormat(format)) return KplUnsupportedFormat;
+  DropTransfer();
+  kpl::DeviceFormat device = kpl::PcmDeviceFormat(format.sampleRate, format.bitsPerSample, format.stereo ? 2 : 1);
+  gDriver.transfer = std::make_unique<kpl::MonitorTransfer>(device);
+  return gDriver.transfer->Start();
+}
+
+int16_t KplReadLevels(DriverLevels& levels) {
+  levels = {};
+  if (!gDriver.open) return KplNotOpen;
+  if (gDriver.transfer != nullptr) gDriver.transfer->ReadLevels(levels);
   return KplOk;
 }

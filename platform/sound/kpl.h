@@ -68,3 +68,14 @@ int16_t KplStop();
 
 // Fills the status block. -301 when not open (the block then reads idle).
 int16_t KplGetStatus(DriverStatus& status);
+
+// Listens to the default input device in the format's rate, bits (8 or 16) and channels
+// (stereo 0 or 1), writing nothing, so that KplReadLevels shows what it hears. Any play, set up
+// or running, is stopped first; KplStop, any setup and KplClose end the monitor. -301, -304
+// another format or a rate outside 1000..192000 Hz, -307 while a recording runs, -302 when no
+// input device can be opened.
+int16_t KplMonitorInput(const SoundFormat& format);
+
+// The peaks since the last call (lock-free; the measuring threads never wait for it). -301
+// when not open (levels then show no channels).
+int16_t KplReadLevels(DriverLevels& levels);

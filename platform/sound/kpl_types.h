@@ -30,7 +30,8 @@ static_assert(sizeof(PlayRequest) == 12);
 
 // Status block, 10 bytes; byte 2 is 4 or more while a transfer runs, below 4 when idle.
 //   byte 0     the kind of the current or last transfer (kStatusTransfer...)
-//   byte 2     activity: 0 idle, 1 set up but not started, 4 playing, 5 recording
+//   byte 2     activity: 0 idle, 1 set up but not started, 3 listening (the input monitor,
+//              KplMonitorInput), 4 playing, 5 recording
 //   bytes 4-7  frames delivered to the device (play) or written to the file (record), u32
 //   bytes 8-9  how the last transfer ended: 0, or a result code such as -306 (write failed), i16
 struct DriverStatus {
@@ -49,6 +50,19 @@ constexpr uint8_t kActivityRecording = 5;
 constexpr uint8_t kStatusTransferNone = 0;
 constexpr uint8_t kStatusTransferPlay = 1;
 constexpr uint8_t kStatusTransferRecord = 2;
+// The input monitor (KplMonitorInput) is not a transfer: while it runs the status reads idle.
+constexpr uint8_t kActivityMonitoring = 3;
+constexpr uint8_t kStatusTransferMonitor = 3;
+
+// The level of the samples the driver moves, for a level meter: every block a play hands to
+// the device, a recording or the input monitor takes from it, is measured as it passes.
+// Magnitudes are those of platform/sample_peaks.h (full scale 128 for 8 bits, 32768 for 16).
+struct DriverLevels {
+  int16_t channels = 0;  // 1 or 2 while samples move; 0 when nothing plays, records or listens
+  int16_t bits = 8;      // the samples' resolution as the device moves them: 8 or 16
+  uint32_t peaks[2] = {};  // the largest magnitude per channel since the last read
+  uint32_t blocks = 0;   // blocks measured since the last read
+};
 
 // The KDAC information block: bytes 0-1 version (0x0100), 2-3 output devices, 4-5 input
 // devices, 6-37 the name of the audio back end (NUL-terminated), the rest 0.

@@ -22,7 +22,7 @@ size_t RingBytes(const DeviceFormat& format) {
 }  // namespace
 
 PlayTransfer::PlayTransfer(std::unique_ptr<PlaySource> source)
-    : Transfer(kStatusTransferPlay),
+    : Transfer(kStatusTransferPlay, source->Format()),
       source_(std::move(source)),
       format_(source_->Format()),
       silence_(format_.format == AUDIO_U8 ? 0x80 : 0),
@@ -56,6 +56,7 @@ void PlayTransfer::Callback(void* user, Uint8* stream, int length) {
 void PlayTransfer::Deliver(uint8_t* stream, size_t length) {
   size_t got = ring_.TakeAvailable(stream, length);
   frames_ += uint32_t(got / size_t(format_.FrameBytes()));
+  meter_.Measure(stream, got);
   if (got == length) return;
   std::memset(stream + got, silence_, length - got);
   if (!ring_.Drained()) return;  // the disk is late: a moment of silence

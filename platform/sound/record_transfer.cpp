@@ -27,7 +27,7 @@ int64_t WholeFrames(int64_t bytes, int frameBytes) { return std::max<int64_t>(by
 }  // namespace
 
 RecordTransfer::RecordTransfer(FileHandle file, const DeviceFormat& format, bool voc, int64_t headerBytes)
-    : Transfer(kStatusTransferRecord),
+    : Transfer(kStatusTransferRecord, format),
       file_(file),
       format_(format),
       voc_(voc),
@@ -59,6 +59,7 @@ void RecordTransfer::Callback(void* user, Uint8* stream, int length) {
 
 void RecordTransfer::Capture(const uint8_t* stream, size_t length) {
   if (!accepting_) return;
+  meter_.Measure(stream, length);
   if (ring_.PutAvailable(stream, length) < length) {
     overrun_ = true;
     accepting_ = false;

@@ -12,6 +12,13 @@ void Transfer::FillStatus(DriverStatus& status) const {
   PutLE16(status.bytes + 8, uint16_t(endResult_.load()));
 }
 
+void Transfer::ReadLevels(DriverLevels& levels) {
+  meter_.Take(levels);
+  uint8_t activity = activity_;
+  bool moving = activity == kActivityPlaying || activity == kActivityRecording || activity == kActivityMonitoring;
+  levels.channels = moving ? levels.channels : 0;
+}
+
 int16_t Transfer::StartDevice(const DeviceFormat& format, bool capture, SDL_AudioCallback callback,
                               uint8_t activity) {
   {

@@ -8,13 +8,14 @@
 #include <mutex>
 
 #include "platform/sound/kpl_types.h"
+#include "platform/sound/peak_meter.h"
 #include "platform/sound/sdl_audio.h"
 
 namespace kpl {
 
 class Transfer {
  public:
-  explicit Transfer(uint8_t kind) : kind_(kind) {}
+  Transfer(uint8_t kind, const DeviceFormat& format) : kind_(kind), meter_(format) {}
   virtual ~Transfer() = default;
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -29,6 +30,8 @@ class Transfer {
   // kActivitySetUp before Start, the transfer's own activity while it runs, idle once ended.
   uint8_t Activity() const { return activity_; }
   void FillStatus(DriverStatus& status) const;
+  // The peaks of the samples moved since the last call; no channels once the transfer is idle.
+  void ReadLevels(DriverLevels& levels);
 
  protected:
   // Opens the device for this transfer and lets it run with the given activity: 0, or -302
@@ -42,6 +45,7 @@ class Transfer {
   void Ended(int16_t result);
 
   const uint8_t kind_;
+  PeakMeter meter_;  // every block delivered or captured
   bool started_ = false;
   std::atomic<uint8_t> activity_{kActivitySetUp};
   std::atomic<uint32_t> frames_{0};

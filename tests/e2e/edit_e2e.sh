@@ -13,13 +13,8 @@ start_program take.wav
 wait_for " Korvane Sonitrek - take.wav"
 expect_screen "Duration: 2.00  sec    # Samples: 22050    File Size: 22094 "
 
-# The range form: start 0.50 s (frame 5512), end 1.50 s (frame 16537); leaving a field stores it.
-send_keys Tab
-type_text "0.50"
-send_keys Down
-type_text "1.50"
-send_keys Up
-wait_for "End range:   1.50"
+# The range form: start 0.50 s (frame 5512), end 1.50 s (frame 16537).
+type_range 0.50 1.50
 
 # Edit > Cut: 11025 frames go to the clipboard, 11025 stay, and the selection is empty at 0.50.
 send_keys M-e

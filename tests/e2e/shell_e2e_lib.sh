@@ -62,6 +62,18 @@ start_program() {
 send_keys() { tmux send-keys -t "$session" "$@"; }
 type_text() { tmux send-keys -t "$session" -l "$1"; }
 
+# From the transport bar: types a selection into the range form (seconds, as "0.50") and waits
+# until both values are stored (leaving a field stores it).
+type_range() {
+  send_keys Tab
+  type_text "$1"
+  send_keys Down
+  type_text "$2"
+  send_keys Up
+  wait_for "End range:   $2"
+  wait_for "Start range: $1"
+}
+
 # File > Exit and the exit code 0.
 exit_program() {
   send_keys M-f

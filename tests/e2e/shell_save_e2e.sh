@@ -16,12 +16,12 @@ send_keys a
 wait_for "File name:"
 type_text "copy"
 send_keys Enter
-wait_for " Korvane Sonitrek - copy.WAV"
-[ -f "$run/my.songs/copy.WAV" ] || fail "no my.songs/copy.WAV: $(ls -A "$run/my.songs")"
-[ "$(soxi -s "$run/my.songs/copy.WAV")" = 16538 ] || fail "sox reads $(soxi -s "$run/my.songs/copy.WAV") samples"
-cmp -s "$run/my.songs/take.wav" "$run/my.songs/copy.WAV" || fail "the copy differs"
-[ "$(stat -c %a "$run/my.songs/copy.WAV")" = "$(printf '%o' $((0666 & ~$(umask))))" ] \
-  || fail "copy.WAV has mode $(stat -c %a "$run/my.songs/copy.WAV")"
+wait_for " Korvane Sonitrek - copy.wav"
+[ -f "$run/my.songs/copy.wav" ] || fail "no my.songs/copy.wav: $(ls -A "$run/my.songs")"
+[ "$(soxi -s "$run/my.songs/copy.wav")" = 16538 ] || fail "sox reads $(soxi -s "$run/my.songs/copy.wav") samples"
+cmp -s "$run/my.songs/take.wav" "$run/my.songs/copy.wav" || fail "the copy differs"
+[ "$(stat -c %a "$run/my.songs/copy.wav")" = "$(printf '%o' $((0666 & ~$(umask))))" ] \
+  || fail "copy.wav has mode $(stat -c %a "$run/my.songs/copy.wav")"
 
 # Save As onto the existing file asks first; "no" goes back to the name, Escape leaves it.
 send_keys M-f
@@ -34,9 +34,9 @@ wait_for "Overwrite existing file?"
 send_keys Down Enter
 wait_for "File name:"
 send_keys Escape
-wait_for " Korvane Sonitrek - copy.WAV"
+wait_for " Korvane Sonitrek - copy.wav"
 exit_program
-[ "$(ls -A "$run/my.songs" | sort | tr '\n' ' ')" = "copy.WAV take.wav " ] || fail "my.songs holds: $(ls -A "$run/my.songs")"
+[ "$(ls -A "$run/my.songs" | sort | tr '\n' ' ')" = "copy.wav take.wav " ] || fail "my.songs holds: $(ls -A "$run/my.songs")"
 [ -z "$(run_names | grep -v '^my.songs$')" ] || fail "left behind in the temp directory: $(run_names)"
 
 echo "save e2e: ok"

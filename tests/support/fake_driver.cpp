@@ -49,7 +49,19 @@ int16_t FakeGetStatus(DriverStatus& status) {
   return 0;
 }
 
-const DriverCalls kFakeCalls = {FakeSetupPlay, FakeSetupRecord, FakeStart, FakeStop, FakeGetStatus};
+int16_t FakeMonitorInput(const SoundFormat* format) {
+  gDriver->monitorOps.push_back(format != nullptr ? "listen" : "close");
+  if (format != nullptr) gDriver->monitorFormat = *format;
+  return format != nullptr ? gDriver->monitorResult : 0;
+}
+
+int16_t FakeReadLevels(DriverLevels& levels) {
+  levels = gDriver->levels;
+  return 0;
+}
+
+const DriverCalls kFakeCalls = {FakeSetupPlay,  FakeSetupRecord,  FakeStart,     FakeStop,
+                                FakeGetStatus,  FakeMonitorInput, FakeReadLevels};
 
 int64_t FakeNow() { return gNowMs; }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound/kpl.h"
 #include "platform/sound/sound_format.h"
 
 struct FakeDriverCall {
@@ -33,6 +34,12 @@ class FakeDriver {
   int16_t setupRecordResult = 0;
   int16_t startResult = 0;
   uint8_t activity = 4;  // byte 2 of the status: 4 while the transfer runs
+  // The input monitor, kept apart from the transfers' calls: "listen" with its format, "close".
+  std::vector<std::string> monitorOps;
+  SoundFormat monitorFormat;
+  int16_t monitorResult = 0;
+  // What every level read answers (a steady sound) until a test changes it.
+  DriverLevels levels;
 };
 
 class FakeClock {

@@ -28,6 +28,7 @@ ScreenShot TakeScreenShot() {
       shot.attrs[size_t(row)].push_back(KitHeadlessAttr(row, col));
     }
   }
+  shot.cursor = KitCursorPlace();
   return shot;
 }
 

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/kit.h"
+
 struct ScreenShot {
   std::vector<std::vector<std::string>> cells;  // [row][column], one UTF-8 character each
   std::vector<std::vector<uint8_t>> attrs;
+  KitCursor cursor;  // where the terminal cursor stood
 
   std::string Text(int row, int col, int count) const;
   uint8_t Attr(int row, int col) const { return attrs[size_t(row)][size_t(col)]; }

@@ -109,6 +109,18 @@ Bytes Ramp(size_t count, uint8_t first, uint8_t step) {
   return out;
 }
 
+Bytes SquareFrames16(size_t frames, int channels, int16_t left, int16_t right) {
+  Bytes out;
+  for (size_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      int16_t v = int16_t((c == 0 ? left : right) * (i % 2 ? -1 : 1));
+      out.push_back(uint8_t(uint16_t(v) & 0xFF));
+      out.push_back(uint8_t(uint16_t(v) >> 8));
+    }
+  }
+  return out;
+}
+
 DiskAudio::DiskAudio(const ScopedTempDir& dir) : output_(dir / "device-out.raw"), input_(dir / "device-in.raw") {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);

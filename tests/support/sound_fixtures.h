@@ -35,6 +35,10 @@ inline const Bytes kVocTerminator = {0};
 
 // A ramp of count bytes starting at first (wrapping at 256).
 Bytes Ramp(size_t count, uint8_t first, uint8_t step = 1);
+// 16-bit frames of a square wave at the highest rate: left and right (the second channel, when
+// channels is 2) in the first frame, their negatives in the next, and so on. Its peak per
+// channel is |left| and |right|.
+Bytes SquareFrames16(size_t frames, int channels, int16_t left, int16_t right = 0);
 
 // Opens the driver on SDL's disk back end with the output and input files in dir; closes it
 // when destroyed.

@@ -68,10 +68,15 @@ class FileBrowserTest : public HeadlessKitTest {
   static std::string NameField(const ScreenShot& shot) {
     return shot.Text(kNameRow, kNameFieldCol, kNameFieldCells);
   }
-  // What the name field shows of a pattern: its first 27 characters.
-  static std::string Shown(const std::string& pattern) {
-    std::string shown = pattern.substr(0, kNameFieldCells);
-    return shown + std::string(kNameFieldCells - shown.size(), ' ');
+  // What the name field shows of a pattern (the fixture's paths are longer than the field):
+  // with the cursor its last 26 characters and the blank where End puts the cursor, without
+  // the cursor "…" and its last 26 characters.
+  static std::string Shown(const std::string& pattern, bool focused = true) {
+    if (pattern.size() <= size_t(kNameFieldCells)) {
+      return pattern + std::string(kNameFieldCells - pattern.size(), ' ');
+    }
+    std::string end = pattern.substr(pattern.size() - (kNameFieldCells - 1));
+    return focused ? end + " " : "…" + end;
   }
   // The pane whose item under the cursor is highlighted: "name", "files", "format" or
   // "directories" (the first item of each, where a pass starts).
@@ -150,6 +155,19 @@ TEST_F(FileBrowserTest, APatternMatchingNothingShowsNoFilesAndChoosingItDoesNoth
   EXPECT_EQ(pattern, dir / "*.WAV");
 }
 
+TEST_F(FileBrowserTest, ADirectoryTooLongForTheFrameIsShownFromItsEnd) {
+  const std::string deep = "recordings-of-the-spring-concert/second-half/";
+  Make({deep});
+  std::string pattern = dir / deep + "*.WAV";
+  KeySteps steps({});
+  EXPECT_EQ(FileBrowser(pattern), 0);
+  // The frame's 76 cells leave 36 after "   Current Directory: " at column 18 of the frame.
+  std::string full = dir / deep;
+  ASSERT_GT(full.size(), 36u);
+  EXPECT_EQ(steps.Last().Text(kDirectoryLineRow, kDirectoryLineCol, 22 + 36),
+            "   Current Directory: …" + full.substr(full.size() - 35));
+}
+
 TEST_F(FileBrowserTest, ChoosingDirectoriesGoesDownAndBackUp) {
   Make({"sub/", "top.wav", "sub/inner.wav"});
   std::string pattern = dir / "*.WAV";
@@ -163,7 +181,7 @@ TEST_F(FileBrowserTest, ChoosingDirectoriesGoesDownAndBackUp) {
             dir / "sub/");
   EXPECT_EQ(Files(inSub), (std::vector<std::string>{" inner.wav"}));
   EXPECT_EQ(Directories(inSub), (std::vector<std::string>{"  [ . ]", "  [ .. ]"}));
-  EXPECT_EQ(NameField(inSub), Shown(dir / "sub/*.WAV"));
+  EXPECT_EQ(NameField(inSub), Shown(dir / "sub/*.WAV", false));
   EXPECT_EQ(ActivePane(inSub), "directories");
 
   const ScreenShot& backUp = steps.Last();
@@ -263,7 +281,7 @@ TEST_F(FileBrowserTest, SwitchingTheFormatAndLeavingWithTabListsTheOtherKindAtOn
   const ScreenShot& shot = steps.Last();
   EXPECT_EQ(Files(shot), (std::vector<std::string>{" b.voc"}));
   EXPECT_EQ(shot.Text(kFormatRow, kFormatFieldCol, 11), "VOC        ");
-  EXPECT_EQ(NameField(shot), Shown(dir / "*.VOC"));
+  EXPECT_EQ(NameField(shot), Shown(dir / "*.VOC", false));
   EXPECT_EQ(ActivePane(shot), "directories");  // where the Tab was going
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
   EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);

@@ -108,8 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"EndEnter", {kKeyEnd, kKeyEnter}, 0, 3},
                       ChoiceCase{"InitialSecond", {kKeyEnter}, 1, 2},
                       ChoiceCase{"Escape", {kKeyEscape}, 0, 0},
-                      ChoiceCase{"DownEscape", {kKeyDown, kKeyEscape}, 0, 0}),
+                      ChoiceCase{"DownEscape", {kKeyDown, kKeyEscape}, 0, 0},
+                      // the first letter of a choice answers at once, in either case
+                      ChoiceCase{"LetterY", {KitCharKey(U'y')}, 0, 1},
+                      ChoiceCase{"CapitalN", {KitCharKey(U'N')}, 0, 2},
+                      ChoiceCase{"LetterL", {KitCharKey(U'l')}, 1, 3},
+                      ChoiceCase{"OtherLetterDoesNothing", {KitCharKey(U'q'), kKeyEnter}, 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MessagesTest, ALetterThatStartsTwoChoicesAnswersNeither) {
+  // "n" starts two choices: it chooses nothing and Enter takes the highlighted one; "c" is
+  // unique.
+  const std::vector<std::string> choices = {" no (load this file) ", " new copy ", " cancel "};
+  KitHeadlessPushKeys({KitCharKey(U'n'), kKeyEnter});
+  EXPECT_EQ(AskChoice("Multi?", choices), 1);
+  KitHeadlessPushKeys({KitCharKey(U'n'), KitCharKey(U'C')});
+  EXPECT_EQ(AskChoice("Multi?", choices), 3);
+}
 
 TEST_F(MessagesTest, ChoiceListEndsAtItsEmptyEntryAndTitleRowsSplit) {
   std::string name, lastChoice, below;

@@ -299,11 +299,16 @@ TEST_F(SaveTest, ExtensionRuleWorksOnTheFileNameOnly) {
     int16_t kind;
     const char* expected;
   };
-  for (Case c : {Case{"/h/my.songs/take", FileKindWav, "/h/my.songs/take.WAV"},
-                 Case{"/h/my.songs/take.voc", FileKindWav, "/h/my.songs/take.WAV"},
-                 Case{"/h/a.b/take.tar.wav", FileKindVoc, "/h/a.b/take.tar.VOC"},
-                 Case{"take", FileKindVoc, "take.VOC"}, Case{"/h/.hidden", FileKindWav, "/h/.hidden.WAV"},
-                 Case{"/h/.hidden.voc", FileKindWav, "/h/.hidden.WAV"}}) {
+  for (Case c : {Case{"/h/my.songs/take", FileKindWav, "/h/my.songs/take.wav"},
+                 Case{"/h/my.songs/take.voc", FileKindWav, "/h/my.songs/take.wav"},
+                 Case{"/h/a.b/take.tar.wav", FileKindVoc, "/h/a.b/take.tar.voc"},
+                 Case{"take", FileKindVoc, "take.voc"}, Case{"/h/.hidden", FileKindWav, "/h/.hidden.wav"},
+                 Case{"/h/.hidden.voc", FileKindWav, "/h/.hidden.wav"},
+                 // an extension that names the kind is kept in its own case
+                 Case{"/h/take.wav", FileKindWav, "/h/take.wav"}, Case{"/h/take.Wav", FileKindWav, "/h/take.Wav"},
+                 Case{"/h/TAKE.WAV", FileKindWav, "/h/TAKE.WAV"}, Case{"/h/take.VOC", FileKindVoc, "/h/take.VOC"},
+                 Case{"/h/take.WAV", FileKindVoc, "/h/take.voc"}, Case{"/h/take.aiff", FileKindWav, "/h/take.wav"},
+                 Case{"/h/take.wave", FileKindWav, "/h/take.wav"}}) {
     EXPECT_EQ(WithKindExtension(c.path, c.kind), c.expected) << c.path;
   }
 }
@@ -332,11 +337,11 @@ TEST_F(SaveAsTest, DialogShowsTheNameFieldAndATypedNameGetsTheKindsExtension) {
   EXPECT_EQ(label, "File name: ");
   EXPECT_EQ(frame, "┌─┘");  // 1 x 40 at row 3, column 1, single-line frame
   EXPECT_EQ(attr, 0x70);
-  EXPECT_EQ(Session.DisplayName, home / "my.songs/song.WAV");
-  EXPECT_EQ(ReadFileBytes(home / "my.songs/song.WAV"), Contents());
+  EXPECT_EQ(Session.DisplayName, home / "my.songs/song.wav");
+  EXPECT_EQ(ReadFileBytes(home / "my.songs/song.wav"), Contents());
   EXPECT_EQ(Session.MenuCommand, 4);
   EXPECT_EQ(Session.SaveCancelled, 0);
-  EXPECT_TRUE(OnScreen("Sonitrek  song.WAV"));
+  EXPECT_TRUE(OnScreen("Sonitrek  song.wav"));
 }
 
 TEST_F(SaveAsTest, ProposedNameTakesTheWorkingFilesKind) {
@@ -346,9 +351,10 @@ TEST_F(SaveAsTest, ProposedNameTakesTheWorkingFilesKind) {
     const char* saved;
   };
   std::filesystem::create_directory(home / "my.songs");
-  for (Case c : {Case{"my.songs/take", FileKindWav, "my.songs/take.WAV"},
-                 Case{"my.songs/other.voc", FileKindWav, "my.songs/other.WAV"},
-                 Case{"my.songs/take.wav", FileKindVoc, "my.songs/take.VOC"}}) {
+  for (Case c : {Case{"my.songs/take", FileKindWav, "my.songs/take.wav"},
+                 Case{"my.songs/other.voc", FileKindWav, "my.songs/other.wav"},
+                 Case{"my.songs/take.wav", FileKindVoc, "my.songs/take.voc"},
+                 Case{"my.songs/Take.WAV", FileKindWav, "my.songs/Take.WAV"}}) {
     Session.CurrentFormat.fileKind = c.kind;
     Session.DisplayName = home / c.shown;
     Working(true, "orig.wav");
@@ -475,7 +481,33 @@ TEST_F(SaveAsTest, SaveChangesAsksOnlyWhenModified) {
     EXPECT_EQ(SaveChangesPrompt(), c.result);
     EXPECT_FALSE(rows.empty());
   }
-  EXPECT_EQ(ReadFileBytes(home / "kept.WAV"), Contents());
+  EXPECT_EQ(ReadFileBytes(home / "kept.wav"), Contents());
+}
+
+TEST_F(SaveAsTest, BlanksAroundATypedNameAreDropped) {
+  StepWhenKeysRunOut(Typed("  " + home / "my song  ") + std::vector<int>{kKeyEnter}, [](size_t) {});
+  SaveAsAction(3);
+  EXPECT_EQ(Session.DisplayName, home / "my song.wav");
+  EXPECT_EQ(home.Names(), std::vector<std::string>{"my song.wav"});
+  EXPECT_EQ(ReadFileBytes(home / "my song.wav"), Contents());
+}
+
+TEST_F(SaveAsTest, SavingAnEditedFileUnderItsOwnNameReplacesItWhateverTheCaseOfItsExtension) {
+  // The proposed name is the file's own: "Overwrite existing file?", yes, and no second file
+  // beside it that differs only in case.
+  for (const char* name : {"take.wav", "Take.Wav"}) {
+    WriteFileBytes(home / name, kOld);
+    Session.DisplayName = home / name;
+    Working(false);
+    std::vector<std::string> rows;
+    WatchFor("Overwrite existing file?", {kKeyEnter, KitCharKey(U'y')}, rows);
+    SaveAsAction(3);
+    EXPECT_FALSE(rows.empty()) << name;
+    EXPECT_EQ(Session.DisplayName, home / name);
+    EXPECT_EQ(ReadFileBytes(home / name), Contents()) << name;
+    EXPECT_EQ(home.Names(), std::vector<std::string>{name});
+    std::filesystem::remove(home / name);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless_kit.h"
+#include "support/key_steps.h"
 
 namespace {
 
@@ -73,6 +74,72 @@ TEST_F(KitFieldsTest, LongTextScrollsWithinItsPictureAndShowsTheCursor) {
   EXPECT_EQ(shown, typed.substr(11) + " ");
   EXPECT_EQ(cursorCol, 21 + 26);
   EXPECT_EQ(path, typed);
+}
+
+TEST_F(KitFieldsTest, ALongValueShowsItsEndWhenTheFieldGetsTheCursor) {
+  const std::string old = "/home/someone/recordings/take-two.wav";  // 37 characters
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string shownAfter;  // the 27 cells after the keys
+    int cursorAfter;         // its screen column (the field starts at 21)
+    std::string stored;
+  };
+  const int kX = KitCharKey(U'X');
+  for (const Case& c : std::vector<Case>{
+           // typing at once still replaces the whole value
+           {"Type", {kX}, "X" + std::string(26, ' '), 22, "X"},
+           // End: the cursor after the value, the view unchanged
+           {"End", {kKeyEnd}, old.substr(11) + " ", 21 + 26, old},
+           {"EndBackspace", {kKeyEnd, kKeyBackspace, kX}, old.substr(11, 25) + "X ", 21 + 26,
+            old.substr(0, 36) + "X"},
+           // Home: the view follows the cursor to the start
+           {"Home", {kKeyHome}, old.substr(0, 27), 21, old},
+       }) {
+    std::string value = old;
+    KitWindow* w = Form();
+    KitPrint(w, "File name: @f[###########################]", {KitTextField(&value)});
+    KeySteps steps(c.keys + std::vector<int>{kKeyEnter});
+    KitRun(w);
+    ASSERT_EQ(steps.shots().size(), c.keys.size() + 1) << c.name;
+    const ScreenShot& first = steps.shots().front();
+    // On entry: the last 26 characters and the blank after them; the cursor on the first
+    // position, where typing replaces the value.
+    EXPECT_EQ(first.Text(3, 21, 27), old.substr(11) + " ") << c.name;
+    EXPECT_EQ(first.cursor.col, 21) << c.name;
+    const ScreenShot& after = steps.Last();
+    EXPECT_EQ(after.Text(3, 21, 27), c.shownAfter) << c.name;
+    EXPECT_EQ(after.cursor.col, c.cursorAfter) << c.name;
+    EXPECT_TRUE(after.cursor.shown) << c.name;
+    EXPECT_EQ(value, c.stored) << c.name;
+    KitDestroyWindow(w);
+  }
+}
+
+TEST_F(KitFieldsTest, ALongValueWithoutTheCursorShowsItsEndBehindAnEllipsis) {
+  std::string a = "x", dir = "/var/tmp/sonitrek/work/sessions/";  // 32 characters
+  KitWindow* w = Form();
+  KitPrint(w, "@p[0,0]A: @f[###]@p[1,0]B: @f[##########]", {KitTextField(&a), KitTextField(&dir)});
+  std::string shown;
+  LookWhenKeysRunOut([&] { shown = Text(4, 13, 10); }, kKeyEnter);
+  KitRun(w);
+  EXPECT_EQ(shown, "…sessions/");
+}
+
+TEST_F(KitFieldsTest, ANumberThatFillsItsFieldKeepsItsFirstDigitInView) {
+  int32_t rate = 11025;
+  KitWindow* w = Form();
+  KitPrint(w, "Sample rate: @f[######] Hz", {KitLongField(&rate, 100, 192000, "Out of range")});
+  // "Sample rate: " takes 13 cells: the field is at columns 23..28.
+  KeySteps steps(TypedKeys("192000") + std::vector<int>{kKeyLeft, kKeyEnter});
+  KitRun(w);
+  const std::vector<ScreenShot>& shots = steps.shots();
+  ASSERT_EQ(shots.size(), 8u);
+  EXPECT_EQ(shots[6].Text(3, 23, 6), "192000");  // after the sixth digit
+  EXPECT_EQ(shots[6].cursor.col, 29);            // after the field
+  EXPECT_EQ(shots[7].Text(3, 23, 6), "192000");  // Left: no scrolling
+  EXPECT_EQ(shots[7].cursor.col, 28);
+  EXPECT_EQ(rate, 192000);
 }
 
 TEST_F(KitFieldsTest, FieldUnderTheCursorUsesTheSelectedColour) {

@@ -240,6 +240,45 @@ TEST_F(KitLoopTest, ClickSelectsTheItemUnderItInLaterWindowsOnly) {
   EXPECT_EQ(earlierPressed, 0);
 }
 
+// The start window's mouse handler gets presses no item takes and their releases (also far
+// from the press: a drag); a press on a button still selects the button, and a nested loop
+// keeps the mouse to itself.
+TEST_F(KitLoopTest, MouseHandlerOfTheStartWindowGetsPressesNoItemTakes) {
+  KitWindow* below = KitCreateWindow(1, 1, 10, 60, 0x17, 0x70, KitBorder::None);
+  KitWindow* bar = KitCreateWindow(15, 4, 1, 20, 0x17, 0x70, KitBorder::None);
+  int pressed = 0;
+  KitPrint(bar, "@fb[ a ]", {KitAction([&](int v) {
+             pressed += v;
+             if (pressed == 1) {  // a loop of its own, whose window has no handler
+               KitWindow* box = KitCreateWindow(20, 4, 1, 10, 0x70, 0x07, KitBorder::None);
+               KitPrint(box, "@fb[ ok ]", {KitAction([](int) { return 1; }, 1)});
+               KitRun(box);
+               KitDestroyWindow(box);
+             }
+             return 0;
+           }, 1)});
+  std::vector<std::string> events;
+  KitSetMouseHandler(bar, [&](KitMouse event, int row, int col) {
+    events.push_back((event == KitMouse::Press ? "press " : "release ") + std::to_string(row) + "," +
+                     std::to_string(col));
+  });
+  KitPaint(below);
+  KitHeadlessPushRelease(3, 3);   // no press before it: not given
+  KitHeadlessPushClick(3, 10);    // on the window below: no item there
+  KitHeadlessPushRelease(7, 40);  // a drag
+  KitHeadlessPushClick(15, 6);    // the button: selected, not given; it runs the nested loop
+  KitHeadlessPushRelease(15, 6);  // the nested loop's: none of these reach the handler
+  KitHeadlessPushClick(5, 30);
+  KitHeadlessPushRelease(5, 30);
+  KitHeadlessPushKey(kKeyEnter);  // ends the nested loop
+  KitHeadlessPushClick(15, 12);   // the bar, beside its button
+  KitHeadlessPushRelease(15, 12);
+  KitHeadlessPushKey(kKeyEscape);
+  KitRun(bar);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"press 3,10", "release 7,40", "press 15,12", "release 15,12"}));
+}
+
 TEST_F(KitLoopTest, ClickDeliversTheSelectingKeyToTheHandlerFirst) {
   float value = 0;
   KitWindow* w = KitCreateWindow(18, 23, 2, 30, 0x17, 0x70, KitBorder::Double);
