@@ -6,6 +6,7 @@
 #include "edit/sample_frames.h"
 #include "platform/bytes.h"
 #include "session/session_state.h"
+#include "soundfile/sound_header.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool ClipboardHeaderFits(const ClipboardHeader& header, int64_t fileSize) {
   const SoundFormat& f = header.format;
   bool layout = (f.bitsPerSample == 8 || f.bitsPerSample == 16) && (f.stereo == 0 || f.stereo == 1) &&
                 (f.fileKind == FileKindVoc || f.fileKind == FileKindWav) && f.compression == CompressionNone &&
-                ValidSampleRate(f.fileKind, f.sampleRate);
+                RateIsValid(f.fileKind, f.sampleRate);
   if (!layout || header.start < 0 || header.end <= header.start) return false;
   int64_t frameBytes = int64_t(f.stereo + 1) * (f.bitsPerSample / 8);
   return fileSize == kClipboardHeaderBytes + (int64_t(header.end) - header.start) * frameBytes;

@@ -24,6 +24,10 @@ bool CheckEditableSelection() {
     Session.LastError = ErrMultiChunk;
     return false;
   }
+  if (Session.WorkingRateInvalid != 0) {  // a new header would give the sound another speed
+    Session.LastError = ErrInvalidRate;
+    return false;
+  }
   StopAndRewind();
   SelectionFrames& range = Session.SelectionRange;
   if (range.start > range.end) std::swap(range.start, range.end);

@@ -30,6 +30,10 @@ bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
     Session.LastError = ErrMultiChunk;
     return false;
   }
+  if (Session.WorkingRateInvalid != 0 && !takeDefaultRate) {  // only a new rate may be written
+    Session.LastError = ErrInvalidRate;
+    return false;
+  }
   if (kind == FileKindVoc && Session.CurrentFormat.bitsPerSample == 16) {
     // A VOC sound block holds 8-bit samples: 16-bit data would be read back as noise.
     Session.LastError = ErrVoc16Bit;

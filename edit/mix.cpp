@@ -42,7 +42,9 @@ bool OpenMixFiles(MixFiles& files, int32_t position) {
   files.working = OpenReadAt(Session.WorkingFilePath, files.workingAt, LinkRule::Follow);
   if (files.working == kNoFile) return false;
   int64_t length = FileLength(files.working);
-  files.workingEnd = length - (WorkingFileIsVoc() ? 1 : 0);
+  // The frames the file holds: neither a VOC terminator nor a WAV pad byte is a sample.
+  files.workingEnd = std::min(length - (WorkingFileIsVoc() ? 1 : 0),
+                              WorkingDataStart() + FrameBytes(Session.FileInfo.sampleCount));
   return length >= 0;
 }
 

@@ -3,12 +3,14 @@
 #include "audio/transport.h"
 #include "edit/undo.h"
 #include "platform/files.h"
+#include "platform/sound/file_layout.h"
 #include "platform/sound/kpl.h"
 #include "session/config.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "soundfile/import.h"
 #include "soundfile/multichunk.h"
 #include "soundfile/paths.h"
 #include "soundfile/sound_header.h"
@@ -61,9 +63,31 @@ bool HasExtendedLayout(const std::string& path) {
   return extended;
 }
 
-// The commit and everything that follows it once the file to load is settled.
-void LoadWorkingFile(const std::string& name, bool converted) {
+// How a file the probe did not let through is offered.
+enum class Route { MultiChunk, Import, NotSound };
+
+bool IsVocFile(const std::string& path) {
+  kpl::FileLayout layout;
+  return kpl::ExamineSoundFile(path, layout) == 0 && layout.kind == FileKindVoc;
+}
+
+// A VOC block structure goes to the multi-chunk conversion (libsndfile reads only the first
+// block of such files); anything else libsndfile reads is imported; the rest is not sound.
+Route RouteFor(const std::string& path, int verdict, ImportCheck& check, ImportSource& source) {
+  if (verdict == ProbeOneBlock || verdict == ProbeMoreBlocks) return Route::MultiChunk;
+  bool voc = IsVocFile(path);
+  if (verdict == ProbeTooBig && voc) return Route::MultiChunk;
+  check = ExamineForImport(path, source);
+  if (check != ImportCheck::NotSound) return Route::Import;
+  return voc ? Route::MultiChunk : Route::NotSound;
+}
+
+// The commit and everything that follows it once the file to load is settled. DisplayName
+// changes only here, after the commit, so that the undo file keeps the name it was loaded under.
+void LoadWorkingFile(const std::string& name, bool converted, bool imported) {
   CommitWorkingCopy(Session.NewCopyPath);
+  Session.DisplayName = name;
+  Session.SaveAsFirst = imported ? 1 : 0;
   NotifyNotice(CheckSampleRate());
   if (!converted) {
     Session.KeepWorkingFile = 1;  // the user's own file: never deleted
@@ -97,6 +121,12 @@ int ProbeVocFile(const std::string& path) {
     if (format.sampleRate == 0) Session.NewCopyVocExtended = HasExtendedLayout(path) ? 1 : 0;
     return ProbeOpenNormally;
   }
+  // Asked again as a VOC file: a file whose format cannot be told this way cannot be loaded as
+  // it is, whatever its blocks.
+  format.fileKind = FileKindVoc;
+  format.sampleRate = 0;
+  AskDriver(path, format);
+  if (format.sampleRate == 0) return ProbeCannotExamine;
   if (size >= kVocBlockLimit) return ProbeTooBig;
   return ExamineBlocks(path, size);
 }
@@ -118,43 +148,97 @@ const std::vector<std::string>& MultiChunkPromptChoices() {
 }
 
 int16_t OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide) {
+  OpenQuestions questions;
+  questions.multiChunk = [&](int verdict, bool) { return decide(verdict); };
+  questions.import = [] { return false; };
+  questions.refuse = [](ImportCheck, const ImportSource&) {};
+  return OpenSoundFileWith(name, questions);
+}
+
+namespace {
+
+// A file that is not loaded: the probe's traces are undone; the reason (ErrNone for none) is
+// returned and kept in LastError.
+int16_t LoadNothing(int16_t rememberedExtended, int16_t error) {
+  Session.NewCopyPath.clear();
+  Session.NewCopyVocExtended = rememberedExtended;
+  Session.LastError = error == kConversionCancelled ? int16_t(ErrNone) : error;  // stopped: nothing to tell
+  return Session.LastError;
+}
+
+// The multi-chunk prompt and what its answer does: ErrNone with load set when the file (or its
+// converted copy) is to be loaded, otherwise what LoadNothing gives.
+int16_t SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t rememberedExtended, bool& converted,
+                         bool& load) {
+  bool formatKnown = verdict != ProbeCannotExamine;
+  int answer = questions.multiChunk(verdict, formatKnown);
+  if (answer == MultiChunkConvert) {
+    if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress)) {
+      return LoadNothing(rememberedExtended, Session.LastError);
+    }
+    Session.NewCopyMultiChunk = 0;
+    converted = load = true;
+    return ErrNone;
+  }
+  if (answer == MultiChunkLoadAsIs && formatKnown) {
+    Session.NewCopyMultiChunk = 1;
+    load = true;
+    return ErrNone;
+  }
+  Session.DisplayName.clear();
+  return LoadNothing(rememberedExtended, ErrNone);
+}
+
+// The import question and the conversion: as SettleMultiChunk.
+int16_t SettleImport(const std::string& name, ImportCheck check, const ImportSource& source,
+                     const OpenQuestions& questions, int16_t rememberedExtended, bool& load) {
+  if (check != ImportCheck::Importable) {
+    questions.refuse(check, source);
+    return LoadNothing(rememberedExtended, ErrNone);
+  }
+  if (!questions.import()) return LoadNothing(rememberedExtended, ErrNone);
+  int16_t result = ImportSoundFile(name, questions.progress);
+  if (result != ErrNone) return LoadNothing(rememberedExtended, result);
+  Session.NewCopyMultiChunk = 0;
+  load = true;
+  return ErrNone;
+}
+
+}  // namespace
+
+int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) {
   int16_t rememberedExtended = Session.WorkingVocExtended;
   if (Session.CriticalAbort != 0) return ErrNone;
   if (FindFileSize(name) < 0) {  // gone since it was chosen: nothing to load
     Session.LastError = ErrFileNotFound;
     return Session.LastError;
   }
-  std::string previousName = Session.DisplayName;
-  Session.DisplayName = name;
+  // Until the file is loaded, DisplayName keeps naming the working file as it is: a Save must
+  // never write the old sound over a file that could not be opened.
   Session.NewCopyPath = name;
   int verdict = ProbeVocFile(Session.NewCopyPath);
   bool converted = false;
+  bool imported = false;
   if (verdict == ProbeOpenNormally) {
     Session.NewCopyMultiChunk = 0;
   } else {
-    switch (decide(verdict)) {
-      case MultiChunkConvert:
-        if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict)) {
-          // The old working file stays loaded, so the title keeps naming it: a Save must not
-          // write the old sound over the file that could not be converted.
-          Session.DisplayName = previousName;
-          Session.NewCopyPath.clear();
-          Session.NewCopyVocExtended = rememberedExtended;
-          return Session.LastError;
-        }
-        Session.NewCopyMultiChunk = 0;
-        converted = true;
+    ImportCheck check = ImportCheck::NotSound;
+    ImportSource source;
+    bool load = false;
+    int16_t result = ErrNone;
+    switch (RouteFor(name, verdict, check, source)) {
+      case Route::NotSound:
+        return LoadNothing(rememberedExtended, ErrCorruptFile);
+      case Route::MultiChunk:
+        result = SettleMultiChunk(verdict, questions, rememberedExtended, converted, load);
         break;
-      case MultiChunkLoadAsIs:
-        Session.NewCopyMultiChunk = 1;
+      case Route::Import:
+        result = SettleImport(name, check, source, questions, rememberedExtended, load);
+        converted = imported = true;
         break;
-      default:
-        Session.DisplayName.clear();
-        Session.NewCopyPath.clear();
-        Session.NewCopyVocExtended = rememberedExtended;
-        return ErrNone;
     }
+    if (!load) return result;
   }
-  LoadWorkingFile(name, converted);
+  LoadWorkingFile(name, converted, imported);
   return ErrNone;
 }

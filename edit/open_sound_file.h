@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "soundfile/import.h"
+
 enum ProbeVerdict { ProbeOpenNormally = 0, ProbeOneBlock = 1, ProbeMoreBlocks = 2, ProbeTooBig = 3, ProbeCannotExamine = 4 };
 
 // The answers of the multi-chunk prompt; Escape counts as MultiChunkDoNotLoad.
@@ -11,13 +13,30 @@ enum MultiChunkChoice { MultiChunkEscape = 0, MultiChunkConvert = 1, MultiChunkL
 // Asked with a ProbeVerdict other than 0; returns a MultiChunkChoice.
 using MultiChunkDecision = std::function<int(int verdict)>;
 
+// What opening a file may ask the user, and where a long conversion shows how far it is.
+struct OpenQuestions {
+  // The multi-chunk prompt: returns a MultiChunkChoice. loadAsIs is false when the file's
+  // format cannot be shown, so that "load it as it is" is not offered.
+  std::function<int(int verdict, bool loadAsIs)> multiChunk;
+  // The import question: true to convert a copy.
+  std::function<bool()> import;
+  // Tells the user why a file that libsndfile reads cannot be imported.
+  std::function<void(ImportCheck why, const ImportSource& source)> refuse;
+  ConversionProgress progress;
+};
+
 // Whether a file needs the multi-chunk prompt (see ProbeVerdict); sets NewCopyVocExtended.
 int ProbeVocFile(const std::string& path);
 
 // The prompt's title for a verdict, and its three choices in order.
 std::string MultiChunkPromptText(int verdict);
 const std::vector<std::string>& MultiChunkPromptChoices();
-// Makes the named file the working file, asking decide first when it is a multi-chunk VOC
-// file; leaves everything as it was when the user cancels (ErrNone) or when it fails (the
-// ErrorCode to report, also in LastError: 24 the file is gone, or why a conversion failed).
+// Makes the named file the working file: as it is when the driver takes it; after the
+// multi-chunk prompt for a VOC block structure it refuses; through the import question for any
+// other file libsndfile reads. A file that is not loaded leaves everything as it was (the
+// multi-chunk prompt's cancel empties DisplayName). Returns ErrNone when the file was loaded or
+// the user said no or stopped a conversion, otherwise the ErrorCode to report (also in
+// LastError): 24 the file is gone, 28 it is no sound file at all, or why a conversion failed.
+int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& questions);
+// The same with only the multi-chunk prompt answered by decide (imports are declined).
 int16_t OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide);

@@ -16,6 +16,8 @@ void CommitWorkingCopy(std::string& path) {
     s.UndoMultiChunk = s.WorkingMultiChunk;
     s.KeepUndoFile = s.KeepWorkingFile;
     s.KeepWorkingFile = 0;
+    s.UndoDisplayName = s.DisplayName;
+    s.UndoSaveAsFirst = s.SaveAsFirst;
     s.UndoAvailable = 1;
   } else {
     // The previous undo file is gone; nothing is left to undo.
@@ -41,6 +43,8 @@ bool UndoLastChange() {
   s.WorkingMultiChunk = s.UndoMultiChunk;
   s.UndoFilePath.clear();
   s.UndoAvailable = 0;
+  s.DisplayName = s.UndoDisplayName;
+  s.SaveAsFirst = s.UndoSaveAsFirst;
   NotifyNotice(CheckSampleRate());
   RebuildWorkingHeader();
   return true;

@@ -11,6 +11,7 @@
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
+#include "soundfile/sound_header.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ bool IsUsableDirectory(const std::string& dir, bool forTemp) {
   return !forTemp || IsWritableDirectory(WithSlash(dir));
 }
 
-bool ValidRate(const SoundFormat& format) { return ValidSampleRate(format.fileKind, format.sampleRate); }
+bool ValidRate(const SoundFormat& format) { return RateIsValid(format.fileKind, format.sampleRate); }
 
 void AskDriverForFormat() {
   KplGetFileFormat(Session.WorkingFilePath, Session.CurrentFormat);
@@ -184,6 +185,9 @@ int16_t CheckSampleRate() {
       f.sampleRate = 11025;
     }
   }
+  // A rate the program cannot describe is shown as 11025 Hz; until another file is loaded no
+  // edit may write a header at that rate (it would change the sound's speed).
+  s.WorkingRateInvalid = ValidRate(f) ? 0 : 1;
   if (!ValidRate(f)) {
     f.sampleRate = 11025;
     s.DefaultFormat.sampleRate = 11025;

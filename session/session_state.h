@@ -118,6 +118,16 @@ struct SessionState {
   int16_t DriverPresent = 0;
   int16_t MainScreenUp = 0;
   int16_t CriticalAbort = 0;
+  // The working file's header names a rate outside the valid range (it is shown as 11025 Hz):
+  // edits are refused so that no header is written at another rate. Set by CheckSampleRate.
+  int16_t WorkingRateInvalid = 0;
+  // The working file is a converted copy that may hold less than the file DisplayName names
+  // (an import): Save asks for the name first, with DisplayName filled in.
+  int16_t SaveAsFirst = 0;
+  // DisplayName and SaveAsFirst of the undo file: Undo brings them back with it, so that Save
+  // never writes one file's sound under another file's name.
+  std::string UndoDisplayName;
+  int16_t UndoSaveAsFirst = 0;
 
   // --- Shell and errors.
   int16_t MenuCommand = kNoMenuCommand;

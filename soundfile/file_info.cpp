@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/files.h"
+#include "platform/sound/file_layout.h"
 #include "soundfile/sound_header.h"
 
 namespace {
@@ -14,6 +15,14 @@ int32_t ClampToFrames(int64_t n) { return int32_t(std::clamp<int64_t>(n, 0, INT3
 
 int32_t ClampToFileLength(int32_t frames) {
   return std::max<int32_t>(0, std::min(frames, Session.FileInfo.sampleCount));
+}
+
+// A WAV file whose data chunk has an odd length and is followed by exactly one more byte: the
+// pad byte that keeps chunks at even offsets, not a sample.
+bool EndsInPadByte(const std::string& path, int64_t size) {
+  kpl::FileLayout layout;
+  if (kpl::ExamineSoundFile(path, layout) != 0 || layout.kind != FileKindWav) return false;
+  return (layout.dataBytes & 1) != 0 && layout.dataStart + layout.dataBytes + 1 == size;
 }
 
 }  // namespace
@@ -66,7 +75,11 @@ bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   }
   if (rate == 0) rate = 11025;
   uint64_t halfHundredth = rate / 200;
-  if (WorkingIsVoc()) size -= 1;  // the terminator block
+  if (WorkingIsVoc()) {
+    size -= 1;  // the terminator block
+  } else if (EndsInPadByte(path, size)) {
+    size -= 1;
+  }
   info.allFrames = FramesFromFileSize(size);
   info.sampleCount = ClampToFrames(info.allFrames);
   uint64_t rounded = uint64_t(info.sampleCount) + halfHundredth;

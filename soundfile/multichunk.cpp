@@ -29,6 +29,7 @@ struct Conversion {
   bool soundHeaderWritten = false;
   int64_t soundBytes = 0;  // sound data written so far
   bool sourceEnded = false;  // the source ended inside a sound block
+  ConversionProgress progress;
 };
 
 bool Fail(int16_t code) {
@@ -45,6 +46,11 @@ bool CopyFileBytes(Conversion& c, int64_t count) {
     if (got == 0) return true;
     if (FileWrite(c.destination, c.buffer, got) != got) return false;
     count -= got;
+    if (c.progress) {
+      int64_t at = FileSeek(c.source, 0, SeekFrom::Current);
+      int percent = c.sourceSize > 0 && at >= 0 ? int(std::min<int64_t>(100, at * 100 / c.sourceSize)) : 100;
+      if (!c.progress(percent)) return Fail(kConversionCancelled);
+    }
   }
   return true;
 }
@@ -136,10 +142,11 @@ bool Convert(Conversion& c, const std::string& path) {
 
 }  // namespace
 
-bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/) {
+bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const ConversionProgress& progress) {
   NotifyProgress(true);
   std::string source = path;
   Conversion c;
+  c.progress = progress;
   bool ok = Convert(c, source);
   int error = errno;
   if (c.buffer != nullptr) ReleaseCopyBuffer();

@@ -168,7 +168,11 @@ bool PatchLength(FileHandle file, int64_t offset, uint32_t value, int width) {
 
 }  // namespace
 
-uint32_t VocCheckedRate(uint32_t rate) { return ValidSampleRate(FileKindVoc, rate) ? rate : kDefaultSampleRate; }
+bool RateIsValid(int16_t fileKind, uint32_t rate) {
+  return rate >= kLowestRate && rate <= (fileKind == FileKindVoc ? kHighestVocRate : kHighestWavRate);
+}
+
+uint32_t VocCheckedRate(uint32_t rate) { return RateIsValid(FileKindVoc, rate) ? rate : 11025; }
 
 SoundHeader* CreateSoundHeader(int16_t fileKind, int16_t compression, bool extendedLayout,
                                uint32_t sampleRate, int16_t bitsPerSample, int16_t stereo) {
@@ -217,11 +221,15 @@ bool WriteVocExtendedBlocks(FileHandle file, const SoundFormat& format) {
 bool FinishWavPcmHeader(FileHandle file) {
   int64_t size = FileLength(file);
   if (size < 0) return false;
-  if (size - 8 > int64_t(UINT32_MAX)) {  // the RIFF size field cannot describe the file
+  int64_t data = size - 44;
+  int64_t pad = data & 1;  // a chunk of odd length is followed by one pad byte
+  if (size + pad - 8 > int64_t(UINT32_MAX)) {  // the RIFF size field cannot describe the file
     errno = EFBIG;
     return false;
   }
-  bool ok = PatchLength(file, 4, uint32_t(size - 8), 4) && PatchLength(file, 40, uint32_t(size - 44), 4);
+  uint8_t zero = 0;
+  if (pad != 0 && (FileSeek(file, 0, SeekFrom::End) < 0 || FileWrite(file, &zero, 1) != 1)) return false;
+  bool ok = PatchLength(file, 4, uint32_t(size + pad - 8), 4) && PatchLength(file, 40, uint32_t(data), 4);
   return FileSeek(file, 0, SeekFrom::End) >= 0 && ok;
 }
 

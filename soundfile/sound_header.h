@@ -32,13 +32,21 @@ bool WriteVocFileHeader(FileHandle file);
 // format's rate, stereo flag and compression; a rate outside 3907..48000 is written as 11025.
 bool WriteVocExtendedBlocks(FileHandle file, const SoundFormat& format);
 
-// Finishing a written file once its samples are appended.
-// PCM WAV: RIFF size at byte 4 = size - 8, data size at byte 40 = size - 44.
+// Finishing a written file once its samples are appended: once, after the last sample (what
+// they append, a pad byte or a terminator, is not sample data).
+// PCM WAV: data size at byte 40 = size - 44; odd data gets its pad byte appended; RIFF size at
+// byte 4 = the size with the pad byte - 8.
 bool FinishWavPcmHeader(FileHandle file);
 // VOC: the type 1 block length (at byte 27 plain, 35 extended) = size - 30 (or - 38), then the
 // terminator byte 0 is appended.
 bool FinishVocSoundBlock(FileHandle file, bool extendedLayout);
 
+// The valid sample rates: 3907 Hz up to 48000 Hz for VOC files (the highest rate the time
+// constants name), up to 192000 Hz for WAV files.
+constexpr uint32_t kLowestRate = 3907;
+constexpr uint32_t kHighestVocRate = 48000;
+constexpr uint32_t kHighestWavRate = 192000;
+bool RateIsValid(int16_t fileKind, uint32_t rate);
 // The VOC rate rule: a rate outside 3907..48000 Hz is replaced by 11025 Hz.
 uint32_t VocCheckedRate(uint32_t rate);
 constexpr int kVocFileHeaderBytes = 26;

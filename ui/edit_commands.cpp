@@ -124,18 +124,24 @@ bool Copy() {
   return EndEdit(ok, kRewritesClipboard);
 }
 
+// Paste and Mix Paste into an empty working file take the clipboard's format (n is counted
+// again in it). False when the new file could not be made (StartFileInFormatOf has reported why).
+bool TakeClipboardFormatWhenEmpty(const ClipboardHeader& header, int32_t& n) {
+  if (Session.FileInfo.sampleCount != 0) return true;
+  if (!StartFileInFormatOf(header.format)) {
+    ShowPleaseWait(false);
+    return false;
+  }
+  n = ClipboardFrameCount();
+  return true;
+}
+
 bool Paste() {
   ClipboardHeader header;
   int32_t n = 0;
   if (!ClipboardFits(header, n)) return false;
   ShowPleaseWait(true);
-  if (Session.FileInfo.sampleCount == 0) {
-    if (!StartFileInFormatOf(header.format)) {  // reported why
-      ShowPleaseWait(false);
-      return false;
-    }
-    n = ClipboardFrameCount();
-  }
+  if (!TakeClipboardFormatWhenEmpty(header, n)) return false;
   if (!CheckInsertionPoint()) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), count = Session.FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
@@ -150,6 +156,7 @@ bool MixPaste() {
   int32_t n = 0;
   if (!ClipboardFits(header, n)) return false;
   ShowPleaseWait(true);
+  if (!TakeClipboardFormatWhenEmpty(header, n)) return false;
   if (!CheckInsertionPoint()) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), count = Session.FileInfo.sampleCount;
   int32_t rest = LimitFrames(std::min<int64_t>(int64_t(s) + n, count));
@@ -196,6 +203,7 @@ bool InsertSilence() {
   if (!CheckEditableFile()) return Refuse(Session.LastError);
   if (Session.CurrentFormat.compression != CompressionNone) return Refuse(ErrCompressedFile);
   if (Session.WorkingMultiChunk != 0) return Refuse(ErrMultiChunk);
+  if (Session.WorkingRateInvalid != 0) return Refuse(ErrInvalidRate);
   ValueRequest request;
   request.title = "Insert Silence";
   request.label = "Seconds";

@@ -4,6 +4,8 @@
 // the new current directory.
 #include "ui/file_browser.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 
@@ -46,6 +48,11 @@ Browser* gBrowser = nullptr;  // the dialog that is running
 // A pattern holds a wildcard in its last part; a directory name may hold "*" or "?" itself.
 bool IsPattern(const std::string& path) {
   return NamePart(path).find_first_of("*?") != std::string::npos;
+}
+
+// A file pattern whose extension is ".WAV" in any case.
+bool EndsWithWavExtension(const std::string& name) {
+  return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".wav") == 0;
 }
 
 std::string WithSlash(const std::string& dir) {
@@ -254,7 +261,14 @@ int BuildFileList(const std::string& pattern, FileList& list, uint8_t attributes
   std::string dir = DirectoryPart(pattern);
   bool root = (dir.empty() ? CurrentDirectory() : dir) == "/";
   std::vector<DirectoryEntry> found;
-  ListDirectory(dir, NamePart(pattern), directories, found);
+  std::string name = NamePart(pattern);
+  ListDirectory(dir, name, directories, found);
+  if (!directories && EndsWithWavExtension(name)) {
+    // ".wave" names a WAV file too: list those with the WAV files.
+    std::vector<DirectoryEntry> wave;
+    ListDirectory(dir, name + "e", false, wave);
+    found.insert(found.end(), wave.begin(), wave.end());
+  }
   if (Session.CriticalAbort) return 1;
   for (const DirectoryEntry& entry : found) {
     if (entry.hidden || (root && entry.name == "..")) continue;

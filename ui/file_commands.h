@@ -1,10 +1,24 @@
 #pragma once
 #include <string>
+#include <vector>
 
-// The multi-chunk prompt: a centred choice box; returns a MultiChunkChoice.
-int AskMultiChunkChoice(int verdict);
-// Makes the named file the working file (OpenSoundFileWith, asking with the prompt) and
-// reports a failure.
+#include "edit/open_sound_file.h"
+
+// What opening a file asks the user. The multi-chunk prompt: a centred choice box; without
+// loadAsIs its second choice is left out; returns a MultiChunkChoice.
+int AskMultiChunkChoice(int verdict, bool loadAsIs = true);
+// The import question and its choices.
+const std::string& ImportPromptText();
+const std::vector<std::string>& ImportPromptChoices();
+// Why a file libsndfile reads cannot be imported, in plain words.
+std::string ImportRefusalText(ImportCheck why, const ImportSource& source);
+// The please-wait box's text at a percentage.
+std::string ProgressText(int percent);
+// The questions on the screen, with the please-wait box showing how far a conversion is
+// (Escape stops it); each call starts a fresh progress display.
+OpenQuestions ScreenOpenQuestions();
+// Makes the named file the working file (OpenSoundFileWith, asking on the screen) and reports
+// a failure.
 void OpenSoundFile(const std::string& name);
 
 // File > Open and File > Delete: both pick a file in the file browser, starting in WorkDir with

@@ -122,6 +122,17 @@ NameAnswer CheckTypedName() {
   return NameAnswer::Save;
 }
 
+// After a Save As: the working file now lives under DisplayName. The undo file, when it is an
+// earlier state of the same file (not a file opened before it), follows it to the new name.
+void SavedUnderNewName(const std::string& previousName) {
+  SessionState& s = Session;
+  if (s.UndoDisplayName == previousName && s.UndoSaveAsFirst == s.SaveAsFirst) {
+    s.UndoDisplayName = s.DisplayName;
+    s.UndoSaveAsFirst = 0;
+  }
+  s.SaveAsFirst = 0;
+}
+
 }  // namespace
 
 std::string WithKindExtension(const std::string& path, int kind) {
@@ -161,7 +172,7 @@ int SaveToPath(const std::string& path) {
 int SaveAction(int) {
   SessionState& s = Session;
   s.SaveCancelled = 0;
-  if (s.DisplayName.empty()) {
+  if (s.DisplayName.empty() || s.SaveAsFirst != 0) {
     SaveAsAction(0);
   } else if (SaveToPath(s.DisplayName) != 0) {
     ShowMessage("Unable to save file.", 3, 3);
@@ -187,7 +198,10 @@ int SaveAsAction(int) {
     }
     if (answer == NameAnswer::AskAgain) continue;
     ChangeToDirectoryOf(s.DisplayName);
-    if (SaveToPath(s.DisplayName) == 0) break;
+    if (SaveToPath(s.DisplayName) == 0) {
+      SavedUnderNewName(kept);
+      break;
+    }
   }
   KitDestroyWindow(dialog);
   if (NameShowsInTitle(s.DisplayName)) RetitleStatusPanel("Sonitrek  " + NamePart(s.DisplayName));

@@ -13,12 +13,16 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
+#include "soundfile/sound_header.h"
 #include "ui/messages.h"
 
 namespace {
 
-constexpr int32_t kLowestRate = 100;
-constexpr int32_t kHighestRate = 192000;
+// What the program can record and open again: WAV files up to 192000 Hz, VOC files up to 48000.
+constexpr int32_t kLowestSetupRate = int32_t(kLowestRate);
+constexpr int32_t kHighestSetupRate = int32_t(kHighestWavRate);
+const char* const kRateRefusal = "Out of range; sample rate:";  // the field adds its range
+const char* const kVocRateRefusal = " VOC files take sample rates of 3907 to 48000 Hz. ";
 constexpr uint8_t kFrameSelectedAttr = 0x70;
 constexpr uint8_t kFieldAttr = 0x70;
 constexpr uint8_t kFieldSelectedAttr = 0x07;
@@ -48,6 +52,7 @@ enum SetupField {
 
 // What the form keeps from one pass to the next.
 struct SetupAnswers {
+  SoundFormat defaultsBefore;  // DefaultFormat as it was before the dialog
   int32_t rate = 0;
   bool convertKind = false;
   bool convertRate = false;
@@ -118,7 +123,7 @@ void BuildForm(SetupForm& form, SetupAnswers& answers) {
   // Six input positions: rates go up to 192000.
   f[SampleRateField] = FieldWindow(
       7, 3, 30, "Sample rate: @fd2[######]",
-      KitLongField(&answers.rate, kLowestRate, kHighestRate, "Out of range; sample rate:"));
+      KitLongField(&answers.rate, kLowestSetupRate, kHighestSetupRate, kRateRefusal));
   f[BitsField] = FieldWindow(
       7, 48, 27, " Bit resolution: @fd2[##] bits",
       KitWithPrompt(KitChoiceField(&form.bitsText, " 8,16"), "Enter the bit resolution"));
@@ -174,10 +179,12 @@ void ApplyAnswers(const SetupAnswers& answers, int16_t kind) {
       reportedVoc16 = Session.LastError == ErrVoc16Bit;
     }
   }
-  // New recordings in this format would be refused; say so now rather than at Record.
+  // New recordings in this format would be refused: say so now rather than at Record, and keep
+  // the format new files had.
   const SoundFormat& defaults = Session.DefaultFormat;
-  if (defaults.fileKind == FileKindVoc && defaults.bitsPerSample == 16 && !reportedVoc16) {
-    ReportError(ErrVoc16Bit);
+  if (defaults.fileKind == FileKindVoc && defaults.bitsPerSample == 16) {
+    if (!reportedVoc16) ReportError(ErrVoc16Bit);
+    Session.DefaultFormat = answers.defaultsBefore;
   }
 }
 
@@ -201,6 +208,10 @@ bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
     return !accepted;
   }
   if (!accepted) return true;
+  if (kind == FileKindVoc && !RateIsValid(FileKindVoc, uint32_t(answers.rate))) {
+    ShowMessage(kVocRateRefusal);
+    return true;
+  }
 
   bool rateDiffers = static_cast<uint32_t>(answers.rate) != Session.CurrentFormat.sampleRate;
   if (rateDiffers && AskYes(kSampleRateQuestion)) answers.convertRate = true;
@@ -223,10 +234,11 @@ bool RunFormPass(SetupAnswers& answers) {
 void SetupDialog() {
   SoundFormat& current = Session.CurrentFormat;
   if (current.compression < 0) current.compression = CompressionNone;
+  SetupAnswers answers;
+  answers.defaultsBefore = Session.DefaultFormat;
   Session.DefaultFormat = current;
   // New files and recordings are always written uncompressed.
   Session.DefaultFormat.compression = CompressionNone;
-  SetupAnswers answers;
   answers.rate = static_cast<int32_t>(Session.DefaultFormat.sampleRate);
   while (RunFormPass(answers)) {
   }

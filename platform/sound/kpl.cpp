@@ -126,23 +126,51 @@ int16_t KdacQuery(uint8_t* block) {
   return KplOk;
 }
 
+namespace {
+
+// A whole file in one of the layouts the program writes itself, whether or not the player
+// decodes its encoding (it then answers -304 when asked to play it). PCM WAV counts at the
+// widths the program writes (4, 8 and 16 bits): other widths are imported.
+bool ProgramLayout(const kpl::FileLayout& layout) {
+  if (!layout.whole || layout.format.sampleRate == 0 || layout.channels < 1 || layout.channels > 2) return false;
+  if (layout.kind == FileKindVoc) return true;
+  if (layout.kind != FileKindWav) return false;
+  if (layout.wavTag == kpl::kWavTagPcm) {
+    int16_t bits = layout.format.bitsPerSample;
+    return bits == 4 || bits == 8 || bits == 16;
+  }
+  return kpl::ProgramWavHeaderSize(layout.wavTag) != 0;
+}
+
+void FillFormat(const kpl::FileLayout& layout, SoundFormat& format) {
+  format.sampleRate = layout.format.sampleRate;
+  format.bitsPerSample = layout.format.bitsPerSample;
+  format.stereo = layout.format.stereo;
+  format.compression = layout.format.compression;
+}
+
+}  // namespace
+
 // Works whether the driver is open or not: identifying a file needs no device.
 int16_t KplGetFileFormat(const std::string& path, SoundFormat& format) {
   FileHandle file = FileOpenRead(path);
   if (file == kNoFile) return KplDiskFileError;
   kpl::FileLayout layout;
   int16_t result = kpl::ExamineOpenFile(file, layout);
-  if (result == KplOk && !(layout.whole && kpl::PlayableEncoding(file, layout))) result = KplUnsupportedFile;
+  bool playable = result == KplOk && kpl::PlayableEncoding(file, layout);
   FileClose(file);
   if (result != KplOk) return result;
+  if (!(layout.whole && playable) && !ProgramLayout(layout)) {
+    // A VOC file of several blocks asked for as a VOC file still gives the format of its first
+    // sound block, so that it can be loaded as it is and shown with its own figures.
+    if (format.fileKind == FileKindVoc && layout.kind == FileKindVoc && playable) FillFormat(layout, format);
+    return KplUnsupportedFile;
+  }
   if (format.fileKind != layout.kind) {
     format.sampleRate = 0;
     return KplOk;
   }
-  format.sampleRate = layout.format.sampleRate;
-  format.bitsPerSample = layout.format.bitsPerSample;
-  format.stereo = layout.format.stereo;
-  format.compression = layout.format.compression;
+  FillFormat(layout, format);
   return KplOk;
 }
 

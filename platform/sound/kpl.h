@@ -34,7 +34,10 @@ int16_t KdacQuery(uint8_t* block);
 //         its first block not where the program's layouts put it), a WAV file whose data does not
 //         start at the program's header size for its encoding or that has chunks after its data,
 //         an encoding the driver cannot play, anything that is neither VOC nor WAV;
-//   0     a file it takes: when it is of the kind format.fileKind names, sampleRate,
+//         A VOC file of several blocks whose first sound block the player can play, asked for
+//         with fileKind 0, answers -305 with the format of that block filled in;
+//   0     a file it takes (one the player can play whole, or a whole file in any layout the
+//         program writes): when it is of the kind format.fileKind names, sampleRate,
 //         bitsPerSample, stereo and compression are filled; of the other kind, sampleRate is 0
 //         and nothing else changes.
 int16_t KplGetFileFormat(const std::string& path, SoundFormat& format);

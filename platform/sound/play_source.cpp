@@ -7,6 +7,7 @@
 #include "platform/sound/file_layout.h"
 #include "platform/sound/sndfile_stream.h"
 #include "platform/sound/voc_play_source.h"
+#include "soundfile/sound_header.h"
 
 namespace kpl {
 
@@ -74,7 +75,7 @@ int16_t OpenRawSource(FileHandle file, const PlayRequest& request, const SoundFo
                       std::unique_ptr<PlaySource>& source) {
   bool pcm = format.compression == CompressionNone &&
              (format.bitsPerSample == 8 || format.bitsPerSample == 16);
-  if (!pcm || !ValidSampleRate(FileKindWav, format.sampleRate)) return -304;
+  if (!pcm || !RateIsValid(FileKindWav, format.sampleRate)) return -304;
   DeviceFormat device = PcmDeviceFormat(format.sampleRate, format.bitsPerSample, format.stereo == 1 ? 2 : 1);
   int64_t size = FileLength(file);
   if (size < 0) return -306;
@@ -121,9 +122,9 @@ int16_t OpenPlaySource(const std::string& path, const PlayRequest& request,
     result = ExamineOpenFile(file, layout);
     if (result == 0 && layout.kind == FileKindNone) result = -305;
     if (result == 0 && !PlayableEncoding(file, layout)) result = -304;
-    // A header rate the file's kind cannot have plays at the default rate, the rate the
-    // program shows for such a file: the device never runs at 1 Hz or at a million.
-    if (!ValidSampleRate(layout.kind, layout.format.sampleRate)) layout.format.sampleRate = kDefaultSampleRate;
+    // A header rate the file's kind cannot have plays at 11025 Hz, the rate the program shows
+    // for such a file: the device never runs at 1 Hz or at a million.
+    if (!RateIsValid(layout.kind, layout.format.sampleRate)) layout.format.sampleRate = 11025;
     if (result == 0 && layout.kind == FileKindVoc) {
       source = std::make_unique<VocPlaySource>(file, layout, request.start, request.end);
     } else if (result == 0) {

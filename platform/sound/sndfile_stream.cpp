@@ -23,6 +23,7 @@ sf_count_t StreamRead(void* buffer, sf_count_t count, void* user) {
   auto& stream = *static_cast<SndfileStream*>(user);
   int64_t at = stream.dataSizeAt >= 0 ? FileSeek(stream.file, 0, SeekFrom::Current) : -1;
   int64_t got = FileRead(stream.file, buffer, count);
+  if (got < 0) stream.readFailed = true;
   if (got <= 0) return 0;
   if (at >= 0) {
     uint8_t field[4];

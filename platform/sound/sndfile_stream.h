@@ -16,6 +16,7 @@ struct SndfileStream {
   FileHandle file = kNoFile;
   int64_t dataSizeAt = -1;  // offset of the data chunk's size field; -1: show the file as it is
   uint32_t dataSize = 0;
+  bool readFailed = false;  // a read failed (libsndfile sees it as the end of the file)
 };
 
 // Opens a libsndfile reader on an open file. stream must stay alive until sf_close; the file

@@ -35,15 +35,3 @@ static_assert(sizeof(SoundFormat) == 18);
 constexpr int kSoundFormatBytes = 18;
 void EncodeSoundFormat(const SoundFormat& format, uint8_t* out);  // 18 bytes, little-endian
 SoundFormat DecodeSoundFormat(const uint8_t* in);
-
-// The rates a file of each kind may have: 3907 to 192000 Hz for WAV, 3907 to 48000 Hz for VOC
-// (the highest rate its time constants name). Wherever a rate is tested, one outside them is
-// replaced by kDefaultSampleRate; no such rate ever reaches the sound device.
-constexpr uint32_t kDefaultSampleRate = 11025;
-constexpr uint32_t kLowestSampleRate = 3907;
-constexpr uint32_t kHighestWavSampleRate = 192000;
-constexpr uint32_t kHighestVocSampleRate = 48000;
-constexpr bool ValidSampleRate(int16_t fileKind, uint32_t rate) {
-  uint32_t highest = fileKind == FileKindVoc ? kHighestVocSampleRate : kHighestWavSampleRate;
-  return rate >= kLowestSampleRate && rate <= highest;
-}

@@ -17,10 +17,11 @@ expect_screen "Duration: 2.00  sec    # Samples: 22050    File Size: 22094 "
 type_range 0.50 1.50
 
 # Edit > Cut: 11025 frames go to the clipboard, 11025 stay, and the selection is empty at 0.50.
+# The odd data is followed by its pad byte: 44 + 11025 + 1 bytes.
 send_keys M-e
 wait_for "║ Cut "
 send_keys t
-wait_for "Duration: 1.00  sec    # Samples: 11025    File Size: 11069 "
+wait_for "Duration: 1.00  sec    # Samples: 11025    File Size: 11070 "
 expect_screen "Start range: 0.50"
 expect_screen "End range:   0.50"
 [ "$(stat -c %s "$run/~STKCLIP.TMP")" = "$((42 + 11025))" ] || fail "the clipboard does not hold the cut frames"

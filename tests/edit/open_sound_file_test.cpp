@@ -10,6 +10,10 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/sound_header.h"
+#include "edit/editable_selection.h"
+#include "edit/format_change.h"
+#include "edit/undo.h"
+#include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 
@@ -288,6 +292,279 @@ TEST_F(OpenSoundFileTest, NameWithoutDirectoryLeavesWorkDir) {
   Open("take.wav", MultiChunkDoNotLoad);
   EXPECT_EQ(Session.WorkingFilePath, "take.wav");
   EXPECT_EQ(Session.WorkDir, dir.path());
+}
+
+// --- Files the program does not take as they are: import, refusals, not sound at all ------
+
+// A 24-bit mono WAV at the rate with the frames' samples: libsndfile reads it, the program
+// does not take it as it is.
+Bytes Wav24(uint32_t rate, const std::vector<int32_t>& samples) {
+  Bytes data;
+  for (int32_t v : samples) {
+    data.push_back(uint8_t(v));
+    data.push_back(uint8_t(v >> 8));
+    data.push_back(uint8_t(v >> 16));
+  }
+  return WavFile({WavFormatChunk(1, 1, rate, 24), RiffChunk("data", data)});
+}
+
+class ImportOpenTest : public OpenSoundFileTest {
+ protected:
+  struct Asked {
+    std::vector<std::pair<int, bool>> multiChunk;  // verdict, whether "as it is" was offered
+    int import = 0;
+    std::vector<ImportCheck> refusals;
+    std::vector<int> progress;
+  };
+  // Opens name answering the import question with importAnswer and the multi-chunk prompt with
+  // multiChunkAnswer; progress says stop once it has been called stopAfter times (0: never).
+  Asked OpenWith(const std::string& name, bool importAnswer, int multiChunkAnswer = MultiChunkDoNotLoad,
+                 size_t stopAfter = 0) {
+    Asked asked;
+    OpenQuestions q;
+    q.multiChunk = [&](int verdict, bool asIs) {
+      asked.multiChunk.push_back({verdict, asIs});
+      return multiChunkAnswer;
+    };
+    q.import = [&] {
+      ++asked.import;
+      return importAnswer;
+    };
+    q.refuse = [&](ImportCheck why, const ImportSource&) { asked.refusals.push_back(why); };
+    q.progress = [&](int percent) {
+      asked.progress.push_back(percent);
+      return stopAfter == 0 || asked.progress.size() < stopAfter;
+    };
+    OpenSoundFileWith(name, q);
+    return asked;
+  }
+  void ExpectNothingChanged(const char* what) {
+    ExpectOldFileStillLoaded(what);
+    EXPECT_EQ(Session.DisplayName, oldFile) << what;  // a Save must not write over the other file
+    EXPECT_EQ(Session.SaveAsFirst, 0) << what;
+  }
+};
+
+TEST_F(ImportOpenTest, AFileThatIsNoSoundFileIsCorruptAtOnce) {
+  Bytes riffOnly = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  Bytes vocCut = VocFileHeaderBytes();
+  vocCut.resize(22);
+  struct Case { const char* what; Bytes bytes; } cases[] = {
+      {"a text file", Bytes(300, 'x')},
+      {"an empty file", {}},
+      {"a WAV header cut short", riffOnly},
+      {"a VOC header cut short", vocCut},
+  };
+  for (const Case& c : cases) {
+    std::string name = dir / "snd/f.wav";
+    WriteFileBytes(name, c.bytes);
+    Asked asked = OpenWith(name, true, MultiChunkConvert);
+    EXPECT_TRUE(asked.multiChunk.empty()) << c.what;
+    EXPECT_EQ(asked.import, 0) << c.what;
+    EXPECT_EQ(Session.LastError, ErrCorruptFile) << c.what;
+    ExpectNothingChanged(c.what);
+    EXPECT_EQ(ReadFileBytes(name), c.bytes) << c.what;
+  }
+}
+
+TEST_F(ImportOpenTest, AnImportedCopyBecomesTheWorkingFileAndTheOriginalStaysAsItWas) {
+  std::string name = dir / "snd/take.wav";
+  // -2^23, 2^23-1 clip and round to -32768 and 32767; 0x0180 rounds up to 2, 0x017F down to 1;
+  // -0x0180 (a half) rounds up to -1; 0x123456 down to 0x1234.
+  Bytes source = Wav24(22050, {-8388608, 8388607, 0x0180, 0x017F, -0x0180, 0x123456});
+  WriteFileBytes(name, source);
+  Asked asked = OpenWith(name, true);
+  EXPECT_EQ(asked.import, 1);
+  EXPECT_TRUE(asked.multiChunk.empty());
+  ASSERT_EQ(TempFiles(), std::vector<std::string>{Session.WorkingFilePath});
+  EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath),
+            PcmWav(1, 22050, 16, {0x00, 0x80, 0xFF, 0x7F, 2, 0, 1, 0, 0xFF, 0xFF, 0x34, 0x12}));
+  EXPECT_EQ(Session.DisplayName, name);
+  EXPECT_EQ(Session.SaveAsFirst, 1);      // the copy holds less than the original: Save asks
+  EXPECT_EQ(Session.KeepWorkingFile, 0);  // a temporary copy
+  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(Session.UndoFilePath, oldFile);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
+  EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
+  EXPECT_EQ(Session.CurrentFormat.stereo, 0);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 6);
+  EXPECT_EQ(asked.progress.front(), 0);
+  EXPECT_EQ(asked.progress.back(), 100);
+  EXPECT_EQ(ReadFileBytes(name), source);
+}
+
+TEST_F(ImportOpenTest, CancelledOrFailedImportLeavesEverythingAsItWas) {
+  std::string name = dir / "snd/long.wav";
+  std::vector<int32_t> samples(30000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int32_t(i * 251) - 4000000;
+  Bytes source = Wav24(8000, samples);
+  WriteFileBytes(name, source);
+
+  Asked declined = OpenWith(name, false);
+  EXPECT_EQ(declined.import, 1);
+  EXPECT_TRUE(declined.progress.empty());
+  ExpectNothingChanged("cancelled at the question");
+
+  Asked stopped = OpenWith(name, true, MultiChunkDoNotLoad, 2);  // Escape after the first block
+  EXPECT_EQ(stopped.progress.size(), 2u);
+  EXPECT_GT(stopped.progress.back(), 0);
+  EXPECT_LT(stopped.progress.back(), 100);
+  ExpectNothingChanged("stopped while converting");  // the partial copy is gone
+
+  InjectFileFailure(ENOSPC, FileCallKind::Write, 1);
+  OpenWith(name, true);
+  ClearFileFailure();
+  EXPECT_EQ(Session.LastError, ErrSystem);
+  ExpectNothingChanged("disk full");
+  EXPECT_EQ(ReadFileBytes(name), source);
+
+  // A read that fails half-way through a long file is not taken for its end: no shortened
+  // copy. (The failure comes well after the few reads that identify the file.)
+  std::vector<int32_t> many(1000000, 12345);
+  WriteFileBytes(name, Wav24(8000, many));
+  InjectFileFailure(EBADF, FileCallKind::Read, 80);
+  Asked failed = OpenWith(name, true);
+  ClearFileFailure();
+  EXPECT_EQ(failed.import, 1);
+  EXPECT_GT(failed.progress.size(), 1u);
+  EXPECT_EQ(Session.LastError, ErrSystem);
+  ExpectNothingChanged("read error");
+}
+
+TEST_F(ImportOpenTest, FilesTheProgramCannotEditAreRefusedWithTheReason) {
+  Bytes threeChannels = WavFile({WavFormatChunk(1, 3, 8000, 16), RiffChunk("data", Bytes(60, 1))});
+  struct Case { const char* what; Bytes bytes; ImportCheck why; } cases[] = {
+      {"three channels", threeChannels, ImportCheck::TooManyChannels},
+      {"2000 Hz", Wav24(2000, {1, 2, 3}), ImportCheck::RateOutOfRange},
+      {"384000 Hz", Wav24(384000, {1, 2, 3}), ImportCheck::RateOutOfRange},
+  };
+  for (const Case& c : cases) {
+    std::string name = dir / "snd/f.wav";
+    WriteFileBytes(name, c.bytes);
+    Asked asked = OpenWith(name, true);
+    EXPECT_EQ(asked.import, 0) << c.what;
+    EXPECT_EQ(asked.refusals, std::vector<ImportCheck>{c.why}) << c.what;
+    ExpectNothingChanged(c.what);
+  }
+}
+
+TEST_F(ImportOpenTest, MultiChunkVocLoadedAsItIsShowsItsOwnFormat) {
+  // The working file before: 16-bit stereo at 44100 Hz.
+  WriteFileBytes(oldFile, WavPcmFile(44100, 16, 2, 400));
+  Session.CurrentFormat = Format(FileKindWav, 44100, 16, 1);
+  std::string name = dir / "snd/multi.voc";
+  WriteFileBytes(name, MultiChunkSource());
+  Asked asked = OpenWith(name, true, MultiChunkLoadAsIs);
+  ASSERT_EQ(asked.multiChunk.size(), 1u);
+  EXPECT_TRUE(asked.multiChunk[0].second);  // its format can be shown: "as it is" is offered
+  EXPECT_EQ(Session.WorkingFilePath, name);
+  EXPECT_EQ(Session.WorkingMultiChunk, 1);
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 22051u);  // its type 8 block
+  EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
+  EXPECT_EQ(Session.CurrentFormat.stereo, 0);
+}
+
+TEST_F(ImportOpenTest, AVocFileWhoseFormatCannotBeToldIsOnlyOfferedTheConversion) {
+  Bytes b = VocFileHeaderBytes();
+  AppendVocBlock(b, 3, {0x10, 0x27, 165});  // a silence block and nothing else
+  b.push_back(0);
+  std::string name = dir / "snd/odd.voc";
+  WriteFileBytes(name, b);
+  Asked asked = OpenWith(name, true, MultiChunkLoadAsIs);
+  ASSERT_EQ(asked.multiChunk.size(), 1u);
+  EXPECT_EQ(asked.multiChunk[0], std::make_pair(int(ProbeCannotExamine), false));
+  ExpectOldFileStillLoaded("not loaded as it is");  // an answer not offered counts as cancel
+}
+
+TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
+  std::string name = dir / "snd/b.wav";
+  WriteFileBytes(name, WavPcmFile(11025, 8, 1, 40));
+  OpenWith(name, true);
+  ASSERT_EQ(Session.WorkingFilePath, name);
+  ASSERT_EQ(Session.DisplayName, name);
+  ASSERT_TRUE(UndoLastChange());
+  // Save would now write the old file's sound: it goes to the old file's own name.
+  EXPECT_EQ(Session.WorkingFilePath, oldFile);
+  EXPECT_EQ(Session.DisplayName, oldFile);
+
+  // The same after an import: the copy comes back with its name and its Save As.
+  std::string imported = dir / "snd/c.wav";
+  WriteFileBytes(imported, Wav24(8000, {1, 2, 3, 4}));
+  OpenWith(imported, true);
+  ASSERT_EQ(Session.SaveAsFirst, 1);
+  OpenWith(name, true);
+  EXPECT_EQ(Session.SaveAsFirst, 0);
+  ASSERT_TRUE(UndoLastChange());
+  EXPECT_EQ(Session.DisplayName, imported);
+  EXPECT_EQ(Session.SaveAsFirst, 1);
+}
+
+// A header rate the program cannot describe (a 2000 Hz WAV file): it is shown at 11025 Hz and
+// may be played, but no edit writes a header at another rate; a new rate may be chosen.
+TEST_F(ImportOpenTest, AFileWithAnInvalidRateIsNeverRewrittenAtAnotherRate) {
+  std::string name = dir / "snd/slow.wav";
+  Bytes file = WavPcmFile(2000, 16, 1, 400);
+  WriteFileBytes(name, file);
+  OpenWith(name, true);
+  ASSERT_EQ(Session.WorkingFilePath, name);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+  EXPECT_EQ(Session.WorkingRateInvalid, 1);
+  Session.SelectionRange = {0, 10};
+  EXPECT_FALSE(CheckEditableSelection());
+  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
+  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  EXPECT_EQ(ReadFileBytes(name), file);
+  EXPECT_EQ(Session.WorkingFilePath, name);
+  // Another file: edits are allowed again.
+  WriteFileBytes(dir / "snd/ok.wav", WavPcmFile(8000, 16, 1, 400));
+  OpenWith(dir / "snd/ok.wav", true);
+  EXPECT_EQ(Session.WorkingRateInvalid, 0);
+  Session.SelectionRange = {0, 10};
+  EXPECT_TRUE(CheckEditableSelection());
+}
+
+// Every layout the program writes itself (the eight header classes, any compression code in
+// a VOC file) is identified and opens as it is, with its own figures.
+TEST_F(ImportOpenTest, EveryLayoutTheProgramWritesOpensAsItIs) {
+  struct Case { int16_t kind, compression; bool extended; uint32_t rate; int16_t bits, stereo; } cases[] = {
+      {FileKindWav, CompressionNone, false, 22050, 16, 1}, {FileKindWav, CompressionNone, false, 8000, 8, 0},
+      {FileKindWav, CompressionNone, false, 11025, 4, 0},  {FileKindWav, CompressionAdpcm4, false, 11025, 4, 0},
+      {FileKindWav, CompressionDviAdpcm, false, 22050, 4, 1}, {FileKindWav, CompressionMma4, false, 11025, 4, 0},
+      {FileKindWav, CompressionALaw, false, 8000, 8, 1},   {FileKindWav, CompressionMuLaw, false, 8000, 8, 0},
+      {FileKindVoc, CompressionNone, true, 22053, 8, 1},  // a rate its time constant gives back   {FileKindVoc, CompressionNone, false, 11025, 8, 0},
+      {FileKindVoc, Compression4Bit, false, 11025, 8, 0},  {FileKindVoc, CompressionAdpcm4, true, 11025, 8, 0},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::to_string(c.kind) + "/" + std::to_string(c.compression) + "/" + std::to_string(c.bits);
+    std::string name = dir / "snd/own.snd";
+    FileHandle f = FileCreate(name);
+    SoundHeader* h = CreateSoundHeader(c.kind, c.compression, c.extended, c.rate, c.bits, c.stereo);
+    ASSERT_TRUE(h->WriteHeader(f)) << what;
+    DestroySoundHeader(h);
+    Bytes samples(64, 0x55);
+    ASSERT_EQ(FileWrite(f, samples.data(), 64), 64);
+    if (c.kind == FileKindVoc) {
+      ASSERT_TRUE(FinishVocSoundBlock(f, c.extended));
+    } else if (c.compression == CompressionNone) {
+      ASSERT_TRUE(FinishWavPcmHeader(f));
+    }
+    FileClose(f);
+    Asked asked = OpenWith(name, true, MultiChunkConvert);
+    EXPECT_TRUE(asked.multiChunk.empty()) << what;
+    EXPECT_EQ(asked.import, 0) << what;
+    EXPECT_EQ(Session.WorkingFilePath, name) << what;
+    EXPECT_EQ(Session.CurrentFormat.fileKind, c.kind) << what;
+    EXPECT_EQ(Session.CurrentFormat.compression, c.compression) << what;
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate) << what;
+    EXPECT_EQ(Session.CurrentFormat.stereo, c.stereo) << what;
+    EXPECT_EQ(Session.WorkingVocExtended, c.kind == FileKindVoc && c.extended ? 1 : 0) << what;
+    if (c.kind == FileKindWav) {
+      EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits) << what;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "edit/new_file.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
+#include "soundfile/sound_header.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void CheckClipboard() {
   fuzz::Require(f.bitsPerSample == 8 || f.bitsPerSample == 16, "clipboard bits are 8 or 16");
   fuzz::Require(f.stereo == 0 || f.stereo == 1, "clipboard channels are 1 or 2");
   fuzz::Require(f.fileKind == 0 || f.fileKind == 1, "clipboard kind is VOC or WAV");
-  fuzz::Require(ValidSampleRate(f.fileKind, f.sampleRate), "clipboard rate is valid");
+  fuzz::Require(RateIsValid(f.fileKind, f.sampleRate), "clipboard rate is valid");
   fuzz::Require(size == 42 + (int64_t(header.end) - header.start) * (f.stereo + 1) * (f.bitsPerSample / 8),
                 "clipboard length matches its range");
 }

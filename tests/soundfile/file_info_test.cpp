@@ -87,6 +87,40 @@ TEST_F(FileInfoTest, SampleCountsFollowLayoutBitsAndChannels) {
   }
 }
 
+// A WAV data chunk of odd length is followed by a pad byte, which is no sample; files written
+// before without one still count every byte.
+TEST_F(FileInfoTest, APadByteAfterOddDataIsNotASample) {
+  auto wav = [](uint32_t dataSize, size_t bytesAfterHeader) {
+    Bytes b = {'R', 'I', 'F', 'F'};
+    AppendLE32(b, uint32_t(36 + bytesAfterHeader));
+    AppendText(b, "WAVEfmt ");
+    AppendLE32(b, 16);
+    for (uint16_t v : {1, 1}) AppendLE16(b, v);
+    AppendLE32(b, 8000);
+    AppendLE32(b, 8000);
+    for (uint16_t v : {1, 8}) AppendLE16(b, v);
+    AppendText(b, "data");
+    AppendLE32(b, dataSize);
+    b.resize(44 + bytesAfterHeader, 0x90);
+    return b;
+  };
+  struct Case { const char* what; uint32_t dataSize; size_t bytes; int32_t samples; } cases[] = {
+      {"odd data and its pad byte", 801, 802, 801},
+      {"odd data without a pad byte (written before)", 801, 801, 801},
+      {"even data followed by one more byte", 800, 801, 801},
+      {"odd data followed by two more bytes", 801, 803, 803},
+  };
+  UseFormat(FileKindWav, 8000, 8, 0, 0);
+  for (const Case& c : cases) {
+    std::string path = dir / "p.wav";
+    WriteFileBytes(path, wav(c.dataSize, c.bytes));
+    FileInfoRecord info;
+    ASSERT_TRUE(ComputeFileInfo(path, info));
+    EXPECT_EQ(info.sampleCount, c.samples) << c.what;
+    EXPECT_EQ(info.fileSize, int64_t(44 + c.bytes)) << c.what;
+  }
+}
+
 TEST_F(FileInfoTest, SilenceCompressedVocHasNoDuration) {
   UseFormat(FileKindVoc, 11025, 8, 0, CompressionAdpcm4);
   EXPECT_EQ(InfoFor(1033).seconds, kNoDuration);

@@ -123,6 +123,7 @@ TEST_F(MultiChunkTest, ParametersOfTheFirstBlockAreCarriedOver) {
       {Type8Body(0xE954, 0, 1), ExtendedHead(0xE954, 0, 1, 12, 211, 0x80), "stereo type 8 at 22053 Hz"},
       {Type1Body(165, 0x01, {}), ExtendedHead(0xA54D, 1, 0, 12, 166, 0x01), "4-bit packed type 1"},
       {Type1Body(165, 0x80, {}), ExtendedHead(0xD2A7, 0, 1, 12, 166, 0x80), "stereo mark of type 1"},
+      {Type1Body(235, 0, {}), ExtendedHead(0xEB2B, 0, 0, 12, 236, 0), "48000 Hz, the highest VOC rate, stays"},
       {Type1Body(236, 0, {}), ExtendedHead(0xA54D, 0, 0, 12, 166, 0), "50000 Hz is above 48000: 11025"},
       {Type8Body(0xF000, 0, 0), ExtendedHead(0xA54D, 0, 0, 12, 166, 0), "64000 Hz becomes 11025"},
   };

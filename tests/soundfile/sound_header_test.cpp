@@ -1,6 +1,7 @@
 #include "soundfile/sound_header.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <memory>
 #include <typeinfo>
@@ -173,6 +174,9 @@ TEST_F(SoundHeaderTest, VocPlainRoundsTheTimeConstantExtendedRoundsDown) {
 
 TEST_F(SoundHeaderTest, VocRateOutsideTheRangeBecomes11025AndStays) {
   HeaderPtr h;
+  HeaderPtr highest;
+  Written(FileKindVoc, 0, true, 48000, 8, 0, &highest);
+  EXPECT_EQ(highest->sampleRate, 48000u);  // the highest rate a VOC file takes
   Bytes bytes = Written(FileKindVoc, 0, true, 48001, 8, 0, &h);
   EXPECT_EQ(h->sampleRate, 11025u);
   EXPECT_EQ(GetLE16(&bytes[30]), 0xA54D);  // 65536 - 256000000 / 11025
@@ -235,6 +239,27 @@ TEST_F(SoundHeaderTest, FinishingPatchesLengthsAfterTheSamples) {
   ASSERT_EQ(bytes.size(), 1044u);
   EXPECT_EQ(GetLE32(&bytes[4]), 1036u);
   EXPECT_EQ(GetLE32(&bytes[40]), 1000u);
+}
+
+TEST_F(SoundHeaderTest, OddDataGetsItsPadByteAndTheRiffSizeCountsIt) {
+  HeaderPtr wav(CreateSoundHeader(FileKindWav, 0, false, 8000, 8, 0));
+  std::string path = dir / "odd.wav";
+  FileHandle f = FileCreate(path);
+  ASSERT_TRUE(wav->WriteHeader(f));
+  Bytes samples(999, 0x81);
+  ASSERT_EQ(FileWrite(f, samples.data(), 999), 999);
+  ASSERT_TRUE(FinishWavPcmHeader(f));
+  FileClose(f);
+  Bytes bytes = ReadFileBytes(path);
+  ASSERT_EQ(bytes.size(), 44u + 999 + 1);
+  EXPECT_EQ(bytes.back(), 0);                   // the pad byte
+  EXPECT_EQ(GetLE32(&bytes[4]), 1044u - 8);     // RIFF size: the whole file less 8
+  EXPECT_EQ(GetLE32(&bytes[40]), 999u);         // data size: the samples only
+  SF_INFO info{};
+  SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);  // libsndfile reads it without a warning
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(info.frames, 999);
+  sf_close(sound);
 }
 
 TEST_F(SoundHeaderTest, ShortWriteFailsTheHeader) {

@@ -29,8 +29,9 @@ Bytes Repeated(size_t count, uint8_t value) { return Bytes(count, value); }
 
 Bytes WavFile(uint32_t rate, int bits, int channels, const Bytes& data) {
   Bytes b;
+  size_t pad = data.size() & 1;  // RIFF chunks of odd length are followed by a pad byte
   AppendText(b, "RIFF");
-  AppendLE32(b, uint32_t(36 + data.size()));
+  AppendLE32(b, uint32_t(36 + data.size() + pad));
   AppendText(b, "WAVEfmt ");
   AppendLE32(b, 16);
   AppendLE16(b, 1);
@@ -42,6 +43,7 @@ Bytes WavFile(uint32_t rate, int bits, int channels, const Bytes& data) {
   AppendText(b, "data");
   AppendLE32(b, uint32_t(data.size()));
   b.insert(b.end(), data.begin(), data.end());
+  if (pad != 0) b.push_back(0);
   return b;
 }
 

@@ -1,6 +1,7 @@
 #include "support/sound_fixtures.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -169,6 +170,33 @@ bool WaitForIdle(int timeoutMs) {
                                            << " after the sound is not silence: " << int(output[i]);
   return ::testing::AssertionSuccess();
 }
+
+namespace {
+
+std::string FirstLineOf(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  char line[128] = {};
+  std::string out = fgets(line, sizeof line, pipe) ? line : "";
+  pclose(pipe);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::string Soxi(const char* option, const std::string& path) {
+  return FirstLineOf(std::string("soxi ") + option + " '" + path + "' 2>/dev/null");
+}
+
+Bytes SoxSamples(const std::string& path, int bits, const std::string& rawPath) {
+  std::string encoding = bits == 8 ? "-e unsigned-integer -b 8" : "-e signed-integer -b 16 -L";
+  std::string command = "sox -D '" + path + "' -t raw " + encoding + " '" + rawPath + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  return ReadFileBytes(rawPath);
+}
+
+bool SoxInstalled() { return std::system("command -v soxi >/dev/null 2>&1") == 0; }
 
 SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo) {
   SoundFormat f;

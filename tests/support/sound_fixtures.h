@@ -33,6 +33,14 @@ Bytes VocSoundBlock(uint8_t timeConstant, uint8_t pack, const Bytes& data);
 Bytes VocExtendedBlock(uint16_t timeConstant, uint8_t pack, uint8_t mode);
 inline const Bytes kVocTerminator = {0};
 
+// sox as the oracle. What soxi says about a file (-r rate, -c channels, -b bits, -s samples);
+// empty when sox cannot read it.
+std::string Soxi(const char* option, const std::string& path);
+// The samples sox decodes from a file, as the program's working files hold them: 8-bit
+// unsigned or 16-bit signed little-endian, without dither; empty when sox fails.
+Bytes SoxSamples(const std::string& path, int bits, const std::string& rawPath);
+bool SoxInstalled();
+
 // A ramp of count bytes starting at first (wrapping at 256).
 Bytes Ramp(size_t count, uint8_t first, uint8_t step = 1);
 // 16-bit frames of a square wave at the highest rate: left and right (the second channel, when

@@ -138,7 +138,7 @@ TEST_F(EditCommandsTest, PasteInsertsAtTheSelectionStartAndKeepsTheSelection) {
   ExpectOnlySessionFiles();
 }
 
-TEST_F(EditCommandsTest, PasteIntoAnEmptyFileTakesTheClipboardsFormat) {
+TEST_F(EditCommandsTest, PasteAndMixPasteIntoAnEmptyFileTakeTheClipboardsFormat) {
   struct Case {
     SoundFormat clipFormat;
     Bytes clip;
@@ -150,22 +150,24 @@ TEST_F(EditCommandsTest, PasteIntoAnEmptyFileTakesTheClipboardsFormat) {
       // 60 frames of 8-bit stereo VOC data into an empty 8-bit mono WAV file.
       {Format(FileKindVoc, 11025, 8, 1), SamplePattern(120, 6), VocExtendedFile(11025, 2, SamplePattern(120, 6)), 60},
   };
-  for (const Case& c : cases) {
-    StartOver();
-    SoundFormat empty = Format(c.clipFormat.fileKind == FileKindWav ? FileKindVoc : FileKindWav, 11025, 8, 0);
-    UseWorkingFile(SoundFile(empty, {}), empty, 0);
-    const SoundFormat& f = c.clipFormat;
-    PutClipboard(ClipboardFile("a", 0, c.frames, 0, 0, f.sampleRate, f.bitsPerSample, f.stereo, f.fileKind, c.clip));
-    ASSERT_TRUE(Paste());
-    EXPECT_EQ(Working(), c.expected);
-    EXPECT_EQ(Session.DefaultFormat.sampleRate, f.sampleRate);
-    EXPECT_EQ(Session.DefaultFormat.bitsPerSample, f.bitsPerSample);
-    EXPECT_EQ(Session.DefaultFormat.stereo, f.stereo);
-    EXPECT_EQ(Session.DefaultFormat.fileKind, f.fileKind);
-    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, f.bitsPerSample);
-    EXPECT_EQ(Session.CurrentFormat.stereo, f.stereo);
-    EXPECT_EQ(Session.FileInfo.sampleCount, c.frames);
-    ExpectOnlySessionFiles();
+  for (bool (*command)() : {Paste, MixPaste}) {
+    for (const Case& c : cases) {
+      StartOver();
+      SoundFormat empty = Format(c.clipFormat.fileKind == FileKindWav ? FileKindVoc : FileKindWav, 11025, 8, 0);
+      UseWorkingFile(SoundFile(empty, {}), empty, 0);
+      const SoundFormat& f = c.clipFormat;
+      PutClipboard(ClipboardFile("a", 0, c.frames, 0, 0, f.sampleRate, f.bitsPerSample, f.stereo, f.fileKind, c.clip));
+      ASSERT_TRUE(command());
+      EXPECT_EQ(Working(), c.expected);
+      EXPECT_EQ(Session.DefaultFormat.sampleRate, f.sampleRate);
+      EXPECT_EQ(Session.DefaultFormat.bitsPerSample, f.bitsPerSample);
+      EXPECT_EQ(Session.DefaultFormat.stereo, f.stereo);
+      EXPECT_EQ(Session.DefaultFormat.fileKind, f.fileKind);
+      EXPECT_EQ(Session.CurrentFormat.bitsPerSample, f.bitsPerSample);
+      EXPECT_EQ(Session.CurrentFormat.stereo, f.stereo);
+      EXPECT_EQ(Session.FileInfo.sampleCount, c.frames);
+      ExpectOnlySessionFiles();
+    }
   }
 }
 
@@ -310,9 +312,14 @@ TEST_F(EditCommandsTest, InsertSilenceRefusesBeforeAsking) {
   Session.WorkingMultiChunk = 1;
   EXPECT_FALSE(InsertSilence());
   EXPECT_EQ(Session.LastError, ErrMultiChunk);
-  ASSERT_EQ(screens.size(), 2u);  // the two messages, and no dialog before them
+  Session.WorkingMultiChunk = 0;
+  Session.WorkingRateInvalid = 1;
+  EXPECT_FALSE(InsertSilence());
+  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  ASSERT_EQ(screens.size(), 3u);  // the three messages, and no dialog before them
   EXPECT_NE(screens[0].find("Cannot edit a compressed file"), std::string::npos);
   EXPECT_NE(screens[1].find("Cannot edit a  multi-chunk VOC file"), std::string::npos);
+  EXPECT_NE(screens[2].find("Invalid sample rate - using default"), std::string::npos);
   EXPECT_FALSE(Shown("Seconds"));
 }
 
@@ -354,8 +361,11 @@ TEST_F(EditCommandsTest, SelectionChecksRefuseEveryEdit) {
     int16_t compression, multiChunk;
     int error;
     const char* message;
+    int16_t rateInvalid = 0;
   } cases[] = {
       {"compressed", 0, 10, Compression4Bit, 0, ErrCompressedFile, "Cannot edit a compressed file"},
+      // A header rate outside the valid range: a new header would change the sound's speed.
+      {"invalid rate", 0, 10, CompressionNone, 0, ErrInvalidRate, "Invalid sample rate - using default", 1},
       {"multi-chunk", 0, 10, CompressionNone, 1, ErrMultiChunk, "Cannot edit a  multi-chunk VOC file"},
       {"past the end", 10, 1001, CompressionNone, 0, ErrRangeNotValid, "Start/End range not valid"},
       {"below 0", -1, 10, CompressionNone, 0, ErrRangeNotValid, "Start/End range not valid"},
@@ -368,6 +378,7 @@ TEST_F(EditCommandsTest, SelectionChecksRefuseEveryEdit) {
     for (Command command : commands) {
       Session.CurrentFormat.compression = c.compression;
       Session.WorkingMultiChunk = c.multiChunk;
+      Session.WorkingRateInvalid = c.rateInvalid;
       Select(c.s, c.e);
       screens.clear();
       EXPECT_FALSE(command()) << c.what;

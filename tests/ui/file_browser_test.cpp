@@ -350,15 +350,18 @@ std::vector<std::string> Names(const FileList& list) {
 }
 
 TEST_F(FileBrowserTest, BuildFileListCases) {
-  Make({"b/", "A/", ".git/", "x.wav", "Y.WAV", ".x.wav", "x.voc"});
+  Make({"b/", "A/", ".git/", "x.wav", "Y.WAV", ".x.wav", "x.voc", "t.wave", "U.WAVE", "v.waves"});
   FileList list;
   EXPECT_EQ(BuildFileList(dir / "*", list, kListedDirectory), 0);
   EXPECT_EQ(Names(list), (std::vector<std::string>{".", "..", "A", "b"}));
   for (const FileListEntry& e : list) EXPECT_EQ(e.attributes, kListedDirectory);
 
   EXPECT_EQ(BuildFileList(dir / "*.wav", list, kListedFile), 0);
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"Y.WAV", "x.wav"}));
+  // ".wave" names a WAV file too.
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"U.WAVE", "Y.WAV", "t.wave", "x.wav"}));
   EXPECT_EQ(list[0].attributes, kListedFile);
+  EXPECT_EQ(BuildFileList(dir / "*.voc", list, kListedFile), 0);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"x.voc"}));
 
   EXPECT_EQ(BuildFileList(dir / "*.mp3", list, kListedFile), 0);
   ASSERT_EQ(list.size(), 1u);

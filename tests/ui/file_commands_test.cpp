@@ -187,13 +187,14 @@ TEST_F(FileCommandsTest, OpenAfterASwitchLoadsAFileOfTheOtherKind) {
 }
 
 TEST_F(FileCommandsTest, AChosenFileThatIsNotLoadedLeavesTheWorkingKindAsItWas) {
-  // A VOC file the driver does not take: the conversion question comes up and is escaped,
-  // so the old WAV working file stays, and so must the kind in its format record.
+  // A ".voc" file that is no sound file at all: no conversion is offered, it is called corrupt
+  // at once, so the old WAV working file stays, and so must the kind in its format record.
   Session.DriverPresent = 1;
   WriteFileBytes(dir / "snd/odd.voc", {'n', 'o', 't', ' ', 'V', 'O', 'C'});
-  KeySteps steps(kSwitchToVocThenFiles + std::vector<int>{kEnter, kEscape});
+  KeySteps steps(kSwitchToVocThenFiles + std::vector<int>{kEnter, kEnter});
   OpenFileCommand();
-  EXPECT_TRUE(EverShown(steps, "Do you want to convert it?"));
+  EXPECT_TRUE(EverShown(steps, "Corrupt file - cannot open"));
+  EXPECT_FALSE(EverShown(steps, "Do you want to convert"));
   EXPECT_EQ(Session.WorkingFilePath, oldFile);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);

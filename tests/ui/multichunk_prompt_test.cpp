@@ -1,13 +1,16 @@
 // The multi-chunk prompt as the user sees it, on the kit's headless screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "edit/open_sound_file.h"
+#include "platform/clock.h"
 #include "platform/kit/kit_keys.h"
 #include "session/session_state.h"
 #include "soundfile/sound_header.h"
 #include "support/headless_kit.h"
+#include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 #include "ui/file_commands.h"
@@ -73,8 +76,104 @@ TEST_F(MultiChunkPromptScreenTest, EscapeLoadsNothing) {
   OpenSoundFile(name);
   EXPECT_TRUE(Shows(seen, "This is a multi-chunk file."));
   EXPECT_TRUE(Shows(seen, "Do you want to convert it?"));
+  // Its format cannot be told, so it is not offered as it is.
+  EXPECT_TRUE(Shows(seen, " yes (load this file)          "));
+  EXPECT_FALSE(Shows(seen, " no (load this file)        "));
+  EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
   EXPECT_TRUE(Session.WorkingFilePath.empty());
   EXPECT_EQ(Session.DisplayName, "");
+}
+
+// A 24-bit mono WAV of the frames: imported, never taken as it is.
+Bytes Wav24Of(size_t frames) {
+  Bytes data(frames * 3);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+  return WavFile({WavFormatChunk(1, 1, 8000, 24), RiffChunk("data", data)});
+}
+
+TEST_F(MultiChunkPromptScreenTest, ImportQuestionAndItsChoices) {
+  std::string name = dir / "take.wav";
+  WriteFileBytes(name, Wav24Of(100));
+  std::vector<std::string> seen;
+  LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
+  OpenSoundFile(name);
+  EXPECT_TRUE(Shows(seen, "This file is in a format that Sonitrek does not edit."));
+  EXPECT_TRUE(Shows(seen, "Do you want to convert a copy of it?"));
+  EXPECT_TRUE(Shows(seen, " yes (convert a copy)            "));
+  EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
+  EXPECT_FALSE(Shows(seen, "no (load this file)"));
+  EXPECT_EQ(Session.DisplayName, name);
+  EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
+  EXPECT_NE(Session.WorkingFilePath, name);
+}
+
+TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsIsRefusedInPlainWords) {
+  std::string name = dir / "surround.wav";
+  WriteFileBytes(name, WavFile({WavFormatChunk(1, 6, 48000, 16), RiffChunk("data", Bytes(120, 1))}));
+  std::vector<std::string> seen;
+  LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
+  OpenSoundFile(name);
+  EXPECT_TRUE(Shows(seen, "This file has 6 channels."));
+  EXPECT_TRUE(Shows(seen, "Sonitrek edits mono and stereo files only."));
+  EXPECT_FALSE(Shows(seen, "convert"));
+  EXPECT_TRUE(Session.WorkingFilePath.empty());
+}
+
+// The conversion shows how far it is in the please-wait box, and Escape stops it: the clock
+// moves 60 ms at every look, so the box is brought up to date and keys are read as they would
+// be during a long conversion.
+std::vector<std::string> gProgressRows;
+int64_t gFakeNow = 0;
+int64_t SlowClock() {
+  for (int row = 0; row < 25; ++row) {
+    std::string text = KitHeadlessRowText(row);
+    size_t at = text.find("Please wait... ");
+    if (at != std::string::npos && (gProgressRows.empty() || gProgressRows.back() != text.substr(at))) {
+      gProgressRows.push_back(text.substr(at));
+    }
+  }
+  return gFakeNow += 60;
+}
+
+TEST_F(MultiChunkPromptScreenTest, LongConversionsShowThePercentageAndEscapeStopsThem) {
+  Bytes multi = VocFileHeaderBytes();
+  AppendVocBlock(multi, 1, Type1Body(165, 0, SoundBytes(200000, 1)));
+  AppendVocBlock(multi, 2, SoundBytes(200000, 2));
+  multi.push_back(0);
+  struct Case { const char* what; std::string name; Bytes bytes; std::vector<int> answer; } cases[] = {
+      {"import", dir / "take.wav", Wav24Of(60000), {kKeyEnter}},
+      {"multi-chunk conversion", dir / "multi.voc", multi, {kKeyEnter}},
+  };
+  SetTickSource(SlowClock);
+  for (const Case& c : cases) {
+    WriteFileBytes(c.name, c.bytes);
+    for (bool escape : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (escape ? ", Escape" : ""));
+      ResetSessionState();
+      Session.TempDir = dir / "tmp/";
+      gProgressRows.clear();
+      for (int key : c.answer) KitHeadlessPushKey(key);
+      if (escape) KitHeadlessPushKey(kKeyEscape);
+      KitHeadlessSetOutOfKeys([] { return KitCharKey(U'x'); });  // other keys change nothing
+      OpenSoundFile(c.name);
+      ASSERT_GE(gProgressRows.size(), 2u);
+      EXPECT_NE(gProgressRows[1].find("% "), std::string::npos);
+      if (escape) {
+        EXPECT_TRUE(Session.WorkingFilePath.empty());  // nothing loaded
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+        EXPECT_EQ(Session.DisplayName, "");
+      } else {
+        // The figure rises to the end (the last box, 100%, is drawn after the last look).
+        EXPECT_GE(std::atoi(gProgressRows.back().c_str() + 15), 90);
+        EXPECT_FALSE(Session.WorkingFilePath.empty());
+        DestroySoundHeader(Session.WorkingHeader);
+        Session.WorkingHeader = nullptr;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
+      }
+      EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+    }
+  }
+  SetTickSource(nullptr);
 }
 
 }  // namespace

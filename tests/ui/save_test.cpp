@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -508,6 +509,38 @@ TEST_F(SaveAsTest, SavingAnEditedFileUnderItsOwnNameReplacesItWhateverTheCaseOfI
     EXPECT_EQ(home.Names(), std::vector<std::string>{name});
     std::filesystem::remove(home / name);
   }
+}
+
+// An imported copy may hold less than the file it came from (24 bits, metadata chunks): its
+// first Save goes through Save As with that name, and replacing the file asks first.
+TEST_F(SaveAsTest, FirstSaveOfAnImportedCopyAsksForTheNameAndBeforeReplacingTheOriginal) {
+  std::string original = home / "take.WAV";
+  WriteFileBytes(original, kOld);
+  Session.DisplayName = original;
+  Session.SaveAsFirst = 1;
+  std::vector<std::string> seen;
+  StepWhenKeysRunOut({kKeyEscape}, [&](size_t) { seen = Screen(); });
+  SaveAction(3);
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& row) {
+    return row.find("File name: ") != std::string::npos;
+  }));
+  EXPECT_EQ(ReadFileBytes(original), kOld);  // escaped: nothing written
+  EXPECT_EQ(Session.SaveCancelled, 1);
+  EXPECT_EQ(Session.DisplayName, original);
+
+  std::vector<std::string> rows;
+  WatchFor("Overwrite existing file?", {kKeyEnter, kKeyEnter}, rows);
+  SaveAction(3);
+  EXPECT_FALSE(rows.empty());
+  EXPECT_EQ(ReadFileBytes(original), Contents());
+  EXPECT_EQ(Session.SaveAsFirst, 0);
+  EXPECT_EQ(Session.Modified, 0);
+
+  // From now on Save writes to the name at once.
+  Session.Modified = 1;
+  StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked for a name again"; });
+  SaveAction(3);
+  EXPECT_EQ(Session.SaveCancelled, 0);
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST_F(SetupDialogTest, StereoAndBitResolutionGoToTheFormatForNewFiles) {
 }
 
 TEST_F(SetupDialogTest, RateFieldRefusesRatesOutsideItsRangeAndKeepsTheCursor) {
-  for (const char* typed : {"99", "192001"}) {
+  for (const char* typed : {"3906", "192001"}) {
     ScreenLog log;
     TabTo(1);
     Type(typed);
@@ -270,7 +270,7 @@ TEST_F(SetupDialogTest, RateFieldRefusesRatesOutsideItsRangeAndKeepsTheCursor) {
     KitHeadlessPushKey(kKeyEnter);
     KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // no, do not change the working file
     SetupDialog();
-    EXPECT_EQ(log.Count("Out of range; sample rate: (100,192000)"), 1) << typed;
+    EXPECT_EQ(log.Count("Out of range; sample rate: (3907,192000)"), 1) << typed;
     EXPECT_EQ(Session.DefaultFormat.sampleRate, 8000u) << typed;
     EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u) << typed;
     EXPECT_EQ(KitHeadlessKeysLeft(), 0) << typed;
@@ -278,7 +278,7 @@ TEST_F(SetupDialogTest, RateFieldRefusesRatesOutsideItsRangeAndKeepsTheCursor) {
 }
 
 TEST_F(SetupDialogTest, RateFieldTakesTheEndsOfItsRange) {
-  for (uint32_t rate : {100u, 192000u}) {
+  for (uint32_t rate : {3907u, 192000u}) {
     ScreenLog log;
     TabTo(1);
     Type(std::to_string(rate));
@@ -440,6 +440,26 @@ TEST_F(SetupDialogTest, AfterAnAbortedDiskPromptNothingIsCheckedOrApplied) {
   EXPECT_EQ(CurrentDirectory(), dir.path());
 }
 
+TEST_F(SetupDialogTest, AVocRateAbove48000IsRefusedWithTheRangeAndTheFormComesBack) {
+  ScreenLog log;
+  KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+  TabTo(1);
+  Type("96000");                   // a WAV file may have it, a VOC file may not
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKey(kKeyEscape);  // no to changing the working file's kind
+  KitHeadlessPushKey(kKeyEnter);   // Ok under the refusal
+  TabTo(1);
+  Type("48000");
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKey(kKeyEscape);
+  KitHeadlessPushKey(kKeyEscape);
+  SetupDialog();
+  EXPECT_EQ(log.Count("VOC files take sample rates of 3907 to 48000 Hz."), 1);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 48000u);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
 // --- The conversion questions --------------------------------------------------------------
 
 TEST_F(SetupDialogTest, TheQuestionsAndTheirChoices) {
@@ -459,8 +479,9 @@ TEST_F(SetupDialogTest, TheQuestionsAndTheirChoices) {
   EXPECT_EQ(FormatBytes(Session.CurrentFormat), FormatBytes(Format(11025, 8, 0, FileKindWav)));
 }
 
-TEST_F(SetupDialogTest, ASixteenBitVocFormatForNewFilesIsPointedOut) {
+TEST_F(SetupDialogTest, ASixteenBitVocFormatForNewFilesIsPointedOutAndNotTaken) {
   Session.CurrentFormat = Format(11025, 16, 0, FileKindWav);
+  Session.DefaultFormat = Format(22050, 8, 1, FileKindWav);
   ScreenLog log;
   KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
   KitHeadlessPushKey(kKeyEnter);
@@ -468,8 +489,9 @@ TEST_F(SetupDialogTest, ASixteenBitVocFormatForNewFilesIsPointedOut) {
   KitHeadlessPushKey(kKeyEnter);               // Ok under the warning
   SetupDialog();
   EXPECT_EQ(log.Count("Cannot use VOC format for 16 bit files"), 1);
-  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
-  EXPECT_EQ(Session.DefaultFormat.bitsPerSample, 16);
+  // New files keep the format they had before the dialog: File > New must not make a VOC
+  // file that claims 16 bits.
+  EXPECT_EQ(FormatBytes(Session.DefaultFormat), FormatBytes(Format(22050, 8, 1, FileKindWav)));
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
 }
 
@@ -674,13 +696,21 @@ TEST_F(SetupConversionTest, AFailedConversionLeavesTheWorkingFileAndItsRate) {
     Answer(true);
     KitHeadlessPushKey(kKeyEnter);  // Ok under the error
     if (c.diskError) InjectFileFailure(c.diskError, FileCallKind::Write);
+    SoundFormat defaultsBefore = Session.DefaultFormat;
     ScreenLog log;
     SetupDialog();
     ClearFileFailure();
     EXPECT_EQ(log.Count(c.message), 1) << c.what;
     ExpectNoConversion();
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits) << c.what;
-    EXPECT_EQ(Session.DefaultFormat.sampleRate, 22050u) << c.what;
+    if (c.bits == 16) {
+      // New files cannot be 16-bit VOC files: the format they had before the dialog stays.
+      EXPECT_EQ(Session.DefaultFormat.fileKind, defaultsBefore.fileKind) << c.what;
+      EXPECT_EQ(Session.DefaultFormat.bitsPerSample, defaultsBefore.bitsPerSample) << c.what;
+      EXPECT_EQ(Session.DefaultFormat.sampleRate, defaultsBefore.sampleRate) << c.what;
+    } else {
+      EXPECT_EQ(Session.DefaultFormat.sampleRate, 22050u) << c.what;
+    }
     EXPECT_EQ(KitHeadlessKeysLeft(), 0) << c.what;
   }
 }

@@ -35,10 +35,11 @@ std::vector<IdentifyCase> Cases() {
       {"VOC whose header size is 30", Concat({VocHeader(30), VocSoundBlock(kTc11025, 0, s), kVocTerminator}), -1, -305},
       {"VOC with bytes after its terminator", Concat({VocHeader(), VocSoundBlock(kTc11025, 0, s), kVocTerminator, {9}}), -1,
        -305},
-      {"silence-compressed VOC (cannot be played)", Concat({VocHeader(), VocSoundBlock(kTc11025, 4, s), kVocTerminator}), -1,
-       -305},
-      {"packed stereo VOC (cannot be played)", Concat({VocHeader(), VocSoundBlock(kTc11025, 0x81, s), kVocTerminator}), -1,
-       -305},
+      // Layouts the program writes itself are identified even where the player cannot play them.
+      {"silence-compressed VOC (not played)", Concat({VocHeader(), VocSoundBlock(kTc11025, 4, s), kVocTerminator}), 0, 0,
+       11025, 8, 0, 4},
+      {"packed stereo VOC (not played)", Concat({VocHeader(), VocSoundBlock(kTc11025, 0x81, s), kVocTerminator}), 0, 0,
+       11025, 8, 1, 1},
       {"PCM WAV, the 44-byte layout", PcmWav(2, 22050, 16, s), 1, 0, 22050, 16, 1, 0},
       {"PCM WAV at 96000 Hz", PcmWav(1, 96000, 8, s), 1, 0, 96000, 8, 0, 0},
       {"8-bit WAV with an odd data size and its pad byte", PcmWav(1, 8000, 8, Ramp(63, 1)), 1, 0, 8000, 8, 0, 0},
@@ -48,8 +49,11 @@ std::vector<IdentifyCase> Cases() {
       {"WAV without a data chunk", WavFile({WavFormatChunk(1, 1, 8000, 8)}), -1, -305},
       {"the program's mu-law layout", ProgramMuLawWav(s), 1, 0, 11025, 8, 1, 9},
       {"IMA ADPCM WAV", ImaAdpcmWav(Bytes(8, 0)), 1, 0, 8000, 4, 0, 6},
-      {"Yamaha ADPCM WAV (cannot be played)",
-       WavFile({WavFormatChunk(0x20, 1, 8000, 4, 2), RiffChunk("fact", {0, 0, 0, 0}), RiffChunk("data", s)}), -1, -305},
+      {"Yamaha ADPCM WAV in the program's 58-byte layout (not played)",
+       WavFile({WavFormatChunk(0x20, 1, 8000, 4, 2), RiffChunk("fact", {0, 0, 0, 0}), RiffChunk("data", s)}), 1, 0, 8000, 4,
+       0, 7},
+      {"Yamaha ADPCM WAV in another layout",
+       WavFile({WavFormatChunk(0x20, 1, 8000, 4, 2), RiffChunk("data", s)}), -1, -305},
       {"a text file", Bytes(200, 'a'), -1, -305},
       {"an empty file", {}, -1, -305},
   };
@@ -87,6 +91,25 @@ TEST(KplGetFileFormatTest, MissingFileIsADiskError) {
   SoundFormat format;
   EXPECT_EQ(KplGetFileFormat(dir / "missing.wav", format), -306);
   EXPECT_EQ(KplGetFileFormat(dir.path(), format), -306);  // a directory cannot be read
+}
+
+// A VOC file of several blocks is refused, but asked for as a VOC file it tells the format of
+// its first sound block, so that it can be loaded as it is with its own figures.
+TEST(KplGetFileFormatTest, MultiChunkVocAskedAsVocGivesItsFirstBlocksFormat) {
+  ScopedTempDir dir;
+  Bytes s = Ramp(64, 1);
+  WriteFileBytes(dir / "m.voc", Concat({VocHeader(), VocExtendedBlock(kTc22050Stereo, 0, 1), VocSoundBlock(211, 0x80, s),
+                                        VocBlock(2, s), kVocTerminator}));
+  SoundFormat format;
+  format.fileKind = FileKindWav;
+  EXPECT_EQ(KplGetFileFormat(dir / "m.voc", format), -305);
+  EXPECT_EQ(format.sampleRate, 0u);
+  format.fileKind = FileKindVoc;
+  format.bitsPerSample = 16;
+  EXPECT_EQ(KplGetFileFormat(dir / "m.voc", format), -305);
+  EXPECT_EQ(format.sampleRate, 22053u);
+  EXPECT_EQ(format.bitsPerSample, 8);
+  EXPECT_EQ(format.stereo, 1);
 }
 
 // What the callers do with the answers: CheckSampleRate asks with one kind, then the other.

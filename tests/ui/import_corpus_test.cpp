@@ -1,0 +1,297 @@
+// Files from other programs, end to end below the screen: a corpus of WAV and VOC layouts made
+// by sox and byte by byte. Each must open (as it is, or through the import) with the right
+// rate, channels, bits, sample count and duration; playing the working file must deliver the
+// source's samples (sox decodes the source as the oracle); and Cut plus Save As must give a file
+// that sox and libsndfile read with the right length and format.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "edit/open_sound_file.h"
+#include "platform/bytes.h"
+#include "platform/files.h"
+#include "platform/sound/kpl.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
+#include "support/edit_fixture.h"
+#include "support/sound_fixtures.h"
+#include "ui/edit_commands.h"
+#include "ui/save.h"
+
+namespace {
+
+enum class Way { AsItIs, Import };
+
+struct CorpusCase {
+  const char* name;
+  const char* fileName;
+  std::function<void(const std::string& path)> make;
+  Way way;
+  uint32_t rate;
+  int channels, bits;
+  int32_t frames;
+  // How far a sample may lie from sox's decoding: 0 exact, 1 for float sources (sox rounds
+  // twice), -1 not compared (a lossy encoding decoded by another decoder).
+  int tolerance = 0;
+  Bytes samples = {};  // the source's samples when sox does not read them (data size 0)
+};
+
+bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+
+// A tone that does not start on silence (the device output is found by its first sound frame).
+std::function<void(const std::string&)> Sox(const std::string& options, double seconds = 0.1) {
+  return [options, seconds](const std::string& path) {
+    char length[32];
+    std::snprintf(length, sizeof length, "%.3f", seconds);
+    ASSERT_TRUE(Run("sox -n " + options + " '" + path + "' synth " + length + " sine 440 0 25 sine 660 0 25"))
+        << options;
+  };
+}
+
+std::function<void(const std::string&)> Written(Bytes bytes) {
+  return [bytes](const std::string& path) { WriteFileBytes(path, bytes); };
+}
+
+// 16-bit stereo frames that never sit at silence.
+Bytes Stereo16(size_t frames) {
+  Bytes b;
+  for (size_t i = 0; i < frames; ++i) {
+    AppendLE16(b, uint16_t(int16_t(1000 + i * 97)));
+    AppendLE16(b, uint16_t(int16_t(-2000 - i * 53)));
+  }
+  return b;
+}
+
+// WAVE_FORMAT_EXTENSIBLE around PCM.
+Bytes ExtensibleFmt(uint16_t channels, uint32_t rate, uint16_t bits) {
+  Bytes body;
+  AppendLE16(body, 0xFFFE);
+  AppendLE16(body, channels);
+  AppendLE32(body, rate);
+  AppendLE32(body, rate * channels * bits / 8);
+  AppendLE16(body, uint16_t(channels * bits / 8));
+  AppendLE16(body, bits);
+  AppendLE16(body, 22);
+  AppendLE16(body, bits);
+  AppendLE32(body, channels == 2 ? 3 : 4);
+  const uint8_t pcmGuid[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  body.insert(body.end(), pcmGuid, pcmGuid + 16);
+  return RiffChunk("fmt ", body);
+}
+
+Bytes Rf64(const Bytes& fmt, const Bytes& data) {
+  Bytes b;
+  AppendText(b, "RF64");
+  AppendLE32(b, 0xFFFFFFFF);
+  AppendText(b, "WAVE");
+  Bytes ds64;
+  uint64_t riffSize = 4 + 36 + fmt.size() + 8 + data.size();
+  for (uint64_t v : {riffSize, uint64_t(data.size()), uint64_t(data.size() / 4)}) {
+    AppendLE32(ds64, uint32_t(v));
+    AppendLE32(ds64, uint32_t(v >> 32));
+  }
+  AppendLE32(ds64, 0);
+  Bytes chunk = RiffChunk("ds64", ds64);
+  b.insert(b.end(), chunk.begin(), chunk.end());
+  b.insert(b.end(), fmt.begin(), fmt.end());
+  AppendText(b, "data");
+  AppendLE32(b, 0xFFFFFFFF);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// A PCM WAV file whose header lengths are wrong in the given way.
+Bytes WithLengths(Bytes file, uint32_t riffSize, uint32_t dataSize) {
+  PutLE32(&file[4], riffSize);
+  PutLE32(&file[40], dataSize);
+  return file;
+}
+
+std::vector<CorpusCase> Corpus() {
+  const Bytes s16 = Stereo16(800);
+  const Bytes list = RiffChunk("LIST", Concat({{'I', 'N', 'F', 'O'}, RiffChunk("INAM", {'t', 'a', 'k', 'e', 0})}));
+  const Bytes fmt16 = WavFormatChunk(1, 2, 8000, 16);
+  const Bytes data16 = RiffChunk("data", s16);
+  const Bytes odd8File = WavFile(8000, 8, 1, SamplePattern(801, 3));  // odd data and its pad byte
+  return {
+      // Layouts the program takes as they are.
+      {"8-bit mono PCM at 8000 Hz", "a.wav", Sox("-r 8000 -b 8 -c 1 -e unsigned"), Way::AsItIs, 8000, 1, 8, 800},
+      {"16-bit stereo PCM at 44100 Hz", "a.wav", Sox("-r 44100 -b 16 -c 2"), Way::AsItIs, 44100, 2, 16, 4410},
+      {"16-bit mono PCM at 192000 Hz", "a.wav", Sox("-r 192000 -b 16 -c 1"), Way::AsItIs, 192000, 1, 16, 19200},
+      {"8-bit mono VOC at 48000 Hz (time constant 235)", "a.voc", Sox("-r 48000 -b 8 -c 1"), Way::AsItIs, 48000, 1, 8,
+       4800},
+      {"8-bit mono VOC at 8000 Hz", "a.voc", Sox("-r 8000 -b 8 -c 1"), Way::AsItIs, 8000, 1, 8, 800},
+      {"odd 8-bit mono data with its pad byte", "a.wav", Written(odd8File), Way::AsItIs, 8000, 1, 8, 801},
+      {"RIFF size wrong", "a.wav", Written(WithLengths(WavFile(8000, 16, 2, s16), 7, uint32_t(s16.size()))),
+       Way::AsItIs, 8000, 2, 16, 800},
+      {"data size 0", "a.wav", Written(WithLengths(WavFile(8000, 16, 2, s16), 0, 0)), Way::AsItIs, 8000, 2, 16, 800, 0,
+       s16},
+      {"data size 0xFFFFFFFF", "a.wav", Written(WithLengths(WavFile(8000, 16, 2, s16), 0, 0xFFFFFFFF)), Way::AsItIs,
+       8000, 2, 16, 800, 0, s16},
+      {"file cut short inside its data", "a.wav", Written(Slice(WavFile(8000, 16, 2, s16), 0, 44 + 400 * 4 + 3)),
+       Way::AsItIs, 8000, 2, 16, 400, 0, Slice(s16, 0, 400 * 4)},
+      // Imported: a copy in the program's own layout.
+      {"LIST chunk before the data", "a.wav", Written(WavFile({fmt16, list, data16})), Way::Import, 8000, 2, 16, 800},
+      {"LIST chunk after the data", "a.wav", Written(WavFile({fmt16, data16, list})), Way::Import, 8000, 2, 16, 800},
+      {"bext chunk (Broadcast WAV)", "a.wav", Written(WavFile({RiffChunk("bext", Bytes(602, 0)), fmt16, data16})),
+       Way::Import, 8000, 2, 16, 800},
+      {"JUNK chunk", "a.wav", Written(WavFile({RiffChunk("JUNK", Bytes(28, 0)), fmt16, data16})), Way::Import, 8000, 2,
+       16, 800},
+      {"cue chunk", "a.wav", Written(WavFile({fmt16, RiffChunk("cue ", Concat({Bytes{1, 0, 0, 0}, Bytes(24, 0)})), data16})),
+       Way::Import, 8000, 2, 16, 800},
+      {"id3 chunk", "a.wav", Written(WavFile({fmt16, data16, RiffChunk("id3 ", Bytes(10, 0))})), Way::Import, 8000, 2,
+       16, 800},
+      {"fmt chunk of 18 bytes", "a.wav", Written(WavFile({WavFormatChunk(1, 2, 8000, 16, 2), data16})), Way::Import, 8000, 2, 16,
+       800},
+      {"bytes after the data chunk", "a.wav", Written(Concat({WavFile(8000, 16, 2, s16), Bytes(6, 0x55)})), Way::Import,
+       8000, 2, 16, 800},
+      {"WAVE_FORMAT_EXTENSIBLE, 16-bit stereo", "a.wav", Written(WavFile({ExtensibleFmt(2, 8000, 16), data16})),
+       Way::Import, 8000, 2, 16, 800},
+      {"RF64", "a.wav", Written(Rf64(fmt16, s16)), Way::Import, 8000, 2, 16, 800},
+      {"24-bit stereo at 48000 Hz", "a.wav", Sox("-r 48000 -b 24 -c 2"), Way::Import, 48000, 2, 16, 4800},
+      {"32-bit integer mono", "a.wav", Sox("-r 22050 -b 32 -e signed -c 1"), Way::Import, 22050, 1, 16, 2205},
+      {"32-bit float stereo", "a.wav", Sox("-r 44100 -b 32 -e floating-point -c 2"), Way::Import, 44100, 2, 16, 4410, 1},
+      {"64-bit float mono", "a.wav", Sox("-r 8000 -b 64 -e floating-point -c 1"), Way::Import, 8000, 1, 16, 800, 1},
+      {"16-bit mono VOC (block type 9)", "a.voc", Sox("-r 11025 -b 16 -c 1"), Way::Import, 11025, 1, 16, 1103},
+      {"8-bit PCM extensible stays 8-bit", "a.wav", Written(WavFile({ExtensibleFmt(1, 8000, 8),
+                                                                     RiffChunk("data", SamplePattern(800, 9))})),
+       Way::Import, 8000, 1, 8, 800},
+      {"MS ADPCM (a kind the player does not decode)", "a.wav", Sox("-r 8000 -e ms-adpcm -c 1"), Way::Import, 8000, 1,
+       16, 0, -1},
+  };
+}
+
+class ImportCorpusTest : public EditTest {
+ protected:
+  // Opens the file answering yes to every conversion; true when the import was asked.
+  bool Open(const std::string& path) {
+    bool importAsked = false;
+    OpenQuestions q;
+    q.multiChunk = [](int, bool) { return int(MultiChunkConvert); };
+    q.import = [&] {
+      importAsked = true;
+      return true;
+    };
+    q.refuse = [](ImportCheck, const ImportSource&) { ADD_FAILURE() << "refused"; };
+    OpenSoundFileWith(path, q);
+    return importAsked;
+  }
+
+  // What the device received while the whole working file played.
+  Bytes Played() {
+    EXPECT_EQ(KplSetupPlay(MakePlayRequest(Session.WorkingFilePath, 0, 0), Session.CurrentFormat), KplOk);
+    EXPECT_EQ(KplStart(), KplOk);
+    EXPECT_TRUE(WaitForIdle());
+    KplStop();
+    Bytes out = audio->Delivered();
+    WriteFileBytes(audio->OutputPath(), {});
+    return out;
+  }
+
+  void SetUp() override {
+    EditTest::SetUp();
+    audio = std::make_unique<DiskAudio>(output);
+  }
+  void TearDown() override {
+    audio.reset();
+    EditTest::TearDown();
+  }
+
+  ScopedTempDir sources;
+  ScopedTempDir output;
+  std::unique_ptr<DiskAudio> audio;
+};
+
+::testing::AssertionResult Near(const Bytes& got, const Bytes& want, int bits, int tolerance) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " bytes, expected " << want.size();
+  for (size_t i = 0; i < got.size(); i += size_t(bits / 8)) {
+    int a = bits == 8 ? got[i] : int16_t(GetLE16(&got[i]));
+    int b = bits == 8 ? want[i] : int16_t(GetLE16(&want[i]));
+    if (std::abs(a - b) > tolerance) return ::testing::AssertionFailure() << "sample " << i << ": " << a << " vs " << b;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
+  for (const CorpusCase& c : Corpus()) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    audio.reset();
+    audio = std::make_unique<DiskAudio>(output);
+    ASSERT_EQ(audio->openResult(), KplOk);
+    std::string source = sources / c.fileName;
+    c.make(source);
+    Bytes original = ReadFileBytes(source);
+    Bytes expected = c.samples.empty() ? SoxSamples(source, c.bits, sources / "oracle.raw") : c.samples;
+
+    bool imported = Open(source);
+    EXPECT_EQ(imported, c.way == Way::Import);
+    ASSERT_FALSE(Session.WorkingFilePath.empty());
+    EXPECT_EQ(Session.WorkingFilePath == source, c.way == Way::AsItIs);
+    EXPECT_EQ(Session.DisplayName, source);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate);
+    EXPECT_EQ(Session.CurrentFormat.stereo + 1, c.channels);
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits);
+    int32_t frames = c.frames != 0 ? c.frames : int32_t(expected.size() / size_t(c.channels * c.bits / 8));
+    EXPECT_EQ(Session.FileInfo.sampleCount, frames);
+    long hundredths = std::lround(frames * 100.0 / c.rate);
+    EXPECT_EQ(long(Session.FileInfo.seconds) * 100 + Session.FileInfo.hundredths, hundredths);
+    if (c.tolerance >= 0) {
+      size_t start = size_t(WorkingDataStart());
+      Bytes held = Slice(ReadFileBytes(Session.WorkingFilePath), start, start + expected.size());
+      EXPECT_TRUE(Near(held, expected, c.bits, c.tolerance));
+    }
+
+    // Playback of the working file: the source's samples (8- and 16-bit sources exactly).
+    int frameBytes = c.channels * c.bits / 8;
+    Bytes working = ReadFileBytes(Session.WorkingFilePath);
+    Bytes workingSamples = Slice(working, size_t(WorkingDataStart()),
+                                 size_t(WorkingDataStart()) + size_t(frames) * size_t(frameBytes));
+    EXPECT_TRUE(DeliveredExactly(Played(), workingSamples, frameBytes, c.bits == 8 ? 0x80 : 0));
+
+    // Cut a quarter out of the middle, then Save As: sox and libsndfile read the result.
+    int32_t from = frames / 4, to = frames / 2;
+    Select(from, to);
+    ASSERT_TRUE(Cut());
+    RefreshCount();
+    bool voc = std::string(c.fileName).ends_with(".voc");
+    std::string saved = home / (voc ? "saved.voc" : "saved.wav");
+    ASSERT_EQ(SaveToPath(saved), 0);
+    int32_t left = frames - (to - from);
+    EXPECT_EQ(Soxi("-c", saved), std::to_string(c.channels));
+    EXPECT_EQ(Soxi("-b", saved), std::to_string(c.bits));
+    if (!voc) {  // sox reads VOC rates by its own rule, and VOC lengths only by decoding (below)
+      EXPECT_EQ(Soxi("-r", saved), std::to_string(c.rate));
+      EXPECT_EQ(Soxi("-s", saved), std::to_string(left));
+    }
+    if (!voc) {  // libsndfile does not take the VOC file header the program writes (version 1.00)
+      SF_INFO info{};
+      SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
+      ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+      EXPECT_EQ(info.frames, left);
+      EXPECT_EQ(info.samplerate, int(c.rate));
+      EXPECT_EQ(info.channels, c.channels);
+      EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+      sf_close(sound);
+    }
+    Bytes kept = Concat({Slice(workingSamples, 0, size_t(from * frameBytes)),
+                         Slice(workingSamples, size_t(to * frameBytes), workingSamples.size())});
+    EXPECT_EQ(SoxSamples(saved, c.bits, sources / "saved.raw"), kept);
+    // Opened again, the saved file has the rate, format and length it should: no edit or save
+    // changed its speed.
+    EXPECT_FALSE(Open(saved));
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate);
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits);
+    EXPECT_EQ(Session.CurrentFormat.stereo + 1, c.channels);
+    EXPECT_EQ(Session.FileInfo.sampleCount, left);
+    // The user's file is as it was.
+    EXPECT_EQ(ReadFileBytes(source), original);
+    FileDelete(saved);
+  }
+}
+
+}  // namespace
