@@ -3,6 +3,7 @@
 #include "app/shutdown.h"
 #include "audio/transport.h"
 #include "session/session_state.h"
+#include "soundfile/run_files.h"
 #include "ui/main_screen.h"
 
 Redraw DispatchCommand(int16_t code) {
@@ -37,6 +38,7 @@ bool MainLoopPass() {
   Redraw redraw = DispatchCommand(s.MenuCommand);
   s.MenuCommand = kNoMenuCommand;
   if (redraw == Redraw::Exit) return false;
+  NoteRunState();  // what a later start needs if this run ends without File > Exit
   ApplyRedraw(redraw);
   return true;
 }

@@ -44,6 +44,8 @@ bool OpenPlatform() {
     return false;
   }
   Session.FatalExitHook = FatalExit;
+  KitSetGoneHook(ShutdownForGoneUser);
+  IgnoreFileSizeLimitSignal();  // a file-size limit then fails a write like a full disk
   SetCriticalErrorPrompt(CriticalErrorHandler);
   if (KplInstallCheck() != 0) {
     KitCloseDisplay();

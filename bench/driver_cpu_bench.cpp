@@ -1,8 +1,10 @@
-// CPU cost of the sound driver while it plays: user + system seconds of the whole process per
-// second of 44.1 kHz 16-bit stereo sound (target: under 0.02).
+// CPU cost of the sound driver while it plays, or records: user + system seconds of the whole
+// process per second of 44.1 kHz 16-bit stereo sound (target: under 0.02).
 //
-//   driver_cpu_bench [seconds]   (default 10)
+//   driver_cpu_bench [seconds] [record]   (default 10 seconds of playing)
 //
+// Recording captures the same tone from SDL's disk input into a WAV file on the temp disk,
+// with the header brought up to date after every write as the driver does.
 // Plays through SDL's disk back end into /dev/null unless SDL_AUDIODRIVER names another one;
 // the disk back end keeps real time, as a sound card does.
 #include <sys/resource.h>
@@ -64,13 +66,16 @@ bool WriteTone(const std::string& path, int seconds) {
 
 int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-  }
+  bool record = argc > 2 && std::string(argv[2]) == "record";
   char dirTemplate[] = "/tmp/sonitrek-bench-XXXXXX";
   if (mkdtemp(dirTemplate) == nullptr) return 1;
   std::string path = std::string(dirTemplate) + "/tone.wav";
+  std::string recording = std::string(dirTemplate) + "/take.wav";
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIOFILEIN", path.c_str(), 1);
+  }
   int status = 1;
   if (!WriteTone(path, seconds)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -79,15 +84,24 @@ int main(int argc, char** argv) {
   } else {
     SoundFormat format;
     format.fileKind = FileKindWav;
+    if (record) {
+      format.sampleRate = kRate;
+      format.bitsPerSample = 16;
+      format.stereo = 1;
+      FileClose(FileCreate(recording));
+    }
     double cpuBefore = CpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
-    if (KplSetupPlay(MakePlayRequest(path, 0, 0), format) == KplOk && KplStart() == KplOk) {
+    int16_t setup = record ? KplSetupRecord(recording, format) : KplSetupPlay(MakePlayRequest(path, 0, 0), format);
+    if (setup == KplOk && KplStart() == KplOk) {
       DriverStatus driver;
-      while (KplGetStatus(driver), driver.activity() >= kDriverActive)
+      while (KplGetStatus(driver), driver.activity() >= kDriverActive &&
+                                       (!record || driver.frames() < uint32_t(seconds) * kRate))
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the program's polling rate
+      KplStop();
       double cpu = CpuSeconds() - cpuBefore;
       double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-      std::printf("played %d s of 44.1 kHz 16-bit stereo in %.2f s wall time\n", seconds, wall);
+      std::printf("%s %d s of 44.1 kHz 16-bit stereo in %.2f s wall time\n", record ? "recorded" : "played", seconds, wall);
       std::printf("CPU (user+sys): %.4f s, %.4f s per second of sound (%.2f %%, target < 2 %%)\n", cpu,
                   cpu / seconds, 100 * cpu / seconds);
       status = 0;
@@ -95,6 +109,7 @@ int main(int argc, char** argv) {
     KplClose();
   }
   FileDelete(path);
+  FileDelete(recording);
   rmdir(dirTemplate);
   return status;
 }

@@ -99,7 +99,7 @@ void LoadWorkingFile(const std::string& name, bool converted, bool imported) {
   SetRangeStart(0);
   SetRangeEnd(0);
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
-  std::string directory = DirectoryPart(name);
+  std::string directory = name.empty() ? "" : DirectoryPart(name);
   if (!directory.empty()) Session.WorkDir = directory;
   RewindToStart();
 }
@@ -241,4 +241,16 @@ int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& question
   }
   LoadWorkingFile(name, converted, imported);
   return ErrNone;
+}
+
+int16_t OpenUnsavedWork(const std::string& path) {
+  int16_t rememberedExtended = Session.WorkingVocExtended;
+  if (ProbeVocFile(path) != ProbeOpenNormally) {
+    Session.NewCopyVocExtended = rememberedExtended;
+    return Session.LastError = ErrCorruptFile;
+  }
+  Session.NewCopyPath = path;
+  Session.NewCopyMultiChunk = 0;
+  LoadWorkingFile("", true, false);  // a temporary file without a name: not the user's own, not saved
+  return Session.LastError = ErrNone;
 }

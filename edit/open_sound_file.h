@@ -40,3 +40,7 @@ const std::vector<std::string>& MultiChunkPromptChoices();
 int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& questions);
 // The same with only the multi-chunk prompt answered by decide (imports are declined).
 int16_t OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide);
+// Makes a temporary file of this run that holds unsaved work (work an earlier run left) the
+// working file: Modified set and no name, so that Save asks for one. ErrNone, or (also in
+// LastError, nothing changed) ErrCorruptFile when it is no file the program opens as it is.
+int16_t OpenUnsavedWork(const std::string& path);

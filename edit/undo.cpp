@@ -6,6 +6,7 @@
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "soundfile/run_files.h"
 
 void CommitWorkingCopy(std::string& path) {
   SessionState& s = Session;
@@ -29,6 +30,7 @@ void CommitWorkingCopy(std::string& path) {
   s.WorkingFilePath = path;
   path.clear();
   s.Modified = 1;
+  NoteRunState();
 }
 
 bool UndoLastChange() {
@@ -47,5 +49,6 @@ bool UndoLastChange() {
   s.SaveAsFirst = s.UndoSaveAsFirst;
   NotifyNotice(CheckSampleRate());
   RebuildWorkingHeader();
+  NoteRunState();
   return true;
 }

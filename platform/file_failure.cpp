@@ -9,6 +9,7 @@ struct Injection {
   int error = 0;
   FileCallKind kind = FileCallKind::Any;
   int skip = 0;
+  bool persistent = false;
 } gInjection;
 
 void (*gFailureHook)(void*) = nullptr;
@@ -21,7 +22,7 @@ bool FailsNow(FileCallKind kind) {
     --gInjection.skip;
     return false;
   }
-  gInjection.armed = false;
+  gInjection.armed = gInjection.persistent;
   if (gFailureHook != nullptr) gFailureHook(gFailureContext);
   errno = gInjection.error;
   return true;
@@ -29,8 +30,8 @@ bool FailsNow(FileCallKind kind) {
 
 }  // namespace
 
-void InjectFileFailure(int error, FileCallKind kind, int skip) {
-  gInjection = {true, error, kind, skip};
+void InjectFileFailure(int error, FileCallKind kind, int skip, bool persistent) {
+  gInjection = {true, error, kind, skip, persistent};
   FileFailureSeam = FailsNow;
 }
 

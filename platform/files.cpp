@@ -2,13 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -85,6 +86,32 @@ FileHandle FileCreate(const std::string& path) {
 
 FileHandle FileCreateExclusive(const std::string& path) {
   return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, FileCallKind::Create, 0600);
+}
+
+FileHandle FileOpenOwnRegular(const std::string& path) {
+  FileHandle file = OpenRegular(path, O_RDWR, FileCallKind::Open, LinkRule::Refuse);
+  if (file == kNoFile) return kNoFile;
+  struct stat st;
+  if (::fstat(file, &st) != 0 || st.st_uid != ::geteuid()) {
+    ::close(file);
+    errno = EPERM;
+    return kNoFile;
+  }
+  return file;
+}
+
+bool FileTryLock(FileHandle file) { return ::flock(file, LOCK_EX | LOCK_NB) == 0; }
+
+bool FileTruncate(FileHandle file, int64_t length) { return ::ftruncate(file, off_t(length)) == 0; }
+
+bool FileSync(FileHandle file) { return ::fdatasync(file) == 0; }
+
+bool FileSyncPath(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool synced = ::fdatasync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 namespace {
@@ -179,6 +206,11 @@ bool FileDelete(const std::string& path) {
 
 bool FileRename(const std::string& from, const std::string& to) {
   return Guarded(FileCallKind::Rename, [&] { return ::rename(from.c_str(), to.c_str()); }) == 0;
+}
+
+bool IsOwnRegularFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 uint32_t SavedFileMode(const std::string& path) {
@@ -293,6 +325,39 @@ bool IsReadOnlyFile(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return false;  // nothing there to replace
   return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
+
+FileHandle CreateLockedFile(const std::string& dir, const std::string& start, std::string& id, const std::string& end) {
+  std::string pattern = dir + start + "XXXXXX.new";
+  std::vector<char> fresh(pattern.begin(), pattern.end());
+  fresh.push_back('\0');
+  int fd = ::mkstemps(fresh.data(), 4);
+  if (fd < 0) return kNoFile;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  std::string chosen = id.empty() ? std::string(fresh.data() + dir.size() + start.size(), 6) : id;
+  bool named = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::link(fresh.data(), (dir + start + chosen + end).c_str()) == 0;
+  int error = errno;
+  ::unlink(fresh.data());
+  if (!named) {
+    ::close(fd);
+    errno = error;
+    return kNoFile;
+  }
+  id = chosen;
+  return fd;
+}
+
+bool FileReplaceContents(FileHandle file, const std::string& text) {
+  return ::pwrite(file, text.data(), text.size(), 0) == ssize_t(text.size()) && ::ftruncate(file, off_t(text.size())) == 0;
+}
+
+std::string FileReadContents(FileHandle file, size_t most) {
+  std::string text(most, '\0');
+  ssize_t got = ::pread(file, text.data(), most, 0);
+  text.resize(got > 0 ? size_t(got) : 0);
+  return text;
+}
+
+void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::string CurrentDirectory() {
   std::vector<char> buffer(PATH_MAX + 1);

@@ -26,6 +26,19 @@ FileHandle FileCreate(const std::string& path);
 // symbolic link: safe in a directory other users can write to, such as /tmp.
 FileHandle FileCreateExclusive(const std::string& path);
 
+// Opens for reading and writing a file that must be a regular file of this user, never through
+// a symbolic link and never waiting (a planted FIFO or device is refused).
+FileHandle FileOpenOwnRegular(const std::string& path);
+// Takes the file's exclusive lock without waiting (released when the handle is closed or the
+// process ends); false when another open file holds it.
+bool FileTryLock(FileHandle file);
+// Sets the file's length (shorter cuts, longer adds zero bytes); no write is needed for it.
+bool FileTruncate(FileHandle file, int64_t length);
+// Writes the file's data through to the disk.
+bool FileSync(FileHandle file);
+// The same for the file at path (a bookkeeping call: no prompt, no test hook).
+bool FileSyncPath(const std::string& path);
+
 // Reads up to count bytes (fewer only at the end of the file); -1 on error.
 int64_t FileRead(FileHandle file, void* buffer, int64_t count);
 // Writes count bytes; a short count (disk full) or -1 on error.
@@ -41,6 +54,8 @@ int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count);
 
 bool FileDelete(const std::string& path);  // false with errno ENOENT for a missing file
 bool FileRename(const std::string& from, const std::string& to);
+// True when path itself (not where a link points) is a regular file of this user.
+bool IsOwnRegularFile(const std::string& path);
 // The permission bits a file saved at path gets: those of the file already there, or those of
 // a newly created file (0666 less the umask) when there is none.
 uint32_t SavedFileMode(const std::string& path);
@@ -62,9 +77,9 @@ bool SameFile(const std::string& a, const std::string& b);
 bool IsWritableDirectory(const std::string& dir);
 bool MakeDirectories(const std::string& dir);  // mkdir -p, mode 0777 less the umask
 
-// Creates an empty, uniquely named file in dir (which ends with "/") and returns its full
-// path; empty on failure. The name never collides with an existing file: it is prefix followed
-// by six random characters.
+// Creates an empty, private, uniquely named file in dir (which ends with "/"): the prefix and
+// six random characters. Returns its full path; empty on failure. The name never collides with
+// an existing file.
 std::string CreateUniqueFile(const std::string& dir, const std::string& prefix = "stk");
 // The same, left open for reading and writing and locked (an exclusive advisory lock that
 // lasts until the file is closed), so that RemoveUnlockedFiles leaves it alone while it is in
@@ -86,6 +101,21 @@ std::string ForeignSharedLink(const std::string& path);
 // True when a file exists at path (links followed) that this user may not replace: its mode
 // gives nobody write permission (0444), or the user has no write access to it.
 bool IsReadOnlyFile(const std::string& path);
+
+// Small bookkeeping files (such as a run's lock file): these calls never ask the critical-error
+// prompt and are never failed by the test hook.
+// Creates dir + start + id + end, with id six random characters when empty (set to them) or the
+// given one, opens it and takes its exclusive lock before the file appears under that name (so
+// that nobody finds it unlocked). kNoFile when it cannot, or when the name exists already.
+FileHandle CreateLockedFile(const std::string& dir, const std::string& start, std::string& id, const std::string& end);
+// Replaces everything the file holds by text.
+bool FileReplaceContents(FileHandle file, const std::string& text);
+// What the file holds, at most most bytes.
+std::string FileReadContents(FileHandle file, size_t most);
+
+// Ignores the signal of a file-size limit, so that a write past the limit fails like one on a
+// full disk instead of ending the process.
+void IgnoreFileSizeLimitSignal();
 
 std::string CurrentDirectory();  // absolute, ending with "/"
 bool ChangeDirectory(const std::string& dir);

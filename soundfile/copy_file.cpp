@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "session/screen_events.h"
 #include "soundfile/paths.h"
+#include "soundfile/run_files.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ bool Fail(FileHandle in, FileHandle out, const std::string& temp) {
   if (out != kNoFile) FileClose(out);
   if (in != kNoFile) FileClose(in);
   if (!temp.empty()) FileDelete(temp);
+  ForgetPartialCopy(temp);
   errno = error;
   NotifyProgress(false);
   return false;
@@ -76,11 +78,14 @@ bool CopyFile(const std::string& destination, const std::string& source) {
   std::string temp;
   FileHandle out = CreateLockedUniqueFile(directory, PartialPrefix(target), temp);
   if (out == kNoFile) return Fail(in, kNoFile, {});
+  NotePartialCopy(temp);  // removed by the next start if the process dies before the rename
   if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(in, out, temp);
+  FileSync(out);  // on the disk before it replaces anything, so a power cut cannot empty both
   bool closed = FileClose(out);
   if (!closed) return Fail(in, kNoFile, temp);
   FileClose(in);
   if (!FileRename(temp, target)) return Fail(kNoFile, kNoFile, temp);
+  ForgetPartialCopy(temp);
   NotifyProgress(false);
   return true;
 }

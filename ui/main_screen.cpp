@@ -33,6 +33,8 @@ KitWindow* NextInCycle(KitWindow* w, bool forward) {
   return forward ? m.menuBar : m.transportBar;
 }
 
+constexpr char32_t kCtrlC = 0x03;
+
 // Alt+F, Alt+E, Alt+T, Alt+O: the index of the menu title, or -1.
 int MenuTitleOfKey(int key) {
   switch (key) {
@@ -112,6 +114,13 @@ int MainKeyHook(KitWindow* w, int key) {
   const MainScreenWindows& m = MainWindows;
   // A pull-down hands its keys to the bar's handler; there only the Alt keys are ours.
   bool inPullDown = w == m.menuBar && KitCurrentWindow() != m.menuBar;
+  if (key == KitCharKey(kCtrlC)) {  // as File > Exit, with its question
+    if (w != m.menuBar) KitMoveTo(m.menuBar);
+    KitSetCurrentItem(m.menuBar, 0);
+    KitFeedKey(kKeyEnter);
+    KitFeedKey(KitCharKey(U'x'));
+    return 1;
+  }
   int title = MenuTitleOfKey(key);
   if (title >= 0) {
     if (w != m.menuBar) KitMoveTo(m.menuBar);

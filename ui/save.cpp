@@ -63,6 +63,7 @@ int MoveWorkingFileTo(const std::string& path) {
   SessionState& s = Session;
   std::string target = ReplacedPath(path);
   uint32_t mode = SavedFileMode(target);
+  FileSyncPath(s.WorkingFilePath);  // on the disk before it replaces the old file
   if (FileRename(s.WorkingFilePath, target)) {
     FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
   } else {

@@ -8,6 +8,8 @@
 #include "soundfile/paths.h"
 #include "ui/file_commands.h"
 #include "ui/messages.h"
+#include "ui/save.h"
+#include "ui/unsaved_work.h"
 
 namespace {
 
@@ -59,10 +61,11 @@ void ShowSplashAndOpenFile() {
   KitWindow* box = CreateSplashBox();
   // The box has no fields, so it takes no keys: painting it is all there is to show it.
   KitPaint(box);
-  if (Session.DisplayName.empty()) {
-    KitPause(100);
-  } else {
-    OpenCommandLineFile(Session.DisplayName);
-  }
+  std::string name = Session.DisplayName;
+  if (name.empty()) KitPause(100);
+  bool recovered = OfferUnsavedWork();
+  // Work just brought back is not replaced by the named file without the question File > Open
+  // asks.
+  if (!name.empty() && (!recovered || SaveChangesPrompt() == 0)) OpenCommandLineFile(name);
   KitDestroyWindow(box);
 }

@@ -27,11 +27,13 @@ constexpr int kKitPromptRow = 24;
 // Opens the terminal display: sets the locale (falling back to C.UTF-8 when the environment
 // names no UTF-8 locale), takes over the terminal, hides the cursor, and sends standard output
 // and standard error away from the terminal until KitCloseDisplay (so no library can write
-// behind the kit's back). Ctrl+C, a termination signal or a crash signal restores the terminal
-// before the process ends. False when the terminal cannot be used or is smaller than 80 x 25;
-// then nothing has changed and KitOpenFailureDetail() may hold a second line for the user.
-// Keys are read as the terminal's bytes and decoded by the kit itself (kit_key_decoder.h), so
-// they work whatever TERM says; curses draws the screen.
+// behind the kit's back). Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow
+// control); Ctrl+Z suspends the process and the screen is drawn again when it goes on. A
+// hang-up or termination ends the process through the gone hook (below); a crash signal
+// restores the terminal before the process ends. False when the terminal cannot be used or is
+// smaller than 80 x 25; then nothing has changed and KitOpenFailureDetail() may hold a second
+// line for the user. Keys are read as the terminal's bytes and decoded by the kit itself
+// (kit_key_decoder.h), so they work whatever TERM says; curses draws the screen.
 bool KitOpenDisplay();
 // The line that says why KitOpenDisplay failed (for example " The terminal must be at least
 // 80 columns by 25 rows."): no terminal on standard input and output, a terminal type that
@@ -264,6 +266,15 @@ KitWindow* KitCurrentWindow();
 // key. An empty function removes the hook.
 using KitWaitHook = std::function<int(int, int)>;
 void KitSetWaitHook(KitWaitHook hook);
+
+// The user is gone: the terminal hung up or was closed (a read finds its end or an error), or
+// another process asked this one to end (SIGHUP, SIGTERM, SIGINT). The kit notices it in any
+// key wait (never in the middle of other work), calls the hook once, so that the program can
+// finish and keep its work without asking anything, then gives the terminal back (when there
+// still is one) and ends the process as the signal (a hang-up for a lost terminal) would. The
+// hook must not wait for keys: a key wait inside it ends the process at once.
+using KitGoneHook = std::function<void()>;
+void KitSetGoneHook(KitGoneHook hook);
 
 // Where the terminal cursor stands at the next redraw. In the field being typed in it is shown
 // at the editing place; otherwise it is hidden but placed on the focused button, menu title,

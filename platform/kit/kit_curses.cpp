@@ -4,7 +4,9 @@
 #include <curses.h>
 #include <term.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/clock.h"
 #include "platform/kit/kit_internal.h"
 #include "platform/kit/kit_key_decoder.h"
 
@@ -30,10 +33,6 @@ constexpr const char* kTooSmallNotice =
 volatile sig_atomic_t gTerminalTaken = 0;
 int gSavedStdout = -1;
 int gSavedStderr = -1;
-
-const int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                              SIGABRT};
-struct sigaction gOldActions[sizeof kCaughtSignals / sizeof kCaughtSignals[0]];
 
 void RestoreStandardStreams() {
   std::fflush(stdout);
@@ -57,25 +56,91 @@ void GiveTerminalBack() {
   RestoreStandardStreams();
 }
 
+// Crash signals give the terminal back and end the process as they would have.
+const int kCaughtSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Requests to end (a hang-up, or a termination or interrupt sent by another process) and to
+// suspend are only noted here; the key wait acts on them, on the program's thread.
+const int kNotedSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGTSTP};
+constexpr size_t kFatalCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
+constexpr size_t kNotedCount = sizeof kNotedSignals / sizeof kNotedSignals[0];
+struct sigaction gOldActions[kFatalCount + kNotedCount];
+volatile sig_atomic_t gEndSignal = 0;
+volatile sig_atomic_t gSuspendAsked = 0;
+
 void OnFatalSignal(int sig) {
   GiveTerminalBack();
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
+void OnNotedSignal(int sig) {
+  if (sig == SIGTSTP) gSuspendAsked = 1;
+  else if (gEndSignal == 0) gEndSignal = sig;
+}
+
+// A noted signal that was ignored when the display opened stays ignored (a wrapper such as
+// nohup wants no hang-up, a shell without job control no suspension); a lost terminal is then
+// still noticed by the key wait.
 void InstallSignalHandlers() {
   struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
   sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < sizeof kCaughtSignals / sizeof kCaughtSignals[0]; ++i) {
-    sigaction(kCaughtSignals[i], &action, &gOldActions[i]);
+  for (size_t i = 0; i < kFatalCount + kNotedCount; ++i) {
+    bool fatal = i < kFatalCount;
+    int sig = fatal ? kCaughtSignals[i] : kNotedSignals[i - kFatalCount];
+    sigaction(sig, nullptr, &gOldActions[i]);
+    if (!fatal && gOldActions[i].sa_handler == SIG_IGN) continue;
+    action.sa_handler = fatal ? OnFatalSignal : OnNotedSignal;
+    action.sa_flags = fatal ? 0 : SA_RESTART;
+    sigaction(sig, &action, nullptr);
   }
 }
 
 void RemoveSignalHandlers() {
-  for (size_t i = 0; i < sizeof kCaughtSignals / sizeof kCaughtSignals[0]; ++i) {
-    sigaction(kCaughtSignals[i], &gOldActions[i], nullptr);
+  for (size_t i = 0; i < kFatalCount + kNotedCount; ++i) {
+    sigaction(i < kFatalCount ? kCaughtSignals[i] : kNotedSignals[i - kFatalCount], &gOldActions[i], nullptr);
   }
+}
+
+// Ctrl+C and Ctrl+\ arrive as keys instead of signals, and Ctrl+S and Ctrl+Q as keys instead of
+// stopping and starting the output. Ctrl+Z still suspends. curses keeps these settings as its
+// program mode, so they come back after a suspension; closing the display restores the
+// terminal's own.
+void TakeControlKeys() {
+  struct termios modes;
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_iflag &= ~tcflag_t(IXON | IXOFF);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
+// After a read found nothing: true when the terminal is gone (hung up, closed, or at its end),
+// false when there is just no key yet.
+bool TerminalLost() {
+  struct pollfd input {STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) < 0) return false;  // interrupted: look again next time
+  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  if (!(input.revents & POLLIN)) return false;
+  int waiting = 0;  // readable with nothing to read: the end of the input
+  return ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0;
+}
+
+// Ctrl+Z (or a stop signal from another process): the terminal is given back and the process
+// stops as the shell expects; when it goes on, the whole screen is drawn again. The time spent
+// stopped is kept out of the tick clock, so positions go on from where they were.
+void SuspendProcess() {
+  gSuspendAsked = 0;
+  endwin();
+  int64_t stoppedAt = TickMilliseconds();
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  kill(0, SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  ExcludeFromTickClock(TickMilliseconds() - stoppedAt);
+  reset_prog_mode();
 }
 
 bool TerminalSize(int fd, int& rows, int& cols) {
@@ -148,6 +213,7 @@ class CursesBackend : public KitBackend {
     keypad(stdscr, FALSE);  // the kit decodes the key sequences itself (kit_key_decoder.h)
     meta(stdscr, TRUE);
     curs_set(0);
+    TakeControlKeys();
     colours_ = has_colors() && start_color() == OK && COLORS >= 8;
     if (colours_) bkgdset(COLOR_PAIR(PairFor(COLOR_WHITE, COLOR_BLACK)));  // beyond 80 x 25
     SendStandardStreamsAway();
@@ -195,17 +261,21 @@ class CursesBackend : public KitBackend {
   }
 
   int WaitKey(int timeoutMs) override {
+    int request = SignalRequest();
+    if (request != kKeyNone) return request;
     if (pendingKey_ != kKeyNone) {
       int key = pendingKey_;
       pendingKey_ = kKeyNone;
       return key;
     }
-    return Decode(timeoutMs);
+    int key = Decode(timeoutMs);
+    if (key == kKeyNone && TerminalLost()) return UserGone(SIGHUP);
+    return key;
   }
 
   bool KeyWaiting() override {
     if (pendingKey_ == kKeyNone) {
-      int key = Decode();
+      int key = WaitKey(0);
       if (!IsMouseKey(key)) pendingKey_ = key;
       if (redraw_) FlushScreen(true);
     }
@@ -215,6 +285,7 @@ class CursesBackend : public KitBackend {
   int ReadKey() override {
     for (;;) {
       int key = WaitKey(100);
+      if (key == kKeyUserGone) return key;
       if (redraw_) FlushScreen(true);
       if (key != kKeyNone && !IsMouseKey(key) && !tooSmall_) return key;
     }
@@ -231,6 +302,21 @@ class CursesBackend : public KitBackend {
   }
 
  private:
+  // A suspension asked for by Ctrl+Z is carried out at once; a request to end comes back as the
+  // user being gone.
+  int SignalRequest() {
+    if (gSuspendAsked) {
+      SuspendProcess();
+      redraw_ = true;
+    }
+    return gEndSignal != 0 ? UserGone(gEndSignal) : kKeyNone;
+  }
+
+  static int UserGone(int signal) {
+    Kit().goneSignal = signal;
+    return kKeyUserGone;
+  }
+
   // Standard output and error go to /dev/null while the screen is up; curses writes to its
   // own copy of the terminal descriptor.
   void SendStandardStreamsAway() {

@@ -1,5 +1,9 @@
 // Opening and closing the display, the wait hook, pauses, raw keys and direct output.
+#include <pthread.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
@@ -12,6 +16,8 @@ void ResetKitState() {
   KitDestroyAllWindows();
   kit.fedKeys.clear();
   kit.waitHook = nullptr;
+  kit.goneHook = nullptr;
+  kit.goneSignal = 0;
   kit.chosen = nullptr;
   kit.shown.fill(KitCell{});
   kit.cursor = KitCursor{};
@@ -101,7 +107,31 @@ int KitReadKey() {
     return c == EOF ? kKeyEscape : KitCharKey(static_cast<char32_t>(c));
   }
   FlushScreen();
-  return kit.backend->ReadKey();
+  int key = kit.backend->ReadKey();
+  if (key == kKeyUserGone) EndForGoneUser();
+  return key;
+}
+
+void KitSetGoneHook(KitGoneHook hook) { Kit().goneHook = std::move(hook); }
+
+void EndForGoneUser() {
+  KitState& kit = Kit();
+  int sig = kit.goneSignal != 0 ? kit.goneSignal : SIGHUP;
+  static bool hookCalled = false;  // a key wait inside the hook ends at once
+  if (kit.goneHook && !hookCalled) {
+    hookCalled = true;
+    auto hook = kit.goneHook;
+    hook();
+  }
+  KitCloseDisplay();
+  std::fflush(nullptr);
+  std::signal(sig, SIG_DFL);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  std::raise(sig);
+  _exit(128 + sig);
 }
 
 void KitWriteDirect(const std::string& text) {

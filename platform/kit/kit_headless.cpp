@@ -1,4 +1,5 @@
 // The headless backend: an 80 x 25 grid and a key script, for tests.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -139,6 +140,11 @@ void KitHeadlessPushClick(int row, int col) {
 
 void KitHeadlessPushRelease(int row, int col) {
   Push({ScriptEntry::Kind::Release, 0, 0, row, col});
+}
+
+void KitHeadlessPushUserGone() {
+  Kit().goneSignal = SIGHUP;
+  KitHeadlessPushKey(kKeyUserGone);
 }
 
 int KitHeadlessKeysLeft() {

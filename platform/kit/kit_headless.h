@@ -22,6 +22,9 @@ void KitHeadlessPushIdle(int count);
 void KitHeadlessPushClick(int row, int col);
 // The release of the mouse button at a screen cell (after a click: a drag when elsewhere).
 void KitHeadlessPushRelease(int row, int col);
+// The user is gone (as after a hang-up): the kit takes it like a key, calls the gone hook and
+// ends the process by SIGHUP.
+void KitHeadlessPushUserGone();
 int KitHeadlessKeysLeft();  // entries not yet taken
 // What the kit gets when the script is empty (default: Escape). After 10000 keys in a row
 // from an empty script the process aborts, so a test never hangs.

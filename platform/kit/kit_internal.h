@@ -84,6 +84,8 @@ struct KitRunFrame {
 constexpr int kKeyMouseClick = 0x7F000001;
 constexpr int kKeyMouseRelease = 0x7F000002;
 inline bool IsMouseKey(int key) { return key == kKeyMouseClick || key == kKeyMouseRelease; }
+// An internal key: the user is gone (KitState::goneSignal says how the process is to end).
+constexpr int kKeyUserGone = 0x7F000003;
 
 class KitBackend {
  public:
@@ -120,6 +122,8 @@ struct KitState {
   std::u32string promptMessage;  // a refusal shown on the prompt row until the next key
   uint8_t promptAttr = 0x07;
   std::string openFailureDetail;
+  KitGoneHook goneHook;
+  int goneSignal = 0;  // the signal the process ends with once the user is gone
 };
 
 KitState& Kit();
@@ -170,6 +174,9 @@ bool WindowIsActive(const KitWindow* w);
 
 // kit_loop.cpp
 int NextKey();
+// kit_display.cpp: the user is gone; calls the gone hook, gives the terminal back and ends
+// the process.
+[[noreturn]] void EndForGoneUser();
 
 // kit_curses.cpp: nullptr on failure, with failureDetail set when the terminal is too small.
 std::unique_ptr<KitBackend> OpenCursesBackend(std::string& failureDetail);

@@ -371,6 +371,7 @@ int NextKey() {
       FlushScreen();
     }
     int key = kit.backend->WaitKey(10);
+    if (key == kKeyUserGone) EndForGoneUser();
     if (key == kKeyNone || kit.backend->TooSmall()) continue;
     return key;
   }

@@ -1,10 +1,10 @@
 #include "platform/sound/record_transfer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "soundfile/sound_header.h"
 
 namespace kpl {
@@ -12,6 +12,7 @@ namespace kpl {
 namespace {
 
 constexpr size_t kWriteChunkBytes = 65536;
+constexpr auto kSyncInterval = std::chrono::seconds(2);
 // A VOC sound block's 24-bit length counts its data and 2 parameter bytes; the RIFF size of a
 // WAV file counts everything but its first 8 bytes.
 constexpr int64_t kVocMaxDataBytes = 0xFFFFFF - 2;
@@ -39,6 +40,11 @@ RecordTransfer::~RecordTransfer() { Stop(); }
 
 int16_t RecordTransfer::Start() {
   started_ = true;
+  if (!voc_ && (FileSeek(file_, 0) != 0 || FileRead(file_, wavHeader_, 44) != 44 || FileSeek(file_, 44) != 44)) {
+    Stop();
+    endResult_ = KplDiskFileError;
+    return KplDiskFileError;
+  }
   int16_t result = StartDevice(format_, true, Callback, kActivityRecording);
   if (result == KplOk) writer_ = std::thread(&RecordTransfer::Write, this);
   return result;
@@ -49,7 +55,7 @@ void RecordTransfer::Stop() {
   CloseDevice();
   ring_.Finish();
   if (writer_.joinable()) writer_.join();
-  if (file_ != kNoFile) FinishFile(false);
+  if (file_ != kNoFile) FinishFile();
   activity_ = kActivityIdle;
 }
 
@@ -81,7 +87,7 @@ void RecordTransfer::Write() {
     int64_t written = FileWrite(file_, chunk.data(), int64_t(n));
     dataBytes_ += std::max<int64_t>(written, 0);
     frames_ = uint32_t(dataBytes_ / format_.FrameBytes());
-    if (written != int64_t(n)) {
+    if (written != int64_t(n) || !KeepFileValid()) {
       failed = true;
       break;
     }
@@ -89,17 +95,48 @@ void RecordTransfer::Write() {
   if (!failed && !full && !overrun_) return;  // Stop ended the recording and finishes the file
   accepting_ = false;
   CloseDevice();
-  FinishFile(failed);
+  FinishFile();
   Ended(failed ? KplDiskFileError : overrun_ ? KdacNoDmaBuffers : KplOk);
 }
 
-// Whole frames only; after a failed write a VOC file gives back one frame, so that its
-// terminator byte has room even on a full disk. Then the lengths are patched.
-void RecordTransfer::FinishFile(bool writeFailed) {
-  int64_t keep = WholeFrames(dataBytes_ - (voc_ && writeFailed ? 1 : 0), format_.FrameBytes());
-  if (keep != dataBytes_ && ::ftruncate(file_, off_t(headerBytes_ + keep)) == 0) dataBytes_ = keep;
-  bool finished = voc_ ? FinishVocSoundBlock(file_, true) : FinishWavPcmHeader(file_);
-  if (!finished && endResult_ == 0) endResult_ = KplDiskFileError;
+// After every write the header's lengths describe the samples written (a VOC file gets its
+// terminator behind them, which the next samples overwrite), so the file is complete at every
+// moment; every few seconds the data is written through to the disk, so that a power cut
+// loses no more than that. The two WAV lengths go in one write, so that a failing write leaves
+// both as they were; the RIFF size counts the pad byte an odd data size needs, which FinishFile
+// adds.
+bool RecordTransfer::KeepFileValid() {
+  bool patched;
+  if (voc_) {
+    patched = FinishVocSoundBlock(file_, true);
+  } else {
+    PutLE32(wavHeader_ + 4, uint32_t(headerBytes_ + dataBytes_ + (dataBytes_ & 1) - 8));
+    PutLE32(wavHeader_ + 40, uint32_t(dataBytes_));
+    patched = FileSeek(file_, 4) == 4 && FileWrite(file_, wavHeader_ + 4, 40) == 40;
+  }
+  if (!patched || FileSeek(file_, headerBytes_ + dataBytes_) < 0) return false;
+  describedBytes_ = dataBytes_;
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastSync_ >= kSyncInterval) {
+    FileSync(file_);
+    lastSync_ = now;
+  }
+  return true;
+}
+
+// The file ends where its header says. Samples written after the last patch are described
+// once more (in whole frames); when even that fails they are cut off. A VOC file's terminator
+// and a WAV file's pad byte are made by extending the file, which needs no write (the disk may
+// be full).
+void RecordTransfer::FinishFile() {
+  if (dataBytes_ != describedBytes_) {
+    dataBytes_ = WholeFrames(dataBytes_, format_.FrameBytes());
+    if (FileTruncate(file_, headerBytes_ + dataBytes_)) KeepFileValid();
+  }
+  dataBytes_ = describedBytes_;
+  FileTruncate(file_, headerBytes_ + dataBytes_);
+  if (voc_ || (dataBytes_ & 1) != 0) FileTruncate(file_, headerBytes_ + dataBytes_ + 1);
+  FileSync(file_);
   FileClose(file_);
   file_ = kNoFile;
   frames_ = uint32_t(dataBytes_ / format_.FrameBytes());

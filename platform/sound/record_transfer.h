@@ -2,7 +2,9 @@
 // A recording: SDL's capture callback puts the device's samples into a ring, the transfer's
 // thread writes them to the file behind its header. The recording ends with KplStop, or by
 // itself when a write fails (disk full), the ring overflows (the disk cannot keep up) or the
-// file reaches the largest size its header can describe; the header is finished every time.
+// file reaches the largest size its header can describe. The header's lengths are brought up to
+// date after every write, so the file is a complete one whenever the process ends.
+#include <chrono>
 #include <thread>
 
 #include "platform/files.h"
@@ -24,7 +26,8 @@ class RecordTransfer : public Transfer {
   static void Callback(void* user, Uint8* stream, int length);
   void Capture(const uint8_t* stream, size_t length);
   void Write();
-  void FinishFile(bool writeFailed);
+  bool KeepFileValid();
+  void FinishFile();
 
   FileHandle file_;
   const DeviceFormat format_;
@@ -36,6 +39,9 @@ class RecordTransfer : public Transfer {
   std::atomic<bool> accepting_{true};
   std::atomic<bool> overrun_{false};
   int64_t dataBytes_ = 0;  // written behind the header (the writer's, then Stop's after join)
+  int64_t describedBytes_ = 0;  // what the header's lengths last said
+  uint8_t wavHeader_[44] = {};  // a WAV file's header as written, its lengths patched
+  std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace kpl

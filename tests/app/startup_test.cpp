@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include "platform/sound/kpl.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
+#include "soundfile/run_files.h"
+#include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "support/shell_fixture.h"
 #include "support/voc_fixtures.h"
@@ -303,6 +307,95 @@ TEST_F(ShutdownTest, FatalShutdownWritesAndDeletesNothing) {
   EXPECT_EQ(CurrentDirectory(), dir.path());
   EXPECT_EQ(dir.Names().size(), 3u);  // working, undo and clipboard files; no configuration
   EXPECT_FALSE(std::filesystem::exists(dir / "dstk.cfg"));
+}
+
+// The user gone (hang-up, termination): no question; the configuration is written, the undo
+// and clipboard files go, and the working file stays only when it has unsaved changes, with the
+// run file that tells the next start about it.
+TEST_F(ShutdownTest, AGoneUserLeavesOnlyTheUnsavedWorkingFile) {
+  for (int16_t modified : {1, 0}) {
+    SCOPED_TRACE(modified ? "unsaved changes" : "no changes");
+    std::filesystem::remove(dir / "dstk.cfg");
+    Session.TempDir = dir.path();
+    Session.WorkingFilePath = CreateTempFile();
+    Session.UndoFilePath = CreateTempFile();
+    WriteFileBytes(Session.WorkingFilePath, WavPcmFile(11025, 8, 1, 5513));
+    WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(50, 0));
+    Session.KeepWorkingFile = Session.KeepUndoFile = 0;
+    Session.Modified = modified;
+    ShutdownForGoneUser();
+    EXPECT_FALSE(KitDisplayOpen());
+    EXPECT_EQ(SizeOf(dir / "dstk.cfg"), 317);
+    EXPECT_FALSE(std::filesystem::exists(Session.UndoFilePath));
+    EXPECT_FALSE(std::filesystem::exists(dir / "~STKCLIP.TMP"));
+    std::vector<LeftWork> left = CleanDeadRuns(dir.path());
+    if (modified) {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(left[0].path, Session.WorkingFilePath);
+      EXPECT_EQ(left[0].seconds * 100 + left[0].hundredths, 50u);
+      DiscardLeftWork(left[0]);
+    } else {
+      EXPECT_TRUE(left.empty());
+    }
+    std::vector<std::string> others = {"dstk.cfg", NamePart(working), NamePart(undo)};  // no files of this run
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(dir.Names(), others);
+  }
+}
+
+// Work a dead run left is offered after the splash: "yes" makes it the working file, unsaved and
+// without a name; "no" deletes it; "later" and Escape keep it for the next start.
+TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
+  struct Case { const char* name; std::vector<int> keys; bool opened, kept; } cases[] = {
+      {"yes", {kKeyEnter}, true, false},
+      {"no", {kKeyDown, kKeyEnter}, false, false},
+      {"later", {kKeyDown, kKeyDown, kKeyEnter}, false, true},
+      {"Escape", {kKeyEscape}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string left = dir / "stkDEADRN-work01";
+    std::string runFile = dir / ".stkDEADRN.run";
+    std::string text = "sonitrek run 1\nworking stkDEADRN-work01\nmodified 1\nend\n";
+    WriteFileBytes(runFile, Bytes(text.begin(), text.end()));
+    WriteFileBytes(left, WavPcmFile(11025, 8, 1, 5512));
+    StartSession();
+    std::string empty = Session.WorkingFilePath;
+    bool offered = false;
+    std::vector<int> keys = c.keys;
+    StepWhenKeysRunOut(keys, [&](size_t step) {
+      if (step == 0) {
+        offered = OnScreen("Unsaved work from an earlier run was found (0.50 sec).") &&
+                  OnScreen("Do you want to open it?") && OnScreen(" yes (open it)          ") &&
+                  OnScreen(" no (delete it)         ") && OnScreen(" later (keep it)        ");
+      }
+    });
+    Session.DisplayName = "";
+    ShowSplashAndOpenFile();
+    EXPECT_TRUE(offered);
+    if (c.opened) {
+      EXPECT_NE(Session.WorkingFilePath, left);
+      EXPECT_EQ(NamePart(Session.WorkingFilePath).rfind(RunFilePrefix(dir.path()), 0), 0u);
+      EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), WavPcmFile(11025, 8, 1, 5512));
+      EXPECT_EQ(Session.Modified, 1);
+      EXPECT_EQ(Session.KeepWorkingFile, 0);
+      EXPECT_EQ(Session.DisplayName, "");
+      EXPECT_EQ(Session.FileInfo.sampleCount, 5512);
+      EXPECT_EQ(Session.UndoFilePath, empty);
+    } else {
+      EXPECT_EQ(Session.WorkingFilePath, empty);
+    }
+    EXPECT_EQ(std::filesystem::exists(left), c.kept);
+    EXPECT_EQ(std::filesystem::exists(runFile), c.kept);
+    std::filesystem::remove(left);
+    std::filesystem::remove(runFile);
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = nullptr;
+    ResetSessionState();
+    Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
+    Session.ConfigPath = dir / "dstk.cfg";
+    SetFormat(FileKindWav, 11025, 8, 0);
+  }
 }
 
 class DispatchTest : public StartupTest {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window kit on a real terminal: the demo program (built next to the program given as
 # $1) opens its screen in tmux at 80 x 25, takes typed keys and a menu choice, and gives the
-# terminal back as it was; Ctrl+C also gives it back; a terminal below 80 x 25 is refused.
+# terminal back as it was; a termination also gives it back (Ctrl+C is a key); a terminal below
+# 80 x 25 is refused.
 set -euo pipefail
 
 demo="$(dirname "$1")/kit_demo"
@@ -66,12 +67,18 @@ grep -q "STRAY-STDERR" "$work/stderr" && fail "standard error was not kept away 
 after="$(terminal_modes)"
 [ "$after" = "$before" ] || fail "terminal modes not restored: $after"
 
-# 2. Ctrl+C while the screen is up gives the terminal back.
+# 2. Ctrl+C is a key, not an interrupt; a termination while the screen is up gives the
+# terminal back.
 tmux send-keys -t "$session" "clear; $demo" Enter
 wait_for "File name:"
+pid="$(pgrep -n -f "^$demo")"
+[ -n "$pid" ] || fail "the demo is not running"
 tmux send-keys -t "$session" C-c
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "Ctrl+C ended the program"
+kill -TERM "$pid"
 after_interrupt="$(terminal_modes)"
-[ "$after_interrupt" = "$before" ] || fail "terminal not restored after Ctrl+C: $after_interrupt"
+[ "$after_interrupt" = "$before" ] || fail "terminal not restored after a termination: $after_interrupt"
 
 # 3. Too small a terminal.
 start_shell 60 20

@@ -101,3 +101,17 @@ config_size() { stat -c %s "$bin/dstk.cfg"; }
 
 # The names in run/, one per line, sorted.
 run_names() { ls -A "$run" | sort; }
+# The same without the run file that a running program keeps in its temp directory.
+run_names_while_running() { run_names | grep -v '^\.stk......\.run$' || true; }
+
+# Closes every terminal of this run at once, as closing the terminal window does: ends the
+# run's tmux server by its pid (the next start_shell starts a new one).
+end_server() {
+  local pid
+  pid="$(tmux display-message -p '#{pid}' 2>/dev/null)" || return 0
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+}
+
+# The pid of the newest program started from bin/ (empty when none runs).
+program_pid() { pgrep -n -f "^$bin/sonitrek" || true; }

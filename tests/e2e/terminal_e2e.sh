@@ -159,7 +159,7 @@ wait_for "Duration: 1.00  sec    # Samples: 11025"
 for _ in $(seq 50); do screen | grep -qF "File name:" || break; sleep 0.1; done
 wait_for " Korvane Sonitrek - take.wav"
 [ "$(soxi -s "$run/take.wav")" = 11025 ] || fail "take.wav holds $(soxi -s "$run/take.wav") samples"
-[ "$(run_names | tr '\n' ' ')" = "take.wav ~STKCLIP.TMP " ] || fail "the directory holds: $(run_names)"
+[ "$(run_names_while_running | tr '\n' ' ')" = "take.wav ~STKCLIP.TMP " ] || fail "the directory holds: $(run_names)"
 
 # Another edit (0.25 s to 0.50 s: frames 2756 to 5512), then "Save changes?" answered with
 # y: saved under the file's name.

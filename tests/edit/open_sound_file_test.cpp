@@ -16,6 +16,7 @@
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
+#include "soundfile/run_files.h"
 
 namespace {
 
@@ -145,7 +146,8 @@ class OpenSoundFileTest : public ::testing::Test {
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) names.push_back(e.path().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp"))
+      if (!IsRunFileName(e.path().filename().string())) names.push_back(e.path().string());
     return names;
   }
   // Nothing of the old working file or its format has changed.

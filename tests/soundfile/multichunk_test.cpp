@@ -12,6 +12,7 @@
 #include "soundfile/copy_buffer.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
+#include "soundfile/run_files.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ class MultiChunkTest : public ::testing::Test {
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) names.push_back(e.path().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp"))
+      if (!IsRunFileName(e.path().filename().string())) names.push_back(e.path().string());
     return names;
   }
   // The converted file, checked to be the one file in the temp directory.

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "soundfile/run_files.h"
+
 ScopedTempDir::ScopedTempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/sonitrek-test-XXXXXX";
@@ -29,7 +31,8 @@ ScopedTempDir::~ScopedTempDir() {
 std::vector<std::string> ScopedTempDir::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    if (!IsRunFileName(name)) names.push_back(name);  // the mark of the test process's own run
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -19,6 +19,7 @@
 #include "platform/sound/sound_format.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
+#include "soundfile/run_files.h"
 #include "soundfile/sound_header.h"
 #include "support/headless_kit.h"
 #include "support/test_files.h"
@@ -91,7 +92,8 @@ class ScreenLog {
 
 int EntriesIn(const std::string& directory) {
   int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++n;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (!IsRunFileName(entry.path().filename().string())) ++n;
   return n;
 }
 

@@ -2,6 +2,10 @@
 // keyboard-wait hook and the raw keyboard.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
 #include "support/headless_kit.h"
 
 namespace {
@@ -421,6 +425,32 @@ TEST_F(KitLoopTest, KeysAreIgnoredWhileTheTerminalIsTooSmall) {
   KitHeadlessResize(20, 60);
   KitHeadlessPushKeys({kKeyEscape, kKeyEscape, kKeyEnter});
   EXPECT_EQ(KitRun(w), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The user gone while a loop waits (a nested one here): the gone hook runs once, the process
+// then ends by the hang-up signal, and nothing after the wait runs.
+TEST(KitUserGoneTest, TheGoneHookRunsOnceAndTheProcessEndsByTheSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    KitOpenHeadless();
+    KitWindow* w = KitCreateWindow(5, 5, 1, 20, 0x70, 0x07, KitBorder::Single);
+    KitPrint(w, "@fb[ Go ]", {KitAction([](int) { return KitRun(KitCreateWindow(8, 5, 1, 20, 0x70, 0x07, KitBorder::Single)); }, 1)});
+    int calls = 0;
+    KitSetGoneHook([&calls] {
+      ++calls;
+      std::fprintf(stderr, "hook call %d\n", calls);
+    });
+    KitHeadlessPushKey(kKeyEnter);  // into the nested loop of the button's action
+    KitHeadlessPushUserGone();
+    KitRun(w);
+    std::fprintf(stderr, "the loop returned\n");
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::KilledBySignal(SIGHUP), "hook call 1\n$");
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# How the program ends, in a real terminal: Ctrl+S and Ctrl+Q are keys, Ctrl+C is File > Exit
+# with its question; SIGTERM, a closed terminal (tmux kill-server) and a terminal lost while
+# hang-ups are ignored end the program without a question but keep the unsaved work, which the
+# next start offers back; two programs in one directory keep to their own files; a file-size
+# limit fails an edit like a full disk; Ctrl+Z suspends and fg brings the screen back with the
+# recording still running.
+source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
+command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
+command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
+
+# Waits up to 5 s for a process to end.
+wait_gone() {
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  fail "process $1 is still running"
+}
+# Edit > Insert Silence of the given seconds at the position.
+insert_silence() {
+  send_keys M-e
+  wait_for "║ Insert Silence "
+  send_keys i
+  wait_for "Seconds:"
+  type_text "$1"
+  send_keys Enter
+}
+offer="Unsaved work from an earlier run was found"
+
+sox -n -r 11025 -b 8 -c 1 "$run/take.wav" synth 2 sine 440
+start_shell
+
+# Ctrl+S then a key: the key acts and shows at once (no output stopped).
+start_program take.wav
+wait_for " Korvane Sonitrek - take.wav"
+send_keys C-s
+send_keys M-f
+wait_for "║ Exit       ║"
+send_keys Escape
+for _ in $(seq 50); do screen | grep -qF "║ Exit       ║" || break; sleep 0.1; done
+screen | grep -qF "║ Exit       ║" && fail "Escape did not close the menu"
+
+# Ctrl+C on an unchanged file: the program exits with 0 and writes its configuration.
+rm -f "$bin/dstk.cfg"
+send_keys C-c
+wait_for "PROGRAM-EXIT="
+expect_screen "PROGRAM-EXIT=0"
+[ "$(config_size)" = 317 ] || fail "dstk.cfg was not written"
+[ "$(run_names)" = "take.wav" ] || fail "an exit left: $(run_names)"
+
+# Changes and Ctrl+C: "Save changes?"; Escape goes back to work, the first choice saves.
+start_program take.wav
+wait_for " Korvane Sonitrek - take.wav"
+insert_silence 1.00
+wait_for "Duration: 3.00  sec"
+send_keys C-\\
+send_keys C-c
+wait_for "Save changes?"
+send_keys Escape
+sleep 0.3
+screen | grep -qF "PROGRAM-EXIT=" && fail "Escape at Save changes? ended the program"
+send_keys C-c
+wait_for "Save changes?"
+send_keys Enter
+wait_for "PROGRAM-EXIT="
+expect_screen "PROGRAM-EXIT=0"
+[ "$(soxi -s "$run/take.wav")" = 33075 ] || fail "take.wav was not saved with the silence"
+[ "$(run_names)" = "take.wav" ] || fail "an exit left: $(run_names)"
+
+# SIGTERM with unsaved work: the program ends without a question and keeps it; the next start
+# offers it with its duration, and "yes" opens it unsaved and without a name.
+start_program take.wav
+wait_for " Korvane Sonitrek - take.wav"
+insert_silence 0.50
+wait_for "Duration: 3.50  sec"
+pid="$(program_pid)"
+kill -TERM "$pid"
+wait_gone "$pid"
+wait_for "PROGRAM-EXIT="
+start_program
+wait_for "$offer (3.50 sec)."
+expect_screen " yes (open it) "
+expect_screen " no (delete it) "
+expect_screen " later (keep it) "
+send_keys Enter
+wait_for "Duration: 3.50  sec"
+screen | grep -qF " Korvane Sonitrek - " && fail "the work brought back has a name"
+send_keys M-f
+wait_for "║ Save As"
+send_keys a
+wait_for "File name:"
+type_text "back.wav"
+send_keys Enter
+wait_for " Korvane Sonitrek - back.wav"
+[ "$(soxi -s "$run/back.wav" 2>/dev/null)" = 38587 ] || fail "Save As did not write the work brought back"
+exit_program
+[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "an exit left: $(run_names)"
+
+# The terminal closed (the tmux server ends): the work is kept; "later" keeps it for the next
+# start, "no" deletes it.
+start_program take.wav
+wait_for " Korvane Sonitrek - take.wav"
+insert_silence 0.25
+wait_for "Duration: 3.25  sec"
+pid="$(program_pid)"
+end_server
+wait_gone "$pid"
+start_shell
+start_program
+wait_for "$offer (3.25 sec)."
+send_keys Down Down Enter
+wait_for "Duration: 0.00  sec"
+exit_program
+start_program
+wait_for "$offer (3.25 sec)."
+send_keys Down Enter
+wait_for "Duration: 0.00  sec"
+exit_program
+[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "\"no\" left: $(run_names)"
+start_program
+wait_for "Duration: 0.00  sec"
+screen | grep -qF "$offer" && fail "deleted work was offered again"
+exit_program
+
+# Hang-ups ignored (as under nohup) and the terminal closed: the key wait finds the terminal
+# gone and the program ends within a second instead of spinning.
+tmux send-keys -t "$session" "clear; SDL_AUDIODRIVER=dummy bash -c 'trap \"\" HUP; exec \"$bin/sonitrek\" take.wav'" Enter
+wait_for " Korvane Sonitrek - take.wav"
+pid="$(program_pid)"
+ignored="$(awk '/^SigIgn:/ {print $2}' "/proc/$pid/status")"
+(( 0x$ignored & 1 )) || fail "the wrapper did not leave SIGHUP ignored"
+end_server
+sleep 1
+kill -0 "$pid" 2>/dev/null && fail "the program is still running a second after its terminal closed"
+[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "a lost terminal left: $(run_names)"
+
+# Two programs in one directory: each edits its own files, neither offers the other's live
+# work, and exiting one leaves the other's files alone.
+start_shell
+tmux new-window -t "$session"
+tmux send-keys -t "$session:1" "cd '$run'; clear; SDL_AUDIODRIVER=dummy '$bin/sonitrek'" Enter
+for _ in $(seq 100); do
+  tmux capture-pane -t "$session:1" -p | grep -qF "Duration: 0.00  sec" && break
+  sleep 0.1
+done
+tmux send-keys -t "$session:1" M-e
+sleep 0.3
+tmux send-keys -t "$session:1" i
+sleep 0.3
+tmux send-keys -t "$session:1" -l "0.75"
+tmux send-keys -t "$session:1" Enter
+for _ in $(seq 100); do
+  tmux capture-pane -t "$session:1" -p | grep -qF "Duration: 0.75  sec" && break
+  sleep 0.1
+done
+tmux capture-pane -t "$session:1" -p | grep -qF "Duration: 0.75  sec" || fail "the second program did not edit"
+others="$(run_names)"
+tmux select-window -t "$session:0"
+start_program take.wav
+wait_for " Korvane Sonitrek - take.wav"
+screen | grep -qF "$offer" && fail "the live program's work was offered"
+insert_silence 1.00
+wait_for "Duration: 4.00  sec"
+exit_program_without_saving
+[ "$(run_names)" = "$others" ] || fail "exiting one program changed the other's files: $(run_names), was $others"
+tmux send-keys -t "$session:1" C-c
+sleep 0.5
+tmux send-keys -t "$session:1" Down Enter
+for _ in $(seq 50); do [ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] && break; sleep 0.1; done
+[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the second program left: $(run_names)"
+
+# A file-size limit: a Paste that would pass it fails like a full disk, the working file and
+# the terminal stay, and the program goes on.
+before="$(md5sum < "$run/take.wav")"
+tmux send-keys -t "$session" "clear; (ulimit -f 60; SDL_AUDIODRIVER=dummy '$bin/sonitrek' take.wav); echo PROGRAM-EXIT''=\$?" Enter
+wait_for " Korvane Sonitrek - take.wav"
+send_keys M-e
+wait_for "║ Select All "
+send_keys s
+send_keys M-e
+wait_for "║ Copy "
+send_keys c
+sleep 0.3
+send_keys M-e
+wait_for "║ Paste "
+send_keys p
+wait_for "File too large"
+send_keys Enter
+wait_for "Duration: 3.00  sec"
+exit_program
+[ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "the failed Paste changed take.wav"
+[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the failed Paste left: $(run_names)"
+tmux send-keys -t "$session" "clear; echo TERMINAL''-OK" Enter
+wait_for "TERMINAL-OK"
+
+# Ctrl+Z while recording: the terminal goes back to the shell; on fg the screen is drawn again
+# and the recording goes on, its position counting only the time it ran.
+in="$work/audio-in.raw"
+python3 -c "
+import sys
+open(sys.argv[1], 'wb').write(bytes(1 + (i * 5) % 127 for i in range(20 * 11025)))" "$in"
+# The program is the job itself (no exit line after it: a stopped job lets the shell go on).
+tmux send-keys -t "$session" "clear; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$work/audio-out.raw' SDL_DISKAUDIOFILEIN='$in' '$bin/sonitrek'" Enter
+wait_for "Duration: 0.00  sec"
+send_keys Right Right Right Enter
+sleep 0.3
+send_keys Left Enter
+sleep 1
+send_keys C-z
+wait_for "Stopped"
+screen | grep -qF "Korvane Sonitrek" && fail "the screen was not given back"
+sleep 2
+tmux send-keys -t "$session" "fg" Enter
+wait_for "Korvane Sonitrek"
+sleep 1
+position="$(screen | sed -n 's/.* Position: \([0-9]*\)\.[0-9]*.*/\1/p' | head -1)"
+[ "${position:-9}" -lt 3 ] || fail "the position counted the time the program was stopped: $position s"
+send_keys Right Right Enter
+wait_for "Position: 0.00"
+recorded="$(cd "$run" && ls -S stk* | head -1)"  # the recording, not the empty file before it
+python3 - "$run/$recorded" "$in" <<'PY' || fail "the recording is not the captured samples, without a gap"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+captured = open(sys.argv[2], "rb").read()
+assert struct.unpack("<I", data[40:44])[0] == len(data) - 44, "data size"
+samples = data[44:]
+assert len(samples) >= 11025, "only %d samples" % len(samples)
+assert samples == captured[:len(samples)], "the samples differ from the captured ones"
+PY
+pid="$(program_pid)"
+send_keys M-f
+wait_for "║ Exit       ║"
+send_keys x
+wait_for "Save changes?"
+send_keys Down Enter
+wait_gone "$pid"
+[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the recording left: $(run_names)"
+
+echo "recovery e2e: ok"

@@ -1,0 +1,55 @@
+#include "ui/unsaved_work.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "edit/open_sound_file.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "soundfile/run_files.h"
+#include "ui/messages.h"
+
+namespace {
+
+enum UnsavedWorkChoice { ChoiceLater = 0, ChoiceOpen = 1, ChoiceDelete = 2 };
+
+int AskAboutUnsavedWork(const LeftWork& work) {
+  static const std::vector<std::string> choices = {
+      " yes (open it)          ",
+      " no (delete it)         ",
+      " later (keep it)        ",
+  };
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%u.%02u", unsigned(work.seconds), unsigned(work.hundredths));
+  std::string title = "Unsaved work from an earlier run was found (" + std::string(duration) +
+                      " sec).\nDo you want to open it?";
+  int answer = AskChoice(title, choices);
+  return answer == ChoiceOpen || answer == ChoiceDelete ? answer : ChoiceLater;
+}
+
+bool OpenLeftWork(const LeftWork& work) {
+  std::string path = AdoptLeftWork(work);
+  if (path.empty()) {
+    ReportError(ErrSystem);
+    return false;
+  }
+  int16_t refused = OpenUnsavedWork(path);
+  ReportError(refused);
+  return refused == ErrNone;
+}
+
+}  // namespace
+
+bool OfferUnsavedWork() {
+  for (const LeftWork& work : CleanDeadRuns(Session.TempDir)) {
+    switch (AskAboutUnsavedWork(work)) {
+      case ChoiceOpen:
+        if (OpenLeftWork(work)) return true;
+        break;
+      case ChoiceDelete: DiscardLeftWork(work); break;
+      default: break;
+    }
+  }
+  return false;
+}
