@@ -85,7 +85,7 @@ void StartSession() {
   if (s.CriticalAbort) return;
   KdacQuery(s.KdacInfo.data());
   ValidateConfig();
-  if (!NewWorkingFile()) ReportError(ErrSystem);
+  if (!NewWorkingFile()) ReportError(Session.LastError);  // the system's message, or the temp directory named
   SetPlayPosition(0);
   if (ClipboardFrameCount() >= 0) SetPasteAvailable();
 }

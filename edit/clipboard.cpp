@@ -6,6 +6,7 @@
 #include "edit/sample_frames.h"
 #include "platform/bytes.h"
 #include "session/session_state.h"
+#include "soundfile/sound_header.h"
 
 namespace {
 
@@ -74,24 +75,54 @@ void EnsureClipboardPath() {
   }
 }
 
-int32_t ClipboardFrameCount() {
+bool ClipboardHeaderFits(const ClipboardHeader& header, int64_t fileSize) {
+  const SoundFormat& f = header.format;
+  bool layout = (f.bitsPerSample == 8 || f.bitsPerSample == 16) && (f.stereo == 0 || f.stereo == 1) &&
+                (f.fileKind == FileKindVoc || f.fileKind == FileKindWav) && f.compression == CompressionNone &&
+                RateIsValid(f.fileKind, f.sampleRate);
+  if (!layout || header.start < 0 || header.end <= header.start) return false;
+  int64_t frameBytes = int64_t(f.stereo + 1) * (f.bitsPerSample / 8);
+  return fileSize == kClipboardHeaderBytes + (int64_t(header.end) - header.start) * frameBytes;
+}
+
+ClipboardRead ReadClipboard(ClipboardHeader& header, int64_t& size) {
   EnsureClipboardPath();
-  int64_t size = FindFileSize(Session.ClipboardPath);
-  if (size < 0) return -1;
+  if (Session.ClipboardPath.empty()) return ClipboardRead::None;
+  FileHandle file = FileOpenRead(Session.ClipboardPath, LinkRule::Refuse);
+  if (file == kNoFile) {
+    bool none = errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == kNotRegularFile;
+    return none ? ClipboardRead::None : ClipboardRead::Failed;
+  }
+  uint8_t block[kClipboardHeaderBytes];
+  size = FileLength(file);
+  int64_t got = FileRead(file, block, kClipboardHeaderBytes);
+  int error = errno;
+  FileClose(file);
+  errno = error;
+  if (size < 0 || got < 0) return ClipboardRead::Failed;
+  if (got != kClipboardHeaderBytes) return ClipboardRead::None;
+  header = DecodeClipboardHeader(block);
+  return ClipboardHeaderFits(header, size) ? ClipboardRead::Fits : ClipboardRead::None;
+}
+
+int32_t ClipboardFramesOfSize(int64_t size) {
   int64_t frames = (size - kClipboardHeaderBytes) / WorkingChannels() /
                    (Session.CurrentFormat.bitsPerSample == 8 ? 1 : 2);
   return frames > INT32_MAX ? INT32_MAX : int32_t(frames);
 }
 
+int32_t ClipboardFrameCount() {
+  ClipboardHeader header;
+  int64_t size = 0;
+  return ReadClipboard(header, size) == ClipboardRead::Fits ? ClipboardFramesOfSize(size) : -1;
+}
+
 bool ReadClipboardHeader(ClipboardHeader& header) {
-  EnsureClipboardPath();
-  FileHandle file = FileOpenRead(Session.ClipboardPath);
-  if (file == kNoFile) return false;
-  uint8_t block[kClipboardHeaderBytes];
-  bool complete = FileRead(file, block, kClipboardHeaderBytes) == kClipboardHeaderBytes;
-  FileClose(file);
-  if (complete) header = DecodeClipboardHeader(block);
-  return complete;
+  int64_t size = 0;
+  ClipboardHeader read;
+  if (ReadClipboard(read, size) != ClipboardRead::Fits) return false;
+  header = read;
+  return true;
 }
 
 void DeleteClipboardFile() {

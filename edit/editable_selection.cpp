@@ -5,6 +5,15 @@
 #include "audio/transport.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
+#include "soundfile/file_info.h"
+
+bool CheckEditableFile() {
+  if (WorkingFileTooLong()) {
+    Session.LastError = ErrFileTooLong;
+    return false;
+  }
+  return true;
+}
 
 bool CheckEditableSelection() {
   if (Session.CurrentFormat.compression != CompressionNone) {
@@ -26,6 +35,7 @@ bool CheckEditableSelection() {
     Session.LastError = ErrRangeNotValid;
     return false;
   }
+  if (!CheckEditableFile()) return false;  // after the ordering, which Play Range uses too
   if (range.start == range.end) {
     Session.LastError = ErrSelectNothing;
     return false;

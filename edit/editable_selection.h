@@ -1,7 +1,12 @@
 #pragma once
 // The check made before every edit of the working file.
 
+// Refuses a file with more frames than a 32-bit count describes (LastError ErrFileTooLong): no
+// edit may cut it short.
+bool CheckEditableFile();
+
 // Refuses compressed files (LastError 4) and unconverted multi-chunk VOC files (18), stops the
-// transport, puts the selection in order, and refuses a selection outside the file (3) or an
-// empty one (27). True when the edit may proceed; LastError is then left as it was.
+// transport, puts the selection in order, and refuses a selection outside the file (3), a file
+// too long to edit (as CheckEditableFile) or an empty selection (27). True when the edit may
+// proceed; LastError is then left as it was.
 bool CheckEditableSelection();

@@ -1,6 +1,7 @@
 #include "edit/format_change.h"
 
 #include "audio/transport.h"
+#include "edit/editable_selection.h"
 #include "edit/new_copy.h"
 #include "edit/range_copy.h"
 #include "edit/stream_copy.h"
@@ -24,6 +25,7 @@ bool WriteNewHeader(int16_t kind) {
 }
 
 bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
+  if (!CheckEditableFile()) return false;
   if (Session.WorkingMultiChunk != 0) {  // its bytes after the first header are no frames
     Session.LastError = ErrMultiChunk;
     return false;

@@ -22,8 +22,8 @@ struct MixFiles {
   int64_t workingEnd = 0;   // where its sample data end (a VOC file's terminator excluded)
 };
 
-FileHandle OpenReadAt(const std::string& path, int64_t offset) {
-  FileHandle file = FileOpenRead(path);
+FileHandle OpenReadAt(const std::string& path, int64_t offset, LinkRule links) {
+  FileHandle file = FileOpenRead(path, links);
   if (file != kNoFile && FileSeek(file, offset) != offset) {
     FileClose(file);
     return kNoFile;
@@ -34,10 +34,10 @@ FileHandle OpenReadAt(const std::string& path, int64_t offset) {
 bool OpenMixFiles(MixFiles& files, int32_t position) {
   files.target = OpenNewCopyAtEnd();
   if (files.target == kNoFile) return false;
-  files.clipboard = OpenReadAt(Session.ClipboardPath, kClipboardHeaderBytes);
+  files.clipboard = OpenReadAt(Session.ClipboardPath, kClipboardHeaderBytes, LinkRule::Refuse);
   if (files.clipboard == kNoFile) return false;
   files.workingAt = WorkingDataStart() + FrameBytes(position);
-  files.working = OpenReadAt(Session.WorkingFilePath, files.workingAt);
+  files.working = OpenReadAt(Session.WorkingFilePath, files.workingAt, LinkRule::Follow);
   if (files.working == kNoFile) return false;
   int64_t length = FileLength(files.working);
   // The frames the file holds: neither a VOC terminator nor a WAV pad byte is a sample.

@@ -39,11 +39,11 @@ FileHandle CreateNewCopy() {
   Session.NewCopyPath = CreateTempFile();
   // No file could be made when the path names no file in the directory.
   if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return kNoFile;
-  return FileOpenReadWrite(Session.NewCopyPath);
+  return FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
 }
 
 FileHandle OpenNewCopyAtEnd() {
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath);
+  FileHandle file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
   if (file != kNoFile && FileSeek(file, 0, SeekFrom::End) < 0) {
     FileClose(file);
     return kNoFile;
@@ -53,7 +53,7 @@ FileHandle OpenNewCopyAtEnd() {
 
 bool FinishWorkingCopy() {
   Session.LastError = ErrSystem;
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath);
+  FileHandle file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
   if (file == kNoFile) return false;
   if (!CloseWrittenFile(file, PatchLengths(file))) return false;
   CommitWorkingCopy(Session.NewCopyPath);

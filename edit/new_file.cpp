@@ -52,6 +52,7 @@ bool NewWorkingFile() {
     StopTransport();
   }
   SoundFormat previous = Session.CurrentFormat;
+  Session.LastError = ErrSystem;
   FileHandle file = CreateNewCopy();
   PutDefaultFormatInOrder();
   Session.NewCopyMultiChunk = 0;
@@ -69,7 +70,7 @@ bool NewWorkingFile() {
     Session.CurrentFormat = previous;
     Session.NewCopyVocExtended = Session.WorkingVocExtended;
     DiscardNewWorkingCopy();
-    Session.LastError = ErrSystem;
+    // LastError: the system's failure, or the temp directory named (CreateNewCopy)
   }
   int error = errno;  // the failure's, for the caller's report
   SetRangeStart(0);

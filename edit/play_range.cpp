@@ -16,10 +16,11 @@ constexpr int32_t kPackedEndZone = 80;
 constexpr int32_t kPackedEndBackOff = 84;
 
 // The selection must be orderly and inside the file; a packed file is taken as it is (its
-// own end rule follows), anything else refused without a message.
+// own end rule follows), and so is a file too long to edit; anything else refused without a
+// message.
 bool RangeMayPlay() {
   if (CheckEditableSelection()) return true;
-  return Session.LastError == ErrCompressedFile;
+  return Session.LastError == ErrCompressedFile || Session.LastError == ErrFileTooLong;
 }
 
 }  // namespace

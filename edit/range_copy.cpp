@@ -1,5 +1,7 @@
 #include "edit/range_copy.h"
 
+#include <cerrno>
+
 #include "edit/clipboard.h"
 #include "edit/new_copy.h"
 #include "edit/sample_frames.h"
@@ -24,7 +26,12 @@ void PrepareClipboardPath() {
 
 FileHandle OpenNewClipboard(int32_t start, int32_t end) {
   FileHandle file = FileCreateExclusive(Session.ClipboardPath);
-  if (file == kNoFile) return kNoFile;
+  if (file == kNoFile) {
+    // Still there after the removal above: another user's file (a link, a pipe) in a shared
+    // temp directory. It is left alone, and the user told where.
+    if (errno == EEXIST) SetErrorWithPath(ErrClipboardNameTaken, Session.ClipboardPath);
+    return kNoFile;
+  }
   if (!WriteClipboardHeader(file, MakeClipboardHeader(start, end))) {
     FileClose(file);
     return kNoFile;
@@ -60,7 +67,7 @@ const std::string& SourcePath(CopySource source) {
 // The source opened read-only and moved to the first byte of frame start.
 FileHandle OpenSourceAt(CopySource source, int32_t start) {
   bool clipboard = source == CopySource::Clipboard;
-  FileHandle file = FileOpenRead(SourcePath(source));
+  FileHandle file = FileOpenRead(SourcePath(source), clipboard ? LinkRule::Refuse : LinkRule::Follow);
   if (file == kNoFile) return kNoFile;
   int64_t offset = (clipboard ? kClipboardHeaderBytes : WorkingDataStart()) + FrameBytes(start);
   if (FileSeek(file, offset) != offset) {

@@ -12,6 +12,9 @@ struct Injection {
   bool persistent = false;
 } gInjection;
 
+void (*gFailureHook)(void*) = nullptr;
+void* gFailureContext = nullptr;
+
 bool FailsNow(FileCallKind kind) {
   if (!gInjection.armed) return false;
   if (gInjection.kind != FileCallKind::Any && gInjection.kind != kind) return false;
@@ -20,6 +23,7 @@ bool FailsNow(FileCallKind kind) {
     return false;
   }
   gInjection.armed = gInjection.persistent;
+  if (gFailureHook != nullptr) gFailureHook(gFailureContext);
   errno = gInjection.error;
   return true;
 }
@@ -34,4 +38,9 @@ void InjectFileFailure(int error, FileCallKind kind, int skip, bool persistent) 
 void ClearFileFailure() {
   gInjection = {};
   FileFailureSeam = nullptr;
+}
+
+void SetFileFailureHook(void (*hook)(void* context), void* context) {
+  gFailureHook = hook;
+  gFailureContext = context;
 }

@@ -6,3 +6,5 @@
 // every later call of that kind fails too, until ClearFileFailure (a disk that stays full).
 void InjectFileFailure(int error, FileCallKind kind = FileCallKind::Any, int skip = 0, bool persistent = false);
 void ClearFileFailure();
+// Called at the moment the injected failure fires (to look at the files then); null for none.
+void SetFileFailureHook(void (*hook)(void* context), void* context);

@@ -54,22 +54,38 @@ FileHandle OpenWith(const std::string& path, int flags, FileCallKind kind, mode_
   return Guarded(kind, [&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
+// Opens without waiting (a pipe with no writer, a device that is not ready), takes only a
+// regular file, and then gives the descriptor ordinary blocking reads and writes.
+FileHandle OpenRegular(const std::string& path, int flags, FileCallKind kind, LinkRule links) {
+  if (links == LinkRule::Refuse) flags |= O_NOFOLLOW;
+  FileHandle file = OpenWith(path, flags | O_NONBLOCK, kind);
+  if (file == kNoFile) return kNoFile;
+  struct stat st;
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(file);
+    errno = kNotRegularFile;
+    return kNoFile;
+  }
+  ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+  return file;
+}
+
 }  // namespace
 
 // Files opened for reading are read from start to end (sound data, headers): the system is told
 // so, which doubles how far it reads ahead, as cp and cat do.
-FileHandle FileOpenRead(const std::string& path) {
-  FileHandle file = OpenWith(path, O_RDONLY, FileCallKind::Open);
+FileHandle FileOpenRead(const std::string& path, LinkRule links) {
+  FileHandle file = OpenRegular(path, O_RDONLY, FileCallKind::Open, links);
   if (file != kNoFile) ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
 }
 
-FileHandle FileOpenReadWrite(const std::string& path) {
-  return OpenWith(path, O_RDWR, FileCallKind::Open);
+FileHandle FileOpenReadWrite(const std::string& path, LinkRule links) {
+  return OpenRegular(path, O_RDWR, FileCallKind::Open, links);
 }
 
 FileHandle FileCreate(const std::string& path) {
-  return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, FileCallKind::Create);
+  return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, FileCallKind::Create, LinkRule::Follow);
 }
 
 FileHandle FileCreateExclusive(const std::string& path) {
@@ -77,10 +93,10 @@ FileHandle FileCreateExclusive(const std::string& path) {
 }
 
 FileHandle FileOpenOwnRegular(const std::string& path) {
-  FileHandle file = OpenWith(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK, FileCallKind::Open);
+  FileHandle file = OpenRegular(path, O_RDWR, FileCallKind::Open, LinkRule::Refuse);
   if (file == kNoFile) return kNoFile;
   struct stat st;
-  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+  if (::fstat(file, &st) != 0 || st.st_uid != ::geteuid()) {
     ::close(file);
     errno = EPERM;
     return kNoFile;
@@ -198,8 +214,9 @@ bool FileDelete(const std::string& path) {
 }
 
 FileHandle FileUnlinkKeepingData(const std::string& path) {
-  FileHandle file = FileOpenReadWrite(path);  // writable, so that it can be shortened
-  if (file == kNoFile) file = FileOpenRead(path);
+  // Writable, so that it can be shortened; never through a link, whose target is not ours.
+  FileHandle file = FileOpenReadWrite(path, LinkRule::Refuse);
+  if (file == kNoFile) file = FileOpenRead(path, LinkRule::Refuse);
   if (!FileDelete(path)) {
     if (file != kNoFile) ::close(file);
     return kNoFile;
@@ -278,14 +295,64 @@ bool MakeDirectories(const std::string& dir) {
   return status.exists && status.isDirectory;
 }
 
-std::string CreateUniqueFile(const std::string& dir, const std::string& prefix) {
+FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path) {
+  path.clear();
   std::string pattern = dir + prefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = Guarded(FileCallKind::Create, [&] { return ::mkstemp(name.data()); });
-  if (fd < 0) return {};
-  ::close(fd);
-  return std::string(name.data());
+  int fd = Guarded(FileCallKind::Create, [&] { return ::mkostemp(name.data(), O_CLOEXEC); });
+  if (fd < 0) return kNoFile;
+  ::flock(fd, LOCK_EX | LOCK_NB);  // a new name: nobody else can hold it yet
+  path = name.data();
+  return fd;
+}
+
+std::string CreateUniqueFile(const std::string& dir, const std::string& prefix) {
+  std::string path;
+  FileHandle fd = CreateLockedUniqueFile(dir, prefix, path);
+  if (fd != kNoFile) ::close(fd);
+  return path;
+}
+
+void RemoveUnlockedFiles(const std::string& dir, const std::string& pattern) {
+  std::vector<DirectoryEntry> entries;
+  if (!ListDirectory(dir, pattern, false, entries)) return;
+  for (const DirectoryEntry& entry : entries) {
+    std::string path = dir + entry.name;
+    FileHandle file = FileOpenRead(path, LinkRule::Refuse);
+    if (file == kNoFile) continue;
+    struct stat st;
+    if (::fstat(file, &st) == 0 && st.st_uid == ::geteuid() && ::flock(file, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(path.c_str());
+    }
+    ::close(file);
+  }
+}
+
+bool LinkRuleRefuses(uint32_t user, uint32_t linkOwner, uint32_t directoryOwner, uint32_t directoryMode) {
+  bool shared = (directoryMode & S_ISVTX) != 0 && (directoryMode & S_IWOTH) != 0;
+  return shared && linkOwner != user && linkOwner != directoryOwner;
+}
+
+std::string ForeignSharedLink(const std::string& path) {
+  for (size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+    std::string step = path.substr(0, end);
+    struct stat link, dir;
+    if (!step.empty() && ::lstat(step.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      size_t slash = step.rfind('/');
+      std::string directory = slash == std::string::npos ? "." : step.substr(0, slash + 1);
+      if (::stat(directory.c_str(), &dir) == 0 && LinkRuleRefuses(::geteuid(), link.st_uid, dir.st_uid, dir.st_mode)) {
+        return step;
+      }
+    }
+    if (end == std::string::npos) return {};
+  }
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;  // nothing there to replace
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 FileHandle CreateLockedFile(const std::string& dir, const std::string& start, std::string& id, const std::string& end) {

@@ -3,6 +3,7 @@
 // device not ready) asks the installed critical-error handler whether to retry; without a
 // handler, or when it answers "abort", the call fails with errno as the system left it.
 // Failures leave errno set; nothing throws.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +11,16 @@
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
 
-FileHandle FileOpenRead(const std::string& path);
-FileHandle FileOpenReadWrite(const std::string& path);  // an existing file
-// Creates or truncates a file for reading and writing with mode 0666 less the umask.
+// Every open of an existing file takes only a regular file: a pipe, socket or device is never
+// waited on (the open does not block) and fails with errno kNotRegularFile. With
+// LinkRule::Refuse a symbolic link at path fails too (errno ELOOP): the rule for the program's
+// own files in a directory other users may write to (the temp directory).
+enum class LinkRule { Follow, Refuse };
+constexpr int kNotRegularFile = EBADFD;
+FileHandle FileOpenRead(const std::string& path, LinkRule links = LinkRule::Follow);
+FileHandle FileOpenReadWrite(const std::string& path, LinkRule links = LinkRule::Follow);  // an existing file
+// Creates or truncates a file for reading and writing with mode 0666 less the umask; refuses
+// what is not a regular file as the opens above do.
 FileHandle FileCreate(const std::string& path);
 // Creates a private file (mode 0600) that must not exist yet and is never reached through a
 // symbolic link: safe in a directory other users can write to, such as /tmp.
@@ -49,8 +57,8 @@ bool FileRename(const std::string& from, const std::string& to);
 // Removes the name at once, which is quick, but keeps the data reachable through the handle
 // returned: the system frees the file's blocks (slow for a large file) only when the handle is
 // closed or the process ends, however it ends. kNoFile when there is nothing to free later: the
-// name could not be removed, the file could not be opened (the name is removed all the same), or
-// it has another name that keeps its data.
+// name could not be removed, the file could not be opened or is a symbolic link (the name is
+// removed all the same), or it has another name that keeps its data.
 FileHandle FileUnlinkKeepingData(const std::string& path);
 // Cuts a file open for writing down to length bytes (never through the critical-error prompt).
 bool FileShortenTo(FileHandle file, int64_t length);
@@ -81,6 +89,27 @@ bool MakeDirectories(const std::string& dir);  // mkdir -p, mode 0777 less the u
 // six random characters. Returns its full path; empty on failure. The name never collides with
 // an existing file.
 std::string CreateUniqueFile(const std::string& dir, const std::string& prefix = "stk");
+// The same, left open for reading and writing and locked (an exclusive advisory lock that
+// lasts until the file is closed), so that RemoveUnlockedFiles leaves it alone while it is in
+// use. kNoFile on failure, path then empty.
+FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path);
+// Removes the files of dir whose names match pattern (WildcardMatch) that are regular files of
+// this user and that nobody holds locked: what a process killed while writing them left
+// behind. Links, pipes and other users' files are never touched.
+void RemoveUnlockedFiles(const std::string& dir, const std::string& pattern);
+
+// The kernel's rule for symbolic links in shared directories (fs.protected_symlinks): a link
+// in a sticky, world-writable directory is followed only by its owner or when the directory's
+// owner owns it. True when the rule refuses the link to user.
+bool LinkRuleRefuses(uint32_t user, uint32_t linkOwner, uint32_t directoryOwner, uint32_t directoryMode);
+// The first symbolic link on the way to path (path itself or one of its directories) that the
+// rule above refuses to this process's user, so that writing through it would let another user
+// choose which file is replaced; empty when there is none.
+std::string ForeignSharedLink(const std::string& path);
+// True when a file exists at path (links followed) that this user may not replace: its mode
+// gives nobody write permission (0444), or the user has no write access to it.
+bool IsReadOnlyFile(const std::string& path);
+
 // Small bookkeeping files (such as a run's lock file): these calls never ask the critical-error
 // prompt and are never failed by the test hook.
 // Creates dir + start + id + end, with id six random characters when empty (set to them) or the

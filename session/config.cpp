@@ -61,9 +61,13 @@ std::string DefaultTempDir() {
   return MakeDirectories(dir) ? dir : Session.StartDir;
 }
 
-// Makes the directory current when it exists; an empty field names no directory.
-bool IsUsableDirectory(const std::string& dir) {
-  return !dir.empty() && ChangeToDirectoryOf(WithSlash(dir));
+// The rules Setup applies to a directory, for one read from the file: it must be absolute (a
+// relative one would mean another place wherever the program starts), exist, and for the temp
+// directory be writable. Makes the directory current when it exists; an empty field names no
+// directory.
+bool IsUsableDirectory(const std::string& dir, bool forTemp) {
+  if (!dir.starts_with('/') || !ChangeToDirectoryOf(WithSlash(dir))) return false;
+  return !forTemp || IsWritableDirectory(WithSlash(dir));
 }
 
 bool ValidRate(const SoundFormat& format) { return RateIsValid(format.fileKind, format.sampleRate); }
@@ -137,8 +141,8 @@ void LoadConfig() {
   s.DefaultFormat.sampleRate = s.CurrentFormat.sampleRate;
   s.DefaultFormat.stereo = s.CurrentFormat.stereo;
   s.DefaultFormat.bitsPerSample = s.CurrentFormat.bitsPerSample;
-  if (!IsUsableDirectory(s.TempDir)) s.TempDir = DefaultTempDir();
-  if (!IsUsableDirectory(s.WorkDir)) s.WorkDir = s.StartDir;
+  if (!IsUsableDirectory(s.TempDir, true)) s.TempDir = DefaultTempDir();
+  if (!IsUsableDirectory(s.WorkDir, false)) s.WorkDir = s.StartDir;
 }
 
 void ValidateConfig() {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "session/session_state.h"
 
 namespace {
@@ -61,7 +62,48 @@ const char* const kDriverTexts[18] = {
     "Not a valid KPL function number",
 };
 
+// A path as a message shows it: control characters made visible, and a long one cut at the
+// front so that the box fits the screen.
+std::string ShownPath(const std::string& path) {
+  constexpr size_t kWidest = 70;
+  std::string shown;
+  for (char c : path) shown += (uint8_t(c) < 0x20 || c == 0x7F) ? '?' : c;
+  if (shown.size() <= kWidest) return shown;
+  size_t cut = shown.size() - (kWidest - 3);
+  while (cut < shown.size() && (uint8_t(shown[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
+  return "..." + shown.substr(cut);
+}
+
+bool OwnErrorText(int code, std::string& text) {
+  std::string path = ShownPath(Session.LastErrorPath);
+  switch (code) {
+    case ErrFileTooLong:
+      text = "File too long to edit: more than 2147483647 samples.\n"
+             "It plays, and Save As keeps it whole.";
+      return true;
+    case ErrTempDirUnusable:
+      text = "Cannot make files in the temp directory\n" + path + "\nChoose another in Options > Set up.";
+      return true;
+    case ErrClipboardNameTaken:
+      text = "A file the program cannot replace has the clipboard's name:\n" + path +
+             "\nChoose another temp directory in Options > Set up.";
+      return true;
+    case ErrForeignLink:
+      text = "Not saved: another user's link in a shared directory:\n" + path;
+      return true;
+    case ErrReadOnlyFile:
+      text = "Not saved: the file is read-only:\n" + path;
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+void SetErrorWithPath(int code, const std::string& path) {
+  Session.LastError = int16_t(code);
+  Session.LastErrorPath = path;
+}
 
 const char* ErrorCodeTableText(int code) {
   if (code < 3 || code > 29) return "";
@@ -75,7 +117,13 @@ const char* DriverErrorText(int code) {
 
 bool ErrorTextFor(int code, std::string& text) {
   if (code == ErrSystem) {
-    text = errno == ENOENT ? kErrorTexts[ErrDiskError] : std::strerror(errno);
+    if (errno == ENOENT) {
+      text = kErrorTexts[ErrDiskError];
+    } else if (errno == ELOOP || errno == kNotRegularFile) {
+      text = "Not a regular file (a link, pipe or device)";
+    } else {
+      text = std::strerror(errno);
+    }
     errno = 0;
     return true;
   }
@@ -83,6 +131,7 @@ bool ErrorTextFor(int code, std::string& text) {
     text = Session.DriverPresent ? DriverErrorText(Session.LastDriverResult) : "Audio driver error";
     return true;
   }
+  if (OwnErrorText(code, text)) return true;
   if (code < 3 || code > 29) return false;
   text = kErrorTexts[code];
   return true;

@@ -22,9 +22,19 @@ enum ErrorCodeValue : int {
   ErrSelectNothing = 27,
   ErrCorruptFile = 28,
   ErrIncompatibleClipboard = 29,
+  // Codes of this program's own, beyond the table. The last three name the file concerned,
+  // kept in Session.LastErrorPath.
+  ErrFileTooLong = 40,        // more frames than a 32-bit count describes: play and Save As only
+  ErrTempDirUnusable = 41,    // no file can be made in TempDir
+  ErrClipboardNameTaken = 42,  // something the program cannot remove stands at the clipboard's name
+  ErrForeignLink = 43,        // a save would write through another user's link in a shared directory
+  ErrReadOnlyFile = 44,       // a save would replace a file the user may not write
 };
 
-// The text the table gives code 3..29; empty for other codes.
+// Sets LastError to code and LastErrorPath to the file it concerns.
+void SetErrorWithPath(int code, const std::string& path);
+
+// The text the table gives code 3..29; empty for other codes (the program's own included).
 const char* ErrorCodeTableText(int code);
 
 // The driver table: -317..-300 have their texts, every other code gives "No error".

@@ -66,7 +66,8 @@ struct SelectionSeconds {
 
 struct FileInfoRecord {
   int64_t fileSize = 0;     // bytes on disk
-  int32_t sampleCount = 0;  // frames in the data part, never negative
+  int32_t sampleCount = 0;  // frames in the data part, never negative, at most INT32_MAX
+  int64_t allFrames = 0;    // the same without the limit (a WAV file may hold more)
   uint32_t seconds = 0;     // 0xFFFF: no duration can be worked out (wider than 16 bits so
                             // that the longest files still show their length)
   uint8_t hundredths = 0;
@@ -131,6 +132,7 @@ struct SessionState {
   // --- Shell and errors.
   int16_t MenuCommand = kNoMenuCommand;
   int16_t LastError = 0;
+  std::string LastErrorPath;  // the file the program's own error codes 41..44 name
   int16_t LastDriverResult = 0;
   uint8_t PanelAttr = 0x17;
   uint8_t MenuAttr = 0x17;

@@ -13,6 +13,14 @@
 namespace {
 
 constexpr int64_t kCopyChunk = int64_t(1) << 30;
+// The unfinished copy beside the file it will replace: hidden, and named for what it is.
+constexpr const char* kPartialMark = ".sonitrek-partial-";
+constexpr size_t kLongestNamePart = 200;  // the whole name stays within NAME_MAX
+
+std::string PartialPrefix(const std::string& target) {
+  std::string name = NamePart(target).substr(0, kLongestNamePart);
+  return "." + name + kPartialMark;
+}
 
 // The copy gets the permission bits of the file it replaces, or those of a newly created file.
 bool GiveMode(FileHandle file, const std::string& replaced) {
@@ -63,11 +71,14 @@ bool CopyFile(const std::string& destination, const std::string& source) {
   FileHandle in = FileOpenRead(source);
   if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
   std::string target = ReplacedPath(destination);
-  std::string temp = CreateUniqueFile(DirectoryPart(target));
-  if (temp.empty()) return Fail(in, kNoFile, {});
+  std::string directory = DirectoryPart(target);
+  if (directory.empty()) directory = "./";
+  // What an earlier copy left when its process was killed; a copy still running holds its lock.
+  RemoveUnlockedFiles(directory, std::string(".*") + kPartialMark + "??????");
+  std::string temp;
+  FileHandle out = CreateLockedUniqueFile(directory, PartialPrefix(target), temp);
+  if (out == kNoFile) return Fail(in, kNoFile, {});
   NotePartialCopy(temp);  // removed by the next start if the process dies before the rename
-  FileHandle out = FileOpenReadWrite(temp);
-  if (out == kNoFile) return Fail(in, kNoFile, temp);
   if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(in, out, temp);
   FileSync(out);  // on the disk before it replaces anything, so a power cut cannot empty both
   bool closed = FileClose(out);

@@ -46,15 +46,19 @@ int32_t WorkingPackFactor() {
   return (WorkingIsVoc() && c > 0) ? c + 1 : 1;
 }
 
-int32_t SamplesFromFileSize(int64_t size) {
+int64_t FramesFromFileSize(int64_t size) {
   const SoundFormat& f = Session.CurrentFormat;
   int64_t bits = f.bitsPerSample >= 1 ? f.bitsPerSample : 8;
   int64_t n = size - WorkingDataStart();
   n = (bits % 8 != 0) ? (n * 8) / bits : n / (bits / 8);
   n /= (f.stereo > 0 ? 2 : 1);
   if (n < 0) return 0;
-  return ClampToFrames(n * WorkingPackFactor());
+  return n * WorkingPackFactor();
 }
+
+int32_t SamplesFromFileSize(int64_t size) { return ClampToFrames(FramesFromFileSize(size)); }
+
+bool WorkingFileTooLong() { return Session.FileInfo.allFrames > INT32_MAX; }
 
 bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   uint64_t rate = Session.CurrentFormat.sampleRate;
@@ -76,7 +80,8 @@ bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   } else if (EndsInPadByte(path, size)) {
     size -= 1;
   }
-  info.sampleCount = SamplesFromFileSize(size);
+  info.allFrames = FramesFromFileSize(size);
+  info.sampleCount = ClampToFrames(info.allFrames);
   uint64_t rounded = uint64_t(info.sampleCount) + halfHundredth;
   bool silenceCompressed = WorkingIsVoc() && Session.CurrentFormat.compression == CompressionAdpcm4;
   info.seconds = silenceCompressed ? kNoDuration : uint32_t(rounded / rate);

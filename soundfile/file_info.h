@@ -18,6 +18,11 @@ int32_t WorkingPackFactor();
 // Frames in the data part of a working file of the given size (its terminator already taken
 // off); never negative, at most INT32_MAX.
 int32_t SamplesFromFileSize(int64_t size);
+// The same without the limit: a WAV file may hold more frames than a 32-bit count describes.
+int64_t FramesFromFileSize(int64_t size);
+// True when the working file holds more frames than FileInfo's sampleCount can describe: it
+// plays and saves whole, but no edit may rebuild it from 32-bit frame ranges.
+bool WorkingFileTooLong();
 // The working file's header object built again from CurrentFormat and WorkingVocExtended.
 void RebuildWorkingHeader();
 // Fills info from the size of the file at path and CurrentFormat; false (info unchanged) when

@@ -105,7 +105,7 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
 
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return ErrSystem;
-  c.target = FileOpenReadWrite(c.tempPath);
+  c.target = FileOpenReadWrite(c.tempPath, LinkRule::Refuse);
   if (c.target == kNoFile) return ErrSystem;
   SoundHeader* header = CreateSoundHeader(FileKindWav, CompressionNone, false, uint32_t(info.samplerate),
                                           int16_t(sampleBytes * 8), int16_t(channels - 1));

@@ -129,7 +129,7 @@ bool Convert(Conversion& c, const std::string& path) {
   if (!HasVocSignature(c.source)) return Fail(ErrCorruptFile);
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return false;
-  c.destination = FileOpenReadWrite(c.tempPath);
+  c.destination = FileOpenReadWrite(c.tempPath, LinkRule::Refuse);
   if (c.destination == kNoFile) return false;
   if (!SkipVocHeader(c.source) || !WriteVocFileHeader(c.destination)) return false;
   if (!CopyBlocks(c)) return false;

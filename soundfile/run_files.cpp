@@ -192,7 +192,7 @@ void RepairLengths(const std::string& path) {
   bool voc = layout.kind == FileKindVoc && (layout.dataStart == 40 || layout.dataStart == 32);
   int64_t frameBytes = int64_t(layout.format.bitsPerSample / 8) * (layout.format.stereo == 1 ? 2 : 1);
   if ((!wav && !voc) || frameBytes <= 0) return;
-  FileHandle file = FileOpenReadWrite(path);
+  FileHandle file = FileOpenReadWrite(path, LinkRule::Refuse);
   if (file == kNoFile) return;
   if (!LengthsMatch(file, layout, frameBytes)) {
     int64_t samples = std::max<int64_t>(layout.fileSize - layout.dataStart - (voc ? 1 : 0), 0);

@@ -1,8 +1,10 @@
 #include "soundfile/temp_files.h"
 
+#include <cerrno>
 #include <deque>
 
 #include "platform/files.h"
+#include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/run_files.h"
 
@@ -16,7 +18,14 @@ std::deque<FileHandle> gDeleting;
 std::string CreateTempFile() {
   std::string dir = Session.TempDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  return CreateUniqueFile(dir, RunFilePrefix(dir));
+  std::string path = CreateUniqueFile(dir, RunFilePrefix(dir));
+  // The directory itself is the trouble (gone, not a directory, not writable), not the disk.
+  if (path.empty() && !IsWritableDirectory(dir)) {
+    int error = errno;
+    SetErrorWithPath(ErrTempDirUnusable, dir);
+    errno = error;
+  }
+  return path;
 }
 
 void DeleteFileInSteps(const std::string& path) {

@@ -58,9 +58,11 @@ bool SameSampleLayout(const SoundFormat& a, const SoundFormat& b) {
 // Paste and Mix Paste need clipboard frames whose bits and channels match a non-empty working
 // file. n receives the clipboard's frame count.
 bool ClipboardFits(ClipboardHeader& header, int32_t& n) {
-  n = ClipboardFrameCount();
+  int64_t size = 0;
+  ClipboardRead read = ReadClipboard(header, size);
+  if (read == ClipboardRead::Failed) return Refuse(ErrSystem);
+  n = read == ClipboardRead::Fits ? ClipboardFramesOfSize(size) : 0;
   if (n <= 0) return Refuse(ErrClipboardEmpty);
-  if (!ReadClipboardHeader(header)) return Refuse(ErrSystem);
   if (Session.FileInfo.sampleCount != 0 && !SameSampleLayout(header.format, Session.CurrentFormat)) {
     return Refuse(ErrIncompatibleClipboard);
   }
@@ -198,6 +200,7 @@ bool Trim() {
 }
 
 bool InsertSilence() {
+  if (!CheckEditableFile()) return Refuse(Session.LastError);
   if (Session.CurrentFormat.compression != CompressionNone) return Refuse(ErrCompressedFile);
   if (Session.WorkingMultiChunk != 0) return Refuse(ErrMultiChunk);
   if (Session.WorkingRateInvalid != 0) return Refuse(ErrInvalidRate);
@@ -212,6 +215,7 @@ bool InsertSilence() {
 }
 
 bool InsertSilenceOf(int32_t hundredths) {
+  if (!CheckEditableFile()) return Refuse(Session.LastError);
   int32_t n = int32_t(uint32_t(hundredths) * Session.CurrentFormat.sampleRate / 100);
   ShowPleaseWait(true);
   Session.LastError = ErrNone;

@@ -22,5 +22,6 @@ int AskChoice(const std::string& title, const std::vector<std::string>& choices,
 // rows split at "\n", centred, colour 0x70, single-line border; only one such box exists.
 void ShowPleaseWait(bool on, const std::string& text = " Please wait... ");
 
-// Shows the text of an ErrorCode in a message box; codes 0 and outside 1..29 show nothing.
+// Shows the text of an ErrorCode in a message box; codes 0 and outside 1..29 show nothing,
+// except the program's own codes from 40 on (error_codes.h).
 void ReportError(int code);

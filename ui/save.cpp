@@ -41,6 +41,22 @@ int SaveFailed() {
   return -1;
 }
 
+// Refuses, with its message, a save that would write through another user's link in a shared
+// directory (the kernel itself would not follow it) or replace a file the user may not write.
+bool SaveTargetAllowed(const std::string& path) {
+  std::string target = ReplacedPath(path);
+  std::string foreign = ForeignSharedLink(path);
+  if (!foreign.empty()) {
+    SetErrorWithPath(ErrForeignLink, foreign);
+  } else if (IsReadOnlyFile(target)) {
+    SetErrorWithPath(ErrReadOnlyFile, target);
+  } else {
+    return true;
+  }
+  ReportError(Session.LastError);
+  return false;
+}
+
 // Moves the temporary working file to path. The rename replaces an existing file at once;
 // across file systems the contents are copied beside the target and renamed over it.
 int MoveWorkingFileTo(const std::string& path) {
@@ -93,7 +109,14 @@ NameAnswer CheckTypedName() {
     return NameAnswer::AskAgain;
   }
   if (exists) {
-    int answer = AskChoice("Overwrite existing file?", {"    yes               ", "    no        "}, 3, 3,
+    // Where the name is a link, the question names the file that will really be replaced.
+    std::string target = ReplacedPath(s.DisplayName);
+    std::string title = "Overwrite existing file?";
+    if (target != s.DisplayName) {
+      title += '\n';
+      title += KitVisibleText(target);
+    }
+    int answer = AskChoice(title, {"    yes               ", "    no        "}, 3, 3,
                            PopupBorder::SingleDoubleShadow, 0);
     if (answer != 1) return NameAnswer::AskAgain;
   }
@@ -130,6 +153,7 @@ int SaveToPath(const std::string& path) {
     s.Modified = 0;
     return 0;
   }
+  if (!SaveTargetAllowed(path)) return -1;
   bool overUndoFile = !s.UndoFilePath.empty() && (path == s.UndoFilePath || SameFile(path, s.UndoFilePath));
   if (s.KeepWorkingFile) {
     if (!CopyFile(path, s.WorkingFilePath)) return SaveFailed();

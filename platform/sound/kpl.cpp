@@ -192,7 +192,7 @@ int16_t KplSetupRecord(const std::string& path, const SoundFormat& format) {
   if (Recording()) return KplBusy;
   if (!RecordableFormat(format)) return KplUnsupportedFormat;
   DropTransfer();
-  FileHandle file = FileOpenReadWrite(path);
+  FileHandle file = FileOpenReadWrite(path, LinkRule::Refuse);
   if (file == kNoFile) return KplDiskFileError;
   uint32_t rate = 0;
   int64_t headerBytes = 0;

@@ -7,6 +7,7 @@
 #include "platform/sound/file_layout.h"
 #include "platform/sound/sndfile_stream.h"
 #include "platform/sound/voc_play_source.h"
+#include "soundfile/sound_header.h"
 
 namespace kpl {
 
@@ -16,8 +17,6 @@ PlaySource::~PlaySource() {
 
 namespace {
 
-constexpr uint32_t kLowestRate = 1000;
-constexpr uint32_t kHighestRate = 384000;
 
 // Sample bytes that the device takes as they lie in the file, from begin to end.
 class ByteRangeSource : public PlaySource {
@@ -76,7 +75,7 @@ int16_t OpenRawSource(FileHandle file, const PlayRequest& request, const SoundFo
                       std::unique_ptr<PlaySource>& source) {
   bool pcm = format.compression == CompressionNone &&
              (format.bitsPerSample == 8 || format.bitsPerSample == 16);
-  if (!pcm || format.sampleRate < kLowestRate || format.sampleRate > kHighestRate) return -304;
+  if (!pcm || !RateIsValid(FileKindWav, format.sampleRate)) return -304;
   DeviceFormat device = PcmDeviceFormat(format.sampleRate, format.bitsPerSample, format.stereo == 1 ? 2 : 1);
   int64_t size = FileLength(file);
   if (size < 0) return -306;
@@ -104,7 +103,7 @@ int16_t OpenWavSource(FileHandle file, const FileLayout& layout, const PlayReque
   int64_t first = 0, last = 0;
   ClampRange(info.frames, request.start, request.end, first, last);
   if (first > 0 && sf_seek(sound, first, SEEK_SET) < 0) last = first;
-  DeviceFormat device{info.samplerate, AUDIO_S16LSB, info.channels};
+  DeviceFormat device{int(layout.format.sampleRate), AUDIO_S16LSB, info.channels};
   source = std::make_unique<SndfileSource>(file, device, std::move(stream), sound, last - first);
   return 0;
 }
@@ -122,8 +121,10 @@ int16_t OpenPlaySource(const std::string& path, const PlayRequest& request,
     FileLayout layout;
     result = ExamineOpenFile(file, layout);
     if (result == 0 && layout.kind == FileKindNone) result = -305;
-    if (result == 0 && (!PlayableEncoding(file, layout) || layout.format.sampleRate > kHighestRate))
-      result = -304;
+    if (result == 0 && !PlayableEncoding(file, layout)) result = -304;
+    // A header rate the file's kind cannot have plays at 11025 Hz, the rate the program shows
+    // for such a file: the device never runs at 1 Hz or at a million.
+    if (!RateIsValid(layout.kind, layout.format.sampleRate)) layout.format.sampleRate = 11025;
     if (result == 0 && layout.kind == FileKindVoc) {
       source = std::make_unique<VocPlaySource>(file, layout, request.start, request.end);
     } else if (result == 0) {

@@ -2,7 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <cstdarg>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace kpl {
 
@@ -34,7 +38,61 @@ Uint16 BufferFrames(int rate) {
   return Uint16(frames);
 }
 
+// The closing thread: devices handed to CloseAudioDeviceSoon are closed here, in order.
+struct Closer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<SDL_AudioDeviceID> pending;
+  int closing = 0;  // taken from pending, being closed
+  bool quitting = false;
+  std::thread thread;
+};
+Closer gCloser;
+
+void CloseQueuedDevices() {
+  std::unique_lock lock(gCloser.mutex);
+  for (;;) {
+    gCloser.changed.wait(lock, [] { return gCloser.quitting || !gCloser.pending.empty(); });
+    if (gCloser.pending.empty()) return;  // quitting, with nothing left to close
+    SDL_AudioDeviceID device = gCloser.pending.front();
+    gCloser.pending.pop_front();
+    ++gCloser.closing;
+    lock.unlock();
+    SDL_CloseAudioDevice(device);
+    lock.lock();
+    --gCloser.closing;
+    gCloser.changed.notify_all();
+  }
+}
+
+// Closes what is still queued and ends the closing thread.
+void StopCloser() {
+  {
+    std::lock_guard lock(gCloser.mutex);
+    gCloser.quitting = true;
+  }
+  gCloser.changed.notify_all();
+  if (gCloser.thread.joinable()) gCloser.thread.join();
+  gCloser.quitting = false;
+}
+
 }  // namespace
+
+void WaitForClosedAudioDevices() {
+  std::unique_lock lock(gCloser.mutex);
+  gCloser.changed.wait(lock, [] { return gCloser.pending.empty() && gCloser.closing == 0; });
+}
+
+void CloseAudioDeviceSoon(SDL_AudioDeviceID device) {
+  if (device == 0) return;
+  SDL_PauseAudioDevice(device, 1);
+  {
+    std::lock_guard lock(gCloser.mutex);
+    gCloser.pending.push_back(device);
+    if (!gCloser.thread.joinable()) gCloser.thread = std::thread(CloseQueuedDevices);
+  }
+  gCloser.changed.notify_all();
+}
 
 bool StartSdlAudio() {
   SDL_LogSetOutputFunction(DiscardSdlLog, nullptr);
@@ -59,7 +117,10 @@ bool StartSdlAudio() {
   return true;
 }
 
-void StopSdlAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+void StopSdlAudio() {
+  StopCloser();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
 SDL_AudioDeviceID OpenAudioDevice(const DeviceFormat& format, bool capture,
                                   SDL_AudioCallback callback, void* user) {

@@ -30,4 +30,11 @@ void StopSdlAudio();
 SDL_AudioDeviceID OpenAudioDevice(const DeviceFormat& format, bool capture,
                                   SDL_AudioCallback callback, void* user);
 
+// Ends a device without waiting for its thread: it is paused at once, so its callback never
+// runs again once this returns, and closed on the driver's closing thread. (Closing a device
+// waits until its thread has handed over a whole buffer, and a device may be slow to do that.)
+void CloseAudioDeviceSoon(SDL_AudioDeviceID device);
+// Waits until every device handed to CloseAudioDeviceSoon is closed, its output written out.
+void WaitForClosedAudioDevices();
+
 }  // namespace kpl

@@ -37,7 +37,7 @@ int16_t Transfer::StartDevice(const DeviceFormat& format, bool capture, SDL_Audi
 
 void Transfer::CloseDevice() {
   std::lock_guard lock(deviceMutex_);
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  CloseAudioDeviceSoon(device_);
   device_ = 0;
 }
 

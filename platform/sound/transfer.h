@@ -38,8 +38,9 @@ class Transfer {
   // after stopping the transfer when the device cannot be opened.
   int16_t StartDevice(const DeviceFormat& format, bool capture, SDL_AudioCallback callback,
                       uint8_t activity);
-  // Closes the device if it is still open; safe from the program thread and the transfer's
-  // thread (never from the audio callback).
+  // Ends the device if it is still open: its callback has run for the last time when this
+  // returns, and the caller never waits for the device itself. Safe from the program thread
+  // and the transfer's thread (never from the audio callback).
   void CloseDevice();
   void Ended(int16_t result);
 

@@ -18,6 +18,7 @@
 #include "soundfile/run_files.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
+#include "support/edit_fixture.h"
 #include "support/shell_fixture.h"
 #include "support/voc_fixtures.h"
 #include "ui/critical_error.h"
@@ -72,6 +73,28 @@ TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheStartDirectory) {
   EXPECT_EQ(s.PlayPosition, 0);
 }
 
+TEST_F(StartupTest, ATempDirectoryNoFileCanBeMadeInIsNamedOnceWithTheWayOut) {
+  // Neither the start directory nor the cache directory can hold the working file.
+  WriteFileBytes(dir / "plain", {1});
+  const char* previous = std::getenv("XDG_CACHE_HOME");
+  std::string saved = previous ? previous : "";
+  setenv("XDG_CACHE_HOME", (dir / "plain/cache").c_str(), 1);
+  Session.StartDir = dir / "gone/";
+  int messages = 0;
+  bool named = false;
+  StepWhenKeysRunOut({kKeyEnter, kKeyEnter, kKeyEnter}, [&](size_t) {
+    if (!OnScreen("Cannot make files in the temp directory")) return;
+    ++messages;
+    named = OnScreen(dir / "gone/") && OnScreen("Options > Set up");
+  });
+  StartSession();
+  if (previous) setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(messages, 1);
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(OnScreen("Permission denied"));
+}
+
 TEST_F(StartupTest, ConfiguredFormatAndOptionsAreUsed) {
   WriteFileBytes(Session.ConfigPath, ConfigImage(1, 0, dir.path(), FileKindVoc, 8000, 8, 0));
   StartSession();
@@ -84,9 +107,15 @@ TEST_F(StartupTest, ConfiguredFormatAndOptionsAreUsed) {
 }
 
 TEST_F(StartupTest, ClipboardLeftByAnEarlierRunMakesPasteAvailable) {
-  WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(42 + 10, 0x80));
+  WriteFileBytes(dir / "~STKCLIP.TMP", ClipboardFile("a.wav", 5, 15, 0, 0, 11025, 8, 0, 1, Bytes(10, 0x80)));
   StartSession();
   EXPECT_EQ(Session.PasteAvailable, 1);
+}
+
+TEST_F(StartupTest, AFileAtTheClipboardsNameThatTheProgramNeverWroteIsNoClipboard) {
+  WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(42 + 10, 0x80));
+  StartSession();
+  EXPECT_EQ(Session.PasteAvailable, 0);
 }
 
 TEST_F(StartupTest, WithoutASoundDeviceTheSessionStartsWithoutTheDriver) {

@@ -47,7 +47,7 @@ class TransportDeviceTest : public ::testing::Test {
     }
     return shown;
   }
-  Bytes Delivered() { return ReadFileBytes(audio.OutputPath()); }
+  Bytes Delivered() { return audio.Delivered(); }
 
   ScopedTempDir dir;
   DiskAudio audio{dir};

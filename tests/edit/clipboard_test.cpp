@@ -55,7 +55,7 @@ TEST_F(ClipboardTest, HeaderIsWrittenAsFortyTwoLittleEndianBytes) {
 }
 
 TEST_F(ClipboardTest, HeaderIsReadBackFromTheFile) {
-  PutClipboard(ClipboardFile("song.wav", 7, 4007, 0, 36, 11025, 8, 1, 1, SamplePattern(20, 1)));
+  PutClipboard(ClipboardFile("song.wav", 7, 4007, 0, 36, 11025, 8, 1, 1, SamplePattern(8000, 1)));
   ClipboardHeader h;
   ASSERT_TRUE(ReadClipboardHeader(h));
   EXPECT_STREQ(h.name, "song.wav");
@@ -91,9 +91,10 @@ TEST_F(ClipboardTest, MissingShortAndHeaderOnlyClipboards) {
   EXPECT_LE(ClipboardFrameCount(), 0);
   EXPECT_FALSE(ReadClipboardHeader(h));
 
+  // A header of zeros names no layout the program writes: no clipboard either.
   PutClipboard(Bytes(42, 0));
-  EXPECT_EQ(ClipboardFrameCount(), 0);
-  EXPECT_TRUE(ReadClipboardHeader(h));
+  EXPECT_EQ(ClipboardFrameCount(), -1);
+  EXPECT_FALSE(ReadClipboardHeader(h));
 }
 
 TEST_F(ClipboardTest, PathIsFilledOnlyWhenEmptyAndTheTempDirIsKnown) {

@@ -1,6 +1,10 @@
 #include "edit/new_copy.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "edit/range_copy.h"
 #include "platform/bytes.h"
@@ -64,6 +68,26 @@ TEST_F(NewCopyTest, FailedFinishLeavesTheCopyForTheCallerAndTheWorkingFileAlone)
   EXPECT_EQ(errno, ENOSPC);  // still there for the report
   EXPECT_EQ(FindFileSize(copy), -1);
   EXPECT_EQ(Session.NewCopyPath, "");
+}
+
+TEST_F(NewCopyTest, AWorkingCopyReplacedByALinkOrAPipeIsNeverWrittenOrWaitedOn) {
+  UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(100, 9)), Format(FileKindWav, 11025, 8, 0), 100);
+  WriteFileBytes(home / "victim", {1, 2, 3});
+  for (bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "link");
+    ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 50));
+    std::string copy = Session.NewCopyPath;
+    std::remove(copy.c_str());
+    if (pipe) {
+      ASSERT_EQ(mkfifo(copy.c_str(), 0600), 0);
+    } else {
+      ASSERT_EQ(symlink((home / "victim").c_str(), copy.c_str()), 0);
+    }
+    EXPECT_FALSE(CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, 50, 100));
+    EXPECT_FALSE(FinishWorkingCopy());
+    EXPECT_EQ(ReadFileBytes(home / "victim"), (Bytes{1, 2, 3}));
+    DiscardNewWorkingCopy();
+  }
 }
 
 }  // namespace

@@ -4,10 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
+#include "soundfile/paths.h"
 #include "support/test_files.h"
 
 namespace {
@@ -183,6 +189,149 @@ TEST_F(FilesTest, PipesAndDevicesAreNotListedAsFiles) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "a.wav");
   EXPECT_FALSE(StatPath(dir / "pipe.wav").isRegular);
+}
+
+// Runs open on another thread and answers whether it returned within two seconds; a pipe that
+// made it wait is then opened for writing once, so that the thread can end.
+template <typename Open>
+bool ReturnsWithoutWaiting(const std::string& fifo, Open open) {
+  std::atomic<bool> done{false};
+  std::thread opener([&] {
+    open();
+    done = true;
+  });
+  for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  bool returned = done;
+  if (!returned) {
+    int unblock = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    opener.join();
+    ::close(unblock);
+  } else {
+    opener.join();
+  }
+  return returned;
+}
+
+TEST_F(FilesTest, OpensTakeOnlyRegularFilesAndNeverWaitOnAPipe) {
+  std::string fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    FileHandle (*open)(const std::string&);
+  } cases[] = {
+      {"read", [](const std::string& p) { return FileOpenRead(p, LinkRule::Refuse); }},
+      {"read, links followed", [](const std::string& p) { return FileOpenRead(p); }},
+      {"read and write", [](const std::string& p) { return FileOpenReadWrite(p, LinkRule::Refuse); }},
+      {"create", [](const std::string& p) { return FileCreate(p); }},
+  };
+  for (const Case& c : cases) {
+    FileHandle f = 0;
+    int error = 0;
+    EXPECT_TRUE(ReturnsWithoutWaiting(fifo, [&] {
+      f = c.open(fifo);
+      error = errno;
+    })) << c.what;
+    EXPECT_EQ(f, kNoFile) << c.what;
+    EXPECT_EQ(error, kNotRegularFile) << c.what;
+    EXPECT_EQ(c.open(dir.path()), kNoFile) << c.what << ": a directory is no file either";
+  }
+  // A regular file opened this way reads and writes as usual (blocking again).
+  WriteFileBytes(dir / "plain", {1, 2, 3});
+  FileHandle f = FileOpenReadWrite(dir / "plain", LinkRule::Refuse);
+  ASSERT_NE(f, kNoFile);
+  EXPECT_EQ(fcntl(f, F_GETFL) & O_NONBLOCK, 0);
+  uint8_t b[3] = {};
+  EXPECT_EQ(FileRead(f, b, 3), 3);
+  FileClose(f);
+}
+
+TEST_F(FilesTest, LinksAreRefusedOnlyWhereAskedTo) {
+  WriteFileBytes(dir / "target", {7});
+  ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_EQ(FileOpenRead(dir / "link", LinkRule::Refuse), kNoFile);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(FileOpenReadWrite(dir / "link", LinkRule::Refuse), kNoFile);
+  FileHandle f = FileOpenRead(dir / "link");
+  EXPECT_NE(f, kNoFile);
+  FileClose(f);
+}
+
+TEST_F(FilesTest, TheKernelsRuleForLinksInSharedDirectories) {
+  constexpr uint32_t kShared = S_IFDIR | S_ISVTX | 0777;  // as /tmp
+  struct Case {
+    uint32_t user, linkOwner, directoryOwner, directoryMode;
+    bool refused;
+  } cases[] = {
+      {1000, 1001, 0, kShared, true},              // another user's link in /tmp
+      {1000, 1000, 0, kShared, false},             // the user's own link
+      {1000, 0, 0, kShared, false},                // the directory owner's link
+      {1000, 1001, 1001, kShared, false},          // a shared directory of the link's owner
+      {1000, 1001, 0, S_IFDIR | 0777, false},      // world-writable but not sticky
+      {1000, 1001, 0, S_IFDIR | S_ISVTX | 0775, false},  // sticky but not world-writable
+      {0, 1001, 0, kShared, true},                 // the rule binds root too
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LinkRuleRefuses(c.user, c.linkOwner, c.directoryOwner, c.directoryMode), c.refused)
+        << c.user << " " << c.linkOwner << " " << c.directoryOwner << " " << std::oct << c.directoryMode;
+  }
+}
+
+TEST_F(FilesTest, AnotherUsersLinkInAStickyDirectoryIsForeign) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  std::string shared = dir / "shared/";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  WriteFileBytes(dir / "victim", {1});
+  ASSERT_EQ(symlink((dir / "victim").c_str(), (shared + "out.wav").c_str()), 0);
+  EXPECT_EQ(ForeignSharedLink(shared + "out.wav"), "") << "the user's own link";
+  ASSERT_EQ(lchown((shared + "out.wav").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(ForeignSharedLink(shared + "out.wav"), shared + "out.wav");
+  EXPECT_EQ(ForeignSharedLink(dir / "victim"), "") << "no link at all";
+  // A planted link to a directory: whatever is saved "inside" it is refused too.
+  std::filesystem::create_directory(dir / "victims");
+  ASSERT_EQ(symlink((dir / "victims").c_str(), (shared + "sub").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "sub").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(ForeignSharedLink(shared + "sub/out.wav"), shared + "sub");
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  EXPECT_EQ(ForeignSharedLink(shared + "out.wav"), "") << "not sticky";
+}
+
+TEST_F(FilesTest, ReadOnlyFilesAreThoseNobodyMayWrite) {
+  WriteFileBytes(dir / "ro", {1});
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0444), 0);
+  EXPECT_TRUE(IsReadOnlyFile(dir / "ro"));  // even for root, who could write it
+  WriteFileBytes(dir / "rw", {1});
+  EXPECT_FALSE(IsReadOnlyFile(dir / "rw"));
+  EXPECT_FALSE(IsReadOnlyFile(dir / "missing"));
+}
+
+TEST_F(FilesTest, OnlyUnlockedLeftoversOfTheUserAreRemoved) {
+  std::string inUse;
+  FileHandle held = CreateLockedUniqueFile(dir.path(), ".a.wav.part-", inUse);
+  ASSERT_NE(held, kNoFile);
+  std::string left = CreateUniqueFile(dir.path(), ".b.wav.part-");
+  ASSERT_FALSE(left.empty());
+  WriteFileBytes(dir / "keep.wav", {1});
+  ASSERT_EQ(symlink((dir / "keep.wav").c_str(), (dir / ".c.wav.part-LINKED").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / ".d.wav.part-PIPEDD").c_str(), 0600), 0);
+  std::string foreign = dir / ".e.wav.part-OTHERS";
+  WriteFileBytes(foreign, {1});
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+  }
+  RemoveUnlockedFiles(dir.path(), ".*.part-??????");
+  std::vector<std::string> listed = dir.Names();
+  std::set<std::string> names(listed.begin(), listed.end());
+  EXPECT_EQ(names.count(NamePart(left)), 0u) << "the leftover of a killed copy";
+  EXPECT_EQ(names.count(NamePart(inUse)), 1u) << "a copy still being written";
+  EXPECT_EQ(names.count(".c.wav.part-LINKED"), 1u);
+  EXPECT_EQ(names.count(".d.wav.part-PIPEDD"), 1u);
+  EXPECT_EQ(names.count("keep.wav"), 1u);
+  if (root) {
+    EXPECT_EQ(names.count(".e.wav.part-OTHERS"), 1u) << "another user's file";
+  }
+  FileClose(held);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "session/config.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/file_failure.h"
 #include "soundfile/sound_header.h"
@@ -153,6 +155,28 @@ TEST_F(ConfigTest, DirectoryFieldWithoutTerminatorIsCutAtItsField) {
   LoadConfig();
   EXPECT_EQ(Session.TempDir, start.path());
   EXPECT_EQ(Session.WorkDir, start.path());
+}
+
+TEST_F(ConfigTest, DirectoriesFollowSetupsRulesAtStartUp) {
+  // A relative directory that exists where the program happens to start, a file, and a
+  // missing directory all fall back to the start directory, as Setup would refuse them.
+  std::filesystem::create_directory(start / "tmp");
+  WriteFileBytes(start / "plain", {1});
+  ASSERT_EQ(chdir(start.path().c_str()), 0);
+  const std::string refused[] = {"tmp/", "tmp", "./", start / "plain/", start / "gone/"};
+  for (const std::string& dir : refused) {
+    SCOPED_TRACE(dir);
+    std::array<uint8_t, kConfigImageBytes> image = Image(dir, dir);
+    WriteConfig(Bytes(image.begin(), image.end()));
+    LoadConfig();
+    EXPECT_EQ(Session.TempDir, start.path());
+    EXPECT_EQ(Session.WorkDir, start.path());
+  }
+  std::array<uint8_t, kConfigImageBytes> image = Image(start / "tmp/", start / "tmp/");
+  WriteConfig(Bytes(image.begin(), image.end()));
+  LoadConfig();
+  EXPECT_EQ(Session.TempDir, start / "tmp/");
+  EXPECT_EQ(Session.WorkDir, start / "tmp/");
 }
 
 TEST_F(ConfigTest, DirectoryTooLongForItsFieldIsStoredEmpty) {

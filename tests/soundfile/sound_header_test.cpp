@@ -185,8 +185,8 @@ TEST_F(SoundHeaderTest, VocRateOutsideTheRangeBecomes11025AndStays) {
   Written(FileKindVoc, 0, false, 3906, 8, 0, &low);
   EXPECT_EQ(low->sampleRate, 11025u);
   HeaderPtr edge;
-  Written(FileKindVoc, 0, false, 47000, 8, 0, &edge);
-  EXPECT_EQ(edge->sampleRate, 47000u);
+  Written(FileKindVoc, 0, false, 48000, 8, 0, &edge);
+  EXPECT_EQ(edge->sampleRate, 48000u);
 }
 
 TEST_F(SoundHeaderTest, EmptyFilesFinishAsTheRulesSay) {

@@ -91,6 +91,18 @@ TEST_F(TempFilesTest, DataThatAnotherNameShowsAreNeverShortened) {
   EXPECT_EQ(ReadFileBytes(dir / "also"), data);
 }
 
+// A link planted where a temporary file was: the link goes, what it points to is never cut.
+TEST_F(TempFilesTest, ALinkGoesButItsTargetStaysWhole) {
+  Bytes data(70000, 0xA5);
+  WriteFileBytes(dir / "victim", data);
+  ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "stkundo").c_str()), 0);
+  DeleteFileInSteps(dir / "stkundo");
+  while (ContinueDeletingFiles()) {
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"victim"});
+  EXPECT_EQ(ReadFileBytes(dir / "victim"), data);
+}
+
 TEST_F(TempFilesTest, AMissingOrReadOnlyFileIsNoError) {
   DeleteFileInSteps(dir / "never-was");
   EXPECT_FALSE(ContinueDeletingFiles());

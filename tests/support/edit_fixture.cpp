@@ -101,6 +101,8 @@ Bytes ClipboardFile(const std::string& name, int32_t start, int32_t end, uint16_
                     const Bytes& data) {
   Bytes b(13, 0);
   for (size_t i = 0; i < name.size() && i < 12; ++i) b[i] = uint8_t(name[i]);
+  int frameBytes = (stereo == 1 ? 2 : 1) * (bits / 8);
+  if (start == 0 && end == 0 && frameBytes > 0) end = int32_t(data.size() / size_t(frameBytes));
   AppendLE32(b, uint32_t(start));
   AppendLE32(b, uint32_t(end));
   AppendLE16(b, seconds);

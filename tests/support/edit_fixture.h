@@ -25,7 +25,8 @@ Bytes VocExtendedFile(uint32_t rate, int channels, const Bytes& data);
 Bytes VocPlainFile(uint32_t rate, int channels, const Bytes& data);
 // A WAV or VOC file of the format (stereo 1: two channels) holding the data.
 Bytes SoundFile(const SoundFormat& format, const Bytes& data, bool vocExtended = true);
-// A clipboard file: the 42-byte header and the data.
+// A clipboard file: the 42-byte header and the data. start and end 0 stand for the range
+// 0..frames of the data (the program takes only a clipboard whose range fits its data).
 Bytes ClipboardFile(const std::string& name, int32_t start, int32_t end, uint16_t seconds,
                     uint8_t hundredths, uint32_t rate, int bits, int stereo, int kind,
                     const Bytes& data);

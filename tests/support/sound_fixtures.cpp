@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/sound/kpl.h"
+#include "platform/sound/sdl_audio.h"
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -129,6 +130,11 @@ DiskAudio::DiskAudio(const ScopedTempDir& dir) : output_(dir / "device-out.raw")
 }
 
 DiskAudio::~DiskAudio() { KplClose(); }
+
+Bytes DiskAudio::Delivered() const {
+  kpl::WaitForClosedAudioDevices();
+  return ReadFileBytes(output_);
+}
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

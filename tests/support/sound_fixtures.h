@@ -57,6 +57,8 @@ class DiskAudio {
   DiskAudio(const DiskAudio&) = delete;
   DiskAudio& operator=(const DiskAudio&) = delete;
   const std::string& OutputPath() const { return output_; }
+  // What the device received, once every closed device has written its output out.
+  Bytes Delivered() const;
   const std::string& InputPath() const { return input_; }
   int16_t openResult() const { return openResult_; }
 

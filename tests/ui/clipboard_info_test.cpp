@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "edit/clipboard.h"
+#include "platform/file_failure.h"
+#include "platform/files.h"
 #include "platform/kit/kit_headless.h"
 #include "platform/sound/kpl.h"
 #include "support/kit_edit_fixture.h"
@@ -43,7 +51,7 @@ class ClipboardInfoTest : public KitEditTest {
   }
   // The clipboard of the examples: frames 1000 to 12025 of an 11025 Hz 8-bit mono DOG.WAV.
   void PutDogClipboard(size_t frames = 11025) {
-    PutClipboard(ClipboardFile("DOG.WAV", 1000, 12025, 1, 0, 11025, 8, 0, 1, Audible(frames)));
+    PutClipboard(ClipboardFile("DOG.WAV", 1000, int32_t(1000 + frames), 1, 0, 11025, 8, 0, 1, Audible(frames)));
   }
   static Bytes Audible(size_t count) {
     Bytes data(count);
@@ -138,7 +146,8 @@ TEST_F(ClipboardInfoTest, TheClipboardsOwnNameAndFormatAreShown) {
     SoundFormat other =
         c.bits == 8 ? Format(FileKindWav, 22050, 16, 1) : Format(FileKindWav, 8000, 8, 0);
     UseSamples(other, Bytes(16, 0x80));
-    PutClipboard(ClipboardFile(c.name, 1000, 12025, 1, 0, 11025, c.bits, c.stereo, 1, Audible(40)));
+    size_t frameBytes = size_t(c.bits / 8 * (c.stereo + 1));
+    PutClipboard(ClipboardFile(c.name, 1000, 12025, 1, 0, 11025, c.bits, c.stereo, 1, Audible(11025 * frameBytes)));
     EXPECT_TRUE(ClipboardInfoCommand());
     EXPECT_TRUE(SawAt(7, 20, c.rows));
     EXPECT_TRUE(SawAt(12, 20, {c.bits == 8 ? " 8 bit   Mono" : " 16 bit   Stereo"}));
@@ -162,6 +171,53 @@ TEST_F(ClipboardInfoTest, WithoutAClipboardTheBoxSaysItIsEmpty) {
                               "                         ",  //
                               "           Ok            "}));
   }
+}
+
+// What another user may leave at the clipboard's name in a shared temp directory: none of it
+// is a clipboard, and none of it makes the program wait.
+TEST_F(ClipboardInfoTest, WhatTheProgramNeverWritesIsNoClipboard) {
+  std::string path = dir / "~STKCLIP.TMP";
+  struct Case {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"12 bits, stereo, kind 5, rate 0", ClipboardFile("X", 0, 10, 0, 0, 0, 12, 1, 5, Audible(30))},
+      {"12 bits", ClipboardFile("X", 0, 10, 0, 0, 11025, 12, 0, 1, Audible(15))},
+      {"three channels", ClipboardFile("X", 0, 10, 0, 0, 11025, 8, 2, 1, Audible(30))},
+      {"kind 5", ClipboardFile("X", 0, 10, 0, 0, 11025, 8, 0, 5, Audible(10))},
+      {"rate 0", ClipboardFile("X", 0, 10, 0, 0, 0, 8, 0, 1, Audible(10))},
+      {"rate 1", ClipboardFile("X", 0, 10, 0, 0, 1, 8, 0, 1, Audible(10))},
+      {"VOC at 96000 Hz", ClipboardFile("X", 0, 10, 0, 0, 96000, 8, 0, 0, Audible(10))},
+      {"compressed", [] {
+         Bytes b = ClipboardFile("X", 0, 10, 0, 0, 11025, 8, 0, 1, Audible(10));
+         b[34] = 1;
+         return b;
+       }()},
+      {"a range longer than the data", ClipboardFile("X", 0, 1000, 0, 0, 11025, 8, 0, 1, Audible(10))},
+      {"a range shorter than the data", ClipboardFile("X", 0, 5, 0, 0, 11025, 16, 1, 1, Audible(40))},
+      {"an end before the start", ClipboardFile("X", 20, 10, 0, 0, 11025, 8, 0, 1, Audible(10))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screens.clear();
+    PutClipboard(c.file);
+    EXPECT_FALSE(ClipboardInfoCommand());
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_TRUE(SawAt(5, 20, {" The Clipboard is empty. "}));
+    EXPECT_EQ(ClipboardFrameCount(), -1);
+  }
+  // A pipe (a reader would wait for a writer for ever) and a link to a good clipboard.
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  screens.clear();
+  EXPECT_FALSE(ClipboardInfoCommand());
+  EXPECT_TRUE(SawAt(5, 20, {" The Clipboard is empty. "}));
+  std::remove(path.c_str());
+  WriteFileBytes(dir / "elsewhere", ClipboardFile("X", 0, 10, 0, 0, 11025, 8, 0, 1, Audible(10)));
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), path.c_str()), 0);
+  screens.clear();
+  EXPECT_FALSE(ClipboardInfoCommand());
+  EXPECT_TRUE(SawAt(5, 20, {" The Clipboard is empty. "}));
 }
 
 TEST_F(ClipboardInfoTest, NoOrEscapeLeavesEverythingAsItWas) {
@@ -231,15 +287,18 @@ TEST_F(ClipboardInfoTest, APlayToTheEndDeliversTheClipboardSamples) {
 }
 
 TEST_F(ClipboardInfoTest, ADriverRefusalIsReportedAndThePlayBoxClosesAtOnce) {
-  // A clipboard whose header names 12-bit samples: the driver cannot play them.
-  PutClipboard(ClipboardFile("ODD.WAV", 0, 100, 0, 1, 11025, 12, 0, 1, Audible(150)));
+  // The driver cannot open the clipboard file: the info box and PlayClipboard read its header
+  // first, the driver's open is the third.
+  PutClipboard(ClipboardFile("ODD.WAV", 0, 100, 0, 1, 11025, 8, 0, 1, Audible(100)));
   OpenDriver("dummy");
   KitHeadlessPushKey(kKeyEnter);
+  InjectFileFailure(EACCES, FileCallKind::Open, 2);
   EXPECT_TRUE(ClipboardInfoCommand());
-  EXPECT_EQ(Session.LastDriverResult, KplUnsupportedFormat);
+  ClearFileFailure();
+  EXPECT_EQ(Session.LastDriverResult, KplDiskFileError);
   ASSERT_EQ(screens.size(), 2u) << "the driver's message, then the box";
-  EXPECT_NE(screens[0].find("Unsupported audio file format"), std::string::npos);
-  EXPECT_EQ(screens[1].find("Unsupported"), std::string::npos);
+  EXPECT_NE(screens[0].find("Error accessing disk file"), std::string::npos);
+  EXPECT_EQ(screens[1].find("Error accessing"), std::string::npos);
   EXPECT_EQ(KitHeadlessPausedHundredths(), 0);
   ExpectBlankScreen();
 }

@@ -1,6 +1,10 @@
 #include "ui/edit_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "edit/undo.h"
 #include "platform/bytes.h"
@@ -332,7 +336,7 @@ TEST_F(EditCommandsTest, SelectAllCoversTheFile) {
   EXPECT_EQ(Session.SelectionRange.end, 1000);
 }
 
-TEST_F(EditCommandsTest, MissingTempDirectoryFailsWithTheSystemError) {
+TEST_F(EditCommandsTest, MissingTempDirectoryIsNamedWithTheWayOut) {
   UseLayout(kLayouts[0]);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(3, 3)));
   Bytes original = Working(), clipboard = Clipboard();
@@ -340,8 +344,9 @@ TEST_F(EditCommandsTest, MissingTempDirectoryFailsWithTheSystemError) {
   Select(100, 200);
   errno = 0;
   EXPECT_FALSE(Cut());
-  EXPECT_EQ(Session.LastError, ErrSystem);
-  EXPECT_TRUE(Shown("Disk error"));  // the directory is missing: errno ENOENT
+  EXPECT_EQ(Session.LastError, ErrTempDirUnusable);
+  EXPECT_TRUE(Shown(dir / "gone/"));
+  EXPECT_TRUE(Shown("Options > Set up"));
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Clipboard(), clipboard);  // the cut failed before it reached the clipboard
   EXPECT_EQ(Session.NewCopyPath, "");
@@ -388,6 +393,40 @@ TEST_F(EditCommandsTest, SelectionChecksRefuseEveryEdit) {
     }
   }
   ExpectOnlySessionFiles();
+}
+
+TEST_F(EditCommandsTest, APlantedClipboardIsNeverPastedIntoAnEmptyFile) {
+  // 12 bits, stereo, kind 5, rate 0: a layout the program never writes.
+  SoundFormat empty = Format(FileKindWav, 11025, 8, 0);
+  UseWorkingFile(SoundFile(empty, {}), empty, 0);
+  Bytes original = Working();
+  PutClipboard(ClipboardFile("X", 0, 10, 0, 0, 0, 12, 1, 5, SamplePattern(30, 1)));
+  EXPECT_FALSE(Paste());
+  EXPECT_EQ(Session.LastError, ErrClipboardEmpty);
+  EXPECT_TRUE(Shown("The Clipboard is empty"));
+  EXPECT_EQ(Working(), original);
+  EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindWav);
+  ExpectOnlySessionFiles();
+}
+
+TEST_F(EditCommandsTest, AClipboardNameTheProgramCannotFreeIsNamedAndLeftAlone) {
+  // Another user's file in a shared temp directory cannot be removed; a directory that is
+  // not empty stands for it here (root may remove anything else).
+  UseLayout(kLayouts[0]);
+  Bytes original = Working();
+  std::string taken = dir / "~STKCLIP.TMP";
+  ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
+  WriteFileBytes(taken + "/inside", {1});
+  Select(100, 200);
+  EXPECT_FALSE(Copy());
+  EXPECT_EQ(Session.LastError, ErrClipboardNameTaken);
+  EXPECT_TRUE(Shown(taken));
+  EXPECT_TRUE(Shown("Options > Set up"));
+  EXPECT_EQ(ReadFileBytes(taken + "/inside"), Bytes{1});
+  EXPECT_EQ(Working(), original);
+  std::remove((taken + "/inside").c_str());
+  rmdir(taken.c_str());
 }
 
 }  // namespace

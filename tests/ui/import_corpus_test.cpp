@@ -187,7 +187,7 @@ class ImportCorpusTest : public EditTest {
     EXPECT_EQ(KplStart(), KplOk);
     EXPECT_TRUE(WaitForIdle());
     KplStop();
-    Bytes out = ReadFileBytes(audio->OutputPath());
+    Bytes out = audio->Delivered();
     WriteFileBytes(audio->OutputPath(), {});
     return out;
   }

@@ -26,6 +26,13 @@ uint32_t ModeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
 }
 
+// True when one of the screen rows holds the text.
+bool OnAnyRow(const std::vector<std::string>& rows, const std::string& text) {
+  for (const std::string& row : rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
 class ScopedUmask {
  public:
   explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
@@ -209,6 +216,84 @@ TEST_F(SaveTest, SavingThroughALinkReplacesWhatItPointsAt) {
   EXPECT_EQ(ReadFileBytes(home / "real.wav"), Contents());
 }
 
+TEST_F(SaveTest, AnotherUsersLinkInASharedDirectoryIsNeverWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  // In a sticky, world-writable directory, another user's out.wav leads to the victim's file.
+  std::string shared = home / "shared/";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteFileBytes(home / "victim.wav", kOld);
+  std::string link = shared + "out.wav";
+  ASSERT_EQ(::symlink((home / "victim.wav").c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  for (bool usersOwn : {false, true}) {
+    SCOPED_TRACE(usersOwn ? "copy" : "rename");
+    std::string working = Working(usersOwn);
+    std::vector<std::string> rows;
+    WatchFor("Not saved", {kKeyEnter}, rows);
+    EXPECT_EQ(SaveToPath(link), -1);
+    EXPECT_TRUE(OnAnyRow(rows, link)) << "the message names the link";
+    EXPECT_EQ(ReadFileBytes(home / "victim.wav"), kOld);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(ReadFileBytes(working), Contents());
+    EXPECT_EQ(Session.Modified, 1);
+  }
+}
+
+TEST_F(SaveTest, AFileTheUserMadeReadOnlyIsNotReplaced) {
+  for (bool usersOwn : {false, true}) {
+    SCOPED_TRACE(usersOwn ? "copy" : "rename");
+    WriteFileBytes(home / "kept.wav", kOld);
+    ASSERT_EQ(::chmod((home / "kept.wav").c_str(), 0444), 0);
+    std::string working = Working(usersOwn);
+    std::vector<std::string> rows;
+    WatchFor("read-only", {kKeyEnter}, rows);
+    EXPECT_EQ(SaveToPath(home / "kept.wav"), -1);
+    EXPECT_TRUE(OnAnyRow(rows, home / "kept.wav"));
+    EXPECT_EQ(ReadFileBytes(home / "kept.wav"), kOld);
+    EXPECT_EQ(ModeOf(home / "kept.wav"), 0444u);
+    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(Session.Modified, 1);
+    ::chmod((home / "kept.wav").c_str(), 0644);
+  }
+}
+
+TEST_F(SaveTest, ACopyAcrossFileSystemsRemovesWhatAKilledOneLeftButNotOneInProgress) {
+  WriteFileBytes(home / "old.wav", kOld);
+  // A leftover of a save that was killed, and the copy of a save still running (its lock held).
+  WriteFileBytes(home / ".old.wav.sonitrek-partial-Ab3dE9", {1, 2});
+  std::string running;
+  FileHandle held = CreateLockedUniqueFile(home.path(), ".other.wav.sonitrek-partial-", running);
+  ASSERT_NE(held, kNoFile);
+  Working(false);
+  InjectFileFailure(EXDEV, FileCallKind::Rename);
+  EXPECT_EQ(SaveToPath(home / "old.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
+  EXPECT_EQ(home.Names(), (std::vector<std::string>{NamePart(running), "old.wav"}));
+  FileClose(held);
+}
+
+TEST_F(SaveTest, ACopyInProgressHasAHiddenNameThatSaysWhatItIs) {
+  // The copy fails while it is written: the unfinished file is there at that moment.
+  WriteFileBytes(home / "old.wav", kOld);
+  Working(true);
+  std::vector<std::string> during;
+  InjectFileFailure(ENOSPC, FileCallKind::Write);
+  struct Look {
+    const ScopedTempDir& home;
+    std::vector<std::string>& names;
+  } look{home, during};
+  SetFileFailureHook([](void* c) { static_cast<Look*>(c)->names = static_cast<Look*>(c)->home.Names(); }, &look);
+  std::vector<std::string> rows;
+  WatchFor("No space", {kKeyEnter}, rows);
+  EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
+  SetFileFailureHook(nullptr, nullptr);
+  ASSERT_EQ(during.size(), 3u);  // the user's take.wav, old.wav and the unfinished copy
+  EXPECT_TRUE(WildcardMatch(".old.wav.sonitrek-partial-??????", during[0])) << during[0];
+  EXPECT_EQ(home.Names(), (std::vector<std::string>{"old.wav", "take.wav"}));
+}
+
 TEST_F(SaveTest, ExtensionRuleWorksOnTheFileNameOnly) {
   struct Case {
     const char* path;
@@ -305,6 +390,40 @@ TEST_F(SaveAsTest, ExistingFileIsReplacedOnlyAfterYes) {
   EXPECT_EQ(ReadFileBytes(home / "old.WAV"), Contents());
   EXPECT_EQ(Session.SaveCancelled, 0);
   EXPECT_EQ(Session.Modified, 0);
+}
+
+TEST_F(SaveAsTest, TheOverwriteQuestionNamesTheFileALinkLeadsTo) {
+  WriteFileBytes(home / "real.WAV", kOld);
+  std::filesystem::create_symlink(home / "real.WAV", home / "link.WAV");
+  Session.DisplayName = home / "link.WAV";
+  std::vector<std::string> rows;
+  StepWhenKeysRunOut({kKeyEnter, kKeyDown, kKeyEnter, kKeyEscape}, [&](size_t) {
+    if (rows.empty() && OnScreen("Overwrite existing file?")) rows = {Text(3, 3, 24), Text(4, 3, 60)};
+  });
+  SaveAsAction(3);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "Overwrite existing file?");
+  EXPECT_EQ(rows[1].find(home / "real.WAV"), 0u) << rows[1];
+  EXPECT_EQ(ReadFileBytes(home / "real.WAV"), kOld);
+}
+
+TEST_F(SaveAsTest, SaveOverAReadOnlyFileIsRefusedAndGoesToSaveAs) {
+  WriteFileBytes(home / "kept.wav", kOld);
+  ASSERT_EQ(::chmod((home / "kept.wav").c_str(), 0444), 0);
+  Session.DisplayName = home / "kept.wav";
+  std::vector<std::string> refused, unable, dialog;
+  StepWhenKeysRunOut({kKeyEnter, kKeyEnter, kKeyEscape}, [&](size_t) {
+    if (refused.empty() && OnScreen("read-only")) refused = Screen();
+    if (unable.empty() && OnScreen("Unable to save file.")) unable = Screen();
+    if (dialog.empty() && OnScreen("File name:")) dialog = Screen();
+  });
+  EXPECT_EQ(SaveAction(3), 3);
+  EXPECT_FALSE(refused.empty());
+  EXPECT_FALSE(unable.empty());
+  EXPECT_FALSE(dialog.empty()) << "Save As follows";
+  EXPECT_EQ(ReadFileBytes(home / "kept.wav"), kOld);
+  EXPECT_EQ(Session.SaveCancelled, 1);
+  EXPECT_EQ(Session.Modified, 1);
 }
 
 TEST_F(SaveAsTest, NameInAMissingDirectoryIsNotAValidPath) {
