@@ -112,18 +112,6 @@ bool MoveSelectionToClipboard(bool leaveSilence) {
   return EndEdit(ok, kRewritesClipboard);
 }
 
-}  // namespace
-
-bool Cut() { return MoveSelectionToClipboard(false); }
-
-bool Copy() {
-  ShowPleaseWait(true);
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
-  bool ok = CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, SelStart(), SelEnd());
-  if (ok) SetPasteAvailable();
-  return EndEdit(ok, kRewritesClipboard);
-}
-
 // Paste and Mix Paste into an empty working file take the clipboard's format (n is counted
 // again in it). False when the new file could not be made (StartFileInFormatOf has reported why).
 bool TakeClipboardFormatWhenEmpty(const ClipboardHeader& header, int32_t& n) {
@@ -136,13 +124,33 @@ bool TakeClipboardFormatWhenEmpty(const ClipboardHeader& header, int32_t& n) {
   return true;
 }
 
-bool Paste() {
+// What Paste and Mix Paste do before they copy: the clipboard checked and counted (n), the
+// please-wait box up, an empty working file given the clipboard's format, the insertion point
+// checked. False when the paste cannot go on; what stopped it has been reported.
+bool StartPaste(int32_t& n) {
   ClipboardHeader header;
-  int32_t n = 0;
   if (!ClipboardFits(header, n)) return false;
   ShowPleaseWait(true);
   if (!TakeClipboardFormatWhenEmpty(header, n)) return false;
   if (!CheckInsertionPoint()) return EndEdit(false, kKeepsClipboard);
+  return true;
+}
+
+}  // namespace
+
+bool Cut() { return MoveSelectionToClipboard(false); }
+
+bool Copy() {
+  ShowPleaseWait(true);
+  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+  bool ok = CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, SelStart(), SelEnd());
+  if (ok) SetPasteAvailable();
+  return EndEdit(ok, kRewritesClipboard);
+}
+
+bool Paste() {
+  int32_t n = 0;
+  if (!StartPaste(n)) return false;
   int32_t s = SelStart(), count = Session.FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::Clipboard, 0, n) &&
@@ -152,12 +160,8 @@ bool Paste() {
 }
 
 bool MixPaste() {
-  ClipboardHeader header;
   int32_t n = 0;
-  if (!ClipboardFits(header, n)) return false;
-  ShowPleaseWait(true);
-  if (!TakeClipboardFormatWhenEmpty(header, n)) return false;
-  if (!CheckInsertionPoint()) return EndEdit(false, kKeepsClipboard);
+  if (!StartPaste(n)) return false;
   int32_t s = SelStart(), count = Session.FileInfo.sampleCount;
   int32_t rest = LimitFrames(std::min<int64_t>(int64_t(s) + n, count));
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
