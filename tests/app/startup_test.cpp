@@ -19,6 +19,7 @@
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
+#include "support/fake_driver.h"
 #include "support/shell_fixture.h"
 #include "support/voc_fixtures.h"
 #include "ui/critical_error.h"
@@ -340,6 +341,32 @@ TEST_F(ShutdownTest, AGoneUserLeavesOnlyTheUnsavedWorkingFile) {
     std::vector<std::string> others = {"dstk.cfg", NamePart(working), NamePart(undo)};  // no files of this run
     std::sort(others.begin(), others.end());
     EXPECT_EQ(dir.Names(), others);
+  }
+}
+
+// The user gone while the transport runs: the recording or playback is stopped the way Stop
+// stops it, through the driver, and the transport stands still; the unsaved work stays.
+TEST_F(ShutdownTest, AGoneUserStopsTheRunningTransport) {
+  for (uint8_t state : {TransportRecording, TransportPlaying}) {
+    SCOPED_TRACE(state == TransportRecording ? "recording" : "playing");
+    FakeDriver driver;
+    Session.DriverPresent = 1;
+    Session.TempDir = dir.path();
+    Session.WorkingFilePath = CreateTempFile();
+    Session.UndoFilePath = CreateTempFile();
+    WriteFileBytes(Session.WorkingFilePath, WavPcmFile(11025, 8, 1, 5513));
+    Session.KeepWorkingFile = Session.KeepUndoFile = 0;
+    Session.Modified = 1;
+    Session.TransportState = state;
+    ShutdownForGoneUser();
+    EXPECT_EQ(driver.Ops(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(Session.TransportState, TransportStopped);
+    EXPECT_FALSE(KitDisplayOpen());
+    std::vector<LeftWork> left = CleanDeadRuns(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, Session.WorkingFilePath);
+    DiscardLeftWork(left[0]);
+    KitOpenHeadless();
   }
 }
 
