@@ -117,14 +117,7 @@ void TakeControlKeys() {
 
 // After a read found nothing: true when the terminal is gone (hung up, closed, or at its end),
 // false when there is just no key yet.
-bool TerminalLost() {
-  struct pollfd input {STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) < 0) return false;  // interrupted: look again next time
-  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
-  if (!(input.revents & POLLIN)) return false;
-  int waiting = 0;  // readable with nothing to read: the end of the input
-  return ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0;
-}
+bool TerminalLost() { return KitInputLost(STDIN_FILENO); }
 
 // Ctrl+Z (or a stop signal from another process): the terminal is given back and the process
 // stops as the shell expects; when it goes on, the whole screen is drawn again. The time spent
