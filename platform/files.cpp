@@ -108,7 +108,10 @@ bool FileTryLock(FileHandle file) { return ::flock(file, LOCK_EX | LOCK_NB) == 0
 
 bool FileTruncate(FileHandle file, int64_t length) { return ::ftruncate(file, off_t(length)) == 0; }
 
-bool FileSync(FileHandle file) { return ::fdatasync(file) == 0; }
+bool FileSync(FileHandle file) {
+  if (InjectedFailure(FileCallKind::Sync)) return false;
+  return ::fdatasync(file) == 0;
+}
 
 bool FileSyncPath(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);

@@ -147,6 +147,6 @@ void SetCriticalErrorPrompt(CriticalErrorPrompt prompt);
 
 // The kinds of file call, and a seam that can make one fail: when set, every call asks it first
 // and fails (with the errno it set) when it returns true. The program leaves it null; the test
-// library's InjectFileFailure (platform/file_failure.h) sets it.
-enum class FileCallKind { Any, Open, Create, Read, Write, Seek, Close, Delete, Rename, Stat };
+// library's InjectFileFailure and CountFileCalls (platform/file_failure.h) set it.
+enum class FileCallKind { Any, Open, Create, Read, Write, Seek, Close, Delete, Rename, Stat, Sync };
 extern bool (*FileFailureSeam)(FileCallKind kind);
