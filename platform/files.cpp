@@ -11,6 +11,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -308,6 +309,15 @@ FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& pre
   ::flock(fd, LOCK_EX | LOCK_NB);  // a new name: nobody else can hold it yet
   path = name.data();
   return fd;
+}
+
+std::string RandomFileName(const std::string& dir, const std::string& prefix) {
+  static const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<size_t> pick(0, sizeof kCharacters - 2);
+  std::string path = dir + prefix;
+  for (int i = 0; i < 6; ++i) path += kCharacters[pick(random)];
+  return path;
 }
 
 std::string CreateUniqueFile(const std::string& dir, const std::string& prefix) {

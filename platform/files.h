@@ -93,6 +93,10 @@ std::string CreateUniqueFile(const std::string& dir, const std::string& prefix =
 // lasts until the file is closed), so that RemoveUnlockedFiles leaves it alone while it is in
 // use. kNoFile on failure, path then empty.
 FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path);
+// A name for a new file in dir: dir, the prefix and six random characters, as the calls above
+// choose them. Nothing is created; FileCreateExclusive makes the file, or fails with EEXIST
+// when the name has been taken.
+std::string RandomFileName(const std::string& dir, const std::string& prefix);
 // Removes the files of dir whose names match pattern (WildcardMatch) that are regular files of
 // this user and that nobody holds locked: what a process killed while writing them left
 // behind. Links, pipes and other users' files are never touched.

@@ -36,6 +36,28 @@ bool GiveMode(FileHandle file, const std::string& replaced) {
   return ::fchmod(file, mode) == 0;
 }
 
+// Makes the partial copy beside the target, new and locked. Its name goes into the run file
+// before the file is made, so that wherever the process dies from then on the next start finds
+// and removes it.
+FileHandle CreatePartialCopy(const std::string& directory, const std::string& target, std::string& temp) {
+  constexpr int kAttempts = 100;  // names already taken before giving up
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temp = RandomFileName(directory, PartialPrefix(target));
+    NotePartialCopy(temp);
+    FileHandle out = FileCreateExclusive(temp);
+    if (out != kNoFile) {
+      FileTryLock(out);  // a new name: nobody else can hold it yet
+      return out;
+    }
+    int error = errno;
+    ForgetPartialCopy(temp);
+    errno = error;
+    if (error != EEXIST) break;
+  }
+  temp.clear();
+  return kNoFile;
+}
+
 // Copies everything from the current position of in to out, through the kernel where it can.
 bool CopyToEnd(FileHandle in, FileHandle out) {
   for (;;) {
@@ -76,9 +98,8 @@ bool CopyFile(const std::string& destination, const std::string& source) {
   // What an earlier copy left when its process was killed; a copy still running holds its lock.
   RemoveUnlockedFiles(directory, std::string(".*") + kPartialMark + "??????");
   std::string temp;
-  FileHandle out = CreateLockedUniqueFile(directory, PartialPrefix(target), temp);
+  FileHandle out = CreatePartialCopy(directory, target, temp);
   if (out == kNoFile) return Fail(in, kNoFile, {});
-  NotePartialCopy(temp);  // removed by the next start if the process dies before the rename
   if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(in, out, temp);
   FileSync(out);  // on the disk before it replaces anything, so a power cut cannot empty both
   bool closed = FileClose(out);
