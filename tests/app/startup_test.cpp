@@ -425,6 +425,70 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
   }
 }
 
+// With a file named on the command line, the offer comes first, while the new empty file is
+// still the working file. Work brought back is not replaced by the named file without
+// "Save changes?": "no" opens the named file, Escape keeps the work, "yes" saves it under the
+// name typed and then opens the named file. Work not brought back asks nothing.
+TEST_F(StartupTest, UnsavedWorkIsOfferedBeforeTheNamedFileWithSaveChangesBetween) {
+  struct Case { const char* name; std::vector<int> keys; bool saveAsked, namedOpened; bool saved; } cases[] = {
+      {"yes, then no", {kKeyEnter, kKeyDown, kKeyEnter}, true, true, false},
+      {"yes, then Escape", {kKeyEnter, kKeyEscape}, true, false, false},
+      {"yes, then yes and a name",
+       {kKeyEnter, kKeyEnter, KitCharKey(U'k'), KitCharKey(U'e'), KitCharKey(U'p'), KitCharKey(U't'), kKeyEnter},
+       true, true, true},
+      {"no", {kKeyDown, kKeyEnter}, false, true, false},
+      {"later", {kKeyDown, kKeyDown, kKeyEnter}, false, true, false},
+  };
+  WriteFileBytes(home / "take.wav", WavPcmFile(11025, 8, 1, 1000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "sonitrek run 1\nworking stkDEADRN-work01\nmodified 1\nend\n";
+    WriteFileBytes(dir / ".stkDEADRN.run", Bytes(text.begin(), text.end()));
+    WriteFileBytes(dir / "stkDEADRN-work01", WavPcmFile(11025, 8, 1, 5512));
+    StartSession();
+    std::string empty = Session.WorkingFilePath;
+    bool offeredFirst = false, askedBetween = false, askedAtAll = false;
+    StepWhenKeysRunOut(c.keys, [&](size_t step) {
+      askedAtAll |= OnScreen("Save changes?");
+      if (step == 0) {
+        offeredFirst = OnScreen("Unsaved work from an earlier run was found (0.50 sec).") &&
+                       Session.WorkingFilePath == empty && Session.FileInfo.sampleCount == 0;
+      }
+      if (step == 1 && c.saveAsked) {
+        askedBetween = OnScreen("Save changes?") && Session.FileInfo.sampleCount == 5512 &&
+                       Session.WorkingFilePath != home / "take.wav";
+      }
+    });
+    Session.DisplayName = home / "take.wav";
+    ShowSplashAndOpenFile();
+    EXPECT_TRUE(offeredFirst);
+    EXPECT_EQ(askedBetween, c.saveAsked);
+    EXPECT_EQ(askedAtAll, c.saveAsked);
+    if (c.namedOpened) {
+      EXPECT_EQ(Session.WorkingFilePath, home / "take.wav");
+      EXPECT_EQ(Session.FileInfo.sampleCount, 1000);
+      EXPECT_EQ(Session.Modified, 0);
+    } else {
+      EXPECT_NE(Session.WorkingFilePath, home / "take.wav");
+      EXPECT_EQ(Session.FileInfo.sampleCount, 5512);
+      EXPECT_EQ(Session.Modified, 1);
+      EXPECT_EQ(Session.DisplayName, "");
+    }
+    EXPECT_EQ(std::filesystem::exists(dir / "kept.wav"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(ReadFileBytes(dir / "kept.wav"), WavPcmFile(11025, 8, 1, 5512));
+    }
+    for (const char* name : {"kept.wav", ".stkDEADRN.run", "stkDEADRN-work01"}) std::filesystem::remove(dir / name);
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = nullptr;
+    ResetSessionState();
+    Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
+    Session.ConfigPath = dir / "dstk.cfg";
+    SetFormat(FileKindWav, 11025, 8, 0);
+    ChangeDirectory(dir.path());
+  }
+}
+
 class DispatchTest : public StartupTest {
  protected:
   void SetUp() override {
