@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # How the program ends, in a real terminal: Ctrl+S and Ctrl+Q are keys, Ctrl+C is File > Exit
-# with its question; SIGTERM, a closed terminal (tmux kill-server) and a terminal lost while
+# with its question on the main screen and Escape in a dialog; SIGTERM, a closed terminal (tmux kill-server) and a terminal lost while
 # hang-ups are ignored end the program without a question but keep the unsaved work, which the
 # next start offers back; two programs in one directory keep to their own files; a file-size
 # limit fails an edit like a full disk; Ctrl+Z suspends and fg brings the screen back with the
@@ -46,17 +46,33 @@ expect_screen "PROGRAM-EXIT=0"
 [ "$(config_size)" = 317 ] || fail "dstk.cfg was not written"
 [ "$(run_names)" = "take.wav" ] || fail "an exit left: $(run_names)"
 
-# Changes and Ctrl+C: "Save changes?"; Escape goes back to work, the first choice saves.
+# Changes and Ctrl+C: "Save changes?"; Escape goes back to work, the first choice saves. In a
+# dialog, and at "Save changes?" itself, Ctrl+C is taken as Escape.
 start_program take.wav
 wait_for " Korvane Sonitrek - take.wav"
 insert_silence 1.00
 wait_for "Duration: 3.00  sec"
+send_keys M-e
+wait_for "║ Insert Silence "
+send_keys i
+wait_for "Seconds:"
+send_keys C-c
+for _ in $(seq 50); do screen | grep -qF "Seconds:" || break; sleep 0.1; done
+screen | grep -qF "Seconds:" && fail "Ctrl+C did not close the dialog"
+screen | grep -qF "Save changes?" && fail "Ctrl+C in the dialog went on to Exit"
+expect_screen "Duration: 3.00  sec"
 send_keys C-\\
 send_keys C-c
 wait_for "Save changes?"
 send_keys Escape
 sleep 0.3
 screen | grep -qF "PROGRAM-EXIT=" && fail "Escape at Save changes? ended the program"
+send_keys C-c
+wait_for "Save changes?"
+send_keys C-c
+for _ in $(seq 50); do screen | grep -qF "Save changes?" || break; sleep 0.1; done
+screen | grep -qF "Save changes?" && fail "Ctrl+C did not close Save changes?"
+screen | grep -qF "PROGRAM-EXIT=" && fail "Ctrl+C at Save changes? ended the program"
 send_keys C-c
 wait_for "Save changes?"
 send_keys Enter

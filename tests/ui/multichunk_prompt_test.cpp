@@ -120,9 +120,9 @@ TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsIsRefusedInPlainW
   EXPECT_TRUE(Session.WorkingFilePath.empty());
 }
 
-// The conversion shows how far it is in the please-wait box, and Escape stops it: the clock
-// moves 60 ms at every look, so the box is brought up to date and keys are read as they would
-// be during a long conversion.
+// The conversion shows how far it is in the please-wait box, and Escape (or Ctrl+C) stops it:
+// the clock moves 60 ms at every look, so the box is brought up to date and keys are read as
+// they would be during a long conversion.
 std::vector<std::string> gProgressRows;
 int64_t gFakeNow = 0;
 int64_t SlowClock() {
@@ -149,13 +149,14 @@ TEST_F(MultiChunkPromptScreenTest, LongConversionsShowThePercentageAndEscapeStop
   SetCopyBufferMemoryLimit(65535);  // blocks of 64 KiB: the conversion takes several steps
   for (const Case& c : cases) {
     WriteFileBytes(c.name, c.bytes);
-    for (bool escape : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (escape ? ", Escape" : ""));
+    for (int stopKey : {0, kKeyEscape, KitCharKey(0x03)}) {  // none, Escape, Ctrl+C
+      bool escape = stopKey != 0;
+      SCOPED_TRACE(std::string(c.what) + (stopKey == kKeyEscape ? ", Escape" : escape ? ", Ctrl+C" : ""));
       ResetSessionState();
       Session.TempDir = dir / "tmp/";
       gProgressRows.clear();
       for (int key : c.answer) KitHeadlessPushKey(key);
-      if (escape) KitHeadlessPushKey(kKeyEscape);
+      if (escape) KitHeadlessPushKey(stopKey);
       KitHeadlessSetOutOfKeys([] { return KitCharKey(U'x'); });  // other keys change nothing
       OpenSoundFile(c.name);
       ASSERT_GE(gProgressRows.size(), 2u);
