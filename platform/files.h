@@ -102,9 +102,10 @@ void RemoveUnlockedFiles(const std::string& dir, const std::string& pattern);
 // in a sticky, world-writable directory is followed only by its owner or when the directory's
 // owner owns it. True when the rule refuses the link to user.
 bool LinkRuleRefuses(uint32_t user, uint32_t linkOwner, uint32_t directoryOwner, uint32_t directoryMode);
-// The first symbolic link on the way to path (path itself or one of its directories) that the
-// rule above refuses to this process's user, so that writing through it would let another user
-// choose which file is replaced; empty when there is none.
+// The first symbolic link met while resolving path (path itself, one of its directories, or
+// any link that one of those leads to, however long the chain) that the rule above refuses to
+// this process's user, so that writing through it would let another user choose which file is
+// replaced; empty when there is none. The link is named where it lies.
 std::string ForeignSharedLink(const std::string& path);
 // True when a file exists at path (links followed) that this user may not replace: its mode
 // gives nobody write permission (0444), or the user has no write access to it.

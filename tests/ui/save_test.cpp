@@ -241,6 +241,36 @@ TEST_F(SaveTest, AnotherUsersLinkInASharedDirectoryIsNeverWrittenThrough) {
   }
 }
 
+TEST_F(SaveTest, AnotherUsersLinkAtTheEndOfTheUsersOwnLinkIsNeverWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  // The user's mine.wav leads to out.wav in a shared directory, which another user planted as
+  // a link to the victim's file; a link of the user's own to a shared directory holding it.
+  std::string shared = home / "shared/";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteFileBytes(home / "victim.wav", kOld);
+  std::string planted = shared + "out.wav";
+  ASSERT_EQ(::symlink((home / "victim.wav").c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::symlink(planted.c_str(), (home / "mine.wav").c_str()), 0);
+  ASSERT_EQ(::symlink(shared.c_str(), (home / "box").c_str()), 0);
+  for (const std::string& saved : {home / "mine.wav", home / "box/out.wav"}) {
+    for (bool usersOwn : {false, true}) {
+      SCOPED_TRACE(saved + (usersOwn ? " copy" : " rename"));
+      std::string working = Working(usersOwn);
+      std::vector<std::string> rows;
+      WatchFor("Not saved", {kKeyEnter}, rows);
+      EXPECT_EQ(SaveToPath(saved), -1);
+      EXPECT_TRUE(OnAnyRow(rows, planted)) << "the message names the planted link";
+      EXPECT_EQ(ReadFileBytes(home / "victim.wav"), kOld);
+      EXPECT_TRUE(std::filesystem::is_symlink(planted));
+      EXPECT_EQ(Session.WorkingFilePath, working);
+      EXPECT_EQ(ReadFileBytes(working), Contents());
+      EXPECT_EQ(Session.Modified, 1);
+    }
+  }
+}
+
 TEST_F(SaveTest, AFileTheUserMadeReadOnlyIsNotReplaced) {
   for (bool usersOwn : {false, true}) {
     SCOPED_TRACE(usersOwn ? "copy" : "rename");
