@@ -111,14 +111,6 @@ bool FileTruncate(FileHandle file, int64_t length) { return ::ftruncate(file, of
 
 bool FileSync(FileHandle file) { return ::fdatasync(file) == 0; }
 
-bool FileSyncPath(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool synced = ::fdatasync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
-
 namespace {
 
 // Repeats a read or write until count bytes have moved, the file ends (0) or it fails; the
@@ -241,6 +233,21 @@ bool FileRename(const std::string& from, const std::string& to) {
 bool IsOwnRegularFile(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool FileOwnedByUser(FileHandle file) {
+  struct stat st;
+  return ::fstat(file, &st) == 0 && st.st_uid == ::geteuid();
+}
+
+bool FileDeleteOwn(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return false;
+  }
+  return FileDelete(path);
 }
 
 uint32_t SavedFileMode(const std::string& path) {

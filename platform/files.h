@@ -36,8 +36,6 @@ bool FileTryLock(FileHandle file);
 bool FileTruncate(FileHandle file, int64_t length);
 // Writes the file's data through to the disk.
 bool FileSync(FileHandle file);
-// The same for the file at path (a bookkeeping call: no prompt, no test hook).
-bool FileSyncPath(const std::string& path);
 
 // Reads up to count bytes (fewer only at the end of the file); -1 on error.
 int64_t FileRead(FileHandle file, void* buffer, int64_t count);
@@ -64,6 +62,12 @@ FileHandle FileUnlinkKeepingData(const std::string& path);
 bool FileShortenTo(FileHandle file, int64_t length);
 // True when path itself (not where a link points) is a regular file of this user.
 bool IsOwnRegularFile(const std::string& path);
+// True when the open file belongs to this process's user.
+bool FileOwnedByUser(FileHandle file);
+// Removes the name (never where a link points) when it is this user's: a file, a link or a
+// pipe. Another user's is left as it is (false, errno EPERM), also for root, whom a shared
+// directory would let remove it; false with errno ENOENT when there is nothing.
+bool FileDeleteOwn(const std::string& path);
 // The permission bits a file saved at path gets: those of the file already there, or those of
 // a newly created file (0666 less the umask) when there is none.
 uint32_t SavedFileMode(const std::string& path);

@@ -12,6 +12,7 @@
 #include "session/session_state.h"
 #include "soundfile/copy_file.h"
 #include "soundfile/paths.h"
+#include "soundfile/temp_files.h"
 #include "ui/messages.h"
 #include "ui/status_panel.h"
 
@@ -63,7 +64,12 @@ int MoveWorkingFileTo(const std::string& path) {
   SessionState& s = Session;
   std::string target = ReplacedPath(path);
   uint32_t mode = SavedFileMode(target);
-  FileSyncPath(s.WorkingFilePath);  // on the disk before it replaces the old file
+  // The rename would move whatever stands at the temporary file's name, a link or a pipe put
+  // there included, into the user's place: only the program's own file goes.
+  FileHandle own = FileOpenRead(s.WorkingFilePath, LinkRuleFor(s.WorkingFilePath));
+  if (own == kNoFile) return SaveFailed();
+  FileSync(own);  // on the disk before it replaces the old file
+  FileClose(own);
   if (FileRename(s.WorkingFilePath, target)) {
     FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
   } else {

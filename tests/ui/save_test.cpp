@@ -271,6 +271,41 @@ TEST_F(SaveTest, AnotherUsersLinkAtTheEndOfTheUsersOwnLinkIsNeverWrittenThrough)
   }
 }
 
+// A link put at the name of the program's own temporary working file is neither copied
+// through nor moved into the user's place; the user's own file opened in place may be a link
+// of the user's, and is saved from as usual.
+TEST_F(SaveTest, ALinkAtTheTemporaryWorkingFilesNameIsNeverSaved) {
+  const Bytes other = {'o', 't', 'h', 'e', 'r'};
+  for (bool acrossFileSystems : {false, true}) {
+    SCOPED_TRACE(acrossFileSystems ? "copy" : "rename");
+    WriteFileBytes(home / "old.wav", kOld);
+    WriteFileBytes(home / "elsewhere.wav", other);
+    std::string working = Working(false);
+    ASSERT_EQ(std::remove(working.c_str()), 0);
+    ASSERT_EQ(::symlink((home / "elsewhere.wav").c_str(), working.c_str()), 0);
+    if (acrossFileSystems) InjectFileFailure(EXDEV, FileCallKind::Rename);
+    std::vector<std::string> rows;
+    WatchFor("Not a regular file", {kKeyEnter}, rows);
+    EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
+    ClearFileFailure();
+    EXPECT_TRUE(OnAnyRow(rows, "Not a regular file (a link, pipe or device)"));
+    EXPECT_FALSE(std::filesystem::is_symlink(home / "old.wav"));
+    EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
+    EXPECT_EQ(ReadFileBytes(home / "elsewhere.wav"), other);
+    EXPECT_TRUE(std::filesystem::is_symlink(working));
+    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(Session.Modified, 1);
+    std::remove(working.c_str());
+  }
+  // The user's own take.wav is the user's link to real.wav: Save As copies what it leads to.
+  std::string own = Working(true);
+  ASSERT_EQ(std::rename(own.c_str(), (home / "real.wav").c_str()), 0);
+  ASSERT_EQ(::symlink((home / "real.wav").c_str(), own.c_str()), 0);
+  EXPECT_EQ(SaveToPath(home / "copy.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "copy.wav"), Contents());
+  EXPECT_EQ(ReadFileBytes(home / "real.wav"), Contents());
+}
+
 TEST_F(SaveTest, AFileTheUserMadeReadOnlyIsNotReplaced) {
   for (bool usersOwn : {false, true}) {
     SCOPED_TRACE(usersOwn ? "copy" : "rename");
