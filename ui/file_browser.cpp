@@ -189,7 +189,7 @@ bool TakeTypedName(Browser& b, std::string& pattern) {
       typed = WithSlash(typed) + NamePart(b.listed);
     }
     accepted = IsPattern(typed) || FileExists(typed);
-    if (!accepted && !Session.CriticalAbort) ShowMessage(" Cannot find " + typed + " ");
+    if (!accepted && !Session.CriticalAbort) ReportNoFileToOpen(typed);
   }
   if (!accepted) {
     b.buffer = pattern;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
+#include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "session/error_codes.h"
 
@@ -154,4 +156,14 @@ void ReportError(int code) {
   std::string text;
   if (!ErrorTextFor(code, text)) return;
   ShowMessage(text);
+}
+
+void ReportNoFileToOpen(const std::string& path) {
+  FileStatus status = StatPath(path);
+  if (status.exists && !status.isRegular && !status.isDirectory) {
+    errno = kNotRegularFile;
+    ReportError(ErrSystem);
+    return;
+  }
+  ShowMessage(" Cannot find " + path + " ");
 }

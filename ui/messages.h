@@ -25,3 +25,8 @@ void ShowPleaseWait(bool on, const std::string& text = " Please wait... ");
 // Shows the text of an ErrorCode in a message box; codes 0 and outside 1..29 show nothing,
 // except the program's own codes from 40 on (error_codes.h).
 void ReportError(int code);
+
+// Tells why a file named to be opened is not taken: " Cannot find PATH " when there is no file
+// of that name, the text for what is not a regular file (ErrSystem) when a pipe, socket or
+// device stands there (never opened, so never waited on).
+void ReportNoFileToOpen(const std::string& path);

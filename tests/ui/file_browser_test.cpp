@@ -2,6 +2,8 @@
 #include "ui/file_browser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -237,6 +239,29 @@ TEST_F(FileBrowserTest, ATypedRelativeNameIsChosenInTheCurrentDirectory) {
   EXPECT_EQ(FileBrowser(pattern), 1);
   EXPECT_EQ(pattern, dir / "sub/take2.voc");
   EXPECT_EQ(CurrentDirectory(), dir / "sub/");
+}
+
+// A pipe (or a link to one) typed by name is there but is no file: it is never opened, so never
+// waited on, and the user is told what it is rather than that it cannot be found.
+TEST_F(FileBrowserTest, APipeTypedByNameIsNamedForWhatItIs) {
+  Make({"a.wav"});
+  ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((dir / "pipe.wav").c_str(), (dir / "link.wav").c_str()), 0);
+  for (const char* name : {"pipe.wav", "link.wav"}) {
+    SCOPED_TRACE(name);
+    std::string pattern = dir / "*.WAV";
+    std::vector<int> keys = TypedKeys(name) + std::vector<int>{kEnter};
+    size_t message = keys.size();
+    keys = keys + std::vector<int>{kEnter};  // Ok
+    size_t restored = keys.size();
+    KeySteps steps(keys);
+    EXPECT_EQ(FileBrowser(pattern), 0);
+    ASSERT_EQ(steps.shots().size(), keys.size() + 1);
+    EXPECT_TRUE(steps.shots()[message].Shows("Not a regular file (a link, pipe or device)"));
+    EXPECT_FALSE(steps.shots()[message].Shows("Cannot find"));
+    EXPECT_EQ(NameField(steps.shots()[restored]), Shown(dir / "*.WAV"));
+    EXPECT_EQ(Files(steps.shots()[restored]), (std::vector<std::string>{" a.wav"}));
+  }
 }
 
 TEST_F(FileBrowserTest, ATypedDirectoryIsGoneIntoWithTheSamePattern) {
