@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "audio/transport.h"
-#include "platform/file_failure.h"
 #include "session/error_codes.h"
 #include "support/sound_fixtures.h"
 #include "ui/save.h"
