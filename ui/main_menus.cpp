@@ -25,16 +25,16 @@ int StoreMenuCommand(int value) {
 struct Menu {
   PullDown which;
   const char* title;
-  int col;  // of the title on the bar; the pull-down hangs under it
-  int rows, cols;
+  int col;   // of the title on the bar; the pull-down hangs under it
+  int cols;  // its rows are its items in the command table
   uint8_t frameAttr;
 };
 
 constexpr Menu kMenus[] = {
-    {PullDown::File, "@p[0,6]@f{c1}b[ File ]", 6, 6, 12, 0x08},
-    {PullDown::Edit, "@p[0,22]@f{c2}b[ Edit ]", 22, 11, 18, 0x08},
-    {PullDown::Transforms, "@p[0,37]@fb[ Transforms ]", 37, 3, 15, 0x70},
-    {PullDown::Options, "@p[0,54]@fb[ Options ]", 54, 3, 16, 0x70},
+    {PullDown::File, "@p[0,6]@f{c1}b[ File ]", 6, 12, 0x08},
+    {PullDown::Edit, "@p[0,22]@f{c2}b[ Edit ]", 22, 18, 0x08},
+    {PullDown::Transforms, "@p[0,37]@fb[ Transforms ]", 37, 15, 0x70},
+    {PullDown::Options, "@p[0,54]@fb[ Options ]", 54, 16, 0x70},
 };
 
 // The item's markup at its row: its label with the hot key, the checked ones as they stand.
@@ -46,7 +46,9 @@ std::string ItemMarkup(const CommandEntry& entry, int row) {
 }
 
 KitWindow* CreatePullDown(const Menu& menu) {
-  KitWindow* w = KitCreateWindow(1, kBarCol + menu.col, menu.rows, menu.cols, kPullDownAttr, kSelectedAttr,
+  int rows = 0;
+  for (const CommandEntry& entry : CommandTable()) rows += entry.menu == menu.which ? 1 : 0;
+  KitWindow* w = KitCreateWindow(1, kBarCol + menu.col, rows, menu.cols, kPullDownAttr, kSelectedAttr,
                                  KitBorder::Double);
   KitSetBorderAttr(w, menu.frameAttr);
   int row = 0;

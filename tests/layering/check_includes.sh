@@ -5,7 +5,7 @@
 #
 #   platform/   (files, clock, kit, sound)          0
 #   session/, soundfile/   (session and formats)    1
-#   audio/, edit/   (the engine)                    2
+#   audio/, edit/   (the engine; edit/ uses audio/)  2
 #   ui/                                             3
 #   app/                                            4
 #
@@ -44,8 +44,12 @@ while IFS= read -r file; do
   while IFS= read -r line; do
     number="${line%%:*}"
     header="${line#*:}"
-    header="${header#*\"}"
-    header="${header%%\"*}"
+    header="${header#*[\"<]}"
+    header="${header%%[\">]*}"
+    if [[ "$header" == ../* || "$header" == */../* ]]; then
+      fail "$file:$number includes \"$header\" by a relative path; name headers from the top of the tree"
+      continue
+    fi
     target="${header%%/*}"
     wanted=$(rank "$target")
     [ "$wanted" -lt 0 ] && continue
@@ -61,10 +65,14 @@ while IFS= read -r file; do
     if formats_core "$header" && { [[ "$file" == platform/sound/* ]] || formats_core "$file"; }; then
       continue
     fi
+    if [[ "$dir" == audio && "$target" == edit ]]; then
+      fail "$file:$number includes \"$header\": the transport (audio/) is below the edits (edit/), which use it"
+      continue
+    fi
     if [ "$wanted" -gt "$own" ]; then
       fail "$file:$number includes \"$header\" from a layer above its own ($dir/ may use only layers below it; see ARCHITECTURE.md)"
     fi
-  done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
+  done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$file")
 done < <(find platform session soundfile audio edit ui app -name '*.h' -o -name '*.cpp' | sort)
 
 if [ "$failures" -gt 0 ]; then
