@@ -167,3 +167,24 @@ void ReportNoFileToOpen(const std::string& path) {
   }
   ShowMessage(" Cannot find " + path + " ");
 }
+
+void CommandWaitBox::Show() {
+  ShowPleaseWait(true);
+  up_ = true;
+}
+
+std::function<void()> CommandWaitBox::Starter() {
+  return [this] { Show(); };
+}
+
+bool CommandWaitBox::End(int16_t code) {
+  if (code != 0) ReportError(code);
+  Close();
+  return code == 0;
+}
+
+void CommandWaitBox::Close() {
+  if (!up_) return;
+  ShowPleaseWait(false);
+  up_ = false;
+}
