@@ -2,6 +2,7 @@
 // 2 GiB is written): it is never cut short. Every edit is refused with the reason, the file
 // stays as it was, it plays to its real end, and saving it moves or copies it whole.
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,10 @@ TEST_F(LongFileTest, SaveAsMovesTheWholeFile) {
 // original away): the copy holds every byte, those past the frames a 32-bit count names too.
 // The copy really writes its 2 GiB.
 TEST_F(LongFileTest, SaveAsByCopyKeepsEveryByte) {
+  struct statvfs disk {};
+  if (statvfs(home.path().c_str(), &disk) == 0 && uint64_t(disk.f_bavail) * disk.f_frsize < (uint64_t(6) << 30)) {
+    GTEST_SKIP() << "the copy needs more than 2 GiB of free disk, with room to spare";
+  }
   std::string own = home / "take.wav";
   ASSERT_EQ(std::rename(Session.WorkingFilePath.c_str(), own.c_str()), 0);
   Session.WorkingFilePath = own;
