@@ -120,6 +120,30 @@ TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsIsRefusedInPlainW
   EXPECT_TRUE(Session.WorkingFilePath.empty());
 }
 
+// A 24-bit file at a rate the program cannot play and edit: the refusal names the file's rate
+// and the range, and nothing is converted or loaded.
+TEST_F(MultiChunkPromptScreenTest, AFileWithARateOutOfRangeIsRefusedInPlainWords) {
+  struct Case { uint32_t rate; const char* first; } cases[] = {
+      {2000, "This file's sample rate is 2000 Hz."},
+      {3906, "This file's sample rate is 3906 Hz."},
+      {192001, "This file's sample rate is 192001 Hz."},
+      {384000, "This file's sample rate is 384000 Hz."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    std::string name = dir / "fast.wav";
+    WriteFileBytes(name, WavFile({WavFormatChunk(1, 1, c.rate, 24), RiffChunk("data", Bytes(300, 7))}));
+    std::vector<std::string> seen;
+    LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
+    OpenSoundFile(name);
+    EXPECT_TRUE(Shows(seen, c.first));
+    EXPECT_TRUE(Shows(seen, "Sonitrek plays and edits 3907 to 192000 Hz only."));
+    EXPECT_FALSE(Shows(seen, "convert"));
+    EXPECT_TRUE(Session.WorkingFilePath.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+  }
+}
+
 // The conversion shows how far it is in the please-wait box, and Escape stops it: the clock
 // moves 60 ms at every look, so the box is brought up to date and keys are read as they would
 // be during a long conversion.
