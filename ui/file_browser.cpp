@@ -177,12 +177,12 @@ bool ChooseFile(Browser& b, int n) {
   return true;
 }
 
-// The typed text: a pattern is listed, an existing file is chosen, a directory is gone into
-// with the current pattern. Anything else brings back the last accepted pattern. True when a
-// file was chosen.
+// The typed text, without the blanks around it: a pattern is listed, an existing file is
+// chosen, a directory is gone into with the current pattern. Anything else brings back the last
+// accepted pattern. True when a file was chosen.
 bool TakeTypedName(Browser& b, std::string& pattern) {
   b.start = NamePane;
-  std::string typed = b.buffer;
+  std::string typed = TrimmedTypedName(b.buffer);
   bool accepted = false;
   if (MakeFullPath(typed)) {
     if (!IsPattern(typed) && StatPath(typed).isDirectory) {

@@ -155,3 +155,24 @@ void ReportError(int code) {
   if (!ErrorTextFor(code, text)) return;
   ShowMessage(text);
 }
+
+void CommandWaitBox::Show() {
+  ShowPleaseWait(true);
+  up_ = true;
+}
+
+std::function<void()> CommandWaitBox::Starter() {
+  return [this] { Show(); };
+}
+
+bool CommandWaitBox::End(int16_t code) {
+  if (code != 0) ReportError(code);
+  Close();
+  return code == 0;
+}
+
+void CommandWaitBox::Close() {
+  if (!up_) return;
+  ShowPleaseWait(false);
+  up_ = false;
+}

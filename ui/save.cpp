@@ -27,13 +27,6 @@ bool SameLetters(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// The typed text without the blanks around it.
-std::string Trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A failed copy or rename: nothing more to say when a disk prompt was aborted (the user has
 // seen it), otherwise the system's message.
 int SaveFailed() {
@@ -97,7 +90,7 @@ enum class NameAnswer { Save, AskAgain, Cancel };
 // Works out the full path from what was typed and asks before replacing an existing file.
 NameAnswer CheckTypedName() {
   SessionState& s = Session;
-  s.DisplayName = Trimmed(s.DisplayName);
+  s.DisplayName = TrimmedTypedName(s.DisplayName);
   bool named = !NamePart(s.DisplayName).empty();  // not empty, not a bare directory
   if (named && !HasExtension(s.DisplayName)) s.DisplayName += std::string(".") + ExtensionOf(s.CurrentFormat.fileKind);
   bool valid = MakeFullPath(s.DisplayName);

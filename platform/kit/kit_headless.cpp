@@ -29,6 +29,7 @@ class HeadlessBackend : public KitBackend {
   int framesShown = 0;
   int emptyReads = 0;
   std::function<int()> outOfKeys;
+  std::function<void(int)> idleWait;
 
   void Show(const KitGrid& g, const KitCursor& c) override {
     grid = g;
@@ -37,7 +38,11 @@ class HeadlessBackend : public KitBackend {
     ++framesShown;
   }
 
-  int WaitKey(int) override { return Take(true); }
+  int WaitKey(int timeoutMs) override {
+    int key = Take(true);
+    if (key == kKeyNone && idleWait) idleWait(timeoutMs);
+    return key;
+  }
 
   bool KeyWaiting() override {
     while (!script.empty()) {
@@ -156,6 +161,10 @@ int KitHeadlessKeysLeft() {
 
 void KitHeadlessSetOutOfKeys(std::function<int()> source) {
   if (HeadlessBackend* h = Headless()) h->outOfKeys = std::move(source);
+}
+
+void KitHeadlessSetIdleWaitListener(std::function<void(int)> listener) {
+  if (HeadlessBackend* h = Headless()) h->idleWait = std::move(listener);
 }
 
 std::string KitHeadlessText(int row, int col, int cells) {

@@ -29,6 +29,10 @@ int KitHeadlessKeysLeft();  // entries not yet taken
 // What the kit gets when the script is empty (default: Escape). After 10000 keys in a row
 // from an empty script the process aborts, so a test never hangs.
 void KitHeadlessSetOutOfKeys(std::function<int()> source);
+// Called with the wait's timeout (ms) each time a key wait ends without a key (an idle entry
+// of the script, or kKeyNone from the out-of-keys source): a round in which a terminal would
+// have waited that long. A test clock can move on by it.
+void KitHeadlessSetIdleWaitListener(std::function<void(int ms)> listener);
 
 // The grid. Rows and columns are 0-based screen places.
 std::string KitHeadlessRowText(int row);  // the 80 cells of the row as UTF-8

@@ -47,6 +47,8 @@ void MakeFile(const std::string& path, int64_t length) {
 
 class TempFilesTest : public ::testing::Test {
  protected:
+  // Edits of earlier tests in the same process may have left files waiting to be freed.
+  void SetUp() override { FinishDeletingFiles(); }
   void TearDown() override { FinishDeletingFiles(); }
   ScopedTempDir dir;
 };

@@ -11,6 +11,7 @@ FakeDriver* gDriver = nullptr;
 int64_t gNowMs = 0;
 
 FakeDriverCall& Record(const char* op) {
+  if (gDriver->onCall) gDriver->onCall(op);
   gDriver->calls.push_back(FakeDriverCall{});
   gDriver->calls.back().op = op;
   return gDriver->calls.back();

@@ -250,6 +250,35 @@ TEST_F(FileBrowserTest, ATypedDirectoryIsGoneIntoWithTheSamePattern) {
   EXPECT_EQ(CurrentDirectory(), dir / "sub/");
 }
 
+TEST_F(FileBrowserTest, BlanksAroundATypedNameAreDropped) {
+  Make({"take.wav", "b.voc", "sub/", "sub/inner.wav"});
+  struct Case {
+    std::string typed;
+    int chosen;                   // what FileBrowser returns
+    std::string pattern;          // the pattern it leaves (the chosen file's path when chosen)
+    std::string directory;        // the current directory afterwards
+    std::vector<std::string> files;  // the Files list the last pass showed
+  } cases[] = {
+      {"  take.wav  ", 1, dir / "take.wav", dir.path(), {}},
+      {" " + dir / "take.wav" + " ", 1, dir / "take.wav", dir.path(), {}},
+      {"  sub ", 0, dir / "sub/*.WAV", dir / "sub/", {" inner.wav"}},
+      {"   *.VOC  ", 0, dir / "*.VOC", dir.path(), {" b.voc"}},
+  };
+  for (const Case& c : cases) {
+    ChangeDirectory(dir.path());
+    std::string pattern = dir / "*.WAV";
+    KeySteps steps(TypedKeys(c.typed) + std::vector<int>{kEnter});
+    EXPECT_EQ(FileBrowser(pattern), c.chosen) << c.typed;
+    EXPECT_EQ(pattern, c.pattern) << c.typed;
+    EXPECT_EQ(CurrentDirectory(), c.directory) << c.typed;
+    for (const ScreenShot& shot : steps.shots()) EXPECT_FALSE(shot.Shows("Cannot find")) << c.typed;
+    if (c.chosen == 0) {
+      EXPECT_EQ(Files(steps.Last()), c.files) << c.typed;
+      EXPECT_EQ(NameField(steps.Last()), Shown(c.pattern)) << c.typed;
+    }
+  }
+}
+
 TEST_F(FileBrowserTest, AListedFileIsChosenWithTheDirectoryItWasListedFrom) {
   Make({"sub/", "sub/inner.wav", "top.wav", "zed.wav"});
   struct Case {
