@@ -26,6 +26,7 @@ class HeadlessBackend : public KitBackend {
   bool tooSmall = false;
   bool redraw = false;
   int paused = 0;
+  int framesShown = 0;
   int emptyReads = 0;
   std::function<int()> outOfKeys;
   std::function<void(int)> idleWait;
@@ -34,6 +35,7 @@ class HeadlessBackend : public KitBackend {
     grid = g;
     cursor = c;
     redraw = false;
+    ++framesShown;
   }
 
   int WaitKey(int timeoutMs) override {
@@ -203,6 +205,11 @@ void KitHeadlessSetMonochrome(bool mono) {
 int KitHeadlessPausedHundredths() {
   HeadlessBackend* h = Headless();
   return h ? h->paused : 0;
+}
+
+int KitHeadlessFramesShown() {
+  HeadlessBackend* h = Headless();
+  return h ? h->framesShown : 0;
 }
 
 void KitHeadlessResize(int rows, int cols) {

@@ -47,5 +47,8 @@ void KitHeadlessSetMonochrome(bool mono);
 // Hundredths of a second KitPause has been asked to wait since the backend was opened (the
 // headless backend does not sleep).
 int KitHeadlessPausedHundredths();
+// How many times the screen has been sent out since the backend was opened (an unchanged screen
+// drawn again counts too).
+int KitHeadlessFramesShown();
 // Pretends the terminal was resized (a size below 80 x 25 shows the too-small notice).
 void KitHeadlessResize(int rows, int cols);

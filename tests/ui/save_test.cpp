@@ -10,10 +10,15 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "edit/open_sound_file.h"
+#include "edit/undo.h"
 #include "platform/file_failure.h"
+#include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
+#include "soundfile/temp_files.h"
 #include "support/shell_fixture.h"
+#include "support/sound_fixtures.h"
 #include "ui/critical_error.h"
 #include "ui/main_screen.h"
 
@@ -606,6 +611,71 @@ TEST_F(SaveAsTest, FirstSaveOfAnImportedCopyAsksForTheNameAndBeforeReplacingTheO
   StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked for a name again"; });
   SaveAction(3);
   EXPECT_EQ(Session.SaveCancelled, 0);
+}
+
+// After a Save As under a new name the document lives under that name. Undo of an edit made
+// before it brings the earlier state back under the new name: a later Save writes there at
+// once, never over the file the document came from. An undo file that is another document (the
+// file open before this one) keeps its own name.
+TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
+  const Bytes otherBytes = PcmWav(1, 11025, 8, Ramp(40, 0x20));
+  const Bytes before = PcmWav(1, 11025, 8, Ramp(50, 0x10));
+  const Bytes edited = PcmWav(1, 11025, 8, Ramp(30, 0x90));
+  // 24 bits: 0x123456 and -2^23, which the import makes 0x1234 and -32768.
+  const Bytes deep = WavFile({WavFormatChunk(1, 1, 8000, 24), RiffChunk("data", {0x56, 0x34, 0x12, 0x00, 0x00, 0x80})});
+  const Bytes deepCopy = PcmWav(1, 8000, 16, {0x34, 0x12, 0x00, 0x80});
+  const std::string other = home / "other.wav", original = home / "a.wav", deepName = home / "deep.wav";
+  const std::string renamed = home / "b.wav";
+  struct Case {
+    const char* what;
+    bool import;  // the document is an imported copy of deep.wav, not a.wav itself
+    bool edit;    // an edit after the open: the undo file is an earlier state of the document
+    std::string undoneName;
+    const Bytes* undoneBytes;  // what a Save after the Undo writes to undoneName
+  } cases[] = {
+      {"a.wav edited, then saved as b.wav", false, true, renamed, &before},
+      {"an imported copy edited, then saved as b.wav", true, true, renamed, &deepCopy},
+      {"a.wav opened after other.wav, then saved as b.wav", false, false, other, &otherBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(other, otherBytes);
+    WriteFileBytes(original, before);
+    WriteFileBytes(deepName, deep);
+    std::filesystem::remove(renamed);
+    Session.WorkingFilePath = other;
+    Session.KeepWorkingFile = 1;
+    Session.DisplayName = other;
+    Session.SaveAsFirst = 0;
+    Session.Modified = 0;
+    OpenQuestions questions;
+    questions.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
+    questions.import = [] { return true; };
+    questions.refuse = [](ImportCheck, const ImportSource&) {};
+    ASSERT_EQ(OpenSoundFileWith(c.import ? deepName : original, questions), ErrNone);
+    ASSERT_EQ(Session.SaveAsFirst, c.import ? 1 : 0);
+    if (c.edit) {
+      std::string copy = CreateTempFile();
+      WriteFileBytes(copy, edited);
+      CommitWorkingCopy(copy);
+    }
+    StepWhenKeysRunOut(Typed(renamed) + std::vector<int>{kKeyEnter}, [](size_t) {});
+    SaveAsAction(3);
+    ASSERT_EQ(Session.DisplayName, renamed);
+    ASSERT_EQ(Session.SaveCancelled, 0);
+
+    ASSERT_TRUE(UndoLastChange());
+    EXPECT_EQ(Session.DisplayName, c.undoneName);
+    EXPECT_EQ(Session.SaveAsFirst, 0);
+    Session.Modified = 1;
+    StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked for a name"; });
+    SaveAction(3);
+    EXPECT_EQ(Session.SaveCancelled, 0);
+    EXPECT_EQ(ReadFileBytes(c.undoneName), *c.undoneBytes);
+    EXPECT_EQ(ReadFileBytes(original), before);
+    EXPECT_EQ(ReadFileBytes(deepName), deep);
+    if (c.undoneName != other) EXPECT_EQ(ReadFileBytes(other), otherBytes);
+  }
 }
 
 }  // namespace
