@@ -9,6 +9,7 @@
 #include "session/screen_events.h"
 #include "soundfile/paths.h"
 #include "soundfile/run_files.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ std::string ReplacedPath(const std::string& destination) {
 
 bool CopyFile(const std::string& destination, const std::string& source) {
   NotifyProgress(true);
-  FileHandle in = FileOpenRead(source);
+  FileHandle in = FileOpenRead(source, LinkRuleFor(source));
   if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
   std::string target = ReplacedPath(destination);
   std::string directory = DirectoryPart(target);

@@ -53,6 +53,8 @@ void Put(std::string& row, uint8_t attr, const std::string& text) {
 }
 
 std::string DbText(double db) {
+  // A peak a hair under full scale (32767 of 32768: -0.0003 dB) reads 0.0 dB, not -0.0.
+  if (db > -0.05) db = 0.0;
   char text[16];
   std::snprintf(text, sizeof text, " %5.1f dB", std::max(db, -99.9));
   return std::isinf(db) ? std::string("  -inf dB") : std::string(text);

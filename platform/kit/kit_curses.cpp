@@ -149,7 +149,8 @@ const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Why the terminal type that TERM names cannot show the screen (a line for the user), empty
-// when it can: it must be known to terminfo and able to place the cursor anywhere.
+// when it can: it must be known to terminfo and able to place the cursor anywhere, which a
+// hardcopy (printing) terminal cannot.
 std::string TerminalTypeUnfit() {
   const char* term = std::getenv("TERM");
   if (!term || !*term) return " The TERM environment variable does not name the terminal type.";
@@ -157,7 +158,10 @@ std::string TerminalTypeUnfit() {
   TERMINAL* before = cur_term;
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    if (cur_term != before) set_curterm(before);
+    // curses refuses a hardcopy type itself (status 1), after it has read and installed the
+    // entry: that entry is given back here.
+    if (cur_term != before) del_curterm(set_curterm(before));
+    if (status == 1) return " The terminal type \"" + shown + "\" (TERM) cannot place the cursor.";
     return " The terminal type \"" + shown + "\" (TERM) is not known on this system.";
   }
   const char* cup = tigetstr("cup");

@@ -3,6 +3,8 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -189,6 +191,23 @@ TEST_F(StartupTest, MissingCommandLineFileIsReportedWithItsFullPath) {
   EXPECT_EQ(Session.DisplayName, "");
   EXPECT_EQ(Session.WorkingFilePath, working);
   EXPECT_LT(KitHeadlessPausedHundredths(), 100);  // no second's pause with a name given
+}
+
+TEST_F(StartupTest, APipeNamedOnTheCommandLineIsNamedForWhatItIs) {
+  StartSession();
+  std::string working = Session.WorkingFilePath;
+  ASSERT_EQ(mkfifo((home / "pipe.wav").c_str(), 0600), 0);
+  Session.DisplayName = home / "pipe.wav";
+  bool told = false, cannotFind = false;
+  LookWhenKeysRunOut([&] {
+    told = OnScreen("Not a regular file (a link, pipe or device)");
+    cannotFind = OnScreen("Cannot find");
+  }, kKeyEnter);
+  ShowSplashAndOpenFile();
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(cannotFind);
+  EXPECT_EQ(Session.DisplayName, "");
+  EXPECT_EQ(Session.WorkingFilePath, working);
 }
 
 TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {

@@ -12,6 +12,7 @@ FakeDriver* gDriver = nullptr;
 std::atomic<int64_t> gNowMs{0};  // read by the recording's writer thread too
 
 FakeDriverCall& Record(const char* op) {
+  if (gDriver->onCall) gDriver->onCall(op);
   gDriver->calls.push_back(FakeDriverCall{});
   gDriver->calls.back().op = op;
   return gDriver->calls.back();
