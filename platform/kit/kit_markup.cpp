@@ -322,7 +322,7 @@ class MarkupPrinter {
 void KitPrint(KitWindow* w, const std::string& markup, const std::vector<KitArg>& args) {
   if (!WindowAlive(w)) return;
   MarkupPrinter(w, markup, args).Run();
-  if (w->shown) MarkDirty();
+  MarkWindowDirty(w);
 }
 
 KitBinding KitTextField(std::string* value, size_t maxLength) {
