@@ -18,7 +18,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -333,11 +335,19 @@ void RecordRun(Row& row, const Outcome& o, int round) {
   if (row.command != nullptr) row.steps.push_back(o.longestStepMs);
 }
 
-void PrintTable(const std::vector<Length>& lengths, int runs) {
-  std::printf("\n44.1 kHz 16-bit stereo WAV; medians of %d interleaved rounds after a warm-up, every run on\n"
-              "a fresh, uncached copy; each command right after a run of its reference (cp or cat, which\n"
-              "thus have more runs); commands timed from the choice to the redrawn screen, plain commands\n"
-              "as whole processes; memory = peak resident set of the process.\n\n", runs);
+// What the files of the runs are on: the disk, or memory (tmpfs), where nothing is ever read from
+// or written to a disk and the figures show the work of the processes alone.
+const char* Medium(const std::string& dir) {
+  struct statfs fs {};
+  return statfs(dir.c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC ? "tmpfs (memory)" : "disk";
+}
+
+void PrintTable(const std::vector<Length>& lengths, int runs, const std::string& dir) {
+  std::printf("\n44.1 kHz 16-bit stereo WAV on %s; medians of %d interleaved rounds after a warm-up,\n"
+              "every run on a fresh copy dropped from the page cache; each command right after a run of\n"
+              "its reference (cp or cat, which thus have more runs); commands timed from the choice to\n"
+              "the redrawn screen, plain commands as whole processes; memory = peak resident set of the\n"
+              "process.\n\n", Medium(dir), runs);
   std::printf("| command | ");
   for (const Length& l : lengths) std::printf("%d min (%.0f MB): s | ratio | MiB | ", l.minutes, double(l.bytes) / 1e6);
   std::printf("target |\n|---|");
@@ -438,8 +448,11 @@ int main(int argc, char** argv) {
     unlink(source.c_str());
     lengths.push_back(std::move(length));
   }
+  if (lengths.empty()) {
+    rmdir(dir.c_str());
+    return 1;
+  }
+  PrintTable(lengths, runs, dir);
   rmdir(dir.c_str());
-  if (lengths.empty()) return 1;
-  PrintTable(lengths, runs);
   return 0;
 }

@@ -1,9 +1,10 @@
 // The overview strip of a 10-minute 44.1 kHz 16-bit stereo WAV (about 106 MB), against
 // `cat FILE > /dev/null` of the same file in the same run (target: at most 2 x), and the time
-// until the strip is complete when its steps run as the program runs them, one step of at most
-// 15 ms in each round of the key wait, a round taking 10 ms more while no key comes (target:
-// 0.3 s). The file is read once beforehand so that every run finds it in the page cache, as
-// the program does after the recording or edit that made it.
+// until the strip is complete when its steps run as the program runs them: the main screen's
+// input loop on the kit's headless backend with the program's key-wait hook, each round of the
+// key wait lasting as long as the kit waits for a key that does not come (target: 0.3 s). The
+// file is read once beforehand so that every run finds it in the page cache, as the program
+// does after the recording or edit that made it. Prints whether each target is met.
 // Run: build/overview_bench [temp-dir]
 #include <unistd.h>
 
@@ -17,16 +18,22 @@
 #include "bench/bench_support.h"
 #include "edit/overview.h"
 #include "platform/files.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/kit_headless.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
+#include "ui/main_screen.h"
 #include "ui/sound_view.h"
+#include "ui/transport_bar.h"
 
 namespace {
 
 constexpr uint32_t kRate = 44100;
 constexpr int32_t kFrames = 600 * kRate;
 constexpr int kRepeats = 5;
+constexpr double kMostTimesCat = 2.0;
+constexpr double kMostSecondsInKeyWaits = 0.3;
 
 // A tone whose level rises over the file, written a block at a time.
 bool WriteSourceFile(const std::string& path) {
@@ -69,17 +76,24 @@ void BuildAtOnce() {
   }
 }
 
-// Steps as the key wait runs them; returns the rounds taken.
+// Steps as the program's key wait runs them: the main screen is built (which starts the
+// overview of the working file) and its input loop waits for a key until the strip is
+// complete, each round sleeping the kit's own wait. Returns the rounds taken.
 int BuildInKeyWaits() {
   ForgetOverview();
-  FollowWorkingFile(kSoundViewCells);
   int rounds = 0;
-  while (OverviewStep(kOverviewStepMs)) {
+  KitHeadlessSetIdleWaitListener([&](int ms) {
     ++rounds;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  });
+  KitHeadlessSetOutOfKeys([] { return CurrentOverview().Complete() ? kKeyEscape : kKeyNone; });
+  BuildMainScreen();
+  RunMainScreen();
+  CloseMainScreen();
   return rounds;
 }
+
+const char* Verdict(bool met) { return met ? "target met" : "target NOT met"; }
 
 }  // namespace
 
@@ -98,6 +112,8 @@ int main(int argc, char** argv) {
   Session.CurrentFormat.bitsPerSample = 16;
   Session.CurrentFormat.stereo = 1;
   ComputeFileInfo(path, Session.FileInfo);
+  KitOpenHeadless();
+  KitSetWaitHook(TransportWaitHook);
   RunCat(path);  // into the page cache
 
   std::vector<double> cat, atOnce, inWaits;
@@ -109,13 +125,18 @@ int main(int argc, char** argv) {
   }
   const Overview& o = CurrentOverview();
   bool complete = o.Complete() && o.frames == kFrames && o.peaks[71] > 32000;
+  double timesCat = Median(atOnce) / Median(cat);
+  double inKeyWaits = Median(inWaits);
   std::printf("overview of %d frames (%.1f MB), 44.1 kHz 16-bit stereo, medians of %d interleaved runs\n", kFrames,
               double(FindFileSize(path)) / 1e6, kRepeats);
   std::printf("  cat FILE > /dev/null          %7.3f s\n", Median(cat));
-  std::printf("  overview, steps back to back  %7.3f s  %.2f x cat (target <= 2)\n", Median(atOnce),
-              Median(atOnce) / Median(cat));
-  std::printf("  overview in the key wait      %7.3f s  in %d rounds (target <= 0.3 s)\n", Median(inWaits), rounds);
+  std::printf("  overview, steps back to back  %7.3f s  %.2f x cat (target <= %.0f x): %s\n", Median(atOnce), timesCat,
+              kMostTimesCat, Verdict(timesCat <= kMostTimesCat));
+  std::printf("  overview in the key wait      %7.3f s  in %d rounds (target <= %.1f s): %s\n", inKeyWaits, rounds,
+              kMostSecondsInKeyWaits, Verdict(inKeyWaits <= kMostSecondsInKeyWaits));
   std::printf("  result %s\n", complete ? "complete" : "INCOMPLETE");
+  KitSetWaitHook({});
+  KitCloseDisplay();
   FileDelete(path);
   rmdir(dir.c_str());
   return complete ? 0 : 1;

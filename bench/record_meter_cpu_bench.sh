@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU of the whole program (sound driver, level meter and screen together, in a real terminal)
 # while it records 44.1 kHz 16-bit stereo, and for comparison while it sits stopped and while
-# Record is armed (the input monitor). Target while recording: under 2 % of a core.
+# Record is armed (the input monitor). Target while recording: under 2 % of a core; the last
+# line says whether it is met.
 #
 #   bench/record_meter_cpu_bench.sh build/sonitrek [seconds]   (default 10 s per phase)
 #
@@ -15,7 +16,17 @@ work="$(mktemp -d)"
 mkdir -p "$work/bin" "$work/run"
 cp "$program" "$work/bin/sonitrek"
 tmux() { command tmux -S "$work/tmux.sock" "$@"; }
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+server=""
+# What this script started, ended by its pid: the program (when File > Exit did not end it),
+# then the tmux server of its own socket.
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+target_percent=2
 
 # A second of 44.1 kHz 16-bit stereo, so that New and Record take that format, and the input:
 # a tone at half of full scale, long enough for every phase.
@@ -44,6 +55,7 @@ measure() {
 
 tmux new-session -d -s bench -x 80 -y 25 -e LANG=C.UTF-8 \
   "cd '$work/run' && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIOFILEIN='$work/input.raw' '$work/bin/sonitrek' '$work/format.wav'"
+server="$(tmux display-message -p -t bench '#{pid}')"
 pid="$(tmux display-message -p -t bench '#{pane_pid}')"
 wait_for " Korvane Sonitrek - format.wav"
 tmux send-keys -t bench M-f
@@ -59,7 +71,8 @@ tmux send-keys -t bench Left Enter
 wait_for " Duration: 0.00  sec    # Samples: 0    File Size: 0 "
 sleep 1
 screen | sed -n 9p | grep -q " dB" || { echo "no meter while recording" >&2; exit 1; }
-echo "recording:      $(measure)"
+recording="$(measure)"
+echo "recording:      $recording"
 tmux send-keys -t bench Right Right Enter
 wait_for "Position: 0.00"
 tmux send-keys -t bench M-f
@@ -68,3 +81,9 @@ tmux send-keys -t bench x
 wait_for "Save changes?"
 tmux send-keys -t bench Down Enter
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+percent="${recording%% *}"
+if awk -v p="$percent" -v t="$target_percent" 'BEGIN { exit !(p < t) }'; then
+  echo "recording with the meter: $percent % of a core (target < $target_percent %): target met"
+else
+  echo "recording with the meter: $percent % of a core (target < $target_percent %): target NOT met"
+fi

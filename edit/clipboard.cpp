@@ -93,6 +93,10 @@ ClipboardRead ReadClipboard(ClipboardHeader& header, int64_t& size) {
     bool none = errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == kNotRegularFile;
     return none ? ClipboardRead::None : ClipboardRead::Failed;
   }
+  if (!FileOwnedByUser(file)) {  // another user's file in a shared temp directory, however well formed
+    FileClose(file);
+    return ClipboardRead::None;
+  }
   uint8_t block[kClipboardHeaderBytes];
   size = FileLength(file);
   int64_t got = FileRead(file, block, kClipboardHeaderBytes);
@@ -128,6 +132,6 @@ bool ReadClipboardHeader(ClipboardHeader& header) {
 void DeleteClipboardFile() {
   if (Session.ClipboardPath.empty()) return;
   int saved = errno;
-  FileDelete(Session.ClipboardPath);
+  FileDeleteOwn(Session.ClipboardPath);
   errno = saved;
 }

@@ -40,18 +40,20 @@ bool ClipboardHeaderFits(const ClipboardHeader& header, int64_t fileSize);
 // Fills ClipboardPath from TempDir when it is empty and TempDir is not.
 void EnsureClipboardPath();
 // Reads the clipboard's header and the file's size. None: there is no clipboard, or what
-// stands at its name is none the program wrote (a link, a pipe, which is never waited on, a
-// file too short or whose header does not fit it); Failed: it could not be read (errno).
+// stands at its name is none the program wrote (a link, a pipe, which is never waited on,
+// another user's file, a file too short or whose header does not fit it); Failed: it could not
+// be read (errno).
 enum class ClipboardRead { Fits, None, Failed };
 ClipboardRead ReadClipboard(ClipboardHeader& header, int64_t& size);
 // The frames a clipboard file of size bytes holds in the working file's layout.
 int32_t ClipboardFramesOfSize(int64_t size);
 // Frames on the clipboard in the working file's layout; -1 when there is no clipboard. 0 or
 // less means the clipboard is empty. Whatever stands at the clipboard's name and is no
-// clipboard the program wrote (a link, a pipe, a file whose header does not fit it) counts as
-// no clipboard; a pipe is never waited on.
+// clipboard the program wrote (a link, a pipe, another user's file, a file whose header does
+// not fit it) counts as no clipboard; a pipe is never waited on.
 int32_t ClipboardFrameCount();
 // True when the clipboard's header could be read and fits the file (as above).
 bool ReadClipboardHeader(ClipboardHeader& header);
-// Removes the clipboard file (a missing one is fine); errno is left as it was.
+// Removes the clipboard file when it is the user's (a missing one is fine; another user's is
+// left alone); errno is left as it was.
 void DeleteClipboardFile();

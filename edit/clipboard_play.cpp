@@ -4,6 +4,7 @@
 #include "platform/sound/kpl.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
+#include "soundfile/temp_files.h"
 
 int16_t PlayClipboard() {
   EnsureClipboardPath();
@@ -15,7 +16,7 @@ int16_t PlayClipboard() {
   SoundFormat format = header.format;
   format.fileKind = FileKindRaw;
   Session.LastDriverResult =
-      KplSetupPlay(MakePlayRequest(Session.ClipboardPath, kClipboardHeaderBytes, 0), format);
+      KplSetupPlay(MakePlayRequest(Session.ClipboardPath, kClipboardHeaderBytes, 0, LinkRuleFor(Session.ClipboardPath)), format);
   if (Session.LastDriverResult == KplOk) Session.LastDriverResult = KplStart();
   return Session.LastDriverResult == KplOk ? ErrNone : ErrDriver;
 }

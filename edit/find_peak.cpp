@@ -11,6 +11,7 @@
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ bool FindPeak(PeakResult& result) {
   PeakScan scan;
   scan.counter = int64_t(range.start) * WorkingChannels();
   Session.LastError = ErrSystem;
-  FileHandle file = FileOpenRead(Session.WorkingFilePath);
+  FileHandle file = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
   if (file == kNoFile) return false;
   int64_t offset = WorkingDataStart() + FrameBytes(range.start);
   bool ok = FileSeek(file, offset) == offset;

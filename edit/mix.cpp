@@ -11,6 +11,7 @@
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ FileHandle OpenReadAt(const std::string& path, int64_t offset, LinkRule links) {
 bool OpenMixFiles(MixFiles& files, int32_t position) {
   files.target = OpenNewCopyAtEnd();
   if (files.target == kNoFile) return false;
-  files.clipboard = OpenReadAt(Session.ClipboardPath, kClipboardHeaderBytes, LinkRule::Refuse);
+  files.clipboard = OpenReadAt(Session.ClipboardPath, kClipboardHeaderBytes, LinkRuleFor(Session.ClipboardPath));
   if (files.clipboard == kNoFile) return false;
   files.workingAt = WorkingDataStart() + FrameBytes(position);
-  files.working = OpenReadAt(Session.WorkingFilePath, files.workingAt, LinkRule::Follow);
+  files.working = OpenReadAt(Session.WorkingFilePath, files.workingAt, LinkRuleFor(Session.WorkingFilePath));
   if (files.working == kNoFile) return false;
   int64_t length = FileLength(files.working);
   // The frames the file holds: neither a VOC terminator nor a WAV pad byte is a sample.

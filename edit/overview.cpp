@@ -9,6 +9,7 @@
 #include "platform/sound/sample_peaks.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void Finish(Build& b) {
 // only during the step.
 void ReadOn(Build& b, int64_t budgetMs) {
   Overview& o = b.overview;
-  FileHandle file = FileOpenRead(b.source.path);
+  FileHandle file = FileOpenRead(b.source.path, LinkRuleFor(b.source.path));
   int64_t offset = b.source.dataStart + b.framesDone * b.source.frameBytes;
   if (file == kNoFile || FileSeek(file, offset) != offset) {
     if (file != kNoFile) FileClose(file);

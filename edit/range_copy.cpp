@@ -11,17 +11,18 @@
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
-// Deletes the old clipboard file and points ClipboardPath at TempDir. A file already at the new
-// place is removed too, so that the exclusive creation below can succeed while never writing
-// through a link someone planted there.
+// Deletes the old clipboard file and points ClipboardPath at TempDir. A file of the user's
+// already at the new place is removed too, so that the exclusive creation below can succeed
+// while never writing through a link planted there; another user's is never removed.
 void PrepareClipboardPath() {
   std::string old = Session.ClipboardPath;
-  if (!old.empty()) FileDelete(old);
+  if (!old.empty()) FileDeleteOwn(old);
   Session.ClipboardPath = Session.TempDir + kClipboardFileName;
-  if (Session.ClipboardPath != old) FileDelete(Session.ClipboardPath);
+  if (Session.ClipboardPath != old) FileDeleteOwn(Session.ClipboardPath);
 }
 
 FileHandle OpenNewClipboard(int32_t start, int32_t end) {
@@ -67,7 +68,7 @@ const std::string& SourcePath(CopySource source) {
 // The source opened read-only and moved to the first byte of frame start.
 FileHandle OpenSourceAt(CopySource source, int32_t start) {
   bool clipboard = source == CopySource::Clipboard;
-  FileHandle file = FileOpenRead(SourcePath(source), clipboard ? LinkRule::Refuse : LinkRule::Follow);
+  FileHandle file = FileOpenRead(SourcePath(source), LinkRuleFor(SourcePath(source)));
   if (file == kNoFile) return kNoFile;
   int64_t offset = (clipboard ? kClipboardHeaderBytes : WorkingDataStart()) + FrameBytes(start);
   if (FileSeek(file, offset) != offset) {

@@ -12,6 +12,7 @@
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
   }
   Session.LastError = ErrSystem;
   bool ok = false;
-  FileHandle in = FileOpenRead(Session.WorkingFilePath);
+  FileHandle in = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
   if (in != kNoFile) {
     FileHandle out = OpenNewCopyAtEnd();
     if (out != kNoFile) {

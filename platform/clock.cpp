@@ -1,14 +1,16 @@
 #include "platform/clock.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace {
-int64_t (*gSource)() = nullptr;
-int64_t gExcluded = 0;
+// Read by the recording's writer thread too.
+std::atomic<int64_t (*)()> gSource{nullptr};
+std::atomic<int64_t> gExcluded{0};
 }
 
 int64_t TickMilliseconds() {
-  if (gSource != nullptr) return gSource();
+  if (auto source = gSource.load()) return source();
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() - gExcluded;
 }

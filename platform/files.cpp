@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -108,14 +110,9 @@ bool FileTryLock(FileHandle file) { return ::flock(file, LOCK_EX | LOCK_NB) == 0
 
 bool FileTruncate(FileHandle file, int64_t length) { return ::ftruncate(file, off_t(length)) == 0; }
 
-bool FileSync(FileHandle file) { return ::fdatasync(file) == 0; }
-
-bool FileSyncPath(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool synced = ::fdatasync(fd) == 0;
-  ::close(fd);
-  return synced;
+bool FileSync(FileHandle file) {
+  if (InjectedFailure(FileCallKind::Sync)) return false;
+  return ::fdatasync(file) == 0;
 }
 
 namespace {
@@ -242,6 +239,21 @@ bool IsOwnRegularFile(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
+bool FileOwnedByUser(FileHandle file) {
+  struct stat st;
+  return ::fstat(file, &st) == 0 && st.st_uid == ::geteuid();
+}
+
+bool FileDeleteOwn(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return false;
+  }
+  return FileDelete(path);
+}
+
 uint32_t SavedFileMode(const std::string& path) {
   struct stat st;
   if (Guarded(FileCallKind::Stat, [&] { return ::stat(path.c_str(), &st); }) == 0) return st.st_mode & 07777;
@@ -307,6 +319,15 @@ FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& pre
   return fd;
 }
 
+std::string RandomFileName(const std::string& dir, const std::string& prefix) {
+  static const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<size_t> pick(0, sizeof kCharacters - 2);
+  std::string path = dir + prefix;
+  for (int i = 0; i < 6; ++i) path += kCharacters[pick(random)];
+  return path;
+}
+
 std::string CreateUniqueFile(const std::string& dir, const std::string& prefix) {
   std::string path;
   FileHandle fd = CreateLockedUniqueFile(dir, prefix, path);
@@ -334,19 +355,74 @@ bool LinkRuleRefuses(uint32_t user, uint32_t linkOwner, uint32_t directoryOwner,
   return shared && linkOwner != user && linkOwner != directoryOwner;
 }
 
-std::string ForeignSharedLink(const std::string& path) {
-  for (size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
-    std::string step = path.substr(0, end);
-    struct stat link, dir;
-    if (!step.empty() && ::lstat(step.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      size_t slash = step.rfind('/');
-      std::string directory = slash == std::string::npos ? "." : step.substr(0, slash + 1);
-      if (::stat(directory.c_str(), &dir) == 0 && LinkRuleRefuses(::geteuid(), link.st_uid, dir.st_uid, dir.st_mode)) {
-        return step;
-      }
-    }
-    if (end == std::string::npos) return {};
+namespace {
+
+// The names of a path, in order, without the empty ones and ".".
+std::vector<std::string> NamesOf(const std::string& path) {
+  std::vector<std::string> names;
+  for (size_t start = 0; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string name = path.substr(start, slash - start);
+    if (!name.empty() && name != ".") names.push_back(name);
+    start = slash + 1;
   }
+  return names;
+}
+
+std::string ReadLinkText(const std::string& path) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  ssize_t got = ::readlink(path.c_str(), buffer.data(), buffer.size());
+  if (got <= 0 || size_t(got) >= buffer.size()) return {};
+  return std::string(buffer.data(), size_t(got));
+}
+
+}  // namespace
+
+// Resolves path one name at a time, as the kernel does, so that every link met is checked
+// where it lies: those spelled in the path and those its links lead to, however long the chain
+// (the user's own link may lead to another user's link in /tmp). The names walked so far never
+// hold a link, so ".." can simply drop the last of them.
+std::string ForeignSharedLink(const std::string& path) {
+  constexpr int kMostLinks = 40;  // the kernel's own limit; past it nothing is followed at all
+  bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> walked;
+  std::vector<std::string> pending = NamesOf(path);
+  std::reverse(pending.begin(), pending.end());  // the next name at the back
+  int links = 0;
+  while (!pending.empty()) {
+    std::string name = pending.back();
+    pending.pop_back();
+    if (name == "..") {
+      if (!walked.empty() && walked.back() != "..") walked.pop_back();
+      else if (!absolute) walked.push_back("..");
+      continue;
+    }
+    std::string directory = absolute ? "/" : "";
+    for (const std::string& w : walked) directory += w + "/";
+    std::string step = directory + name;
+    struct stat st;
+    if (::lstat(step.c_str(), &st) != 0) return {};  // nothing there, so no link further on
+    if (!S_ISLNK(st.st_mode)) {
+      if (!S_ISDIR(st.st_mode) && !pending.empty()) return {};
+      walked.push_back(name);
+      continue;
+    }
+    struct stat dir;
+    if (::stat(directory.empty() ? "." : directory.c_str(), &dir) == 0 &&
+        LinkRuleRefuses(::geteuid(), st.st_uid, dir.st_uid, dir.st_mode)) {
+      return step;
+    }
+    std::string target = ReadLinkText(step);
+    if (++links > kMostLinks || target.empty()) return {};
+    if (target[0] == '/') {
+      absolute = true;
+      walked.clear();
+    }
+    std::vector<std::string> more = NamesOf(target);
+    pending.insert(pending.end(), more.rbegin(), more.rend());
+  }
+  return {};
 }
 
 bool IsReadOnlyFile(const std::string& path) {

@@ -36,8 +36,6 @@ bool FileTryLock(FileHandle file);
 bool FileTruncate(FileHandle file, int64_t length);
 // Writes the file's data through to the disk.
 bool FileSync(FileHandle file);
-// The same for the file at path (a bookkeeping call: no prompt, no test hook).
-bool FileSyncPath(const std::string& path);
 
 // Reads up to count bytes (fewer only at the end of the file); -1 on error.
 int64_t FileRead(FileHandle file, void* buffer, int64_t count);
@@ -64,6 +62,12 @@ FileHandle FileUnlinkKeepingData(const std::string& path);
 bool FileShortenTo(FileHandle file, int64_t length);
 // True when path itself (not where a link points) is a regular file of this user.
 bool IsOwnRegularFile(const std::string& path);
+// True when the open file belongs to this process's user.
+bool FileOwnedByUser(FileHandle file);
+// Removes the name (never where a link points) when it is this user's: a file, a link or a
+// pipe. Another user's is left as it is (false, errno EPERM), also for root, whom a shared
+// directory would let remove it; false with errno ENOENT when there is nothing.
+bool FileDeleteOwn(const std::string& path);
 // The permission bits a file saved at path gets: those of the file already there, or those of
 // a newly created file (0666 less the umask) when there is none.
 uint32_t SavedFileMode(const std::string& path);
@@ -93,6 +97,10 @@ std::string CreateUniqueFile(const std::string& dir, const std::string& prefix =
 // lasts until the file is closed), so that RemoveUnlockedFiles leaves it alone while it is in
 // use. kNoFile on failure, path then empty.
 FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path);
+// A name for a new file in dir: dir, the prefix and six random characters, as the calls above
+// choose them. Nothing is created; FileCreateExclusive makes the file, or fails with EEXIST
+// when the name has been taken.
+std::string RandomFileName(const std::string& dir, const std::string& prefix);
 // Removes the files of dir whose names match pattern (WildcardMatch) that are regular files of
 // this user and that nobody holds locked: what a process killed while writing them left
 // behind. Links, pipes and other users' files are never touched.
@@ -102,9 +110,10 @@ void RemoveUnlockedFiles(const std::string& dir, const std::string& pattern);
 // in a sticky, world-writable directory is followed only by its owner or when the directory's
 // owner owns it. True when the rule refuses the link to user.
 bool LinkRuleRefuses(uint32_t user, uint32_t linkOwner, uint32_t directoryOwner, uint32_t directoryMode);
-// The first symbolic link on the way to path (path itself or one of its directories) that the
-// rule above refuses to this process's user, so that writing through it would let another user
-// choose which file is replaced; empty when there is none.
+// The first symbolic link met while resolving path (path itself, one of its directories, or
+// any link that one of those leads to, however long the chain) that the rule above refuses to
+// this process's user, so that writing through it would let another user choose which file is
+// replaced; empty when there is none. The link is named where it lies.
 std::string ForeignSharedLink(const std::string& path);
 // True when a file exists at path (links followed) that this user may not replace: its mode
 // gives nobody write permission (0444), or the user has no write access to it.
@@ -147,6 +156,6 @@ void SetCriticalErrorPrompt(CriticalErrorPrompt prompt);
 
 // The kinds of file call, and a seam that can make one fail: when set, every call asks it first
 // and fails (with the errno it set) when it returns true. The program leaves it null; the test
-// library's InjectFileFailure (platform/file_failure.h) sets it.
-enum class FileCallKind { Any, Open, Create, Read, Write, Seek, Close, Delete, Rename, Stat };
+// library's InjectFileFailure and CountFileCalls (platform/file_failure.h) set it.
+enum class FileCallKind { Any, Open, Create, Read, Write, Seek, Close, Delete, Rename, Stat, Sync };
 extern bool (*FileFailureSeam)(FileCallKind kind);

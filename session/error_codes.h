@@ -22,7 +22,7 @@ enum ErrorCodeValue : int {
   ErrSelectNothing = 27,
   ErrCorruptFile = 28,
   ErrIncompatibleClipboard = 29,
-  // Codes of this program's own, beyond the table. The last three name the file concerned,
+  // Codes of this program's own, beyond the table. Those from 41 on name the file concerned,
   // kept in Session.LastErrorPath.
   ErrFileTooLong = 40,        // more frames than a 32-bit count describes: play and Save As only
   ErrTempDirUnusable = 41,    // no file can be made in TempDir

@@ -9,6 +9,7 @@
 #include "session/screen_events.h"
 #include "soundfile/paths.h"
 #include "soundfile/run_files.h"
+#include "soundfile/temp_files.h"
 
 namespace {
 
@@ -34,6 +35,28 @@ bool GiveMode(FileHandle file, const std::string& replaced) {
     mode = 0666 & ~mask;
   }
   return ::fchmod(file, mode) == 0;
+}
+
+// Makes the partial copy beside the target, new and locked. Its name goes into the run file
+// before the file is made, so that wherever the process dies from then on the next start finds
+// and removes it.
+FileHandle CreatePartialCopy(const std::string& directory, const std::string& target, std::string& temp) {
+  constexpr int kAttempts = 100;  // names already taken before giving up
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temp = RandomFileName(directory, PartialPrefix(target));
+    NotePartialCopy(temp);
+    FileHandle out = FileCreateExclusive(temp);
+    if (out != kNoFile) {
+      FileTryLock(out);  // a new name: nobody else can hold it yet
+      return out;
+    }
+    int error = errno;
+    ForgetPartialCopy(temp);
+    errno = error;
+    if (error != EEXIST) break;
+  }
+  temp.clear();
+  return kNoFile;
 }
 
 // Copies everything from the current position of in to out, through the kernel where it can.
@@ -68,7 +91,7 @@ std::string ReplacedPath(const std::string& destination) {
 
 bool CopyFile(const std::string& destination, const std::string& source) {
   NotifyProgress(true);
-  FileHandle in = FileOpenRead(source);
+  FileHandle in = FileOpenRead(source, LinkRuleFor(source));
   if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
   std::string target = ReplacedPath(destination);
   std::string directory = DirectoryPart(target);
@@ -76,9 +99,8 @@ bool CopyFile(const std::string& destination, const std::string& source) {
   // What an earlier copy left when its process was killed; a copy still running holds its lock.
   RemoveUnlockedFiles(directory, std::string(".*") + kPartialMark + "??????");
   std::string temp;
-  FileHandle out = CreateLockedUniqueFile(directory, PartialPrefix(target), temp);
+  FileHandle out = CreatePartialCopy(directory, target, temp);
   if (out == kNoFile) return Fail(in, kNoFile, {});
-  NotePartialCopy(temp);  // removed by the next start if the process dies before the rename
   if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(in, out, temp);
   FileSync(out);  // on the disk before it replaces anything, so a power cut cannot empty both
   bool closed = FileClose(out);

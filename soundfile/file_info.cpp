@@ -82,7 +82,8 @@ bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   }
   info.allFrames = FramesFromFileSize(size);
   info.sampleCount = ClampToFrames(info.allFrames);
-  uint64_t rounded = uint64_t(info.sampleCount) + halfHundredth;
+  // The duration of every frame, also of those past the largest count.
+  uint64_t rounded = uint64_t(info.allFrames) + halfHundredth;
   bool silenceCompressed = WorkingIsVoc() && Session.CurrentFormat.compression == CompressionAdpcm4;
   info.seconds = silenceCompressed ? kNoDuration : uint32_t(rounded / rate);
   info.hundredths = uint8_t((rounded % rate) * 100 / rate);

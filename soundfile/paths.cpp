@@ -42,6 +42,12 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string TrimmedTypedName(const std::string& typed) {
+  size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+}
+
 bool ChangeToDirectoryOf(const std::string& path) {
   if (Session.CriticalAbort) return false;
   std::string previous = CurrentDirectory();

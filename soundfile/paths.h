@@ -12,3 +12,6 @@ bool FileExists(const std::string& path);       // true when it opens for readin
 bool RecoverFromCriticalAbort();
 std::string DirectoryPart(const std::string& path);  // up to and including the last "/"
 std::string NamePart(const std::string& path);       // after the last "/"
+// A typed name or path without the blanks before and after it: nobody means to type them,
+// and on Linux they would be part of the name.
+std::string TrimmedTypedName(const std::string& typed);

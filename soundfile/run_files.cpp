@@ -137,10 +137,20 @@ std::vector<std::string> FilesStartingWith(const std::string& dir, const std::st
   return names;
 }
 
-// Deletes the partial copies a run file names, when they are still what a save left.
-void DeletePartials(const std::vector<std::string>& partials) {
-  for (const std::string& path : partials)
-    if (IsOwnRegularFile(path)) FileDelete(path);
+// Deletes the partial copies a run file names, when they are still what a save left. A dead
+// run's copies go only when nobody holds them locked: a name is noted before its file is made,
+// so a run that died in between may name a file another run has made since.
+void DeletePartials(const std::vector<std::string>& partials, bool deadRun) {
+  for (const std::string& path : partials) {
+    if (!deadRun) {
+      if (IsOwnRegularFile(path)) FileDelete(path);
+      continue;
+    }
+    FileHandle file = FileOpenOwnRegular(path);
+    if (file == kNoFile) continue;
+    if (FileTryLock(file)) FileDelete(path);
+    FileClose(file);
+  }
 }
 
 // Deletes the files of run id in dir other than keep.
@@ -245,7 +255,7 @@ void ForgetPartialCopy(const std::string& path) {
 }
 
 void EndRun(bool keepWorkingFile) {
-  DeletePartials(gRun.partials);
+  DeletePartials(gRun.partials, false);
   gRun.partials.clear();
   for (MarkedDir& marked : gRun.dirs) {
     RunState state = CurrentState(marked);
@@ -285,7 +295,7 @@ std::vector<LeftWork> CleanDeadRuns(const std::string& directory) {
       continue;
     }
     RunState state = ParseState(ReadState(file));
-    DeletePartials(state.partials);
+    DeletePartials(state.partials, true);
     bool keep = state.modified && !state.working.empty() && StartsWith(state.working, FilePrefix(id)) &&
                 IsOwnRegularFile(dir + state.working);
     DeleteRunFiles(dir, id, keep ? state.working : "");

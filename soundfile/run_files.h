@@ -23,9 +23,10 @@ std::string RunFilePrefix(const std::string& dir);
 // changed since the last time. Cheap when nothing changed.
 void NoteRunState();
 
-// A save is about to write a partial copy at path (outside the temp directory as a rule); the
-// run file names it until ForgetPartialCopy, so that the next start removes it if the process
-// dies in between.
+// A save is about to make a partial copy at path (outside the temp directory as a rule); the
+// run file names it from before the file exists until ForgetPartialCopy, so that the next start
+// removes it wherever the process dies in between (a dead run's copy only when nobody holds it
+// locked).
 void NotePartialCopy(const std::string& path);
 void ForgetPartialCopy(const std::string& path);
 

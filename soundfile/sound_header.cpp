@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/bytes.h"
+#include "soundfile/voc_blocks.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ bool WriteVocExtendedBlocks(FileHandle file, const SoundFormat& format) {
   uint32_t rate = VocCheckedRate(format.sampleRate);
   uint8_t b[14] = {8};
   PutLE24(b + 1, 4);
-  PutLE16(b + 4, uint16_t(65536 - 256000000u / (rate * uint32_t(format.stereo + 1))));
+  PutLE16(b + 4, ExtendedTimeConstantFor(rate, format.stereo));
   b[6] = uint8_t(format.compression);
   b[7] = uint8_t(format.stereo);
   b[8] = 1;

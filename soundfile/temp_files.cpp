@@ -15,6 +15,14 @@ std::deque<FileHandle> gDeleting;
 
 }  // namespace
 
+LinkRule LinkRuleFor(const std::string& path) {
+  const SessionState& s = Session;
+  bool own = !path.empty() &&
+             (path == s.ClipboardPath || path == s.NewCopyPath || (path == s.WorkingFilePath && s.KeepWorkingFile == 0) ||
+              (path == s.UndoFilePath && s.KeepUndoFile == 0));
+  return own ? LinkRule::Refuse : LinkRule::Follow;
+}
+
 std::string CreateTempFile() {
   std::string dir = Session.TempDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';

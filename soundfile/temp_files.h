@@ -2,6 +2,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
+// How a file of the session is opened by name. The program's own files in the temp directory
+// (a working copy or undo file it made, the new copy, the clipboard) are never reached through
+// a link: other users may write to that directory. Any other file, such as the user's own file
+// opened in place (which may well be the user's own link), is opened as it is named.
+LinkRule LinkRuleFor(const std::string& path);
+
 // A new, empty, uniquely named file of this run in TempDir (see run_files.h); returns its full
 // path, or an empty string when the file could not be made (errno says why; when the directory
 // itself refuses, LastError is ErrTempDirUnusable naming it).

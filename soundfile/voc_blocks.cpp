@@ -1,6 +1,7 @@
 #include "soundfile/voc_blocks.h"
 
 #include "platform/bytes.h"
+#include "soundfile/sound_header.h"
 
 namespace {
 
@@ -41,12 +42,23 @@ int ReadVocBlockHeader(FileHandle file, SoundFormat& format, int32_t& length) {
   } else if (type == 8) {
     uint8_t body[4];  // time constant (u16), pack, mode
     if (!ReadExactly(file, body, sizeof body)) return kVocBlockReadFailed;
-    format.sampleRate = RateFromExtendedTimeConstant(GetLE16(body));
     format.compression = int16_t(int8_t(body[2]));
     format.stereo = int16_t(body[3] & 1);
-    if (format.stereo == 1) format.sampleRate >>= 1;  // the constant counts both channels
+    format.sampleRate = RateOfExtendedBlock(GetLE16(body), format.stereo);
   }
   return type;
+}
+
+uint16_t ExtendedTimeConstantFor(uint32_t rate, int16_t stereo) {
+  return uint16_t(65536 - 256000000u / (rate * uint32_t(stereo + 1)));
+}
+
+uint32_t RateOfExtendedBlock(uint16_t tc, int16_t stereo) {
+  // The constant written for the highest VOC rate gives a little more by the formula (48003 Hz
+  // mono, 48012 stereo), which is outside the range: the file would reopen at 11025 Hz.
+  if (tc == ExtendedTimeConstantFor(kHighestVocRate, stereo)) return kHighestVocRate;
+  uint32_t rate = RateFromExtendedTimeConstant(tc);
+  return stereo == 1 ? rate >> 1 : rate;  // the constant counts both channels
 }
 
 uint32_t RateFromTimeConstant(uint8_t tc) {

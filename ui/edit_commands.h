@@ -1,7 +1,6 @@
 #pragma once
-// The Edit menu's commands. Each handler works on the SelectionRange and the clipboard file,
-// builds a new working copy (except Copy and Select All) and reports its own failure; each
-// returns true when the change was made.
+// The Edit menu's handlers: the please-wait box, the engine's edit (edit/edit_operations.h),
+// the report of its code. Each returns true when the change was made.
 #include <cstdint>
 
 bool Cut();              // selection to the clipboard and out of the file

@@ -177,19 +177,19 @@ bool ChooseFile(Browser& b, int n) {
   return true;
 }
 
-// The typed text: a pattern is listed, an existing file is chosen, a directory is gone into
-// with the current pattern. Anything else brings back the last accepted pattern. True when a
-// file was chosen.
+// The typed text, without the blanks around it: a pattern is listed, an existing file is
+// chosen, a directory is gone into with the current pattern. Anything else brings back the last
+// accepted pattern. True when a file was chosen.
 bool TakeTypedName(Browser& b, std::string& pattern) {
   b.start = NamePane;
-  std::string typed = b.buffer;
+  std::string typed = TrimmedTypedName(b.buffer);
   bool accepted = false;
   if (MakeFullPath(typed)) {
     if (!IsPattern(typed) && StatPath(typed).isDirectory) {
       typed = WithSlash(typed) + NamePart(b.listed);
     }
     accepted = IsPattern(typed) || FileExists(typed);
-    if (!accepted && !Session.CriticalAbort) ShowMessage(" Cannot find " + typed + " ");
+    if (!accepted && !Session.CriticalAbort) ReportNoFileToOpen(typed);
   }
   if (!accepted) {
     b.buffer = pattern;

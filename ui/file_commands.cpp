@@ -39,7 +39,7 @@ class ProgressBox {
     }
     if (now - polledAt_ < kKeyPollMs) return true;
     polledAt_ = now;
-    return !(KitKeyWaiting() && KitReadKey() == kKeyEscape);
+    return !(KitKeyWaiting() && KitCancelKey(KitReadKey()));
   }
 
  private:

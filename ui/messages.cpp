@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
+#include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "session/error_codes.h"
 
@@ -154,4 +156,35 @@ void ReportError(int code) {
   std::string text;
   if (!ErrorTextFor(code, text)) return;
   ShowMessage(text);
+}
+
+void ReportNoFileToOpen(const std::string& path) {
+  FileStatus status = StatPath(path);
+  if (status.exists && !status.isRegular && !status.isDirectory) {
+    errno = kNotRegularFile;
+    ReportError(ErrSystem);
+    return;
+  }
+  ShowMessage(" Cannot find " + path + " ");
+}
+
+void CommandWaitBox::Show() {
+  ShowPleaseWait(true);
+  up_ = true;
+}
+
+std::function<void()> CommandWaitBox::Starter() {
+  return [this] { Show(); };
+}
+
+bool CommandWaitBox::End(int16_t code) {
+  if (code != 0) ReportError(code);
+  Close();
+  return code == 0;
+}
+
+void CommandWaitBox::Close() {
+  if (!up_) return;
+  ShowPleaseWait(false);
+  up_ = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The three pop-ups every command uses to talk to the user, and ReportError.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,3 +27,23 @@ void ShowPleaseWait(bool on, const std::string& text = " Please wait... ");
 // Shows the text of an ErrorCode in a message box; codes 0 and outside 1..29 show nothing,
 // except the program's own codes from 40 on (error_codes.h).
 void ReportError(int code);
+
+// Tells why a file named to be opened is not taken: " Cannot find PATH " when there is no file
+// of that name, the text for what is not a regular file (ErrSystem) when a pipe, socket or
+// device stands there (never opened, so never waited on).
+void ReportNoFileToOpen(const std::string& path);
+
+// The please-wait box of one command that calls the engine. Show puts it up before the call;
+// Starter gives the engine a call that puts it up, for work that begins after the engine's own
+// checks. End reports the engine's code (ErrNone shows nothing) while the box is still up,
+// then takes the box down if it went up; true for ErrNone. Close only takes it down.
+class CommandWaitBox {
+ public:
+  void Show();
+  std::function<void()> Starter();
+  bool End(int16_t code);
+  void Close();
+
+ private:
+  bool up_ = false;
+};

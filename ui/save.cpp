@@ -12,6 +12,7 @@
 #include "session/session_state.h"
 #include "soundfile/copy_file.h"
 #include "soundfile/paths.h"
+#include "soundfile/temp_files.h"
 #include "ui/messages.h"
 #include "ui/status_panel.h"
 
@@ -25,13 +26,6 @@ const char* ExtensionOf(int kind) { return kKindExtensions[kind == 0 ? 0 : 1]; }
 
 bool SameLetters(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-// The typed text without the blanks around it.
-std::string Trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A failed copy or rename: nothing more to say when a disk prompt was aborted (the user has
@@ -63,7 +57,12 @@ int MoveWorkingFileTo(const std::string& path) {
   SessionState& s = Session;
   std::string target = ReplacedPath(path);
   uint32_t mode = SavedFileMode(target);
-  FileSyncPath(s.WorkingFilePath);  // on the disk before it replaces the old file
+  // The rename would move whatever stands at the temporary file's name, a link or a pipe put
+  // there included, into the user's place: only the program's own file goes.
+  FileHandle own = FileOpenRead(s.WorkingFilePath, LinkRuleFor(s.WorkingFilePath));
+  if (own == kNoFile) return SaveFailed();
+  FileSync(own);  // on the disk before it replaces the old file
+  FileClose(own);
   if (FileRename(s.WorkingFilePath, target)) {
     FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
   } else {
@@ -97,7 +96,7 @@ enum class NameAnswer { Save, AskAgain, Cancel };
 // Works out the full path from what was typed and asks before replacing an existing file.
 NameAnswer CheckTypedName() {
   SessionState& s = Session;
-  s.DisplayName = Trimmed(s.DisplayName);
+  s.DisplayName = TrimmedTypedName(s.DisplayName);
   bool named = !NamePart(s.DisplayName).empty();  // not empty, not a bare directory
   if (named && !HasExtension(s.DisplayName)) s.DisplayName += std::string(".") + ExtensionOf(s.CurrentFormat.fileKind);
   bool valid = MakeFullPath(s.DisplayName);

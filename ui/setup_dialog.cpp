@@ -144,9 +144,11 @@ void CloseForm(SetupForm& form) {
 
 bool AskYes(const char* question) { return AskChoice(question, kYesNoChoices) == 1; }
 
-// Ends the directory with "/" and makes it absolute; false (after saying so) when it does not
-// exist, or, for the temp directory, when no file can be made in it.
+// Drops the blanks typed around the directory, ends it with "/" and makes it absolute; false
+// (after saying so) when it does not exist, or, for the temp directory, when no file can be
+// made in it.
 bool AcceptDirectory(std::string& dir, bool mustBeWritable, const char* refusal) {
+  dir = TrimmedTypedName(dir);
   if (!dir.ends_with('/')) dir += '/';
   if (Session.CriticalAbort) return true;
   if (MakeFullPath(dir) && (!mustBeWritable || IsWritableDirectory(dir))) return true;

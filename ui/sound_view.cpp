@@ -105,6 +105,8 @@ bool SameMeter(const MeterState& a, const MeterState& b) {
 }
 
 void PutDb(RowMarkup& row, uint8_t attr, double db) {
+  // A peak a hair under full scale (32767 of 32768: -0.0003 dB) reads 0.0 dB, not -0.0.
+  if (db > -0.05) db = 0.0;
   char text[16];
   if (std::isinf(db)) std::snprintf(text, sizeof text, "  -inf dB");
   else std::snprintf(text, sizeof text, " %5.1f dB", std::max(db, -99.9));

@@ -46,7 +46,7 @@ KitWindow* CreateSplashBox() {
 void OpenCommandLineFile(std::string name) {
   Session.DisplayName.clear();
   if (!MakeFullPath(name) || !FileExists(name)) {
-    ShowMessage(" Cannot find " + name + " ");
+    ReportNoFileToOpen(name);
     return;
   }
   if (Session.CriticalAbort) return;

@@ -1,6 +1,8 @@
 // The status panel (title, duration, size and format of the working file) and the position
 // counter beside its " Position: " label.
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "session/session_state.h"
@@ -41,6 +43,24 @@ const std::string& CounterMarkup() {
   return markup;
 }
 
+constexpr int kDurationLineCol = 4;
+
+// The duration line of the panel. Its gaps narrow where the figures of a very long file would
+// not fit between the panel's edges with them (every frame is counted, not only those a 32-bit
+// count describes).
+std::string DurationLine(const FileInfoRecord& info) {
+  const long seconds = long(info.seconds), hundredths = long(info.hundredths);
+  const long frames = long(info.allFrames), size = long(info.fileSize);
+  char text[160];
+  std::snprintf(text, sizeof text, " Duration: %ld.%02ld  sec    # Samples: %ld    File Size: %ld ", seconds,
+                hundredths, frames, size);
+  if (std::strlen(text) > size_t(kPanelCols - kDurationLineCol)) {
+    std::snprintf(text, sizeof text, " Duration: %ld.%02ld sec  # Samples: %ld  File Size: %ld ", seconds,
+                  hundredths, frames, size);
+  }
+  return text;
+}
+
 }  // namespace
 
 bool NameShowsInTitle(const std::string& name) {
@@ -70,6 +90,7 @@ void UpdateStatusPanel() {
     info.seconds = 0;
     info.hundredths = 0;
     info.sampleCount = 0;
+    info.allFrames = 0;
     info.fileSize = s.CurrentFormat.fileKind == FileKindVoc ? kBareVocSize : kBareWavSize;
   }
   KitWindow* panel = MainWindows.panel;
@@ -78,9 +99,7 @@ void UpdateStatusPanel() {
   if (NameShowsInTitle(s.DisplayName)) title += " - " + NamePart(s.DisplayName);
   KitSetTitle(panel, title);
   bool recording = s.TransportState == TransportRecording;
-  KitPrint(panel, "@p[4,4] Duration: %d.%02d  sec    # Samples: %ld    File Size: %ld ░░░░░░░░░░░░░░░░░░░",
-           {recording ? 0 : int(info.seconds), recording ? 0 : int(info.hundredths),
-            recording ? 0L : long(info.sampleCount), recording ? 0L : long(info.fileSize)});
+  KitPrint(panel, "@p[4,%d]%s░░░░░░░░░░░░░░░░░░░", {kDurationLineCol, DurationLine(recording ? FileInfoRecord{} : info)});
   const SoundFormat& f = s.CurrentFormat;
   KitPrint(panel, "@p[6,30] Sample Rate: %ld Hz %s  %d bit░░░░░░░░░",
            {long(f.sampleRate), f.stereo == 1 ? "Stereo" : "Mono", int(f.bitsPerSample)});

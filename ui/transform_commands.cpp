@@ -1,21 +1,15 @@
 #include "ui/transform_commands.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "audio/transport.h"
-#include "edit/editable_selection.h"
-#include "edit/find_peak.h"
-#include "edit/new_copy.h"
-#include "edit/scaling_pass.h"
+#include "edit/transforms.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
-#include "soundfile/file_info.h"
-#include "ui/main_screen.h"
 #include "ui/messages.h"
+#include "ui/status_panel.h"
 #include "ui/value_entry.h"
 
 namespace {
@@ -27,23 +21,6 @@ constexpr int kTabStop = 8;
 constexpr int32_t kLargestScale = 200;  // hundredths: a factor of 2.00
 
 bool Is8Bit() { return Session.CurrentFormat.bitsPerSample == 8; }
-
-// Reports why the selection cannot be worked on; nothing else has happened yet.
-bool RefuseSelection() {
-  ReportError(Session.LastError);
-  return false;
-}
-
-// The end of Normalize and Scale: a failure is reported while the box is still up, and the
-// partial working copy goes.
-bool EndScaling(bool ok) {
-  if (!ok) {
-    ReportError(Session.LastError);
-    DiscardNewWorkingCopy();
-  }
-  ShowPleaseWait(false);
-  return ok;
-}
 
 // The message box shows a tab as a symbol; the report lines its numbers up at the next tab stop.
 std::string ExpandTabs(const std::string& text) {
@@ -59,21 +36,8 @@ std::string ExpandTabs(const std::string& text) {
   return out;
 }
 
-int32_t LimitFrames(int64_t frames) {
-  return int32_t(std::clamp<int64_t>(frames, INT32_MIN, INT32_MAX));
-}
+}  // namespace
 
-// One second either side of the peak (limited to the file), and the position on it.
-void SelectAroundPeak(int32_t location) {
-  int64_t rate = Session.CurrentFormat.sampleRate;
-  SetRangeStart(LimitFrames(location - rate));
-  SetRangeEnd(LimitFrames(location + rate));
-  SetPlayPosition(location);
-  UpdateCounter();
-  SelectionToSeconds();  // what the range form shows when the screen is painted again
-}
-
-// "Peak value", "Percent of max" and "Location" of the peak.
 std::string PeakReportText(const PeakResult& peak) {
   int value = 0;
   int percent = 0;
@@ -92,42 +56,36 @@ std::string PeakReportText(const PeakResult& peak) {
   return ExpandTabs(text);
 }
 
-}  // namespace
-
 bool FindPeakCommand() {
-  if (!CheckEditableSelection()) return RefuseSelection();
-  ShowPleaseWait(true);
+  CommandWaitBox box;  // put up once the selection has passed its check
   PeakResult peak;
-  bool ok = FindPeak(peak);
-  if (ok) {
+  int16_t code = FindSelectionPeak(peak, box.Starter());
+  if (code == ErrNone) {
     ShowMessage(PeakReportText(peak));
-    SelectAroundPeak(peak.location);
+    UpdateCounter();
+    SelectionToSeconds();  // what the range form shows when the screen is painted again
   }
-  ShowPleaseWait(false);
-  if (!ok) ReportError(Session.LastError);
-  return ok;
+  box.Close();  // a failure of Find Peak is reported once its box is gone
+  if (code != ErrNone) ReportError(code);
+  return code == ErrNone;
 }
 
 bool NormalizeCommand() {
-  if (!CheckEditableSelection()) return RefuseSelection();
-  ShowPleaseWait(true);
-  PeakResult peak;
-  if (!FindPeak(peak)) return EndScaling(false);
-  if (peak.peak == (Is8Bit() ? kSilentPeak8 : 0)) {  // nothing to raise
-    Session.LastError = ErrNormalizeSilence;
-    return EndScaling(false);
-  }
-  return EndScaling(ScaleSelection(Is8Bit() ? kFullScale8 : kFullScale16, peak.peak, true));
+  CommandWaitBox box;
+  return box.End(NormalizeSelection(box.Starter()));
 }
 
 bool ScaleCommand() {
-  if (!CheckEditableSelection()) return RefuseSelection();
+  if (int16_t refusal = CheckScalableSelection(); refusal != ErrNone) {
+    ReportError(refusal);
+    return false;
+  }
   ValueRequest request;
   request.title = "Scale";
   request.label = "Scale Factor";
   request.max = kLargestScale;
   request.min = 0;
   if (AskValue(request) == 0) return false;
-  ShowPleaseWait(true);
-  return EndScaling(ScaleSelection(std::min(request.result, kLargestScale), 100, false));
+  CommandWaitBox box;
+  return box.End(ScaleSelectionBy(request.result, box.Starter()));
 }

@@ -261,7 +261,7 @@ int KitItemCount(KitWindow* w);
 // The window currently running a loop, nullptr outside KitRun.
 KitWindow* KitCurrentWindow();
 
-// The keyboard-wait hook: called at least every 10 ms while the kit waits for a key, and once
+// The keyboard-wait hook: called about every 30 ms while the kit waits for a key, and once
 // at installation. Arguments are reserved (0). A result other than kKeyNone is taken as a
 // key. An empty function removes the hook.
 using KitWaitHook = std::function<int(int, int)>;

@@ -123,14 +123,7 @@ void TakeControlKeys() {
 
 // After a read found nothing: true when the terminal is gone (hung up, closed, or at its end),
 // false when there is just no key yet.
-bool TerminalLost() {
-  struct pollfd input {STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) < 0) return false;  // interrupted: look again next time
-  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
-  if (!(input.revents & POLLIN)) return false;
-  int waiting = 0;  // readable with nothing to read: the end of the input
-  return ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0;
-}
+bool TerminalLost() { return KitInputLost(STDIN_FILENO); }
 
 // Ctrl+Z (or a stop signal from another process): the terminal is given back and the process
 // stops as the shell expects; when it goes on, the whole screen is drawn again. The time spent
@@ -162,7 +155,8 @@ const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Why the terminal type that TERM names cannot show the screen (a line for the user), empty
-// when it can: it must be known to terminfo and able to place the cursor anywhere.
+// when it can: it must be known to terminfo and able to place the cursor anywhere, which a
+// hardcopy (printing) terminal cannot.
 std::string TerminalTypeUnfit() {
   const char* term = std::getenv("TERM");
   if (!term || !*term) return " The TERM environment variable does not name the terminal type.";
@@ -170,7 +164,10 @@ std::string TerminalTypeUnfit() {
   TERMINAL* before = cur_term;
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    if (cur_term != before) set_curterm(before);
+    // curses refuses a hardcopy type itself (status 1), after it has read and installed the
+    // entry: that entry is given back here.
+    if (cur_term != before) del_curterm(set_curterm(before));
+    if (status == 1) return " The terminal type \"" + shown + "\" (TERM) cannot place the cursor.";
     return " The terminal type \"" + shown + "\" (TERM) is not known on this system.";
   }
   const char* cup = tigetstr("cup");

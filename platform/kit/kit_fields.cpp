@@ -158,11 +158,13 @@ std::u32string FieldValueText(const KitItem& item) {
   }
 }
 
-// The first position of a text longer than the field when its end is in view (with the blank
-// after it, as End shows it): the end of a path is the file name.
+// The first position in view when a field is entered: 0 for a text that fits the field (it
+// never scrolls); for a longer one the position that puts its end in view, with the blank after
+// it, as End shows it: the end of a path is the file name.
 int EndViewScroll(const KitItem& item, size_t length) {
   int positions = std::max(1, item.InputCount());
-  return std::max(0, static_cast<int>(length) + 1 - positions);
+  if (static_cast<int>(length) <= positions) return 0;
+  return static_cast<int>(length) + 1 - positions;
 }
 
 void EnterField(KitItem& item) {

@@ -26,16 +26,23 @@ class HeadlessBackend : public KitBackend {
   bool tooSmall = false;
   bool redraw = false;
   int paused = 0;
+  int framesShown = 0;
   int emptyReads = 0;
   std::function<int()> outOfKeys;
+  std::function<void(int)> idleWait;
 
   void Show(const KitGrid& g, const KitCursor& c) override {
     grid = g;
     cursor = c;
     redraw = false;
+    ++framesShown;
   }
 
-  int WaitKey(int) override { return Take(true); }
+  int WaitKey(int timeoutMs) override {
+    int key = Take(true);
+    if (key == kKeyNone && idleWait) idleWait(timeoutMs);
+    return key;
+  }
 
   bool KeyWaiting() override {
     while (!script.empty()) {
@@ -156,6 +163,10 @@ void KitHeadlessSetOutOfKeys(std::function<int()> source) {
   if (HeadlessBackend* h = Headless()) h->outOfKeys = std::move(source);
 }
 
+void KitHeadlessSetIdleWaitListener(std::function<void(int)> listener) {
+  if (HeadlessBackend* h = Headless()) h->idleWait = std::move(listener);
+}
+
 std::string KitHeadlessText(int row, int col, int cells) {
   HeadlessBackend* h = Headless();
   std::string out;
@@ -194,6 +205,11 @@ void KitHeadlessSetMonochrome(bool mono) {
 int KitHeadlessPausedHundredths() {
   HeadlessBackend* h = Headless();
   return h ? h->paused : 0;
+}
+
+int KitHeadlessFramesShown() {
+  HeadlessBackend* h = Headless();
+  return h ? h->framesShown : 0;
 }
 
 void KitHeadlessResize(int rows, int cols) {

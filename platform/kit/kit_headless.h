@@ -29,6 +29,10 @@ int KitHeadlessKeysLeft();  // entries not yet taken
 // What the kit gets when the script is empty (default: Escape). After 10000 keys in a row
 // from an empty script the process aborts, so a test never hangs.
 void KitHeadlessSetOutOfKeys(std::function<int()> source);
+// Called with the wait's timeout (ms) each time a key wait ends without a key (an idle entry
+// of the script, or kKeyNone from the out-of-keys source): a round in which a terminal would
+// have waited that long. A test clock can move on by it.
+void KitHeadlessSetIdleWaitListener(std::function<void(int ms)> listener);
 
 // The grid. Rows and columns are 0-based screen places.
 std::string KitHeadlessRowText(int row);  // the 80 cells of the row as UTF-8
@@ -43,5 +47,8 @@ void KitHeadlessSetMonochrome(bool mono);
 // Hundredths of a second KitPause has been asked to wait since the backend was opened (the
 // headless backend does not sleep).
 int KitHeadlessPausedHundredths();
+// How many times the screen has been sent out since the backend was opened (an unchanged screen
+// drawn again counts too).
+int KitHeadlessFramesShown();
 // Pretends the terminal was resized (a size below 80 x 25 shows the too-small notice).
 void KitHeadlessResize(int rows, int cols);

@@ -202,6 +202,9 @@ int NextKey();
 // the process.
 [[noreturn]] void EndForGoneUser();
 
+// kit_input_lost.cpp: after a read found no key, true when the input fd is gone (hung up,
+// failed, closed or at its end), false when there is just no key yet.
+bool KitInputLost(int fd);
 // kit_curses.cpp: nullptr on failure, with failureDetail set when the terminal is too small.
 std::unique_ptr<KitBackend> OpenCursesBackend(std::string& failureDetail);
 // kit_display.cpp: the locale the kit prints with (UTF-8), and every window, key and cell of

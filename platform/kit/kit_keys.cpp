@@ -28,6 +28,8 @@ int ScanCodeOf(char c) {
 
 }  // namespace
 
+bool KitCancelKey(int key) { return key == kKeyEscape || key == KitCharKey(0x03); }
+
 int KitCharKey(char32_t c) {
   if (c == '\r' || c == '\n') return kKeyEnter;
   if (c == '\t') return kKeyTab;

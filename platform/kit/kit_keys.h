@@ -39,3 +39,7 @@ int KitCharKey(char32_t c);
 int KitAltKey(char letter);
 // The character a key types, or 0 for a key that types none (arrows, Alt+letter, ...).
 char32_t KitKeyChar(int key);
+// True for the keys that cancel: Escape, and Ctrl+C, which every dialog, question and
+// pull-down takes as Escape. (A window's key handler sees keys first: the main screen's gives
+// Ctrl+C its own meaning.)
+bool KitCancelKey(int key);

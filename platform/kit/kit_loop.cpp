@@ -251,7 +251,7 @@ void WindowKey(KitRunFrame& f, KitWindow* w, int key) {
 void Dispatch(KitRunFrame& f, int key) {
   KitWindow* w = KeyWindowOf(f);
   bool inPullDown = f.openPullDown == w;
-  if (key == kKeyEscape) {
+  if (KitCancelKey(key)) {
     if (inPullDown) ClosePullDown(f);
     else End(f, 0, w);
     return;

@@ -32,13 +32,14 @@ Driver gDriver;
 struct RegisteredPath {
   uint32_t ref;
   std::string path;
+  LinkRule links;
 };
 std::deque<RegisteredPath> gPaths;
 uint32_t gNextPathRef = 1;
 
-const std::string* RegisteredPathFor(uint32_t ref) {
+const RegisteredPath* RegisteredPathFor(uint32_t ref) {
   for (const RegisteredPath& entry : gPaths)
-    if (entry.ref == ref) return &entry.path;
+    if (entry.ref == ref) return &entry;
   return nullptr;
 }
 
@@ -85,15 +86,16 @@ int16_t WriteRecordingHeader(FileHandle file, const SoundFormat& format, uint32_
 uint32_t DriverStatus::frames() const { return GetLE32(bytes + 4); }
 int16_t DriverStatus::endResult() const { return int16_t(GetLE16(bytes + 8)); }
 
-PlayRequest MakePlayRequest(const std::string& path, int32_t start, int32_t end) {
-  auto known = std::find_if(gPaths.begin(), gPaths.end(), [&](const RegisteredPath& e) { return e.path == path; });
+PlayRequest MakePlayRequest(const std::string& path, int32_t start, int32_t end, LinkRule links) {
+  auto known = std::find_if(gPaths.begin(), gPaths.end(),
+                            [&](const RegisteredPath& e) { return e.path == path && e.links == links; });
   uint32_t ref = 0;
   if (known != gPaths.end()) {
     ref = known->ref;
   } else {
     if (gPaths.size() == kRegisteredPaths) gPaths.pop_front();
     ref = gNextPathRef++;
-    gPaths.push_back({ref, path});
+    gPaths.push_back({ref, path, links});
   }
   return PlayRequest{ref, start, end};
 }
@@ -177,11 +179,11 @@ int16_t KplGetFileFormat(const std::string& path, SoundFormat& format) {
 int16_t KplSetupPlay(const PlayRequest& request, const SoundFormat& format) {
   if (!gDriver.open) return KplNotOpen;
   if (Recording()) return KplBusy;
-  const std::string* path = RegisteredPathFor(request.pathRef);
-  if (path == nullptr) return KplDiskFileError;
+  const RegisteredPath* registered = RegisteredPathFor(request.pathRef);
+  if (registered == nullptr) return KplDiskFileError;
   DropTransfer();
   std::unique_ptr<kpl::PlaySource> source;
-  int16_t result = kpl::OpenPlaySource(*path, request, format, source);
+  int16_t result = kpl::OpenPlaySource(registered->path, registered->links, request, format, source);
   if (result != KplOk) return result;
   gDriver.transfer = std::make_unique<kpl::PlayTransfer>(std::move(source));
   return KplOk;

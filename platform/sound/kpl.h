@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/sound/kpl_types.h"
 #include "platform/sound/sound_format.h"
 
-// Fills a request for the given path; the driver keeps its own copy of the path text. The last
-// 32 distinct paths stay registered; a request naming a path that has since left answers -306.
-PlayRequest MakePlayRequest(const std::string& path, int32_t start, int32_t end);
+// Fills a request for the given path; the driver keeps its own copy of the path text, and opens
+// the file by the link rule given with it. The last 32 distinct paths stay registered; a
+// request naming a path that has since left answers -306.
+PlayRequest MakePlayRequest(const std::string& path, int32_t start, int32_t end, LinkRule links = LinkRule::Follow);
 
 // Always 0: the driver is part of the program.
 int16_t KplInstallCheck();

@@ -110,9 +110,9 @@ int16_t OpenWavSource(FileHandle file, const FileLayout& layout, const PlayReque
 
 }  // namespace
 
-int16_t OpenPlaySource(const std::string& path, const PlayRequest& request,
+int16_t OpenPlaySource(const std::string& path, LinkRule links, const PlayRequest& request,
                        const SoundFormat& format, std::unique_ptr<PlaySource>& source) {
-  FileHandle file = FileOpenRead(path);
+  FileHandle file = FileOpenRead(path, links);
   if (file == kNoFile) return -306;
   int16_t result = 0;
   if (format.fileKind == FileKindRaw) {

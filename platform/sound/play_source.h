@@ -30,9 +30,10 @@ class PlaySource {
   DeviceFormat format_;
 };
 
-// Opens the source for a play request: 0, -306 (missing or unreadable file), -305 (neither VOC
-// nor WAV), -304 (an encoding or a kind 2 format the driver cannot play).
-int16_t OpenPlaySource(const std::string& path, const PlayRequest& request,
+// Opens the source for a play request, the file by the link rule given: 0, -306 (missing or
+// unreadable file, or one the rule refuses), -305 (neither VOC nor WAV), -304 (an encoding or a
+// kind 2 format the driver cannot play).
+int16_t OpenPlaySource(const std::string& path, LinkRule links, const PlayRequest& request,
                        const SoundFormat& format, std::unique_ptr<PlaySource>& source);
 
 }  // namespace kpl

@@ -1,10 +1,10 @@
 #include "platform/sound/record_transfer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/clock.h"
 #include "soundfile/sound_header.h"
 
 namespace kpl {
@@ -12,7 +12,7 @@ namespace kpl {
 namespace {
 
 constexpr size_t kWriteChunkBytes = 65536;
-constexpr auto kSyncInterval = std::chrono::seconds(2);
+constexpr int64_t kSyncIntervalMs = 2000;  // on the tick clock: time stopped is not counted
 // A VOC sound block's 24-bit length counts its data and 2 parameter bytes; the RIFF size of a
 // WAV file counts everything but its first 8 bytes.
 constexpr int64_t kVocMaxDataBytes = 0xFFFFFF - 2;
@@ -45,6 +45,7 @@ int16_t RecordTransfer::Start() {
     endResult_ = KplDiskFileError;
     return KplDiskFileError;
   }
+  lastSyncMs_ = TickMilliseconds();
   int16_t result = StartDevice(format_, true, Callback, kActivityRecording);
   if (result == KplOk) writer_ = std::thread(&RecordTransfer::Write, this);
   return result;
@@ -116,10 +117,10 @@ bool RecordTransfer::KeepFileValid() {
   }
   if (!patched || FileSeek(file_, headerBytes_ + dataBytes_) < 0) return false;
   describedBytes_ = dataBytes_;
-  auto now = std::chrono::steady_clock::now();
-  if (now - lastSync_ >= kSyncInterval) {
+  int64_t now = TickMilliseconds();
+  if (now - lastSyncMs_ >= kSyncIntervalMs) {
     FileSync(file_);
-    lastSync_ = now;
+    lastSyncMs_ = now;
   }
   return true;
 }

@@ -4,7 +4,7 @@
 // itself when a write fails (disk full), the ring overflows (the disk cannot keep up) or the
 // file reaches the largest size its header can describe. The header's lengths are brought up to
 // date after every write, so the file is a complete one whenever the process ends.
-#include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "platform/files.h"
@@ -41,7 +41,7 @@ class RecordTransfer : public Transfer {
   int64_t dataBytes_ = 0;  // written behind the header (the writer's, then Stop's after join)
   int64_t describedBytes_ = 0;  // what the header's lengths last said
   uint8_t wavHeader_[44] = {};  // a WAV file's header as written, its lengths patched
-  std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
+  int64_t lastSyncMs_ = 0;  // the tick clock at the last sync (or the start)
 };
 
 }  // namespace kpl

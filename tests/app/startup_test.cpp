@@ -3,6 +3,8 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
+#include "support/fake_driver.h"
 #include "support/shell_fixture.h"
 #include "support/voc_fixtures.h"
 #include "ui/critical_error.h"
@@ -190,6 +193,23 @@ TEST_F(StartupTest, MissingCommandLineFileIsReportedWithItsFullPath) {
   EXPECT_LT(KitHeadlessPausedHundredths(), 100);  // no second's pause with a name given
 }
 
+TEST_F(StartupTest, APipeNamedOnTheCommandLineIsNamedForWhatItIs) {
+  StartSession();
+  std::string working = Session.WorkingFilePath;
+  ASSERT_EQ(mkfifo((home / "pipe.wav").c_str(), 0600), 0);
+  Session.DisplayName = home / "pipe.wav";
+  bool told = false, cannotFind = false;
+  LookWhenKeysRunOut([&] {
+    told = OnScreen("Not a regular file (a link, pipe or device)");
+    cannotFind = OnScreen("Cannot find");
+  }, kKeyEnter);
+  ShowSplashAndOpenFile();
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(cannotFind);
+  EXPECT_EQ(Session.DisplayName, "");
+  EXPECT_EQ(Session.WorkingFilePath, working);
+}
+
 TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {
   WriteFileBytes(home / "take.wav", WavPcmFile(22050, 16, 2, 4000));
   StartSession();
@@ -343,6 +363,32 @@ TEST_F(ShutdownTest, AGoneUserLeavesOnlyTheUnsavedWorkingFile) {
   }
 }
 
+// The user gone while the transport runs: the recording or playback is stopped the way Stop
+// stops it, through the driver, and the transport stands still; the unsaved work stays.
+TEST_F(ShutdownTest, AGoneUserStopsTheRunningTransport) {
+  for (uint8_t state : {TransportRecording, TransportPlaying}) {
+    SCOPED_TRACE(state == TransportRecording ? "recording" : "playing");
+    FakeDriver driver;
+    Session.DriverPresent = 1;
+    Session.TempDir = dir.path();
+    Session.WorkingFilePath = CreateTempFile();
+    Session.UndoFilePath = CreateTempFile();
+    WriteFileBytes(Session.WorkingFilePath, WavPcmFile(11025, 8, 1, 5513));
+    Session.KeepWorkingFile = Session.KeepUndoFile = 0;
+    Session.Modified = 1;
+    Session.TransportState = state;
+    ShutdownForGoneUser();
+    EXPECT_EQ(driver.Ops(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(Session.TransportState, TransportStopped);
+    EXPECT_FALSE(KitDisplayOpen());
+    std::vector<LeftWork> left = CleanDeadRuns(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, Session.WorkingFilePath);
+    DiscardLeftWork(left[0]);
+    KitOpenHeadless();
+  }
+}
+
 // Work a dead run left is offered after the splash: "yes" makes it the working file, unsaved and
 // without a name; "no" deletes it; "later" and Escape keep it for the next start.
 TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
@@ -395,6 +441,70 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
     Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
     Session.ConfigPath = dir / "dstk.cfg";
     SetFormat(FileKindWav, 11025, 8, 0);
+  }
+}
+
+// With a file named on the command line, the offer comes first, while the new empty file is
+// still the working file. Work brought back is not replaced by the named file without
+// "Save changes?": "no" opens the named file, Escape keeps the work, "yes" saves it under the
+// name typed and then opens the named file. Work not brought back asks nothing.
+TEST_F(StartupTest, UnsavedWorkIsOfferedBeforeTheNamedFileWithSaveChangesBetween) {
+  struct Case { const char* name; std::vector<int> keys; bool saveAsked, namedOpened; bool saved; } cases[] = {
+      {"yes, then no", {kKeyEnter, kKeyDown, kKeyEnter}, true, true, false},
+      {"yes, then Escape", {kKeyEnter, kKeyEscape}, true, false, false},
+      {"yes, then yes and a name",
+       {kKeyEnter, kKeyEnter, KitCharKey(U'k'), KitCharKey(U'e'), KitCharKey(U'p'), KitCharKey(U't'), kKeyEnter},
+       true, true, true},
+      {"no", {kKeyDown, kKeyEnter}, false, true, false},
+      {"later", {kKeyDown, kKeyDown, kKeyEnter}, false, true, false},
+  };
+  WriteFileBytes(home / "take.wav", WavPcmFile(11025, 8, 1, 1000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "sonitrek run 1\nworking stkDEADRN-work01\nmodified 1\nend\n";
+    WriteFileBytes(dir / ".stkDEADRN.run", Bytes(text.begin(), text.end()));
+    WriteFileBytes(dir / "stkDEADRN-work01", WavPcmFile(11025, 8, 1, 5512));
+    StartSession();
+    std::string empty = Session.WorkingFilePath;
+    bool offeredFirst = false, askedBetween = false, askedAtAll = false;
+    StepWhenKeysRunOut(c.keys, [&](size_t step) {
+      askedAtAll |= OnScreen("Save changes?");
+      if (step == 0) {
+        offeredFirst = OnScreen("Unsaved work from an earlier run was found (0.50 sec).") &&
+                       Session.WorkingFilePath == empty && Session.FileInfo.sampleCount == 0;
+      }
+      if (step == 1 && c.saveAsked) {
+        askedBetween = OnScreen("Save changes?") && Session.FileInfo.sampleCount == 5512 &&
+                       Session.WorkingFilePath != home / "take.wav";
+      }
+    });
+    Session.DisplayName = home / "take.wav";
+    ShowSplashAndOpenFile();
+    EXPECT_TRUE(offeredFirst);
+    EXPECT_EQ(askedBetween, c.saveAsked);
+    EXPECT_EQ(askedAtAll, c.saveAsked);
+    if (c.namedOpened) {
+      EXPECT_EQ(Session.WorkingFilePath, home / "take.wav");
+      EXPECT_EQ(Session.FileInfo.sampleCount, 1000);
+      EXPECT_EQ(Session.Modified, 0);
+    } else {
+      EXPECT_NE(Session.WorkingFilePath, home / "take.wav");
+      EXPECT_EQ(Session.FileInfo.sampleCount, 5512);
+      EXPECT_EQ(Session.Modified, 1);
+      EXPECT_EQ(Session.DisplayName, "");
+    }
+    EXPECT_EQ(std::filesystem::exists(dir / "kept.wav"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(ReadFileBytes(dir / "kept.wav"), WavPcmFile(11025, 8, 1, 5512));
+    }
+    for (const char* name : {"kept.wav", ".stkDEADRN.run", "stkDEADRN-work01"}) std::filesystem::remove(dir / name);
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = nullptr;
+    ResetSessionState();
+    Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
+    Session.ConfigPath = dir / "dstk.cfg";
+    SetFormat(FileKindWav, 11025, 8, 0);
+    ChangeDirectory(dir.path());
   }
 }
 

@@ -2,6 +2,8 @@
 // device receives, and the clock and the end of the transfer follow the sound.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include "audio/transport.h"
@@ -104,6 +106,33 @@ TEST_F(TransportDeviceTest, StopHaltsTheSoundAtOnce) {
   EXPECT_EQ(Delivered().size(), size) << "the device went on receiving sound";
   EXPECT_LT(size, size_t(5 * kRate));
   EXPECT_EQ(GetPlayPosition(), stoppedAt);
+}
+
+// A link at the name of the program's own working copy is never played; the user's own file
+// opened in place, which may well be a link of the user's, is.
+TEST_F(TransportDeviceTest, ALinkIsPlayedOnlyWhereTheWorkingFileIsTheUsersOwn) {
+  Bytes samples = Ramp(2000, 1, 3);
+  WriteFileBytes(dir / "elsewhere.wav", PcmWav(1, kRate, 8, samples));
+  for (bool usersOwn : {false, true}) {
+    SCOPED_TRACE(usersOwn ? "the user's own link" : "a link at the working copy's name");
+    Session.WorkingFilePath = dir / (usersOwn ? "mine.wav" : "stkwork01");
+    Session.KeepWorkingFile = usersOwn ? 1 : 0;
+    ASSERT_EQ(::symlink((dir / "elsewhere.wav").c_str(), Session.WorkingFilePath.c_str()), 0);
+    ASSERT_TRUE(ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo));
+    Session.PlayPosition = 0;
+    TransportTick();
+    PlayButton(3);
+    if (!usersOwn) {
+      EXPECT_EQ(Session.TransportState, TransportStopped);
+      EXPECT_TRUE(popups.Saw("Error accessing disk file")) << "the driver's refusal is told";
+      continue;
+    }
+    ASSERT_EQ(Session.TransportState, TransportPlaying);
+    TickUntilStopped();
+    EXPECT_EQ(Session.TransportState, TransportStopped);
+  }
+  // Only the second play reached the device.
+  EXPECT_TRUE(DeliveredExactly(Delivered(), samples, 1, 0x80));
 }
 
 }  // namespace

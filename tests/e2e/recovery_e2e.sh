@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # How the program ends, in a real terminal: Ctrl+S and Ctrl+Q are keys, Ctrl+C is File > Exit
-# with its question; SIGTERM, a closed terminal (tmux kill-server) and a terminal lost while
+# with its question on the main screen and Escape in a dialog; SIGTERM, a closed terminal (tmux kill-server) and a terminal lost while
 # hang-ups are ignored end the program without a question but keep the unsaved work, which the
 # next start offers back; two programs in one directory keep to their own files; a file-size
 # limit fails an edit like a full disk; Ctrl+Z suspends and fg brings the screen back with the
-# recording still running.
+# recording or the playback still running.
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
@@ -46,17 +46,33 @@ expect_screen "PROGRAM-EXIT=0"
 [ "$(config_size)" = 317 ] || fail "dstk.cfg was not written"
 [ "$(run_names)" = "take.wav" ] || fail "an exit left: $(run_names)"
 
-# Changes and Ctrl+C: "Save changes?"; Escape goes back to work, the first choice saves.
+# Changes and Ctrl+C: "Save changes?"; Escape goes back to work, the first choice saves. In a
+# dialog, and at "Save changes?" itself, Ctrl+C is taken as Escape.
 start_program take.wav
 wait_for " Korvane Sonitrek - take.wav"
 insert_silence 1.00
 wait_for "Duration: 3.00  sec"
+send_keys M-e
+wait_for "║ Insert Silence "
+send_keys i
+wait_for "Seconds:"
+send_keys C-c
+for _ in $(seq 50); do screen | grep -qF "Seconds:" || break; sleep 0.1; done
+screen | grep -qF "Seconds:" && fail "Ctrl+C did not close the dialog"
+screen | grep -qF "Save changes?" && fail "Ctrl+C in the dialog went on to Exit"
+expect_screen "Duration: 3.00  sec"
 send_keys C-\\
 send_keys C-c
 wait_for "Save changes?"
 send_keys Escape
 sleep 0.3
 screen | grep -qF "PROGRAM-EXIT=" && fail "Escape at Save changes? ended the program"
+send_keys C-c
+wait_for "Save changes?"
+send_keys C-c
+for _ in $(seq 50); do screen | grep -qF "Save changes?" || break; sleep 0.1; done
+screen | grep -qF "Save changes?" && fail "Ctrl+C did not close Save changes?"
+screen | grep -qF "PROGRAM-EXIT=" && fail "Ctrl+C at Save changes? ended the program"
 send_keys C-c
 wait_for "Save changes?"
 send_keys Enter
@@ -233,5 +249,64 @@ wait_for "Save changes?"
 send_keys Down Enter
 wait_gone "$pid"
 [ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the recording left: $(run_names)"
+
+# Ctrl+Z while playing: the process stops, sound included, and the terminal goes back to the
+# shell; on fg the screen is drawn again and the playback goes on from where it was, its
+# position counting only the time it ran, the device receiving the file's samples in order
+# with nothing left out or played twice.
+python3 - "$work/long.wav" "$work/long.raw" <<'PY'
+import random, struct, sys
+rng = random.Random(5)
+samples = bytes(rng.randrange(1, 128) for _ in range(10 * 11025))  # none is 0x80, the silence
+header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " + struct.pack(
+    "<IHHIIHH", 16, 1, 1, 11025, 11025, 1, 8) + b"data" + struct.pack("<I", len(samples))
+open(sys.argv[1], "wb").write(header + samples)
+open(sys.argv[2], "wb").write(samples)
+PY
+played="$work/played.raw"
+played_size() { stat -c %s "$played" 2>/dev/null || echo 0; }
+hundredths() { screen | sed -n 's/.* Position: *\([0-9]*\)\.\([0-9]*\).*/\1\2/p' | head -1 | sed 's/^0*//;s/^$/0/'; }
+tmux send-keys -t "$session" "clear; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$played' '$bin/sonitrek' '$work/long.wav'" Enter
+wait_for " Korvane Sonitrek - long.wav"
+send_keys Right Right Enter
+for _ in $(seq 100); do [ "$(hundredths)" -ge 100 ] && break; sleep 0.1; done
+before="$(hundredths)"
+[ "$before" -ge 100 ] || fail "the playback did not start"
+send_keys C-z
+wait_for "Stopped"
+screen | grep -qF "Korvane Sonitrek" && fail "the screen was not given back"
+size="$(played_size)"
+sleep 3
+[ "$(played_size)" = "$size" ] || fail "sound went on while the program was stopped"
+tmux send-keys -t "$session" "fg" Enter
+wait_for " Korvane Sonitrek - long.wav"
+for _ in $(seq 100); do [ "$(played_size)" -gt "$size" ] && break; sleep 0.1; done
+[ "$(played_size)" -gt "$size" ] || fail "the playback did not go on after fg"
+sleep 0.5
+after="$(hundredths)"
+(( after > before && after - before < 300 )) ||
+  fail "the position went from $before to $after hundredths over 3 s stopped and about 1 s playing"
+send_keys Right Right Enter
+last=-1
+for _ in $(seq 50); do
+  sleep 0.3
+  now="$(played_size)"
+  [ "$now" = "$last" ] && break
+  last="$now"
+done
+python3 - "$played" "$work/long.raw" "$size" <<'PY' || fail "the device did not get the file's samples in order"
+import sys
+sound = open(sys.argv[1], "rb").read().strip(b"\x80")
+wanted = open(sys.argv[2], "rb").read()
+assert len(sound) > int(sys.argv[3]) - 11025, "only %d samples played" % len(sound)
+first = next((i for i, (a, b) in enumerate(zip(sound, wanted)) if a != b), None)
+assert first is None and len(sound) <= len(wanted), "played samples differ from the file at %s" % first
+PY
+pid="$(program_pid)"
+send_keys M-f
+wait_for "║ Exit       ║"
+send_keys x
+wait_gone "$pid"
+[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the playback left: $(run_names)"
 
 echo "recovery e2e: ok"

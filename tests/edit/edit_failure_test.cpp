@@ -1,11 +1,13 @@
-// A failing disk at every file call of every command in turn: the working file, the undo file
-// and the clipboard stay as they were (the clipboard may only be gone when the command was
-// rewriting it), the session still describes the working file, and nothing stray is left.
+// A failing disk at every file call of every edit in turn: the edit returns the system's error
+// with errno still telling why, the working file, the undo file and the clipboard stay as they
+// were (the clipboard may only be gone when the edit was rewriting it), the session still
+// describes the working file, and nothing stray is left.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
+#include "edit/edit_operations.h"
 #include "edit/format_change.h"
 #include "edit/new_file.h"
 #include "edit/undo.h"
@@ -13,41 +15,40 @@
 #include "session/error_codes.h"
 #include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
-#include "ui/edit_commands.h"
-#include "ui/messages.h"
 
 namespace {
 
 struct Scenario {
   const char* name;
-  std::function<bool()> command;
+  std::function<int16_t()> command;
   bool rewritesClipboard;
   bool emptyWorkingFile = false;
 };
 
-// New and the format changes return their failure; the command handler reports it. The
-// scenarios report it as the handler does, so that what the user sees is checked too.
-bool ReportedAsTheHandlerDoes(bool ok) {
-  if (!ok) ReportError(Session.LastError);
-  return ok;
+// New, the format changes and Undo return true or false (New and the format changes with the
+// reason in LastError); a false never counts as ErrNone.
+constexpr int16_t kFailedWithoutCode = -1;
+int16_t CodeOf(bool ok) {
+  if (ok) return ErrNone;
+  return Session.LastError != ErrNone ? Session.LastError : kFailedWithoutCode;
 }
 
 const Scenario kScenarios[] = {
-    {"Cut", Cut, true},
-    {"Copy", Copy, true},
-    {"Paste", Paste, false},
-    {"Paste into an empty file", Paste, false, true},
-    {"Mix Paste", MixPaste, false},
-    {"Delete", DeleteSelection, false},
-    {"Erase", Erase, true},
-    {"Trim", Trim, false},
-    {"Insert Silence", [] { return InsertSilenceOf(25); }, false},
-    {"New", [] { return ReportedAsTheHandlerDoes(NewWorkingFile()); }, false},
-    {"Change rate", [] { return ReportedAsTheHandlerDoes(ChangeSampleRate()); }, false},
-    {"Change kind", [] { return ReportedAsTheHandlerDoes(ChangeFileKind(FileKindVoc)); }, false},
+    {"Cut", CutSelection, true},
+    {"Copy", CopySelection, true},
+    {"Paste", [] { return PasteClipboard(); }, false},
+    {"Paste into an empty file", [] { return PasteClipboard(); }, false, true},
+    {"Mix Paste", [] { return MixPasteClipboard(); }, false},
+    {"Delete", DeleteSelectedFrames, false},
+    {"Erase", EraseSelection, true},
+    {"Trim", TrimToSelection, false},
+    {"Insert Silence", [] { return InsertSilenceAtSelection(25); }, false},
+    {"New", [] { return CodeOf(NewWorkingFile()); }, false},
+    {"Change rate", [] { return CodeOf(ChangeSampleRate()); }, false},
+    {"Change kind", [] { return CodeOf(ChangeFileKind(FileKindVoc)); }, false},
 };
 
-class EditFailureTest : public EditTest {
+class EditFailureTest : public EditEngineTest {
  protected:
   // A working file, an undo file and a clipboard, all temporary files of the program.
   void Prepare(const Scenario& scenario) {
@@ -119,12 +120,15 @@ TEST_F(EditFailureTest, EveryFailingFileCallLeavesTheFilesAsTheyWere) {
         Prepare(scenario);
         Snapshot();
         InjectFileFailure(kind == FileCallKind::Write ? ENOSPC : EACCES, kind, skip);
-        succeeded = scenario.command();
+        int16_t code = scenario.command();
         ClearFileFailure();
-        EXPECT_FALSE(ScreenNowShows("Please wait"));
+        succeeded = code == ErrNone;
         if (succeeded) break;  // every call of this kind has had its turn
         ++failures;
-        EXPECT_TRUE(Shown(kind == FileCallKind::Write ? "No space left on device" : "Permission denied"));
+        EXPECT_EQ(code, ErrSystem);
+        std::string text;  // what the report of the code says: errno is the failure's still
+        EXPECT_TRUE(ErrorTextFor(code, text));
+        EXPECT_EQ(text, kind == FileCallKind::Write ? "No space left on device" : "Permission denied");
         ExpectNothingChanged(scenario);
         if (HasFailure()) return;
       }
@@ -142,41 +146,40 @@ TEST_F(EditFailureTest, FirstFailingWriteOfACutOrEraseKeepsTheClipboard) {
     Prepare(scenario);
     Snapshot();
     InjectFileFailure(ENOSPC, FileCallKind::Write);  // the new working copy's header
-    EXPECT_FALSE(scenario.command());
+    EXPECT_EQ(scenario.command(), ErrSystem) << scenario.name;
     EXPECT_EQ(Clipboard(), clipboard) << scenario.name;
   }
 }
 
 TEST_F(EditFailureTest, TempDirectoryHoldsAtMostTheWorkingUndoAndClipboardFiles) {
   Prepare(kScenarios[0]);
-  auto step = [&](const char* what, bool ok) {
-    EXPECT_TRUE(ok) << what;
+  auto step = [&](const char* what, int16_t code) {
+    EXPECT_EQ(code, ErrNone) << what;
     RefreshCount();
-    EXPECT_TRUE(screens.empty()) << what;  // nothing reported
     ExpectOnlySessionFiles();
     EXPECT_LE(dir.Names().size(), 3u) << what;
   };
-  step("Cut", Cut());
+  step("Cut", CutSelection());
   Select(10, 10);
-  step("Paste", Paste());
+  step("Paste", PasteClipboard());
   Select(0, 50);
-  step("Erase", Erase());
-  step("Mix Paste", MixPaste());
-  step("Undo", UndoLastChange());
-  step("Copy", Copy());
-  step("Insert Silence", InsertSilenceOf(10));
+  step("Erase", EraseSelection());
+  step("Mix Paste", MixPasteClipboard());
+  step("Undo", CodeOf(UndoLastChange()));
+  step("Copy", CopySelection());
+  step("Insert Silence", InsertSilenceAtSelection(10));
   Select(5, 500);
-  step("Trim", Trim());
+  step("Trim", TrimToSelection());
   Select(20, 40);
-  step("Delete", DeleteSelection());
-  step("Change kind", ChangeFileKind(FileKindVoc));
+  step("Delete", DeleteSelectedFrames());
+  step("Change kind", CodeOf(ChangeFileKind(FileKindVoc)));
   Select(0, 10);
-  step("Cut from VOC", Cut());
-  step("Change rate", ChangeSampleRate());
-  step("Undo", UndoLastChange());
-  step("New", NewWorkingFile());
-  step("Paste into new", Paste());
-  step("Undo", UndoLastChange());
+  step("Cut from VOC", CutSelection());
+  step("Change rate", CodeOf(ChangeSampleRate()));
+  step("Undo", CodeOf(UndoLastChange()));
+  step("New", CodeOf(NewWorkingFile()));
+  step("Paste into new", PasteClipboard());
+  step("Undo", CodeOf(UndoLastChange()));
 }
 
 }  // namespace

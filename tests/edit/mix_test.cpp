@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "edit/new_copy.h"
 #include "edit/range_copy.h"
 #include "platform/bytes.h"
 #include "session/error_codes.h"
@@ -87,6 +90,36 @@ TEST_F(MixTest, ShortClipboardMixesWhatItHas) {
   StartCopy();
   ASSERT_TRUE(MixClipboardInto(50, 20));  // asks for more frames than the clipboard holds
   EXPECT_EQ(CopyData(44), Repeated(5, 101));
+}
+
+// Odd 8-bit mono data end in a pad byte, which is no sample: a Mix Paste (the frames before the
+// position, the mix, the frames after it, then the finished header) never mixes it with the
+// clipboard nor counts it, wherever the clipboard reaches the end of the data.
+TEST_F(MixTest, APadByteAfterOddDataIsNeverMixedNorCounted) {
+  struct Case { const char* what; int32_t position; Bytes mixed; } cases[] = {
+      {"the clipboard runs past the end", 9, Concat({Repeated(9, 100), Repeated(2, 112), Repeated(1, 140)})},
+      {"pasted at the end", 11, Concat({Repeated(11, 100), Repeated(3, 140)})},
+      {"inside the data", 2, Concat({Repeated(2, 100), Repeated(3, 112), Repeated(6, 100)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartOver();
+    Bytes file = WavFile(11025, 8, 1, Repeated(11, 100));
+    ASSERT_EQ(file.size(), 44u + 11 + 1);  // with its pad byte
+    UseWorkingFile(file, Format(FileKindWav, 11025, 8, 0), 0);
+    RefreshCount();
+    ASSERT_EQ(Session.FileInfo.sampleCount, 11);
+    PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, Repeated(3, 140)));
+    int32_t count = Session.FileInfo.sampleCount;
+    int32_t rest = std::min(c.position + 3, count);
+    ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, c.position));
+    ASSERT_TRUE(MixClipboardInto(c.position, 3));
+    ASSERT_TRUE(CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, rest, count));
+    ASSERT_TRUE(FinishWorkingCopy());
+    EXPECT_EQ(Working(), WavFile(11025, 8, 1, c.mixed));
+    RefreshCount();
+    EXPECT_EQ(Session.FileInfo.sampleCount, int32_t(c.mixed.size()));
+  }
 }
 
 }  // namespace

@@ -32,6 +32,17 @@ Bytes MultiChunkSource() {
   return b;
 }
 
+// A sound block of 400 bytes with the pack code (behind a type 8 block of the mode when
+// extended), then a type 2 block of 300 bytes: several blocks, so the driver refuses the file.
+Bytes MultiBlockVoc(bool extended, uint8_t pack, uint8_t mode) {
+  Bytes b = VocFileHeaderBytes();
+  if (extended) AppendVocBlock(b, 8, Type8Body(0xD2A7, pack, mode));
+  AppendVocBlock(b, 1, Type1Body(165, extended ? 0 : pack, SoundBytes(400, 0x40)));
+  AppendVocBlock(b, 2, SoundBytes(300, 0x50));
+  b.push_back(0);
+  return b;
+}
+
 class ProbeTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetSessionState(); }
@@ -55,6 +66,11 @@ TEST_F(ProbeTest, TheBlockStructureDecidesForFilesTheDriverRefuses) {
   Bytes cutHeader = VocFileHeaderBytes();
   cutHeader.resize(22);
   struct Case { Bytes bytes; int verdict; int16_t extended; const char* what; } cases[] = {
+      // Several blocks whose first sound block has no format the driver can give: asked again
+      // as a VOC file, it still has no rate, so whatever the blocks it cannot be taken as it is.
+      {MultiBlockVoc(true, 1, 1), ProbeCannotExamine, 0, "several blocks, packed stereo first"},
+      {MultiBlockVoc(false, 4, 0), ProbeCannotExamine, 0, "several blocks, compression 4 first"},
+      {MultiBlockVoc(false, 5, 0), ProbeCannotExamine, 0, "several blocks, compression 5 first"},
       {OneBlockVoc(100, false), ProbeOpenNormally, 0, "one plain block: taken"},
       {OneBlockVoc(100, true), ProbeOpenNormally, 1, "one block behind a type 8 block: taken"},
       {WavPcmFile(22050, 16, 2, 400), ProbeOpenNormally, 0, "a WAV file: taken"},
@@ -480,6 +496,35 @@ TEST_F(ImportOpenTest, AVocFileWhoseFormatCannotBeToldIsOnlyOfferedTheConversion
   ExpectOldFileStillLoaded("not loaded as it is");  // an answer not offered counts as cancel
 }
 
+// Several blocks whose first sound block has no format that can be shown (packed stereo, or a
+// compression code of 4 or more): after a 16-bit stereo WAV file, loading it as it is would show
+// it with that file's format, so only the conversion is offered.
+TEST_F(ImportOpenTest, AMultiBlockVocWhoseFirstSoundBlockHasNoFormatIsNotOfferedAsItIs) {
+  WriteFileBytes(oldFile, WavPcmFile(44100, 16, 2, 400));
+  struct Case { const char* what; Bytes bytes; } cases[] = {
+      {"packed stereo", MultiBlockVoc(true, 1, 1)},
+      {"2.6-bit packed stereo", MultiBlockVoc(true, 2, 1)},
+      {"compression 4", MultiBlockVoc(false, 4, 0)},
+      {"compression 6", MultiBlockVoc(false, 6, 0)},
+  };
+  for (const Case& c : cases) {
+    Session.CurrentFormat = Format(FileKindWav, 44100, 16, 1);
+    Session.DisplayName = oldFile;
+    std::string name = dir / "snd/multi.voc";
+    WriteFileBytes(name, c.bytes);
+    Asked asked = OpenWith(name, true, MultiChunkLoadAsIs);
+    EXPECT_EQ(asked.import, 0) << c.what;
+    ASSERT_EQ(asked.multiChunk.size(), 1u) << c.what;
+    EXPECT_EQ(asked.multiChunk[0], std::make_pair(int(ProbeCannotExamine), false)) << c.what;
+    ExpectOldFileStillLoaded(c.what);  // the answer that was not offered counts as cancel
+    EXPECT_EQ(Session.WorkingMultiChunk, 0) << c.what;
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 44100u) << c.what;
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16) << c.what;
+    EXPECT_EQ(Session.CurrentFormat.stereo, 1) << c.what;
+    EXPECT_EQ(ReadFileBytes(name), c.bytes) << c.what;
+  }
+}
+
 TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
   std::string name = dir / "snd/b.wav";
   WriteFileBytes(name, WavPcmFile(11025, 8, 1, 40));
@@ -536,7 +581,8 @@ TEST_F(ImportOpenTest, EveryLayoutTheProgramWritesOpensAsItIs) {
       {FileKindWav, CompressionNone, false, 11025, 4, 0},  {FileKindWav, CompressionAdpcm4, false, 11025, 4, 0},
       {FileKindWav, CompressionDviAdpcm, false, 22050, 4, 1}, {FileKindWav, CompressionMma4, false, 11025, 4, 0},
       {FileKindWav, CompressionALaw, false, 8000, 8, 1},   {FileKindWav, CompressionMuLaw, false, 8000, 8, 0},
-      {FileKindVoc, CompressionNone, true, 22053, 8, 1},  // a rate its time constant gives back   {FileKindVoc, CompressionNone, false, 11025, 8, 0},
+      {FileKindVoc, CompressionNone, true, 22053, 8, 1},  // a rate its time constant gives back
+      {FileKindVoc, CompressionNone, false, 11025, 8, 0},
       {FileKindVoc, Compression4Bit, false, 11025, 8, 0},  {FileKindVoc, CompressionAdpcm4, true, 11025, 8, 0},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,9 @@
 #include "edit/overview.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "support/edit_fixture.h"
 #include "support/fake_driver.h"
@@ -115,6 +118,26 @@ TEST_F(OverviewTest, FilesThatCannotBeReadWholeGiveAnEmptyOverview) {
     EXPECT_TRUE(o.Complete()) << c.name;
     EXPECT_EQ(o.frames, 0) << c.name;
     Session.WorkingMultiChunk = 0;
+  }
+}
+
+// A link at the name of the program's own working copy is never read through: the overview
+// stays empty. The user's own file opened in place may be a link of the user's, and is read.
+TEST_F(OverviewTest, ALinkIsReadOnlyWhereTheWorkingFileIsTheUsersOwn) {
+  for (bool usersOwn : {false, true}) {
+    SCOPED_TRACE(usersOwn ? "the user's own link" : "a link at the working copy's name");
+    StartOver();
+    Bytes loud = WavFile(11025, 16, 1, SquareFrames16(720, 1, 300));
+    WriteFileBytes(home / "loud.wav", loud);
+    UseWorkingFile(loud, Format(FileKindWav, 11025, 16, 0), 720, false, usersOwn);
+    std::string working = Session.WorkingFilePath;
+    ASSERT_EQ(std::remove(working.c_str()), 0);
+    ASSERT_EQ(symlink((home / "loud.wav").c_str(), working.c_str()), 0);
+    ForgetOverview();
+    const Overview& o = Built();
+    ASSERT_TRUE(o.Complete());
+    ASSERT_EQ(o.peaks.size(), size_t(kColumns));
+    for (int c = 0; c < kColumns; ++c) EXPECT_EQ(o.peaks[size_t(c)], usersOwn ? 300u : 0u) << "column " << c;
   }
 }
 

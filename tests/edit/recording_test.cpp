@@ -123,6 +123,20 @@ TEST_F(RecordingTest, SixteenBitVocIsRefused) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"}));
 }
 
+// What the user sees of that refusal: Play while Record is armed reports it once, and nothing
+// is recorded.
+TEST_F(RecordingTest, PlayWhileArmedWithSixteenBitVocShowsWhyOnce) {
+  Session.TransportState = TransportRecordArmed;
+  Session.DefaultFormat = Format(FileKindVoc, 11025, 16, 0);
+  PlayButton(3);
+  EXPECT_EQ(popups.Waits(), 1u);
+  EXPECT_TRUE(popups.Saw("Cannot use VOC format for 16 bit files"));
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"}));
+}
+
 TEST_F(RecordingTest, DriverRefusalBringsTheOldWorkingFileBack) {
   for (int refusingStart = 0; refusingStart < 2; ++refusingStart) {
     SCOPED_TRACE(refusingStart ? "start refused" : "setup refused");

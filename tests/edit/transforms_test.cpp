@@ -1,5 +1,6 @@
-// Find Peak, Normalize and Scale on small WAV and VOC files, byte for byte, with the reports and
-// dialogs on the headless kit.
+// Find Peak, Normalize and Scale in the engine on small WAV and VOC files, byte for byte: what
+// each returns, the file and the selection afterwards, and that a refusal or a failure changes
+// nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,16 +11,15 @@
 
 #include "edit/find_peak.h"
 #include "edit/scale.h"
+#include "edit/transforms.h"
 #include "edit/undo.h"
 #include "platform/bytes.h"
 #include "platform/file_failure.h"
 #include "platform/files.h"
-#include "platform/kit/kit_headless.h"
 #include "session/error_codes.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
-#include "support/kit_edit_fixture.h"
-#include "ui/transform_commands.h"
+#include "support/edit_fixture.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ Bytes SilenceWith(const SoundFormat& format, size_t frames, const std::vector<Pl
   return data;
 }
 
-class TransformsTest : public KitEditTest {
+class TransformsTest : public EditEngineTest {
  protected:
   // The state a refused or failed command must leave.
   void Snapshot() {
@@ -60,13 +60,12 @@ class TransformsTest : public KitEditTest {
     EXPECT_EQ(Session.SelectionRange.end, selection.end);
     ExpectOnlySessionFiles();
   }
-  // Scale with the factor typed into its dialog.
-  bool ScaleBy(const std::string& typed) {
-    KitHeadlessPushText(typed);
-    KitHeadlessPushKey(kKeyEnter);
-    return ScaleCommand();
+  // A call for the transforms; counts how often the transform called it.
+  BeforeWork Counting() {
+    return [this] { ++started; };
   }
 
+  int started = 0;
   std::string workingPath;
   Bytes working;
   SelectionFrames selection;
@@ -81,45 +80,41 @@ struct PeakCase {
   size_t frames;
   std::vector<Placed> samples;
   SelectionFrames select;
-  const char* value;     // the report's three rows
-  const char* percent;
-  const char* location;
+  int16_t peak;  // 8-bit: the largest |b - 128| plus 128; 16-bit: the largest |s|
+  int32_t location;
   SelectionFrames selectedAfter;
-  int32_t positionAfter;
   size_t memoryLimit = SIZE_MAX;
 };
 
 const PeakCase kPeakCases[] = {
     {"8-bit bytes 0 and 255: 128 beats 127", kWav8Mono, 30000, {{14000, 0, 255}, {15000, 0, 0}},
-     {0, 30000}, "128", "100", "0:01.36 ", {3975, 26025}, 15000},
+     {0, 30000}, 256, 15000, {3975, 26025}},
     {"8-bit deviation 64 above silence; a louder byte outside the selection", kWav8Mono, 30000,
-     {{50, 0, 0}, {500, 0, 192}}, {100, 1000}, "64", "50", "0:00.05 ", {0, 11525}, 500},
-    {"8-bit deviation 64 below silence", kWav8Mono, 30000, {{500, 0, 64}}, {100, 1000}, "64", "50",
-     "0:00.05 ", {0, 11525}, 500},
-    {"16-bit peak 16384", kWav16Mono, 30000, {{20000, 0, 16384}}, {0, 30000}, "16384", "50",
-     "0:01.81 ", {8975, 30000}, 20000},
-    {"16-bit peak -16384", kWav16Mono, 30000, {{20000, 0, -16384}}, {0, 30000}, "16384", "50",
-     "0:01.81 ", {8975, 30000}, 20000},
+     {{50, 0, 0}, {500, 0, 192}}, {100, 1000}, 192, 500, {0, 11525}},
+    {"8-bit deviation 64 below silence", kWav8Mono, 30000, {{500, 0, 64}}, {100, 1000}, 192, 500,
+     {0, 11525}},
+    {"16-bit peak 16384", kWav16Mono, 30000, {{20000, 0, 16384}}, {0, 30000}, 16384, 20000,
+     {8975, 30000}},
+    {"16-bit peak -16384", kWav16Mono, 30000, {{20000, 0, -16384}}, {0, 30000}, 16384, 20000,
+     {8975, 30000}},
     {"16-bit stereo: right channel of frame 1000", kWav16Stereo, 5000,
-     {{999, 0, 100}, {1000, 1, 12000}}, {500, 5000}, "12000", "36", "0:00.09 ", {0, 5000}, 1000},
+     {{999, 0, 100}, {1000, 1, 12000}}, {500, 5000}, 12000, 1000, {0, 5000}},
     {"8-bit stereo: right channel of frame 1000", kWav8Stereo, 5000, {{1000, 1, 20}}, {500, 5000},
-     "108", "85", "0:00.09 ", {0, 5000}, 1000},
-    {"8-bit silence", kWav8Mono, 20000, {}, {5000, 9000}, "0", "0", "0:00.00 ", {0, 11025}, 0},
-    {"16-bit stereo silence", kWav16Stereo, 20000, {}, {5000, 9000}, "0", "0", "0:00.00 ",
-     {0, 11025}, 0},
+     236, 1000, {0, 5000}},
+    {"8-bit silence", kWav8Mono, 20000, {}, {5000, 9000}, 128, 0, {0, 11025}},
+    {"16-bit stereo silence", kWav16Stereo, 20000, {}, {5000, 9000}, 0, 0, {0, 11025}},
     {"8-bit equal peaks: the earlier wins", kWav8Mono, 30000, {{2000, 0, 56}, {3000, 0, 200}},
-     {0, 30000}, "72", "56", "0:00.18 ", {0, 13025}, 2000},
+     {0, 30000}, 200, 2000, {0, 13025}},
     {"16-bit equal peaks: the earlier wins", kWav16Mono, 30000, {{100, 0, 20000}, {300, 0, -20000}},
-     {0, 30000}, "20000", "61", "0:00.01 ", {0, 11125}, 100},
+     {0, 30000}, 20000, 100, {0, 11125}},
     {"16-bit -32768 counts as full scale, like 32767", kWav16Mono, 30000,
-     {{2000, 0, -32768}, {3000, 0, 32767}}, {0, 30000}, "32767", "100", "0:00.18 ", {0, 13025},
-     2000},
+     {{2000, 0, -32768}, {3000, 0, 32767}}, {0, 30000}, 32767, 2000, {0, 13025}},
     {"8-bit scan over many small blocks", kWav8Mono, 5000,
-     {{100, 0, 50}, {1500, 0, 206}, {3000, 0, 10}, {4000, 0, 246}}, {0, 5000}, "118", "92",
-     "0:00.27 ", {0, 5000}, 3000, 600},
+     {{100, 0, 50}, {1500, 0, 206}, {3000, 0, 10}, {4000, 0, 246}}, {0, 5000}, 246, 3000,
+     {0, 5000}, 600},
 };
 
-TEST_F(TransformsTest, FindPeakReportsTheLoudestSampleAndSelectsASecondAroundIt) {
+TEST_F(TransformsTest, FindPeakGivesTheLoudestSampleAndSelectsASecondAroundIt) {
   for (const PeakCase& c : kPeakCases) {
     SCOPED_TRACE(c.name);
     StartOver();
@@ -128,30 +123,20 @@ TEST_F(TransformsTest, FindPeakReportsTheLoudestSampleAndSelectsASecondAroundIt)
     Select(c.select.start, c.select.end);
     SetCopyBufferMemoryLimit(c.memoryLimit);
 
-    EXPECT_TRUE(FindPeakCommand());
-    EXPECT_TRUE(Saw({std::string("Peak value:     ") + c.value,
-                     std::string("Percent of max: ") + c.percent,
-                     std::string("Location:       ") + c.location}));
+    PeakResult peak;
+    started = 0;
+    EXPECT_EQ(FindSelectionPeak(peak, Counting()), ErrNone);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(peak.peak, c.peak);
+    EXPECT_EQ(peak.location, c.location);
     EXPECT_EQ(Session.SelectionRange.start, c.selectedAfter.start);
     EXPECT_EQ(Session.SelectionRange.end, c.selectedAfter.end);
-    EXPECT_EQ(GetPlayPosition(), c.positionAfter);
+    EXPECT_EQ(GetPlayPosition(), c.location);
     EXPECT_EQ(Working(), working);
     EXPECT_EQ(Session.Modified, 0);
     EXPECT_EQ(Session.LastError, ErrNone);
     EXPECT_EQ(dir.Names().size(), 1u) << "only the working file";
   }
-}
-
-TEST_F(TransformsTest, FindPeakUpdatesTheRangeSecondsAndRemovesItsBoxes) {
-  UseSamples(kWav8Mono, SilenceWith(kWav8Mono, 30000, {{15000, 0, 0}}));
-  Select(0, 30000);
-  EXPECT_TRUE(FindPeakCommand());
-  EXPECT_EQ(screens.size(), 1u) << "the report is the only thing to confirm";
-  // 3975 and 26025 frames at 11025 Hz.
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 0.36f);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 2.36f);
-  EXPECT_FALSE(ScreenNowShows("Please wait"));
-  EXPECT_FALSE(ScreenNowShows("Peak value"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -166,13 +151,13 @@ TEST_F(TransformsTest, Normalize8BitRaisesTheLargestDeviationToFullScale) {
   UseSamples(kWav8Mono, Concat({before, selected, after}));
   Snapshot();
   Select(3, 10);
-  EXPECT_TRUE(NormalizeCommand());
+  EXPECT_EQ(NormalizeSelection(Counting()), ErrNone);
+  EXPECT_EQ(started, 1);
   EXPECT_EQ(Working(), WavFile(11025, 8, 1, Concat({before, expected, after})));
   EXPECT_EQ(Session.LastError, ErrNone);
   EXPECT_EQ(Session.Modified, 1);
   EXPECT_EQ(Session.SelectionRange.start, 3);
   EXPECT_EQ(Session.SelectionRange.end, 10);
-  EXPECT_TRUE(screens.empty()) << "nothing to confirm";
   ExpectOnlySessionFiles();
 
   ASSERT_TRUE(UndoLastChange());
@@ -204,13 +189,13 @@ TEST_F(TransformsTest, Normalize16BitMultipliesByFullScaleOverThePeak) {
     UseSamples(c.format, Concat({outside, c.selected, outside}));
     int32_t frames = Session.FileInfo.sampleCount;
     Select(2, frames - 2);
-    EXPECT_TRUE(NormalizeCommand());
+    EXPECT_EQ(NormalizeSelection(), ErrNone);
     Bytes data = Concat({outside, c.expected, outside});
     EXPECT_EQ(Working(), WavFile(11025, 16, c.format.stereo + 1, data));
   }
 }
 
-TEST_F(TransformsTest, NormalizeOfSilenceReportsError25AndChangesNothing) {
+TEST_F(TransformsTest, NormalizeOfSilenceIsRefusedWithError25AndChangesNothing) {
   for (const SoundFormat& format : {kWav8Mono, kWav16Stereo}) {
     StartOver();
     Bytes data = Silence(format, 100);
@@ -218,11 +203,9 @@ TEST_F(TransformsTest, NormalizeOfSilenceReportsError25AndChangesNothing) {
     UseSamples(format, data);
     Select(10, 90);
     Snapshot();
-    EXPECT_FALSE(NormalizeCommand());
+    EXPECT_EQ(NormalizeSelection(), ErrNormalizeSilence);
     EXPECT_EQ(Session.LastError, ErrNormalizeSilence);
     ExpectUnchanged();
-    ASSERT_EQ(screens.size(), 1u);
-    EXPECT_TRUE(Saw({"╔════╗", "║ Ok ║", "╚════╝"})) << "the Ok button and no text";
   }
 }
 
@@ -230,40 +213,42 @@ TEST_F(TransformsTest, NormalizeOfSilenceReportsError25AndChangesNothing) {
 // Scale
 
 struct ScaleCase {
-  const char* typed;
+  int32_t hundredths;
   SoundFormat format;
   Bytes selected;
   Bytes expected;
 };
 
 const ScaleCase kScaleCases[] = {
-    {"1", kWav8Mono, {0, 1, 127, 128, 129, 255, 200}, {0, 1, 127, 128, 129, 255, 200}},
-    {"1", kWav16Mono, Words({-32768, -1, 0, 1, 32767, 12345}),
+    {100, kWav8Mono, {0, 1, 127, 128, 129, 255, 200}, {0, 1, 127, 128, 129, 255, 200}},
+    {100, kWav16Mono, Words({-32768, -1, 0, 1, 32767, 12345}),
      Words({-32768, -1, 0, 1, 32767, 12345})},
-    {"0", kWav8Mono, {0, 1, 127, 129, 255}, {128, 128, 128, 128, 128}},
-    {"0", kWav16Stereo, Words({-32768, 5, 32767, -1}), Words({0, 0, 0, 0})},
-    {"2", kWav8Mono, {200, 56, 129, 127, 160, 128}, {255, 0, 130, 126, 192, 128}},
-    {"2", kWav16Mono, Words({20000, -20000, 100, -3}), Words({32767, -32768, 200, -6})},
-    {"2.5", kWav8Mono, {200, 140}, {255, 152}},  // limited to 2.00
-    {"0.5", kWav8Mono, {127, 129, 0, 255, 130, 126}, {128, 128, 64, 191, 129, 127}},
-    {"0.5", kWav8Stereo, {127, 129, 0, 255}, {128, 128, 64, 191}},
-    {"0.5", kWav16Mono, Words({-1, 1, 3, -3, -32768, 32767}), Words({0, 0, 1, -1, -16384, 16383})},
-    {"1.5", kWav16Stereo, Words({1000, -1001, 30000, -30000}), Words({1500, -1501, 32767, -32768})},
-    {"1.5", kVoc8Mono, {138, 100, 129, 127}, {143, 86, 129, 127}},
+    {0, kWav8Mono, {0, 1, 127, 129, 255}, {128, 128, 128, 128, 128}},
+    {0, kWav16Stereo, Words({-32768, 5, 32767, -1}), Words({0, 0, 0, 0})},
+    {200, kWav8Mono, {200, 56, 129, 127, 160, 128}, {255, 0, 130, 126, 192, 128}},
+    {200, kWav16Mono, Words({20000, -20000, 100, -3}), Words({32767, -32768, 200, -6})},
+    {250, kWav8Mono, {200, 140}, {255, 152}},  // limited to 2.00
+    {50, kWav8Mono, {127, 129, 0, 255, 130, 126}, {128, 128, 64, 191, 129, 127}},
+    {50, kWav8Stereo, {127, 129, 0, 255}, {128, 128, 64, 191}},
+    {50, kWav16Mono, Words({-1, 1, 3, -3, -32768, 32767}), Words({0, 0, 1, -1, -16384, 16383})},
+    {150, kWav16Stereo, Words({1000, -1001, 30000, -30000}), Words({1500, -1501, 32767, -32768})},
+    {150, kVoc8Mono, {138, 100, 129, 127}, {143, 86, 129, 127}},
 };
 
-TEST_F(TransformsTest, ScaleMultipliesTheSelectionByTheTypedFactor) {
+TEST_F(TransformsTest, ScaleMultipliesTheSelectionByTheFactor) {
   for (const ScaleCase& c : kScaleCases) {
-    SCOPED_TRACE(std::string(c.typed) + " x " + std::to_string(c.format.bitsPerSample) +
-                 " bit, kind " + std::to_string(c.format.fileKind) + ", stereo " +
-                 std::to_string(c.format.stereo));
+    SCOPED_TRACE(std::to_string(c.hundredths) + " hundredths x " +
+                 std::to_string(c.format.bitsPerSample) + " bit, kind " +
+                 std::to_string(c.format.fileKind) + ", stereo " + std::to_string(c.format.stereo));
     StartOver();
     Bytes outside = Silence(c.format, 3);
     PutSample(outside, c.format, 1, 0, c.format.bitsPerSample == 8 ? 7 : 20000);
     UseSamples(c.format, Concat({outside, c.selected, outside}));
     int32_t frames = Session.FileInfo.sampleCount;
-    Select(frames - 3, 3);  // put in order by the command
-    EXPECT_TRUE(ScaleBy(c.typed));
+    Select(frames - 3, 3);  // put in order by the check
+    started = 0;
+    EXPECT_EQ(ScaleSelectionBy(c.hundredths, Counting()), ErrNone);
+    EXPECT_EQ(started, 1);
     EXPECT_EQ(Working(), SoundFile(c.format, Concat({outside, c.expected, outside})));
     EXPECT_EQ(Session.Modified, 1);
     EXPECT_EQ(Session.UndoAvailable, 1);
@@ -271,17 +256,6 @@ TEST_F(TransformsTest, ScaleMultipliesTheSelectionByTheTypedFactor) {
     EXPECT_EQ(Session.SelectionRange.end, frames - 3);
     ExpectOnlySessionFiles();
   }
-}
-
-TEST_F(TransformsTest, ScaleAsksForAFactorAndEscapeChangesNothing) {
-  UseSamples(kWav8Mono, {10, 20, 30, 40});
-  Select(0, 4);
-  Snapshot();
-  EXPECT_FALSE(ScaleCommand());  // the script runs out at the dialog: Escape
-  ASSERT_EQ(screens.size(), 1u);
-  EXPECT_TRUE(SawAt(4, 2, {"│ Scale Factor: 0.00", "│ Enter a value from 0.00 to 2.00 "}));
-  EXPECT_NE(ScreenRow(0, 3).find("Scale"), std::string::npos) << "the title";
-  ExpectUnchanged();
 }
 
 // A selection of 1 to 9 8-bit mono frames, at every start within a block of 4 (and up to the
@@ -300,7 +274,7 @@ TEST_F(TransformsTest, ScaleCoversTheShortLastBlockOfAnOdd8BitSelection) {
         SoundFormat format = voc ? kVoc8Mono : kWav8Mono;
         UseSamples(format, data);
         Select(start, start + length);
-        ASSERT_TRUE(ScaleBy("0.5"));
+        ASSERT_EQ(ScaleSelectionBy(50), ErrNone);
         Bytes expected = data;
         for (int32_t i = start; i < start + length; ++i) expected[size_t(i)] = halved[size_t(i)];
         EXPECT_EQ(Working(), SoundFile(format, expected));
@@ -446,9 +420,7 @@ TEST_F(TransformsTest, RandomSoundOfEveryFormatComesOutAsTheRuleSaysSampleBySamp
         ASSERT_TRUE(FindPeak(found));
         EXPECT_EQ(found.peak, peak);
         EXPECT_EQ(found.location, location);
-        ASSERT_TRUE(normalize ? NormalizeCommand() : ScaleBy(std::to_string(factor / 100) + "." +
-                                                             std::to_string(factor / 10 % 10) +
-                                                             std::to_string(factor % 10)));
+        ASSERT_EQ(normalize ? NormalizeSelection() : ScaleSelectionBy(factor), ErrNone);
         ASSERT_EQ(Working(), SoundFile(format, expected));
       }
     }
@@ -458,67 +430,84 @@ TEST_F(TransformsTest, RandomSoundOfEveryFormatComesOutAsTheRuleSaysSampleBySamp
 // ---------------------------------------------------------------------------------------------
 // Refusals and failures
 
-TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeAnythingIsShown) {
+// The transforms as their handlers call them, each with the call before its pass.
+using Transform = std::function<int16_t(const BeforeWork&)>;
+const std::pair<const char*, Transform> kTransforms[] = {
+    {"Find Peak",
+     [](const BeforeWork& started) {
+       PeakResult peak;
+       return FindSelectionPeak(peak, started);
+     }},
+    {"Normalize", [](const BeforeWork& started) { return NormalizeSelection(started); }},
+    {"Scale", [](const BeforeWork& started) { return ScaleSelectionBy(50, started); }}};
+
+TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeThePass) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
     SelectionFrames select;
     int error;
-    const char* message;
   } cases[] = {
-      {"empty", [] {}, {4, 4}, ErrSelectNothing, "You must select something first"},
-      {"past the end", [] {}, {2, 9}, ErrRangeNotValid, "Start/End range not valid"},
+      {"empty", [] {}, {4, 4}, ErrSelectNothing},
+      {"past the end", [] {}, {2, 9}, ErrRangeNotValid},
       {"compressed", [] { Session.CurrentFormat.compression = CompressionALaw; }, {0, 4},
-       ErrCompressedFile, "Cannot edit a compressed file"},
-      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrMultiChunk,
-       "Cannot edit a  multi-chunk VOC file"},
+       ErrCompressedFile},
+      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrMultiChunk},
   };
-  const std::pair<const char*, bool (*)()> commands[] = {
-      {"Find Peak", FindPeakCommand}, {"Normalize", NormalizeCommand}, {"Scale", ScaleCommand}};
-  for (const auto& [commandName, command] : commands) {
+  for (const auto& [name, transform] : kTransforms) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(commandName) + ", " + c.name);
+      SCOPED_TRACE(std::string(name) + ", " + c.name);
       StartOver();
       UseSamples(kWav8Mono, {10, 20, 30, 40, 50, 60, 70, 80});
       c.arrange();
       Select(c.select.start, c.select.end);
       Snapshot();
-      EXPECT_FALSE(command());
+      started = 0;
+      EXPECT_EQ(transform(Counting()), c.error);
       EXPECT_EQ(Session.LastError, c.error);
-      ASSERT_EQ(screens.size(), 1u) << "only the error message";
-      EXPECT_TRUE(Shown(c.message));
-      EXPECT_FALSE(Shown("Please wait")) << "no box before the check";
-      EXPECT_FALSE(Shown("Scale Factor")) << "no dialog before the check";
+      EXPECT_EQ(started, 0) << "nothing begun before the check";
       ExpectUnchanged();
     }
   }
 }
 
+// What Scale checks before it asks for its factor: the selection's check, which puts it in order.
+TEST_F(TransformsTest, ScaleChecksTheSelectionBeforeItAsks) {
+  UseSamples(kWav8Mono, {10, 20, 30, 40, 50, 60, 70, 80});
+  Snapshot();
+  Select(6, 2);
+  EXPECT_EQ(CheckScalableSelection(), ErrNone);
+  EXPECT_EQ(Session.SelectionRange.start, 2);
+  EXPECT_EQ(Session.SelectionRange.end, 6);
+  Select(3, 3);
+  EXPECT_EQ(CheckScalableSelection(), ErrSelectNothing);
+  Select(0, 9);
+  EXPECT_EQ(CheckScalableSelection(), ErrRangeNotValid);
+  Session.CurrentFormat.compression = CompressionALaw;
+  Select(0, 4);
+  EXPECT_EQ(CheckScalableSelection(), ErrCompressedFile);
+  EXPECT_EQ(Working(), working);
+}
+
 TEST_F(TransformsTest, WithoutMemoryForTheBufferNothingChanges) {
-  const std::pair<const char*, std::function<bool()>> commands[] = {
-      {"Find Peak", FindPeakCommand}, {"Normalize", NormalizeCommand},
-      {"Scale", [this] { return ScaleBy("0.5"); }}};
-  for (const auto& [name, command] : commands) {
+  for (const auto& [name, transform] : kTransforms) {
     SCOPED_TRACE(name);
     StartOver();
     UseSamples(kWav8Mono, {10, 20, 30, 40, 50, 60, 70, 80});
     Select(1, 7);
     Snapshot();
     SetCopyBufferMemoryLimit(400);
-    EXPECT_FALSE(command());
+    EXPECT_EQ(transform({}), ErrNoMemory);
     EXPECT_EQ(Session.LastError, ErrNoMemory);
-    EXPECT_TRUE(Shown("Could not allocate memory"));
     ExpectUnchanged();
     EXPECT_EQ(Session.PlayPosition, 0);
   }
 }
 
 // Every file call of Find Peak, Normalize and Scale fails in turn (a full disk for writes):
-// the working file stays as it was and nothing is left in the temp directory.
+// the system's error comes back with errno telling why, the working file stays as it was and
+// nothing is left in the temp directory.
 TEST_F(TransformsTest, AFailingFileCallLeavesTheWorkingFileAndNoStrayFile) {
-  const std::pair<const char*, std::function<bool()>> commands[] = {
-      {"Find Peak", FindPeakCommand}, {"Normalize", NormalizeCommand},
-      {"Scale", [this] { return ScaleBy("0.5"); }}};
   const std::pair<FileCallKind, int> failures[] = {{FileCallKind::Write, ENOSPC},
                                                    {FileCallKind::Open, EACCES},
                                                    {FileCallKind::Create, EACCES},
@@ -527,7 +516,7 @@ TEST_F(TransformsTest, AFailingFileCallLeavesTheWorkingFileAndNoStrayFile) {
   // Large enough for several blocks of the smallest buffer.
   Bytes data(3000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(96 + i % 64);
-  for (const auto& [name, command] : commands) {
+  for (const auto& [name, transform] : kTransforms) {
     for (const auto& [kind, error] : failures) {
       bool succeeded = false;
       int failed = 0;
@@ -540,12 +529,16 @@ TEST_F(TransformsTest, AFailingFileCallLeavesTheWorkingFileAndNoStrayFile) {
         Snapshot();
         SetCopyBufferMemoryLimit(600);
         InjectFileFailure(error, kind, skip);
-        succeeded = command();
+        int16_t code = transform({});
         ClearFileFailure();
+        succeeded = code == ErrNone;
         if (succeeded) break;
         ++failed;
+        EXPECT_EQ(code, ErrSystem);
         EXPECT_EQ(Session.LastError, ErrSystem);
-        EXPECT_TRUE(Shown(std::strerror(error))) << "the system's message";
+        std::string text;
+        EXPECT_TRUE(ErrorTextFor(code, text));
+        EXPECT_EQ(text, std::strerror(error)) << "the system's message";
         ExpectUnchanged();
         if (HasFailure()) return;
       }

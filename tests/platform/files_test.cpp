@@ -296,6 +296,54 @@ TEST_F(FilesTest, AnotherUsersLinkInAStickyDirectoryIsForeign) {
   EXPECT_EQ(ForeignSharedLink(shared + "out.wav"), "") << "not sticky";
 }
 
+// Links that the path does not spell but that its links lead to: the user's own link (which
+// the rule lets through) may end at another user's link in a shared directory.
+TEST_F(FilesTest, EveryLinkOfAChainIsCheckedWhereItLies) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  std::string shared = dir / "shared/";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  WriteFileBytes(dir / "victim", {1});
+  std::filesystem::create_directory(dir / "victims");
+  auto plant = [](const std::string& target, const std::string& at, uid_t owner) {
+    ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
+    ASSERT_EQ(lchown(at.c_str(), owner, owner), 0) << at;
+  };
+  plant(dir / "victim", shared + "out.wav", 65534);  // another user's, in the shared directory
+  plant(dir / "victims", shared + "sub", 65534);
+  plant(shared + "out.wav", dir / "mine", 0);            // the user's own links to them
+  plant("shared/out.wav", dir / "relative", 0);
+  plant("shared/../shared/out.wav", dir / "roundabout", 0);
+  plant(dir / "mine", dir / "twice", 0);
+  plant(shared + "sub", dir / "mydir", 0);
+  plant(shared + "out.wav", shared + "own", 0);           // the user's own link in the shared one
+  plant(dir / "victim", dir / "plain", 0);                 // a chain of the user's own links
+  plant(dir / "plain", dir / "plain2", 0);
+  plant(dir / "loop2", dir / "loop1", 0);
+  plant(dir / "loop1", dir / "loop2", 0);
+  plant(dir / "missing/x", dir / "dangling", 0);
+  struct Case {
+    std::string path, foreign;
+  } cases[] = {
+      {dir / "mine", shared + "out.wav"},
+      {dir / "relative", shared + "out.wav"},
+      {dir / "roundabout", shared + "out.wav"},
+      {dir / "twice", shared + "out.wav"},
+      {dir / "mydir/out.wav", shared + "sub"},
+      {shared + "own", shared + "out.wav"},
+      {dir / "plain2", ""},
+      {dir / "loop1", ""},
+      {dir / "dangling", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ForeignSharedLink(c.path), c.foreign) << c.path;
+  // From a relative name, the link is named relative to the current directory.
+  ScopedCurrentDirectory back;
+  ASSERT_TRUE(ChangeDirectory(dir.path()));
+  EXPECT_EQ(ForeignSharedLink("relative"), "shared/out.wav");
+  EXPECT_EQ(ForeignSharedLink("victims/../shared/sub/x"), "shared/sub");
+  EXPECT_EQ(ForeignSharedLink("mine"), shared + "out.wav");
+}
+
 TEST_F(FilesTest, ReadOnlyFilesAreThoseNobodyMayWrite) {
   WriteFileBytes(dir / "ro", {1});
   ASSERT_EQ(chmod((dir / "ro").c_str(), 0444), 0);

@@ -144,6 +144,38 @@ TEST_F(ConfigTest, DamagedValuesAreRepaired) {
   }
 }
 
+// No working file exists yet: the first one is made in the configured kind, a VOC file in the
+// extended layout (40 bytes: the file header, a type 8 block and the sound block's header), a
+// WAV file in the 44-byte PCM layout.
+TEST_F(ConfigTest, TheFirstWorkingHeaderHasTheLayoutOfTheConfiguredKind) {
+  struct Case {
+    const char* name;
+    int16_t kind;
+    int16_t vocExtended;
+    int headerSize;
+  } cases[] = {{"VOC", FileKindVoc, 1, 40}, {"WAV", FileKindWav, 0, 44}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = Image(start.path(), start.path());
+    SoundFormat f;
+    f.sampleRate = 22050;
+    f.bitsPerSample = 8;
+    f.stereo = 0;
+    f.fileKind = c.kind;
+    EncodeSoundFormat(f, &image[299]);
+    WriteConfig(Bytes(image.begin(), image.end()));
+    Session.WorkingVocExtended = int16_t(1 - c.vocExtended);
+    LoadConfig();
+    ValidateConfig();
+    EXPECT_EQ(Session.CurrentFormat.fileKind, c.kind);
+    EXPECT_EQ(Session.WorkingVocExtended, c.vocExtended);
+    ASSERT_NE(Session.WorkingHeader, nullptr);
+    EXPECT_EQ(Session.WorkingHeader->HeaderSize(), c.headerSize);
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = nullptr;
+  }
+}
+
 TEST_F(ConfigTest, DirectoryFieldWithoutTerminatorIsCutAtItsField) {
   std::array<uint8_t, kConfigImageBytes> image{};
   std::memset(&image[11], 'x', 144);

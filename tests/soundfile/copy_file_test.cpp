@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
 #include "platform/file_failure.h"
+#include "soundfile/run_files.h"
 #include "support/test_files.h"
 
 namespace {
@@ -111,6 +114,135 @@ TEST_F(CopyFileTest, FailureOnANewTargetLeavesNoFileAtAll) {
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   EXPECT_FALSE(CopyFile(dir / "new.wav", dir / "src.wav"));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"src.wav"}));
+}
+
+// What a save's run keeps in its temp directory, for the tests of a save that is killed: the
+// run file of the run (run files included, unlike ScopedTempDir::Names) and its text.
+std::vector<std::string> EveryName(const ScopedTempDir& d) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(d.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string RunFileText(const ScopedTempDir& temp) {
+  for (const std::string& name : EveryName(temp)) {
+    if (!IsRunFileName(name)) continue;
+    Bytes text = ReadFileBytes(temp / name);
+    return std::string(text.begin(), text.end());
+  }
+  return "";
+}
+
+// The partial copies named in a run file's text.
+std::vector<std::string> NamedPartials(const std::string& text) {
+  std::vector<std::string> paths;
+  for (size_t at = text.find("partial "); at != std::string::npos; at = text.find("partial ", at + 1)) {
+    size_t end = text.find('\n', at);
+    paths.push_back(text.substr(at + 8, end - at - 8));
+  }
+  return paths;
+}
+
+// Watches a copy's file calls: at the one that makes the partial copy (the first Create), what
+// the run file names and whether that file exists yet; at the call after it, the files beside
+// the target.
+struct CreateWatch {
+  const ScopedTempDir* temp = nullptr;
+  const ScopedTempDir* target = nullptr;
+  bool sawCreate = false, sawNext = false;
+  std::vector<std::string> namedAtCreate;
+  bool existedAtCreate = false;
+  std::vector<std::string> besideTargetAfter;
+} gWatch;
+
+bool WatchCall(FileCallKind kind) {
+  if (gWatch.sawCreate && !gWatch.sawNext) {
+    gWatch.sawNext = true;
+    gWatch.besideTargetAfter = gWatch.target->Names();
+  }
+  if (kind == FileCallKind::Create && !gWatch.sawCreate) {
+    gWatch.sawCreate = true;
+    gWatch.namedAtCreate = NamedPartials(RunFileText(*gWatch.temp));
+    for (const std::string& path : gWatch.namedAtCreate) gWatch.existedAtCreate |= std::filesystem::exists(path);
+  }
+  return false;
+}
+
+// The save's partial copy beside the target is named in the run file before it exists, so a
+// process that dies right after making it has already told the next start about it.
+TEST_F(CopyFileTest, ThePartialCopyIsNamedForTheNextStartBeforeItIsMade) {
+  EndRun(false);  // no run of an earlier test
+  ScopedTempDir temp;
+  RunFilePrefix(temp.path());
+  WriteFileBytes(dir / "src.wav", Pattern(70000, 12));
+  WriteFileBytes(dir / "dst.wav", Pattern(100, 13));
+  gWatch = CreateWatch{};
+  gWatch.temp = &temp;
+  gWatch.target = &dir;
+  FileFailureSeam = WatchCall;
+  EXPECT_TRUE(CopyFile(dir / "dst.wav", dir / "src.wav"));
+  FileFailureSeam = nullptr;
+  ASSERT_TRUE(gWatch.sawNext);
+  ASSERT_EQ(gWatch.namedAtCreate.size(), 1u) << "the run file named no partial copy when it was made";
+  const std::string& named = gWatch.namedAtCreate[0];
+  EXPECT_EQ(named.rfind(dir / ".dst.wav.sonitrek-partial-", 0), 0u) << named;
+  EXPECT_FALSE(gWatch.existedAtCreate);
+  EXPECT_EQ(gWatch.besideTargetAfter, (std::vector<std::string>{named.substr(dir.path().size()), "dst.wav", "src.wav"}));
+  EXPECT_TRUE(NamedPartials(RunFileText(temp)).empty()) << "forgotten once the copy is in place";
+  EXPECT_EQ(ReadFileBytes(dir / "dst.wav"), Pattern(70000, 12));
+  EndRun(false);
+}
+
+// The call at which the child process below dies, and how many it has made.
+int gDieAtCall = 0;
+int gCalls = 0;
+bool DieAtCall(FileCallKind) {
+  if (gCalls++ == gDieAtCall) _exit(0);  // as kill -9: nothing more runs
+  return false;
+}
+
+// A save killed at each of its file calls in turn (in a child process that dies there): the
+// target is always the old or the new file, byte for byte, and once the next start has looked
+// at the dead run, nothing else is left beside the target nor in the temp directory.
+TEST_F(CopyFileTest, ASaveKilledAtAnyCallLeavesTheOldOrNewFileAndNothingTheNextStartKeeps) {
+  EndRun(false);
+  ScopedTempDir temp;
+  const Bytes oldTarget = Pattern(5000, 14), source = Pattern(300000, 15);
+  WriteFileBytes(dir / "src.wav", source);
+  bool completed = false;
+  int killedAt = 0;
+  for (int call = 0; call < 100 && !completed; ++call) {
+    SCOPED_TRACE("killed at file call " + std::to_string(call));
+    WriteFileBytes(dir / "dst.wav", oldTarget);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RunFilePrefix(temp.path());
+      gDieAtCall = call;
+      gCalls = 0;
+      FileFailureSeam = DieAtCall;
+      bool copied = CopyFile(dir / "dst.wav", dir / "src.wav");
+      _exit(copied ? 100 : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 101) << "the copy failed";
+    completed = WEXITSTATUS(status) == 100;
+    if (!completed) ++killedAt;
+    Bytes target = ReadFileBytes(dir / "dst.wav");
+    EXPECT_TRUE(target == oldTarget || target == source) << "neither the old nor the new file";
+    if (completed) {
+      EXPECT_EQ(target, source);
+    }
+    EXPECT_TRUE(CleanDeadRuns(temp.path()).empty());
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"dst.wav", "src.wav"}));
+    EXPECT_TRUE(EveryName(temp).empty());
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GE(killedAt, 5) << "the copy opens, makes, copies, syncs, closes and renames";
 }
 
 }  // namespace

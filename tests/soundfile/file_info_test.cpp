@@ -160,13 +160,14 @@ TEST_F(FileInfoTest, FilesUpTo4GiBDoNotOverflow) {
   EXPECT_EQ(info.sampleCount, 1073741813);  // (2^32 - 44) / 4
   EXPECT_EQ(info.seconds, 24347u);
   EXPECT_EQ(info.hundredths, 89);
-  // More frames than a 32-bit count holds: the count stops at its largest value and the
-  // duration is still that of the count.
+  // More frames than a 32-bit count holds: the count stops at its largest value, but the
+  // duration is that of every frame, 2^32 - 44 of them (389566.19 s at 11025 Hz).
   UseFormat(FileKindWav, 11025, 8, 0, 0);
   info = InfoFor(fourGiB);
   EXPECT_EQ(info.sampleCount, INT32_MAX);
-  EXPECT_EQ(info.seconds, 194783u);
-  EXPECT_EQ(info.hundredths, 10);
+  EXPECT_EQ(info.allFrames, fourGiB - 44);
+  EXPECT_EQ(info.seconds, 389566u);
+  EXPECT_EQ(info.hundredths, 19);
   UseFormat(FileKindVoc, 11025, 8, 0, 3, true);
   EXPECT_EQ(SamplesFromFileSize(int64_t(1) << 30), INT32_MAX);
 }

@@ -91,6 +91,19 @@ TEST_F(PathsTest, DirectoryAndNameParts) {
   EXPECT_EQ(NamePart("take.wav"), "take.wav");
 }
 
+TEST_F(PathsTest, ATypedNameLosesOnlyTheBlanksAroundIt) {
+  struct Case {
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"take.wav", "take.wav"},           {"  take.wav", "take.wav"},
+      {"take.wav   ", "take.wav"},        {" my song .wav ", "my song .wav"},
+      {" /a/b c/ ", "/a/b c/"},           {"   ", ""},
+      {"", ""},                           {" x ", "x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimmedTypedName(c.typed), c.kept) << '"' << c.typed << '"';
+}
+
 }  // namespace
 
 namespace {

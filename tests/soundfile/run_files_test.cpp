@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -159,6 +160,49 @@ TEST_F(RunFilesTest, TheRunFileFollowsTheWorkingFileAndTheEndKeepsOnlyUnsavedWor
   Session.Modified = 0;
   EndRun(true);  // nothing unsaved: nothing stays
   EXPECT_TRUE(AllNames(dir).empty());
+}
+
+// What stands at a run file's name and is no file of a run (a pipe, a link, which in a shared
+// temp directory anyone may put there) is never taken for a run, opened through, waited on,
+// written or removed.
+TEST_F(RunFilesTest, ALinkOrAPipeAtARunFilesNameIsNoRunAndIsLeftAlone) {
+  // Another run's names: a pipe, and a link to a run file kept elsewhere. Followed, the link
+  // would read as a dead run whose saved working file may go.
+  ASSERT_EQ(::mkfifo((dir / ".stkAAAAAA.run").c_str(), 0600), 0);
+  const std::string deadRun = RunText("stkBBBBBB-work01", false);
+  WriteText(elsewhere / "dead.run", deadRun);
+  ASSERT_EQ(::symlink((elsewhere / "dead.run").c_str(), (dir / ".stkBBBBBB.run").c_str()), 0);
+  Bytes work = PcmWav(1, 11025, 8, Bytes(50, 0x90));
+  WriteFileBytes(dir / "stkBBBBBB-work01", work);
+  EXPECT_FALSE(OtherLiveRunIn(dir.path()));
+  EXPECT_TRUE(CleanDeadRuns(dir.path()).empty());
+  EXPECT_EQ(AllNames(dir), (std::vector<std::string>{".stkAAAAAA.run", ".stkBBBBBB.run", "stkBBBBBB-work01"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / ".stkAAAAAA.run"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ".stkBBBBBB.run"));
+  Bytes text = ReadFileBytes(elsewhere / "dead.run");
+  EXPECT_EQ(std::string(text.begin(), text.end()), deadRun);
+  EXPECT_EQ(ReadFileBytes(dir / "stkBBBBBB-work01"), work);
+
+  // This run's own run-file name, already taken by a pipe in one directory and by a link in
+  // another: neither directory is marked (its files get the plain prefix), and what stands
+  // there stays as it was.
+  Session.TempDir = dir.path();
+  std::string prefix = RunFilePrefix(dir.path());
+  ASSERT_EQ(prefix.size(), 10u);
+  std::string ownName = "." + prefix.substr(0, 9) + ".run";
+  ScopedTempDir piped, linked;
+  ASSERT_EQ(::mkfifo((piped / ownName).c_str(), 0600), 0);
+  WriteFileBytes(elsewhere / "victim", {1, 2, 3});
+  ASSERT_EQ(::symlink((elsewhere / "victim").c_str(), (linked / ownName).c_str()), 0);
+  EXPECT_EQ(RunFilePrefix(piped.path()), "stk");
+  EXPECT_EQ(RunFilePrefix(linked.path()), "stk");
+  NoteRunState();
+  EndRun(false);
+  EXPECT_TRUE(std::filesystem::is_fifo(piped / ownName));
+  EXPECT_TRUE(std::filesystem::is_symlink(linked / ownName));
+  EXPECT_EQ(ReadFileBytes(elsewhere / "victim"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(AllNames(piped), (std::vector<std::string>{ownName}));
+  EXPECT_EQ(AllNames(linked), (std::vector<std::string>{ownName}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Deleting files in steps: the name goes at once, the data are shortened a step at a time and
-// freed, and no other name of the same data is ever touched.
+// freed, and no other name of the same data is ever touched. Which files of the session are
+// never opened through a link.
 #include "soundfile/temp_files.h"
 
 #include <dirent.h>
@@ -47,6 +48,8 @@ void MakeFile(const std::string& path, int64_t length) {
 
 class TempFilesTest : public ::testing::Test {
  protected:
+  // Edits of earlier tests in the same process may have left files waiting to be freed.
+  void SetUp() override { FinishDeletingFiles(); }
   void TearDown() override { FinishDeletingFiles(); }
   ScopedTempDir dir;
 };
@@ -135,6 +138,40 @@ TEST_F(TempFilesTest, CommitDeletesTheOldUndoFileInSteps) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new", "newer", "work"}));
   EXPECT_FALSE(ContinueDeletingFiles());
   ResetSessionState();
+}
+
+// Only the program's own temp files are refused through a link; the user's own file, which the
+// working file or the undo file may be, and any other name are opened as named.
+TEST_F(TempFilesTest, OnlyTheProgramsOwnFilesAreNeverOpenedThroughALink) {
+  ResetSessionState();
+  Session.ClipboardPath = dir / "~STKCLIP.TMP";
+  Session.NewCopyPath = dir / "stknew";
+  Session.WorkingFilePath = dir / "stkwork";
+  Session.UndoFilePath = dir / "stkundo";
+  struct Case {
+    std::string path;
+    uint8_t keepWorking, keepUndo;
+    LinkRule rule;
+  } cases[] = {
+      {dir / "~STKCLIP.TMP", 0, 0, LinkRule::Refuse},
+      {dir / "stknew", 1, 1, LinkRule::Refuse},
+      {dir / "stkwork", 0, 1, LinkRule::Refuse},
+      {dir / "stkwork", 1, 0, LinkRule::Follow},  // the user's file, opened in place
+      {dir / "stkundo", 1, 0, LinkRule::Refuse},
+      {dir / "stkundo", 0, 1, LinkRule::Follow},  // the user's file, the state before the edit
+      {dir / "take.wav", 0, 0, LinkRule::Follow},
+      {"", 0, 0, LinkRule::Follow},
+  };
+  for (const Case& c : cases) {
+    Session.KeepWorkingFile = c.keepWorking;
+    Session.KeepUndoFile = c.keepUndo;
+    EXPECT_EQ(LinkRuleFor(c.path), c.rule) << c.path << " " << int(c.keepWorking) << int(c.keepUndo);
+  }
+  Session.ClipboardPath.clear();
+  Session.NewCopyPath.clear();
+  Session.UndoFilePath.clear();
+  Session.WorkingFilePath.clear();
+  EXPECT_EQ(LinkRuleFor(""), LinkRule::Follow) << "no file of the session at all";
 }
 
 }  // namespace

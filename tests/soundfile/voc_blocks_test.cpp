@@ -103,6 +103,29 @@ TEST_F(VocBlocksTest, TypeEightHalvesTheRateForStereo) {
   EXPECT_EQ(f.compression, int16_t(int8_t(0x85)));  // the pack byte is sign-extended
 }
 
+// 256000000 / 48000 is 5333.3: the constant 65536 - 5333 (0xEB2B) gives 48003 Hz by the formula
+// and 65536 - 2666 (0xF596, stereo) 48012 Hz, both above the VOC range. As the constants written
+// for 48000 Hz they read as 48000; their neighbours keep the formula's rates.
+TEST_F(VocBlocksTest, TheConstantWrittenForTheHighestRateReadsAsThatRate) {
+  struct Case { uint16_t tc; uint8_t mode; uint32_t rate; } cases[] = {
+      {0xEB2B, 0, 48000}, {0xF596, 1, 48000}, {0xEB2A, 0, 47994}, {0xEB2C, 0, 48012},
+      {0xF595, 1, 47994}, {0xEB2B, 1, 24001},
+  };
+  for (const auto& c : cases) {
+    Bytes b;
+    AppendVocBlock(b, 8, Type8Body(c.tc, 0, c.mode));
+    Open(b);
+    SoundFormat f;
+    int32_t length = 0;
+    EXPECT_EQ(ReadVocBlockHeader(file, f, length), 8) << c.tc;
+    EXPECT_EQ(f.sampleRate, c.rate) << c.tc << " mode " << int(c.mode);
+    FileClose(file);
+    file = kNoFile;
+  }
+  EXPECT_EQ(ExtendedTimeConstantFor(48000, 0), 0xEB2B);
+  EXPECT_EQ(ExtendedTimeConstantFor(48000, 1), 0xF596);
+}
+
 TEST_F(VocBlocksTest, OtherTypesReadOnlyTheLengthAndTerminatorReadsNothingMore) {
   Bytes b = {5, 0x0C, 0x0B, 0x0A};  // a text block claiming 0x0A0B0C bytes
   b.push_back(0);

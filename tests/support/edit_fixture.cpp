@@ -119,6 +119,10 @@ Bytes ClipboardFile(const std::string& name, int32_t start, int32_t end, uint16_
 
 namespace {
 
+size_t FrameBytesOf(const SoundFormat& format) {
+  return size_t(format.bitsPerSample / 8 * (format.stereo == 1 ? 2 : 1));
+}
+
 std::string ScreenText() {
   std::string text;
   for (int row = 0; row < kKitScreenRows; ++row) text += KitHeadlessRowText(row) + "\n";
@@ -127,10 +131,15 @@ std::string ScreenText() {
 
 }  // namespace
 
-void EditTest::SetUp() {
+void EditEngineTest::SetUp() {
   ResetSessionState();
   Session.TempDir = dir.path();
   Session.AutoRewind = 1;
+  InstallScreenEvents({});
+}
+
+void EditTest::SetUp() {
+  EditEngineTest::SetUp();
   KitOpenHeadless();
   InstallMainScreenEvents();
   screens.clear();
@@ -154,6 +163,11 @@ bool EditTest::ScreenNowShows(const std::string& text) const {
 void EditTest::TearDown() {
   InstallScreenEvents({});
   KitCloseDisplay();
+  EditEngineTest::TearDown();
+}
+
+void EditEngineTest::TearDown() {
+  InstallScreenEvents({});
   ClearFileFailure();
   FinishDeletingFiles();  // the data of files deleted in steps, still held open
   SetCopyBufferMemoryLimit(SIZE_MAX);
@@ -161,7 +175,7 @@ void EditTest::TearDown() {
   Session.WorkingHeader = nullptr;
 }
 
-void EditTest::StartOver() {
+void EditEngineTest::StartOver() {
   TearDown();
   for (const ScopedTempDir* d : {&dir, &home}) {
     for (const std::string& name : d->Names()) FileDelete(*d / name);
@@ -169,7 +183,7 @@ void EditTest::StartOver() {
   SetUp();
 }
 
-void EditTest::UseWorkingFile(const Bytes& file, const SoundFormat& format, int32_t frames,
+void EditEngineTest::UseWorkingFile(const Bytes& file, const SoundFormat& format, int32_t frames,
                               bool vocExtended, bool usersOwn) {
   std::string path = usersOwn ? home / "take.wav" : dir / "stkwork01";
   WriteFileBytes(path, file);
@@ -187,11 +201,16 @@ void EditTest::UseWorkingFile(const Bytes& file, const SoundFormat& format, int3
   Session.FileInfo.sampleCount = frames;
 }
 
-void EditTest::RefreshCount() { ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo); }
+void EditEngineTest::UseSamples(const SoundFormat& format, const Bytes& data, bool vocExtended) {
+  UseWorkingFile(SoundFile(format, data, vocExtended), format,
+                 int32_t(data.size() / FrameBytesOf(format)), vocExtended);
+}
 
-bool EditTest::ClipboardExists() const { return FindFileSize(dir / "~STKCLIP.TMP") >= 0; }
+void EditEngineTest::RefreshCount() { ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo); }
 
-std::set<std::string> EditTest::AllowedNames() const {
+bool EditEngineTest::ClipboardExists() const { return FindFileSize(dir / "~STKCLIP.TMP") >= 0; }
+
+std::set<std::string> EditEngineTest::AllowedNames() const {
   std::set<std::string> names = {"~STKCLIP.TMP"};
   for (const std::string* path : {&Session.WorkingFilePath, &Session.UndoFilePath}) {
     if (path->rfind(dir.path(), 0) == 0) names.insert(path->substr(dir.path().size()));
@@ -199,9 +218,26 @@ std::set<std::string> EditTest::AllowedNames() const {
   return names;
 }
 
-void EditTest::ExpectOnlySessionFiles() const {
+void EditEngineTest::ExpectOnlySessionFiles() const {
   std::set<std::string> allowed = AllowedNames();
   for (const std::string& name : dir.Names()) {
     EXPECT_TRUE(allowed.count(name)) << "stray file in the temp directory: " << name;
   }
+}
+
+Bytes Words(std::initializer_list<int> samples) {
+  Bytes out;
+  for (int s : samples) AppendLE16(out, uint16_t(int16_t(s)));
+  return out;
+}
+
+Bytes Silence(const SoundFormat& format, size_t frames) {
+  return Bytes(frames * FrameBytesOf(format), format.bitsPerSample == 8 ? 0x80 : 0x00);
+}
+
+void PutSample(Bytes& data, const SoundFormat& format, size_t frame, int channel, int value) {
+  size_t bytes = size_t(format.bitsPerSample / 8);
+  size_t at = frame * FrameBytesOf(format) + size_t(channel) * bytes;
+  data[at] = uint8_t(value);
+  if (bytes == 2) data[at + 1] = uint8_t(uint16_t(int16_t(value)) >> 8);
 }

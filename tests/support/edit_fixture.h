@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ Bytes ClipboardFile(const std::string& name, int32_t start, int32_t end, uint16_
                     const Bytes& data);
 
 
-class EditTest : public ::testing::Test {
+// A session with a working file in a fresh temp directory, for the engine's tests: no kit is
+// open and no screen events are installed, so nothing can be shown.
+class EditEngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -43,6 +46,8 @@ class EditTest : public ::testing::Test {
   // program, or elsewhere as the user's own file, with its format, header object and FileInfo.
   void UseWorkingFile(const Bytes& file, const SoundFormat& format, int32_t frames,
                       bool vocExtended = true, bool usersOwn = false);
+  // The working file: the sample bytes in a file of the format (kind, rate, bits, channels).
+  void UseSamples(const SoundFormat& format, const Bytes& data, bool vocExtended = true);
   // The frame count as the status panel would compute it after a command.
   void RefreshCount();
   Bytes Working() const { return ReadFileBytes(Session.WorkingFilePath); }
@@ -50,15 +55,32 @@ class EditTest : public ::testing::Test {
   bool ClipboardExists() const;
   void PutClipboard(const Bytes& file) const { WriteFileBytes(dir / "~STKCLIP.TMP", file); }
   void Select(int32_t start, int32_t end) { Session.SelectionRange = {start, end}; }
-  // True when a screen the kit showed while waiting for a key held the text (message boxes are
-  // answered with Escape).
-  bool Shown(const std::string& text) const;
-  bool ScreenNowShows(const std::string& text) const;
   // The names the temp directory may hold: the working file, the undo file and the clipboard.
   std::set<std::string> AllowedNames() const;
   void ExpectOnlySessionFiles() const;
 
   ScopedTempDir dir;
-  ScopedTempDir home;
-  std::vector<std::string> screens;  // the whole screen each time the kit waited for a key  // where the user's own files live
+  ScopedTempDir home;  // where the user's own files live
 };
+
+// The same with the kit's headless backend open and the main screen's event handlers installed,
+// for what the user is shown.
+class EditTest : public EditEngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // True when a screen the kit showed while waiting for a key held the text (message boxes are
+  // answered with Escape).
+  bool Shown(const std::string& text) const;
+  bool ScreenNowShows(const std::string& text) const;
+
+  std::vector<std::string> screens;  // the whole screen each time the kit waited for a key
+};
+
+// 16-bit samples as little-endian bytes.
+Bytes Words(std::initializer_list<int> samples);
+// count frames of silence (128 for 8 bits, 0 for 16 bits) of the format.
+Bytes Silence(const SoundFormat& format, size_t frames);
+// Puts a sample (a byte, or a 16-bit word) into frame, channel of the sample bytes.
+void PutSample(Bytes& data, const SoundFormat& format, size_t frame, int channel, int value);

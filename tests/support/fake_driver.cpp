@@ -1,6 +1,7 @@
 #include "support/fake_driver.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "audio/driver_calls.h"
 #include "platform/clock.h"
@@ -8,9 +9,10 @@
 namespace {
 
 FakeDriver* gDriver = nullptr;
-int64_t gNowMs = 0;
+std::atomic<int64_t> gNowMs{0};  // read by the recording's writer thread too
 
 FakeDriverCall& Record(const char* op) {
+  if (gDriver->onCall) gDriver->onCall(op);
   gDriver->calls.push_back(FakeDriverCall{});
   gDriver->calls.back().op = op;
   return gDriver->calls.back();

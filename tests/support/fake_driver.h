@@ -2,6 +2,7 @@
 // A scripted sound driver and a hand-driven clock for transport tests. Each installs itself for
 // the life of the object and puts the real one back afterwards.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class FakeDriver {
   void Forget() { calls.clear(); }
 
   std::vector<FakeDriverCall> calls;
+  // Called with each transfer call's operation as it is made, before it answers.
+  std::function<void(const std::string& op)> onCall;
   int16_t setupPlayResult = 0;
   int16_t setupRecordResult = 0;
   int16_t startResult = 0;

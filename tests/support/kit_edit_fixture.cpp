@@ -2,10 +2,6 @@
 
 namespace {
 
-size_t FrameBytesOf(const SoundFormat& format) {
-  return size_t(format.bitsPerSample / 8 * (format.stereo == 1 ? 2 : 1));
-}
-
 // One character per screen cell, so that places on the screen are places in the text.
 std::u32string Cells(const std::string& utf8) {
   std::u32string out;
@@ -49,11 +45,6 @@ std::vector<std::u32string> CellsOf(const std::vector<std::string>& rows) {
 
 }  // namespace
 
-void KitEditTest::UseSamples(const SoundFormat& format, const Bytes& data, bool vocExtended) {
-  UseWorkingFile(SoundFile(format, data, vocExtended), format,
-                 int32_t(data.size() / FrameBytesOf(format)), vocExtended);
-}
-
 bool KitEditTest::Saw(const std::vector<std::string>& rows) const {
   if (rows.empty()) return false;
   std::vector<std::u32string> wanted = CellsOf(rows);
@@ -81,21 +72,4 @@ std::string KitEditTest::ScreenRow(size_t screen, int row) const {
   size_t start = 0;
   for (int r = 0; r < row; ++r) start = screens.at(screen).find('\n', start) + 1;
   return screens.at(screen).substr(start, screens.at(screen).find('\n', start) - start);
-}
-
-Bytes Words(std::initializer_list<int> samples) {
-  Bytes out;
-  for (int s : samples) AppendLE16(out, uint16_t(int16_t(s)));
-  return out;
-}
-
-Bytes Silence(const SoundFormat& format, size_t frames) {
-  return Bytes(frames * FrameBytesOf(format), format.bitsPerSample == 8 ? 0x80 : 0x00);
-}
-
-void PutSample(Bytes& data, const SoundFormat& format, size_t frame, int channel, int value) {
-  size_t bytes = size_t(format.bitsPerSample / 8);
-  size_t at = frame * FrameBytesOf(format) + size_t(channel) * bytes;
-  data[at] = uint8_t(value);
-  if (bytes == 2) data[at + 1] = uint8_t(uint16_t(int16_t(value)) >> 8);
 }

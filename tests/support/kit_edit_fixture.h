@@ -10,8 +10,6 @@
 
 class KitEditTest : public EditTest {
  protected:
-  // The working file: the sample bytes in a file of the format (kind, rate, bits, channels).
-  void UseSamples(const SoundFormat& format, const Bytes& data, bool vocExtended = true);
   // True when some kept screen showed the rows one under the other, starting in one column.
   bool Saw(const std::vector<std::string>& rows) const;
   // True when some kept screen showed the rows one under the other from row, col on.
@@ -19,10 +17,3 @@ class KitEditTest : public EditTest {
   // A row of the kept screen with the given number (0 = the first wait).
   std::string ScreenRow(size_t screen, int row) const;
 };
-
-// 16-bit samples as little-endian bytes.
-Bytes Words(std::initializer_list<int> samples);
-// count frames of silence (128 for 8 bits, 0 for 16 bits) of the format.
-Bytes Silence(const SoundFormat& format, size_t frames);
-// Puts a sample (a byte, or a 16-bit word) into frame, channel of the sample bytes.
-void PutSample(Bytes& data, const SoundFormat& format, size_t frame, int channel, int value);

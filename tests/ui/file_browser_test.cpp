@@ -2,6 +2,8 @@
 #include "ui/file_browser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -239,6 +241,29 @@ TEST_F(FileBrowserTest, ATypedRelativeNameIsChosenInTheCurrentDirectory) {
   EXPECT_EQ(CurrentDirectory(), dir / "sub/");
 }
 
+// A pipe (or a link to one) typed by name is there but is no file: it is never opened, so never
+// waited on, and the user is told what it is rather than that it cannot be found.
+TEST_F(FileBrowserTest, APipeTypedByNameIsNamedForWhatItIs) {
+  Make({"a.wav"});
+  ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((dir / "pipe.wav").c_str(), (dir / "link.wav").c_str()), 0);
+  for (const char* name : {"pipe.wav", "link.wav"}) {
+    SCOPED_TRACE(name);
+    std::string pattern = dir / "*.WAV";
+    std::vector<int> keys = TypedKeys(name) + std::vector<int>{kEnter};
+    size_t message = keys.size();
+    keys = keys + std::vector<int>{kEnter};  // Ok
+    size_t restored = keys.size();
+    KeySteps steps(keys);
+    EXPECT_EQ(FileBrowser(pattern), 0);
+    ASSERT_EQ(steps.shots().size(), keys.size() + 1);
+    EXPECT_TRUE(steps.shots()[message].Shows("Not a regular file (a link, pipe or device)"));
+    EXPECT_FALSE(steps.shots()[message].Shows("Cannot find"));
+    EXPECT_EQ(NameField(steps.shots()[restored]), Shown(dir / "*.WAV"));
+    EXPECT_EQ(Files(steps.shots()[restored]), (std::vector<std::string>{" a.wav"}));
+  }
+}
+
 TEST_F(FileBrowserTest, ATypedDirectoryIsGoneIntoWithTheSamePattern) {
   Make({"sub/", "sub/inner.wav", "top.wav"});
   std::string pattern = dir / "*.WAV";
@@ -248,6 +273,35 @@ TEST_F(FileBrowserTest, ATypedDirectoryIsGoneIntoWithTheSamePattern) {
   EXPECT_FALSE(steps.Last().Shows("Cannot find"));
   EXPECT_EQ(pattern, dir / "sub/*.WAV");
   EXPECT_EQ(CurrentDirectory(), dir / "sub/");
+}
+
+TEST_F(FileBrowserTest, BlanksAroundATypedNameAreDropped) {
+  Make({"take.wav", "b.voc", "sub/", "sub/inner.wav"});
+  struct Case {
+    std::string typed;
+    int chosen;                   // what FileBrowser returns
+    std::string pattern;          // the pattern it leaves (the chosen file's path when chosen)
+    std::string directory;        // the current directory afterwards
+    std::vector<std::string> files;  // the Files list the last pass showed
+  } cases[] = {
+      {"  take.wav  ", 1, dir / "take.wav", dir.path(), {}},
+      {" " + dir / "take.wav" + " ", 1, dir / "take.wav", dir.path(), {}},
+      {"  sub ", 0, dir / "sub/*.WAV", dir / "sub/", {" inner.wav"}},
+      {"   *.VOC  ", 0, dir / "*.VOC", dir.path(), {" b.voc"}},
+  };
+  for (const Case& c : cases) {
+    ChangeDirectory(dir.path());
+    std::string pattern = dir / "*.WAV";
+    KeySteps steps(TypedKeys(c.typed) + std::vector<int>{kEnter});
+    EXPECT_EQ(FileBrowser(pattern), c.chosen) << c.typed;
+    EXPECT_EQ(pattern, c.pattern) << c.typed;
+    EXPECT_EQ(CurrentDirectory(), c.directory) << c.typed;
+    for (const ScreenShot& shot : steps.shots()) EXPECT_FALSE(shot.Shows("Cannot find")) << c.typed;
+    if (c.chosen == 0) {
+      EXPECT_EQ(Files(steps.Last()), c.files) << c.typed;
+      EXPECT_EQ(NameField(steps.Last()), Shown(c.pattern)) << c.typed;
+    }
+  }
 }
 
 TEST_F(FileBrowserTest, AListedFileIsChosenWithTheDirectoryItWasListedFrom) {

@@ -74,6 +74,9 @@ TEST_F(FileCommandsTest, DeleteRemovesTheChosenFileOnlyWhenTheAnswerIsYes) {
       {{kTab, kEnter, kDown, kEnter}, true, false, "no"},
       {{kTab, kEnter, kEscape}, true, false, "Escape at the question"},
       {{kEscape}, false, false, "Escape in the browser"},
+      // Ctrl+C as Escape: what follows it would delete the file if it were read
+      {{kTab, kEnter, KitCharKey(0x03), kEnter}, true, false, "Ctrl+C at the question"},
+      {{KitCharKey(0x03), kTab, kEnter, kEnter}, false, false, "Ctrl+C in the browser"},
   };
   for (const Case& c : cases) {
     std::string take = dir / "snd/take.wav";

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -216,6 +217,16 @@ class ImportCorpusTest : public EditTest {
   return ::testing::AssertionSuccess();
 }
 
+// True when a reader's VOC rate lies within what the file's time constant can tell of rate: the
+// reader's period, as a whole number of the constant's steps (1 microsecond for the 8-bit
+// constant of a plain file, 1/256 microsecond for both channels for the 16-bit one of the
+// extended layout), is less than one step from rate's exact period.
+bool WithinTimeConstant(double read, uint32_t rate, int channels, bool extended) {
+  if (read <= 0) return false;
+  double unit = extended ? 256e6 / channels : 1e6;
+  return std::fabs(std::round(unit / read) - unit / rate) < 1.0;
+}
+
 TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
   for (const CorpusCase& c : Corpus()) {
     SCOPED_TRACE(c.name);
@@ -258,17 +269,26 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     Select(from, to);
     ASSERT_TRUE(Cut());
     RefreshCount();
-    bool voc = std::string(c.fileName).ends_with(".voc");
+    // Saved under the working file's own kind (an imported VOC file is a WAV copy).
+    bool voc = Session.CurrentFormat.fileKind == FileKindVoc;
     std::string saved = home / (voc ? "saved.voc" : "saved.wav");
     ASSERT_EQ(SaveToPath(saved), 0);
     int32_t left = frames - (to - from);
     EXPECT_EQ(Soxi("-c", saved), std::to_string(c.channels));
     EXPECT_EQ(Soxi("-b", saved), std::to_string(c.bits));
-    if (!voc) {  // sox reads VOC rates by its own rule, and VOC lengths only by decoding (below)
+    if (voc) {
+      // sox reads a VOC rate from the time constant by its own rule (235 gives 47619 Hz), so the
+      // rate is right to within what the constant can tell; the length is known only by decoding
+      // (below).
+      double soxRate = std::atof(Soxi("-r", saved).c_str());
+      EXPECT_TRUE(WithinTimeConstant(soxRate, c.rate, c.channels, Session.WorkingVocExtended != 0)) << soxRate;
+    } else {
       EXPECT_EQ(Soxi("-r", saved), std::to_string(c.rate));
       EXPECT_EQ(Soxi("-s", saved), std::to_string(left));
     }
-    if (!voc) {  // libsndfile does not take the VOC file header the program writes (version 1.00)
+    // libsndfile takes only the VOC header versions 0x010A and 0x0114, and the program writes
+    // 0x0100 (voc_save_test reads the program's VOC files with libsndfile with that word changed).
+    if (!voc) {
       SF_INFO info{};
       SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
       ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);

@@ -3,10 +3,14 @@
 #include "ui/main_screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include "app/main_loop.h"
 #include "session/session_state.h"
 #include "support/shell_fixture.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 
@@ -65,6 +69,18 @@ TEST_F(MainScreenTest, WindowsShowTheirTextsAtTheirPlaces) {
   EXPECT_EQ(Chars(20, 53, 1), U"╝");
   EXPECT_EQ(Text(18, 24, 21), "  Start range: 0.00  ");
   EXPECT_EQ(Text(19, 24, 21), "  End range:   0.00  ");
+}
+
+// A WAV file of more frames than a 32-bit count describes (sparse: nothing of it is written):
+// the panel shows every frame and the duration of them all, 2147488058 frames at 11025 Hz,
+// with narrower gaps so that the whole line fits inside the panel.
+TEST_F(MainScreenTest, AFileTooLongToEditShowsItsRealLengthAndDuration) {
+  SetFormat(FileKindWav, 11025, 8, 0);
+  std::string path = UseWorkingFile(0);
+  WriteFileBytes(path, PcmWav(1, 11025, 8, {}));
+  ASSERT_EQ(truncate(path.c_str(), 44 + int64_t(INT32_MAX) + 4411), 0);
+  Show();
+  EXPECT_EQ(Text(5, 5, 71), " Duration: 194783.50 sec  # Samples: 2147488058  File Size: 2147488102 ");
 }
 
 TEST_F(MainScreenTest, EmptyWorkingFileShowsTheBareHeaderSizeOfItsKind) {

@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"InitialSecond", {kKeyEnter}, 1, 2},
                       ChoiceCase{"Escape", {kKeyEscape}, 0, 0},
                       ChoiceCase{"DownEscape", {kKeyDown, kKeyEscape}, 0, 0},
+                      // Ctrl+C answers as Escape does (the Enter after it is never read)
+                      ChoiceCase{"CtrlC", {KitCharKey(0x03), kKeyEnter}, 0, 0},
+                      ChoiceCase{"DownCtrlC", {kKeyDown, KitCharKey(0x03), kKeyEnter}, 0, 0},
                       // the first letter of a choice answers at once, in either case
                       ChoiceCase{"LetterY", {KitCharKey(U'y')}, 0, 1},
                       ChoiceCase{"CapitalN", {KitCharKey(U'N')}, 0, 2},

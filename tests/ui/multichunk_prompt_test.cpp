@@ -1,15 +1,22 @@
 // The multi-chunk prompt as the user sees it, on the kit's headless screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 
+#include "edit/clipboard.h"
 #include "edit/open_sound_file.h"
+#include "edit/undo.h"
 #include "platform/clock.h"
 #include "platform/kit/kit_keys.h"
+#include "session/error_codes.h"
 #include "session/session_state.h"
+#include "soundfile/file_info.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
 #include "support/headless_kit.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
@@ -120,9 +127,33 @@ TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsIsRefusedInPlainW
   EXPECT_TRUE(Session.WorkingFilePath.empty());
 }
 
-// The conversion shows how far it is in the please-wait box, and Escape stops it: the clock
-// moves 60 ms at every look, so the box is brought up to date and keys are read as they would
-// be during a long conversion.
+// A 24-bit file at a rate the program cannot play and edit: the refusal names the file's rate
+// and the range, and nothing is converted or loaded.
+TEST_F(MultiChunkPromptScreenTest, AFileWithARateOutOfRangeIsRefusedInPlainWords) {
+  struct Case { uint32_t rate; const char* first; } cases[] = {
+      {2000, "This file's sample rate is 2000 Hz."},
+      {3906, "This file's sample rate is 3906 Hz."},
+      {192001, "This file's sample rate is 192001 Hz."},
+      {384000, "This file's sample rate is 384000 Hz."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    std::string name = dir / "fast.wav";
+    WriteFileBytes(name, WavFile({WavFormatChunk(1, 1, c.rate, 24), RiffChunk("data", Bytes(300, 7))}));
+    std::vector<std::string> seen;
+    LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
+    OpenSoundFile(name);
+    EXPECT_TRUE(Shows(seen, c.first));
+    EXPECT_TRUE(Shows(seen, "Sonitrek plays and edits 3907 to 192000 Hz only."));
+    EXPECT_FALSE(Shows(seen, "convert"));
+    EXPECT_TRUE(Session.WorkingFilePath.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+  }
+}
+
+// The conversion shows how far it is in the please-wait box, and Escape (or Ctrl+C) stops it:
+// the clock moves 60 ms at every look, so the box is brought up to date and keys are read as
+// they would be during a long conversion.
 std::vector<std::string> gProgressRows;
 int64_t gFakeNow = 0;
 int64_t SlowClock() {
@@ -149,13 +180,14 @@ TEST_F(MultiChunkPromptScreenTest, LongConversionsShowThePercentageAndEscapeStop
   SetCopyBufferMemoryLimit(65535);  // blocks of 64 KiB: the conversion takes several steps
   for (const Case& c : cases) {
     WriteFileBytes(c.name, c.bytes);
-    for (bool escape : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (escape ? ", Escape" : ""));
+    for (int stopKey : {0, kKeyEscape, KitCharKey(0x03)}) {  // none, Escape, Ctrl+C
+      bool escape = stopKey != 0;
+      SCOPED_TRACE(std::string(c.what) + (stopKey == kKeyEscape ? ", Escape" : escape ? ", Ctrl+C" : ""));
       ResetSessionState();
       Session.TempDir = dir / "tmp/";
       gProgressRows.clear();
       for (int key : c.answer) KitHeadlessPushKey(key);
-      if (escape) KitHeadlessPushKey(kKeyEscape);
+      if (escape) KitHeadlessPushKey(stopKey);
       KitHeadlessSetOutOfKeys([] { return KitCharKey(U'x'); });  // other keys change nothing
       OpenSoundFile(c.name);
       ASSERT_GE(gProgressRows.size(), 2u);
@@ -174,6 +206,172 @@ TEST_F(MultiChunkPromptScreenTest, LongConversionsShowThePercentageAndEscapeStop
       }
       EXPECT_EQ(KitHeadlessKeysLeft(), 0);
     }
+  }
+  SetTickSource(nullptr);
+  SetCopyBufferMemoryLimit(SIZE_MAX);
+}
+
+// What the screen showed at each look at the clock during a conversion.
+struct Look {
+  int64_t now;     // the time the clock gave at this look
+  int frames;      // screens sent out before this look
+  bool boxShown;   // the please-wait box with a figure is on the screen
+};
+std::vector<Look> gLooks;
+int64_t gLookStep = 0;
+int64_t LookingClock() {
+  bool shown = false;
+  for (int row = 0; row < 25 && !shown; ++row) {
+    std::string text = KitHeadlessRowText(row);
+    size_t at = text.find("Please wait... ");
+    shown = at != std::string::npos && text.find("% ", at) != std::string::npos;
+  }
+  gFakeNow += gLookStep;
+  gLooks.push_back({gFakeNow, KitHeadlessFramesShown(), shown});
+  return gFakeNow;
+}
+
+// While a long conversion runs, its figure is drawn again at least twice a second, also where
+// it stays the same from one step to the next: each percent here takes several steps and more
+// than half a second of the fake clock.
+TEST_F(MultiChunkPromptScreenTest, TheFigureIsRedrawnAtLeastTwiceASecond) {
+  Bytes multi = VocFileHeaderBytes();
+  AppendVocBlock(multi, 1, Type1Body(165, 0, SoundBytes(250000, 1)));
+  AppendVocBlock(multi, 2, SoundBytes(250000, 2));
+  multi.push_back(0);
+  // 8-bit mono behind a LIST chunk: imported, at 8192 frames a step.
+  Bytes listed = WavFile({WavFormatChunk(1, 1, 8000, 8), RiffChunk("LIST", Bytes(20, 'x')),
+                          RiffChunk("data", Bytes(5000000, 0x90))});
+  struct Case { const char* what; std::string name; Bytes bytes; } cases[] = {
+      {"multi-chunk conversion", dir / "multi.voc", multi},
+      {"import", dir / "listed.wav", listed},
+  };
+  SetTickSource(LookingClock);
+  SetCopyBufferMemoryLimit(1023);  // blocks of 512 bytes: many steps to each percent
+  gLookStep = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(c.name, c.bytes);
+    ResetSessionState();
+    Session.TempDir = dir / "tmp/";
+    gLooks.clear();
+    KitHeadlessPushKey(kKeyEnter);
+    KitHeadlessSetOutOfKeys([] { return KitCharKey(U'x'); });  // keys that change nothing
+    OpenSoundFile(c.name);
+    ASSERT_FALSE(Session.WorkingFilePath.empty());
+    // A screen sent out between two looks was drawn at the time of the first. Between the
+    // first and the last screen with the figure, no two are more than 500 ms apart.
+    std::vector<int64_t> drawn;
+    for (size_t i = 1; i < gLooks.size(); ++i) {
+      if (gLooks[i].boxShown && gLooks[i].frames > gLooks[i - 1].frames) drawn.push_back(gLooks[i - 1].now);
+    }
+    ASSERT_GE(drawn.size(), 2u);
+    int64_t widest = 0;
+    for (size_t i = 1; i < drawn.size(); ++i) widest = std::max(widest, drawn[i] - drawn[i - 1]);
+    EXPECT_LE(widest, 500);
+    EXPECT_GT(drawn.back() - drawn.front(), 100 * 500);  // long enough for the rule to matter
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = nullptr;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
+  }
+  SetTickSource(nullptr);
+  SetCopyBufferMemoryLimit(SIZE_MAX);
+}
+
+// What Escape during a conversion must leave as it was: the working file and its name, the undo
+// file and its name, the clipboard, the formats, and every file's bytes.
+std::vector<std::string> StateOf(const std::vector<std::string>& files) {
+  const SessionState& s = Session;
+  auto format = [](const SoundFormat& f) {
+    return std::to_string(f.fileKind) + "/" + std::to_string(f.sampleRate) + "/" + std::to_string(f.bitsPerSample) +
+           "/" + std::to_string(f.stereo) + "/" + std::to_string(f.compression);
+  };
+  std::vector<std::string> state = {
+      "working " + s.WorkingFilePath + " keep " + std::to_string(s.KeepWorkingFile),
+      "name " + s.DisplayName + " save as first " + std::to_string(s.SaveAsFirst),
+      "modified " + std::to_string(s.Modified),
+      "undo " + s.UndoFilePath + " keep " + std::to_string(s.KeepUndoFile) + " available " +
+          std::to_string(s.UndoAvailable),
+      "undo name " + s.UndoDisplayName + " save as first " + std::to_string(s.UndoSaveAsFirst),
+      "clipboard " + s.ClipboardPath + " available " + std::to_string(s.PasteAvailable),
+      "format " + format(s.CurrentFormat) + " default " + format(s.DefaultFormat),
+      "voc extended " + std::to_string(s.WorkingVocExtended) + " new copy " + std::to_string(s.NewCopyVocExtended),
+      "samples " + std::to_string(s.FileInfo.sampleCount) + " header " +
+          std::to_string(s.WorkingHeader != nullptr ? s.WorkingHeader->HeaderSize() : -1),
+      "selection " + std::to_string(s.SelectionRange.start) + ".." + std::to_string(s.SelectionRange.end),
+  };
+  for (const std::string& file : files) {
+    Bytes bytes = ReadFileBytes(file);
+    state.push_back(file + ": " + std::to_string(bytes.size()) + " bytes, sum " +
+                    std::to_string(std::accumulate(bytes.begin(), bytes.end(), uint64_t(0))));
+  }
+  return state;
+}
+
+// Escape during a long conversion after some work: an edited file (its temporary copy the
+// working file, the file it came from the undo file) and a clipboard. Everything stays as it was.
+TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkAsItWas) {
+  Bytes multi = VocFileHeaderBytes();
+  AppendVocBlock(multi, 1, Type1Body(165, 0, SoundBytes(200000, 1)));
+  AppendVocBlock(multi, 2, SoundBytes(200000, 2));
+  multi.push_back(0);
+  struct Case { const char* what; std::string name; Bytes bytes; } cases[] = {
+      {"multi-chunk conversion", dir / "multi.voc", multi},
+      {"import", dir / "take.wav", Wav24Of(60000)},
+  };
+  SetTickSource(LookingClock);
+  gLookStep = 60;
+  SetCopyBufferMemoryLimit(65535);  // blocks of 64 KiB: the conversion takes several steps
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(c.name, c.bytes);
+    ResetSessionState();
+    Session.TempDir = dir / "tmp/";
+    Session.WorkDir = dir.path();
+    // A VOC file in the extended layout: the flag that says where its samples begin must
+    // survive the probe of the other file.
+    std::string first = dir / "first.voc";
+    WriteFileBytes(first, OneBlockVoc(400, true));
+    ASSERT_EQ(OpenSoundFileWith(first, [](int) { return int(MultiChunkDoNotLoad); }), ErrNone);
+    ASSERT_EQ(Session.WorkingVocExtended, 1);
+    std::string edited = CreateTempFile();
+    WriteFileBytes(edited, OneBlockVoc(200, true));
+    Session.NewCopyVocExtended = 1;
+    CommitWorkingCopy(edited);
+    RebuildWorkingHeader();
+    ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+    Session.SelectionRange = {10, 20};
+    EnsureClipboardPath();
+    FileHandle clip = FileCreate(Session.ClipboardPath);
+    ASSERT_TRUE(WriteClipboardHeader(clip, MakeClipboardHeader(10, 20)));
+    Bytes frames = Ramp(40, 0x33);
+    ASSERT_EQ(FileWrite(clip, frames.data(), int64_t(frames.size())), int64_t(frames.size()));
+    FileClose(clip);
+    Session.PasteAvailable = 1;
+    ASSERT_EQ(Session.UndoFilePath, first);
+    std::vector<std::string> files = {first, Session.WorkingFilePath, Session.ClipboardPath, c.name};
+    std::vector<std::string> before = StateOf(files);
+    std::vector<std::string> tempBefore;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) tempBefore.push_back(e.path());
+    std::sort(tempBefore.begin(), tempBefore.end());
+
+    gLooks.clear();
+    KitHeadlessPushKeys({kKeyEnter, kKeyEscape});
+    KitHeadlessSetOutOfKeys([] { return KitCharKey(U'x'); });  // other keys change nothing
+    OpenSoundFile(c.name);
+    EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+    EXPECT_TRUE(std::any_of(gLooks.begin(), gLooks.end(), [](const Look& l) { return l.boxShown; }));
+    EXPECT_EQ(StateOf(files), before);
+    std::vector<std::string> tempAfter;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) tempAfter.push_back(e.path());
+    std::sort(tempAfter.begin(), tempAfter.end());
+    EXPECT_EQ(tempAfter, tempBefore);  // the partial copy is gone, nothing else is
+    ASSERT_TRUE(UndoLastChange());     // the undo file still brings back the file before the edit
+    EXPECT_EQ(Session.WorkingFilePath, first);
+    EXPECT_EQ(Session.DisplayName, first);
+    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader = nullptr;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
   }
   SetTickSource(nullptr);
   SetCopyBufferMemoryLimit(SIZE_MAX);

@@ -10,10 +10,15 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "edit/open_sound_file.h"
+#include "edit/undo.h"
 #include "platform/file_failure.h"
+#include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
+#include "soundfile/temp_files.h"
 #include "support/shell_fixture.h"
+#include "support/sound_fixtures.h"
 #include "ui/critical_error.h"
 #include "ui/main_screen.h"
 
@@ -239,6 +244,71 @@ TEST_F(SaveTest, AnotherUsersLinkInASharedDirectoryIsNeverWrittenThrough) {
     EXPECT_EQ(ReadFileBytes(working), Contents());
     EXPECT_EQ(Session.Modified, 1);
   }
+}
+
+TEST_F(SaveTest, AnotherUsersLinkAtTheEndOfTheUsersOwnLinkIsNeverWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  // The user's mine.wav leads to out.wav in a shared directory, which another user planted as
+  // a link to the victim's file; a link of the user's own to a shared directory holding it.
+  std::string shared = home / "shared/";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteFileBytes(home / "victim.wav", kOld);
+  std::string planted = shared + "out.wav";
+  ASSERT_EQ(::symlink((home / "victim.wav").c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::symlink(planted.c_str(), (home / "mine.wav").c_str()), 0);
+  ASSERT_EQ(::symlink(shared.c_str(), (home / "box").c_str()), 0);
+  for (const std::string& saved : {home / "mine.wav", home / "box/out.wav"}) {
+    for (bool usersOwn : {false, true}) {
+      SCOPED_TRACE(saved + (usersOwn ? " copy" : " rename"));
+      std::string working = Working(usersOwn);
+      std::vector<std::string> rows;
+      WatchFor("Not saved", {kKeyEnter}, rows);
+      EXPECT_EQ(SaveToPath(saved), -1);
+      EXPECT_TRUE(OnAnyRow(rows, planted)) << "the message names the planted link";
+      EXPECT_EQ(ReadFileBytes(home / "victim.wav"), kOld);
+      EXPECT_TRUE(std::filesystem::is_symlink(planted));
+      EXPECT_EQ(Session.WorkingFilePath, working);
+      EXPECT_EQ(ReadFileBytes(working), Contents());
+      EXPECT_EQ(Session.Modified, 1);
+    }
+  }
+}
+
+// A link put at the name of the program's own temporary working file is neither copied
+// through nor moved into the user's place; the user's own file opened in place may be a link
+// of the user's, and is saved from as usual.
+TEST_F(SaveTest, ALinkAtTheTemporaryWorkingFilesNameIsNeverSaved) {
+  const Bytes other = {'o', 't', 'h', 'e', 'r'};
+  for (bool acrossFileSystems : {false, true}) {
+    SCOPED_TRACE(acrossFileSystems ? "copy" : "rename");
+    WriteFileBytes(home / "old.wav", kOld);
+    WriteFileBytes(home / "elsewhere.wav", other);
+    std::string working = Working(false);
+    ASSERT_EQ(std::remove(working.c_str()), 0);
+    ASSERT_EQ(::symlink((home / "elsewhere.wav").c_str(), working.c_str()), 0);
+    if (acrossFileSystems) InjectFileFailure(EXDEV, FileCallKind::Rename);
+    std::vector<std::string> rows;
+    WatchFor("Not a regular file", {kKeyEnter}, rows);
+    EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
+    ClearFileFailure();
+    EXPECT_TRUE(OnAnyRow(rows, "Not a regular file (a link, pipe or device)"));
+    EXPECT_FALSE(std::filesystem::is_symlink(home / "old.wav"));
+    EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
+    EXPECT_EQ(ReadFileBytes(home / "elsewhere.wav"), other);
+    EXPECT_TRUE(std::filesystem::is_symlink(working));
+    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(Session.Modified, 1);
+    std::remove(working.c_str());
+  }
+  // The user's own take.wav is the user's link to real.wav: Save As copies what it leads to.
+  std::string own = Working(true);
+  ASSERT_EQ(std::rename(own.c_str(), (home / "real.wav").c_str()), 0);
+  ASSERT_EQ(::symlink((home / "real.wav").c_str(), own.c_str()), 0);
+  EXPECT_EQ(SaveToPath(home / "copy.wav"), 0);
+  EXPECT_EQ(ReadFileBytes(home / "copy.wav"), Contents());
+  EXPECT_EQ(ReadFileBytes(home / "real.wav"), Contents());
 }
 
 TEST_F(SaveTest, AFileTheUserMadeReadOnlyIsNotReplaced) {
@@ -541,6 +611,71 @@ TEST_F(SaveAsTest, FirstSaveOfAnImportedCopyAsksForTheNameAndBeforeReplacingTheO
   StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked for a name again"; });
   SaveAction(3);
   EXPECT_EQ(Session.SaveCancelled, 0);
+}
+
+// After a Save As under a new name the document lives under that name. Undo of an edit made
+// before it brings the earlier state back under the new name: a later Save writes there at
+// once, never over the file the document came from. An undo file that is another document (the
+// file open before this one) keeps its own name.
+TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
+  const Bytes otherBytes = PcmWav(1, 11025, 8, Ramp(40, 0x20));
+  const Bytes before = PcmWav(1, 11025, 8, Ramp(50, 0x10));
+  const Bytes edited = PcmWav(1, 11025, 8, Ramp(30, 0x90));
+  // 24 bits: 0x123456 and -2^23, which the import makes 0x1234 and -32768.
+  const Bytes deep = WavFile({WavFormatChunk(1, 1, 8000, 24), RiffChunk("data", {0x56, 0x34, 0x12, 0x00, 0x00, 0x80})});
+  const Bytes deepCopy = PcmWav(1, 8000, 16, {0x34, 0x12, 0x00, 0x80});
+  const std::string other = home / "other.wav", original = home / "a.wav", deepName = home / "deep.wav";
+  const std::string renamed = home / "b.wav";
+  struct Case {
+    const char* what;
+    bool import;  // the document is an imported copy of deep.wav, not a.wav itself
+    bool edit;    // an edit after the open: the undo file is an earlier state of the document
+    std::string undoneName;
+    const Bytes* undoneBytes;  // what a Save after the Undo writes to undoneName
+  } cases[] = {
+      {"a.wav edited, then saved as b.wav", false, true, renamed, &before},
+      {"an imported copy edited, then saved as b.wav", true, true, renamed, &deepCopy},
+      {"a.wav opened after other.wav, then saved as b.wav", false, false, other, &otherBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(other, otherBytes);
+    WriteFileBytes(original, before);
+    WriteFileBytes(deepName, deep);
+    std::filesystem::remove(renamed);
+    Session.WorkingFilePath = other;
+    Session.KeepWorkingFile = 1;
+    Session.DisplayName = other;
+    Session.SaveAsFirst = 0;
+    Session.Modified = 0;
+    OpenQuestions questions;
+    questions.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
+    questions.import = [] { return true; };
+    questions.refuse = [](ImportCheck, const ImportSource&) {};
+    ASSERT_EQ(OpenSoundFileWith(c.import ? deepName : original, questions), ErrNone);
+    ASSERT_EQ(Session.SaveAsFirst, c.import ? 1 : 0);
+    if (c.edit) {
+      std::string copy = CreateTempFile();
+      WriteFileBytes(copy, edited);
+      CommitWorkingCopy(copy);
+    }
+    StepWhenKeysRunOut(Typed(renamed) + std::vector<int>{kKeyEnter}, [](size_t) {});
+    SaveAsAction(3);
+    ASSERT_EQ(Session.DisplayName, renamed);
+    ASSERT_EQ(Session.SaveCancelled, 0);
+
+    ASSERT_TRUE(UndoLastChange());
+    EXPECT_EQ(Session.DisplayName, c.undoneName);
+    EXPECT_EQ(Session.SaveAsFirst, 0);
+    Session.Modified = 1;
+    StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked for a name"; });
+    SaveAction(3);
+    EXPECT_EQ(Session.SaveCancelled, 0);
+    EXPECT_EQ(ReadFileBytes(c.undoneName), *c.undoneBytes);
+    EXPECT_EQ(ReadFileBytes(original), before);
+    EXPECT_EQ(ReadFileBytes(deepName), deep);
+    if (c.undoneName != other) EXPECT_EQ(ReadFileBytes(other), otherBytes);
+  }
 }
 
 }  // namespace

@@ -320,6 +320,9 @@ TEST_F(SetupDialogTest, DirectoriesAreStoredAbsoluteWithATrailingSlash) {
       {"sound", "work", dir / "sound/", dir / "work/"},
       {"./sound/../temp/", dir / "sound", dir / "temp/", dir / "sound/"},
       {dir / "work//", "/", dir / "work/", "/"},
+      // blanks typed around a name are not part of it
+      {"  sound  ", " " + dir / "work" + " ", dir / "sound/", dir / "work/"},
+      {"temp/  ", "  work/", dir / "temp/", dir / "work/"},
   };
   for (const Case& c : cases) {
     ChangeDirectory(dir.path());

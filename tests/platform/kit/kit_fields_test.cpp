@@ -116,6 +116,65 @@ TEST_F(KitFieldsTest, ALongValueShowsItsEndWhenTheFieldGetsTheCursor) {
   }
 }
 
+// Entering a field, and End, around the length where a value stops fitting: a value of at most
+// as many characters as the field has positions is shown whole from its first character; only
+// a longer one scrolls to its end.
+TEST_F(KitFieldsTest, AValueThatFitsItsFieldIsShownFromItsFirstCharacter) {
+  const std::string shorter = "/home/someone/rec/take.wav";  // 26 characters
+  const std::string exact = "/home/someone/rec/take2.wav";   // 27, the field's length
+  const std::string longer = "/home/someone/rec/take22.wav"; // 28
+  ASSERT_EQ(shorter.size(), 26u);
+  ASSERT_EQ(exact.size(), 27u);
+  ASSERT_EQ(longer.size(), 28u);
+  struct Case {
+    const char* name;
+    std::string value;
+    std::vector<int> keys;
+    std::string shownOnEntry, shownAfter;  // the field's 27 cells
+    int cursorAfter;                       // its screen column (the field is at 21..47)
+  };
+  for (const Case& c : std::vector<Case>{
+           {"ShorterEnd", shorter, {kKeyEnd}, shorter + " ", shorter + " ", 21 + 26},
+           {"ExactEnd", exact, {kKeyEnd}, exact, exact, 21 + 27},
+           {"ExactRight", exact, {kKeyRight}, exact, exact, 22},
+           {"ExactHome", exact, {kKeyHome}, exact, exact, 21},
+           // one character more: the last 26 and the blank End puts the cursor on
+           {"LongerEnd", longer, {kKeyEnd}, longer.substr(2) + " ", longer.substr(2) + " ", 21 + 26},
+       }) {
+    std::string value = c.value;
+    KitWindow* w = Form();
+    KitPrint(w, "File name: @f[###########################]", {KitTextField(&value)});
+    KeySteps steps(c.keys + std::vector<int>{kKeyEnter});
+    KitRun(w);
+    ASSERT_EQ(steps.shots().size(), c.keys.size() + 1) << c.name;
+    const ScreenShot& first = steps.shots().front();
+    EXPECT_EQ(first.Text(3, 21, 27), c.shownOnEntry) << c.name;
+    EXPECT_EQ(first.cursor.col, 21) << c.name;
+    EXPECT_EQ(steps.Last().Text(3, 21, 27), c.shownAfter) << c.name;
+    EXPECT_EQ(steps.Last().cursor.col, c.cursorAfter) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+    KitDestroyWindow(w);
+  }
+}
+
+// A number already as long as its field, entered and walked with End and Home.
+TEST_F(KitFieldsTest, ANumberAsLongAsItsFieldShowsAllItsDigitsWhenEntered) {
+  int32_t rate = 192000;
+  KitWindow* w = Form();
+  KitPrint(w, "Sample rate: @f[######] Hz", {KitLongField(&rate, 100, 192000, "Out of range")});
+  KeySteps steps({kKeyEnd, kKeyHome, kKeyEnter});
+  KitRun(w);
+  const std::vector<ScreenShot>& shots = steps.shots();
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[0].Text(3, 23, 6), "192000");  // on entry
+  EXPECT_EQ(shots[0].cursor.col, 23);
+  EXPECT_EQ(shots[1].Text(3, 23, 6), "192000");  // End: after the last digit
+  EXPECT_EQ(shots[1].cursor.col, 29);
+  EXPECT_EQ(shots[2].Text(3, 23, 6), "192000");  // Home
+  EXPECT_EQ(shots[2].cursor.col, 23);
+  EXPECT_EQ(rate, 192000);
+}
+
 TEST_F(KitFieldsTest, ALongValueWithoutTheCursorShowsItsEndBehindAnEllipsis) {
   std::string a = "x", dir = "/var/tmp/sonitrek/work/sessions/";  // 32 characters
   KitWindow* w = Form();

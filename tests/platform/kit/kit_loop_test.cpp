@@ -106,6 +106,46 @@ TEST_F(KitLoopTest, ClosedPullDownLeavesTheScreenAsBefore) {
   EXPECT_EQ(row5, std::string(80, ' '));
 }
 
+// Ctrl+C is taken as Escape: in a window with a text field it ends the loop with 0, and in an
+// open pull-down it closes the pull-down and the bar's loop goes on. A key handler sees it
+// first and may give it a meaning of its own.
+TEST_F(KitLoopTest, CtrlCIsTakenAsEscapeUnlessAKeyHandlerTakesIt) {
+  const int ctrlC = KitCharKey(0x03);
+  for (int key : {kKeyEscape, ctrlC}) {
+    SCOPED_TRACE(key == ctrlC ? "Ctrl+C" : "Escape");
+    int pressed = 0;
+    std::string typed;
+    KitWindow* dialog = KitCreateWindow(11, 4, 2, 40, 0x70, 0x07, KitBorder::Single);
+    KitPrint(dialog, "Name: @f[##########]@p[1,2]@fb[ OK ]",
+             {KitTextField(&typed), KitAction([&](int) { return ++pressed; }, 1)});
+    KitHeadlessPushKeys({KitCharKey(U'a'), key});
+    LookWhenKeysRunOut([] { ADD_FAILURE() << "the loop waited for another key"; });
+    EXPECT_EQ(KitRun(dialog), 0);
+    EXPECT_EQ(KitChosenWindow(), dialog);
+    EXPECT_EQ(pressed, 0);
+    KitDestroyWindow(dialog);
+
+    BuildMenus();
+    KitHeadlessPushKeys({kKeyEnter, key});
+    std::string row5 = "not looked at";
+    LookWhenKeysRunOut([&] { row5 = Text(5, 0, 80); });
+    EXPECT_EQ(KitRun(bar), 0);
+    EXPECT_EQ(row5, std::string(80, ' ')) << "the pull-down is closed while the bar still waits";
+    EXPECT_EQ(chosen, 0);
+    KitDestroyAllWindows();
+  }
+  KitWindow* w = KitCreateWindow(11, 4, 1, 40, 0x70, 0x07, KitBorder::Single);
+  KitPrint(w, "@fb[ OK ]", {KitAction([](int) { return 0; }, 1)});
+  int handled = 0;
+  KitSetKeyHandler(w, [&](KitWindow*, int key) { return key == ctrlC ? ++handled : 0; });
+  KitHeadlessPushKeys({ctrlC, ctrlC});
+  bool waited = false;
+  LookWhenKeysRunOut([&] { waited = true; });
+  EXPECT_EQ(KitRun(w), 0);
+  EXPECT_EQ(handled, 2);
+  EXPECT_TRUE(waited) << "the handler's Ctrl+C did not end the loop";
+}
+
 TEST_F(KitLoopTest, ButtonsCallTheirActionAndZeroKeepsTheLoopGoing) {
   std::vector<int> calls;
   KitWindow* w = KitCreateWindow(11, 4, 4, 71, 0x17, 0x70, KitBorder::Single);

@@ -1,0 +1,104 @@
+// The screen events: what the engine tells the screen reaches the installed handlers, and
+// nothing is told without them. The sample-rate notice comes from every path that makes a file
+// the working file and reads its format back: Undo, New, the finish of an edit's new copy and
+// opening a file.
+#include "session/screen_events.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "edit/new_copy.h"
+#include "edit/new_file.h"
+#include "edit/open_sound_file.h"
+#include "edit/undo.h"
+#include "platform/files.h"
+#include "session/error_codes.h"
+#include "support/edit_fixture.h"
+
+namespace {
+
+std::vector<int16_t> gNotices;
+void RecordNotice(int16_t code) { gNotices.push_back(code); }
+
+class ScreenEventsTest : public EditEngineTest {
+ protected:
+  void SetUp() override {
+    EditEngineTest::SetUp();
+    gNotices.clear();
+    ScreenEvents sink;
+    sink.notice = RecordNotice;
+    InstallScreenEvents(sink);
+  }
+  // An 8-bit mono WAV working file at 11025 Hz, the user's own.
+  void UseOrdinaryFile() {
+    UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(200, 1)), Format(FileKindWav, 11025, 8, 0),
+                   200, true, true);
+  }
+};
+
+TEST_F(ScreenEventsTest, NoticeAndNothingElseReachesTheSinkAndNothingWithoutOne) {
+  NotifyNotice(ErrInvalidRate);
+  NotifyNotice(ErrNone);  // nothing to tell
+  NotifyPositionMoved();  // no handler for it: nothing happens
+  EXPECT_EQ(gNotices, std::vector<int16_t>{ErrInvalidRate});
+  InstallScreenEvents({});
+  NotifyNotice(ErrInvalidRate);
+  EXPECT_EQ(gNotices.size(), 1u);
+}
+
+// Each path with a file whose rate the program cannot describe (3906 Hz, below the lowest
+// valid rate, and 2000 Hz) tells the notice once; with a valid rate it tells nothing.
+TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBack) {
+  struct Case {
+    const char* name;
+    // Makes a file of the rate the working file; true when it did.
+    std::function<bool(uint32_t)> run;
+  } paths[] = {
+      {"Undo",
+       [this](uint32_t rate) {
+         Session.UndoFilePath = dir / "stkundo01";
+         Session.UndoAvailable = 1;
+         WriteFileBytes(Session.UndoFilePath, WavFile(rate, 8, 1, SamplePattern(100, 2)));
+         return UndoLastChange();
+       }},
+      {"New",
+       [](uint32_t rate) {
+         Session.DefaultFormat = Format(FileKindWav, rate, 8, 0);
+         return NewWorkingFile();
+       }},
+      {"the finish of a new copy",
+       [](uint32_t rate) {
+         FileHandle file = CreateNewCopy();
+         if (file == kNoFile) return false;
+         Bytes bytes = WavFile(rate, 8, 1, SamplePattern(100, 3));
+         bool written = FileWrite(file, bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
+         FileClose(file);
+         return written && FinishWorkingCopy();
+       }},
+      {"Open",
+       [this](uint32_t rate) {
+         std::string name = home / "opened.wav";
+         WriteFileBytes(name, WavFile(rate, 8, 1, SamplePattern(100, 4)));
+         int16_t code = OpenSoundFileWith(name, [](int) { return int(MultiChunkDoNotLoad); });
+         return code == ErrNone && Session.WorkingFilePath == name;
+       }},
+  };
+  struct Rate {
+    uint32_t rate;
+    std::vector<int16_t> notices;
+  } rates[] = {{3906, {ErrInvalidRate}}, {2000, {ErrInvalidRate}}, {22050, {}}, {3907, {}}};
+  for (const Case& path : paths) {
+    for (const Rate& r : rates) {
+      SCOPED_TRACE(std::string(path.name) + " at " + std::to_string(r.rate) + " Hz");
+      StartOver();
+      UseOrdinaryFile();
+      ASSERT_TRUE(path.run(r.rate));
+      EXPECT_EQ(gNotices, r.notices);
+      EXPECT_EQ(Session.WorkingRateInvalid, r.notices.empty() ? 0 : 1);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// A file whose header names a rate the program cannot describe (here 2000 Hz) is shown at
+// 11025 Hz. Any command that would write its samples under a new header is refused, so the
+// sound never changes speed. Choosing a new rate is still allowed, because it is the way out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit/editable_selection.h"
+#include "edit/format_change.h"
+#include "edit/open_sound_file.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "support/edit_fixture.h"
+#include "ui/commands.h"
+
+namespace {
+
+class InvalidRateTest : public EditTest {
+ protected:
+  // Opens the user's own 8-bit mono WAV file of 400 samples at 2000 Hz as the program does.
+  void OpenSlowFile() {
+    data = SamplePattern(400, 7);
+    original = WavFile(2000, 8, 1, data);
+    path = home / "slow.wav";
+    WriteFileBytes(path, original);
+    ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrNone);
+    ASSERT_EQ(Session.WorkingFilePath, path);
+    ASSERT_EQ(Session.WorkingRateInvalid, 1);
+    ASSERT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+    ASSERT_EQ(Session.FileInfo.sampleCount, 400);
+    ASSERT_EQ(Session.UndoAvailable, 0);  // nothing was open before it
+  }
+
+  Bytes data;
+  Bytes original;
+  std::string path;
+};
+
+TEST_F(InvalidRateTest, PasteMixPasteFindPeakNormalizeAndScaleAreRefusedBeforeTheyAskOrWrite) {
+  struct Case { const char* what; int16_t code; } cases[] = {
+      {"Paste", CmdPaste},         {"Mix Paste", CmdMixPaste}, {"Find Peak", CmdFindPeak},
+      {"Normalize", CmdNormalize}, {"Scale", CmdScale},
+  };
+  // A clipboard in the layout the file is shown with.
+  Bytes clipboard = ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(30, 3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartOver();
+    OpenSlowFile();
+    PutClipboard(clipboard);
+    Session.PasteAvailable = 1;
+    Select(100, 200);
+    screens.clear();
+    Session.LastError = ErrNone;
+    RunCommand(c.code);
+    EXPECT_EQ(Session.LastError, ErrInvalidRate);
+    // Reported once, with no question before it.
+    EXPECT_EQ(screens.size(), 1u);
+    EXPECT_NE(screens.empty() ? std::string::npos : screens[0].find("Invalid sample rate - using default"),
+              std::string::npos);
+    EXPECT_EQ(Session.WorkingFilePath, path);
+    EXPECT_EQ(ReadFileBytes(path), original);  // still 2000 Hz, the samples untouched
+    EXPECT_EQ(Clipboard(), clipboard);
+    EXPECT_EQ(Session.UndoAvailable, 0);  // nothing was committed
+    ExpectOnlySessionFiles();
+  }
+}
+
+// Choosing a new rate writes the samples as they are under a header with that rate; the file
+// then edits like any other.
+TEST_F(InvalidRateTest, ANewRateMayBeChosenAndThenTheFileEdits) {
+  OpenSlowFile();
+  ASSERT_FALSE(ChangeFileKind(FileKindVoc));  // any other rewrite keeps being refused
+  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  Session.DefaultFormat.sampleRate = 8000;
+  ASSERT_TRUE(ChangeSampleRate());
+  EXPECT_NE(Session.WorkingFilePath, path);
+  EXPECT_EQ(Working(), WavFile(8000, 8, 1, data));
+  EXPECT_EQ(ReadFileBytes(path), original);  // the user's own file is not written
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 8000u);
+  EXPECT_EQ(Session.WorkingRateInvalid, 0);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 400);
+  EXPECT_EQ(Session.Modified, 1);
+  Select(10, 20);
+  EXPECT_TRUE(CheckEditableSelection());
+}
+
+}  // namespace
