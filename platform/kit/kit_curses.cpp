@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -271,11 +272,11 @@ class CursesBackend : public KitBackend {
     atCol_ = knownCol_;
     for (int r = 0; r < kKitScreenRows; ++r) {
       const KitCell* line = &grid[r * kKitScreenCols];
-      const KitCell* before = &lastShown_[r * kKitScreenCols];
-      if (lastValid_ && std::equal(line, line + kKitScreenCols, before)) continue;
+      KitCell* before = &lastShown_[r * kKitScreenCols];
+      if (lastValid_ && std::memcmp(line, before, kKitScreenCols * sizeof(KitCell)) == 0) continue;
       PutChangedRuns(r, line, before);
+      std::memcpy(before, line, kKitScreenCols * sizeof(KitCell));
     }
-    lastShown_ = grid;
     lastValid_ = true;
     if (!frame_.empty()) {
       if (atRow_ != knownRow_ || atCol_ != knownCol_) PutMove(knownRow_, knownCol_);

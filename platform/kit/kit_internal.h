@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/kit/kit.h"
@@ -13,8 +14,10 @@
 struct KitCell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
+  uint8_t unused[3] = {};  // always zero: cells and rows of cells compare as bytes (memcmp)
   bool operator==(const KitCell&) const = default;
 };
+static_assert(std::has_unique_object_representations_v<KitCell>, "a cell has no padding bytes");
 
 using KitGrid = std::array<KitCell, kKitScreenRows * kKitScreenCols>;
 inline KitCell& GridAt(KitGrid& g, int row, int col) { return g[row * kKitScreenCols + col]; }

@@ -452,10 +452,18 @@ TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
     int movesBefore = model.moves, printedBefore = model.printed;
     model.Feed(bytes);
     EXPECT_EQ(Difference(model, run.screens[i], colour), "") << "after " << step.what;
-    if (step.mostBytes >= 0) EXPECT_LE(bytes.size(), size_t(step.mostBytes)) << step.what;
-    if (step.mostBytes == 0) EXPECT_EQ(bytes, "") << step.what;
-    if (step.moves >= 0) EXPECT_EQ(model.moves - movesBefore, step.moves) << step.what;
-    if (step.printed >= 0) EXPECT_EQ(model.printed - printedBefore, step.printed) << step.what;
+    if (step.mostBytes >= 0) {
+      EXPECT_LE(bytes.size(), size_t(step.mostBytes)) << step.what;
+    }
+    if (step.mostBytes == 0) {
+      EXPECT_EQ(bytes, "") << step.what;
+    }
+    if (step.moves >= 0) {
+      EXPECT_EQ(model.moves - movesBefore, step.moves) << step.what;
+    }
+    if (step.printed >= 0) {
+      EXPECT_EQ(model.printed - printedBefore, step.printed) << step.what;
+    }
   }
   // Given back: plain colours again and the cursor at the start of the last row. On a colour
   // terminal curses first clears that row in plain colours, moving there from where it knows the
