@@ -221,10 +221,15 @@ void FlushScreen(bool force) {
   if (!kit.backend) return;
   bool redraw = force || kit.backend->NeedsRedraw();
   if (!kit.dirty && kit.dirtyRect.Empty() && !redraw) return;
-  if (kit.dirty || redraw) ComposeInside(kit.composed, kWholeScreen);
-  else ComposeInside(kit.composed, kit.dirtyRect);
+  KitRect part = kit.dirty || redraw ? kWholeScreen : kit.dirtyRect;
+  ComposeInside(kit.composed, part);
   kit.cursor = FocusCursor();
-  kit.shown = kit.composed;
+  // The screen shows the composition; text written straight to the screen (KitWriteDirect,
+  // which moves the direct place) goes at the next flush, wherever it stands.
+  bool directText = kit.directRow != 0 || kit.directCol != 0;
+  if (directText) part = kWholeScreen;
+  size_t from = size_t(part.top) * kKitScreenCols, to = size_t(part.bottom) * kKitScreenCols;
+  std::copy(kit.composed.begin() + from, kit.composed.begin() + to, kit.shown.begin() + from);
   kit.backend->Show(kit.shown, kit.cursor);
   kit.dirty = false;
   kit.dirtyRect = KitRect{};
