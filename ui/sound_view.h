@@ -25,6 +25,10 @@ void FollowFileInSoundView();
 // Brings both rows up to date with the meter as last read, the overview as far as it has come,
 // the selection and the play position; prints only rows that changed.
 void RefreshSoundView();
+// The position moved (the counter's update, on every tick of the clock while sound moves): the
+// meter is read as well when its reading is due, so that the counter, the strip's marker and the
+// meter reach the screen in one redraw; then as RefreshSoundView.
+void SoundViewPositionMoved();
 // The key wait's share: the meter read every kMeterRefreshMs while sound moves, the next step
 // of the overview, and the rows redrawn when they changed.
 void SoundViewIdle();

@@ -18,16 +18,29 @@ constexpr uint8_t kSelectedAttr = 0x70;
 constexpr int64_t kBareVocSize = 32;
 constexpr int64_t kBareWavSize = 44;
 
-// The current position as seconds and hundredths, rounded to the nearest hundredth.
-std::string CounterText() {
+// The counter's markup: the current position as seconds and hundredths, rounded to the nearest
+// hundredth, and blanks after it. Made by hand into one string that is kept, for it is made on
+// every tick of the clock while sound moves.
+const std::string& CounterMarkup() {
+  static std::string markup;
   uint32_t rate = Session.CurrentFormat.sampleRate;
   if (rate == 0) rate = 11025;
   uint32_t q = uint32_t(GetPlayPosition()) + rate / 200;
   uint16_t seconds = uint16_t(q / rate);
   uint32_t hundredths = uint32_t(uint64_t(q % rate) * 100 / rate);
-  char text[32];
-  std::snprintf(text, sizeof text, "%d.%02d    ", int(seconds), int(hundredths));
-  return text;
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + seconds % 10);
+    seconds = uint16_t(seconds / 10);
+  } while (seconds > 0);
+  markup = "@p[0,0]";
+  while (n > 0) markup += digits[--n];
+  markup += '.';
+  markup += char('0' + hundredths / 10);
+  markup += char('0' + hundredths % 10);
+  markup += "    ";
+  return markup;
 }
 
 constexpr int kDurationLineCol = 4;
@@ -66,7 +79,7 @@ void CreateStatusPanel() {
 void CreateCounter() {
   MainWindows.counter = KitCreateWindow(kCounterRow, kCounterCol, 1, kCounterCols, Session.PanelAttr,
                                         kSelectedAttr, KitBorder::Prompt);
-  KitPrint(MainWindows.counter, "@p[0,0]%s", {CounterText()});
+  KitPrint(MainWindows.counter, CounterMarkup());
 }
 
 void UpdateStatusPanel() {
@@ -95,8 +108,8 @@ void UpdateStatusPanel() {
 
 void UpdateCounter() {
   if (!Session.MainScreenUp || MainWindows.counter == nullptr) return;
-  KitPrint(MainWindows.counter, "@p[0,0]%s", {CounterText()});
-  RefreshSoundView();  // the strip's position marker
+  KitPrint(MainWindows.counter, CounterMarkup());
+  SoundViewPositionMoved();  // the strip's position marker, and the meter when it is due
   KitPaint(MainWindows.counter);
 }
 

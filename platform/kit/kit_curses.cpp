@@ -9,17 +9,24 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/kit/kit_internal.h"
 #include "platform/kit/kit_key_decoder.h"
 
 namespace {
+
+// The bytes being gathered for the terminal (curses hands them over one by one).
+std::string* gFrame = nullptr;
 
 // How long the decoder waits for the rest of a key that has begun: after a lone Escape (so
 // that Escape itself answers at once), and inside a longer sequence or character.
@@ -237,10 +244,21 @@ class CursesBackend : public KitBackend {
 
   ~CursesBackend() override { Close(); }
 
+  // The cells that changed since the last call go to the terminal in one write, straight from
+  // here: one cursor move for each run of changed cells (runs a few unchanged cells apart are
+  // joined when rewriting those cells costs fewer bytes than a move), a colour change only where
+  // the colour changes. curses still clears and redraws the whole terminal after a resize or a
+  // suspension, reads the keys and gives the terminal back; the attributes go out through it, so
+  // it knows them, and the cursor ends every write where curses last put it, so it knows that too.
   void Show(const KitGrid& grid, const KitCursor& cursor) override {
+    int row = cursor.row >= 0 ? cursor.row : kKitScreenRows - 1;
+    int col = cursor.row >= 0 ? cursor.col : kKitScreenCols - 1;
     if (redraw_) {
       clearok(curscr, TRUE);
       erase();
+      move(row, col);
+      refresh();
+      CursesWrote();
       redraw_ = false;
       lastValid_ = false;
     }
@@ -249,21 +267,28 @@ class CursesBackend : public KitBackend {
       lastValid_ = false;
       return;
     }
-    // Only the cells that changed since the last call go to curses: while playing, the counter
-    // changes thirty times a second and the rest of the screen stays.
+    frame_.clear();
+    atRow_ = knownRow_;
+    atCol_ = knownCol_;
     for (int r = 0; r < kKitScreenRows; ++r) {
-      for (int c = 0; c < kKitScreenCols; ++c) {
-        const KitCell& cell = grid[r * kKitScreenCols + c];
-        if (!lastValid_ || !(cell == lastShown_[r * kKitScreenCols + c])) PutCell(r, c, cell);
-      }
+      const KitCell* line = &grid[r * kKitScreenCols];
+      KitCell* before = &lastShown_[r * kKitScreenCols];
+      if (lastValid_ && std::memcmp(line, before, kKitScreenCols * sizeof(KitCell)) == 0) continue;
+      PutChangedRuns(r, line, before);
+      std::memcpy(before, line, kKitScreenCols * sizeof(KitCell));
     }
-    lastShown_ = grid;
     lastValid_ = true;
+    if (!frame_.empty()) {
+      if (atRow_ != knownRow_ || atCol_ != knownCol_) PutMove(knownRow_, knownCol_);
+      WriteFrame();
+    }
     // A hidden cursor still stands on the focused item: screen readers follow it.
     curs_set(cursor.shown ? 1 : 0);
-    if (cursor.row >= 0) move(cursor.row, cursor.col);
-    else move(kKitScreenRows - 1, kKitScreenCols - 1);
-    refresh();
+    if (row != knownRow_ || col != knownCol_) {
+      move(row, col);
+      refresh();
+      CursesWrote();
+    }
   }
 
   int WaitKey(int timeoutMs) override {
@@ -359,6 +384,7 @@ class CursesBackend : public KitBackend {
       while (start < notice.size() && notice[start] == ' ') ++start;
     }
     refresh();
+    CursesWrote();
   }
 
   attr_t AttrFor(uint8_t attr, short& pair) {
@@ -390,13 +416,125 @@ class CursesBackend : public KitBackend {
     return pair;
   }
 
-  void PutCell(int row, int col, const KitCell& cell) {
+  // After curses itself has written: the cursor stands where its window's cursor is, and the
+  // attributes are whatever curses left.
+  void CursesWrote() {
+    getyx(stdscr, knownRow_, knownCol_);
+    frameAttr_ = -1;
+  }
+
+  static int AppendToFrame(int byte) {
+    gFrame->push_back(static_cast<char>(byte));
+    return byte;
+  }
+
+  // The bytes that move the cursor to a cell (padding included), made once per cell.
+  const std::string& MoveBytes(int row, int col) {
+    std::string& bytes = moves_[row * kKitScreenCols + col];
+    if (bytes.empty()) {
+      gFrame = &bytes;
+      tputs(tiparm(cursor_address, row, col), 1, AppendToFrame);
+    }
+    return bytes;
+  }
+
+  void PutMove(int row, int col) {
+    if (!move_standout_mode && frameAttr_ != -1) {  // this terminal moves in plain colours only
+      gFrame = &frame_;
+      vid_puts(A_NORMAL, 0, nullptr, AppendToFrame);
+      frameAttr_ = -1;
+    }
+    frame_ += MoveBytes(row, col);
+    atRow_ = row;
+    atCol_ = col;
+  }
+
+  void PutAttr(uint8_t attr) {
+    if (frameAttr_ == attr) return;
     short pair = 0;
-    attr_t attrs = AttrFor(cell.attr, pair);
-    wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
-    cchar_t cc;
-    setcchar(&cc, text, attrs, pair, nullptr);
-    mvadd_wch(row, col, &cc);
+    attr_t attrs = AttrFor(attr, pair);
+    gFrame = &frame_;
+    vid_puts(attrs, pair, nullptr, AppendToFrame);
+    frameAttr_ = attr;
+  }
+
+  static int Utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+  void PutChar(char32_t c) {
+    if (c < 0x80) {
+      frame_.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      frame_.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      frame_.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      frame_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      frame_.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      frame_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      frame_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+
+  // The changed cells of one row.
+  void PutChangedRuns(int r, const KitCell* line, const KitCell* before) {
+    auto changed = [&](int c) { return !lastValid_ || !(line[c] == before[c]); };
+    int c = 0;
+    while (c < kKitScreenCols) {
+      if (!changed(c)) {
+        ++c;
+        continue;
+      }
+      if (atRow_ != r || atCol_ != c) PutMove(r, c);
+      int end = c;  // one past the cells written so far
+      for (;;) {
+        for (; end < kKitScreenCols && changed(end); ++end) PutCell(r, end, line[end]);
+        // Unchanged cells up to the next change are written again when they cost fewer bytes
+        // than a move and need no colour change.
+        int next = end;
+        int bytes = 0;
+        bool plain = true;
+        while (next < kKitScreenCols && !changed(next)) {
+          bytes += Utf8Bytes(line[next].ch);
+          plain = plain && line[next].attr == frameAttr_;
+          ++next;
+        }
+        if (next >= kKitScreenCols || !plain || bytes >= static_cast<int>(MoveBytes(r, next).size())) break;
+        for (; end < next; ++end) PutCell(r, end, line[end]);
+      }
+      c = end;
+    }
+  }
+
+  void PutCell(int row, int col, const KitCell& cell) {
+    // On a terminal that scrolls when its last cell is written, that cell is left alone.
+    bool lastCell = row == LINES - 1 && col == COLS - 1;
+    if (lastCell && auto_right_margin && !eat_newline_glitch) {
+      atRow_ = atCol_ = -1;
+      return;
+    }
+    PutAttr(cell.attr);
+    PutChar(cell.ch);
+    atCol_ = col + 1;
+    if (atCol_ >= COLS) atRow_ = atCol_ = -1;  // at the margin: the next cell needs a move
+  }
+
+  void WriteFrame() {
+    int fd = fileno(out_);
+    size_t done = 0;
+    while (done < frame_.size()) {
+      ssize_t n = write(fd, frame_.data() + done, frame_.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // the terminal is gone; the key wait notices it
+      }
+    }
+    frame_.clear();
   }
 
   // One byte from the terminal within timeoutMs, or -1 (nothing came, or the terminal was
@@ -435,8 +573,13 @@ class CursesBackend : public KitBackend {
   bool colours_ = false;
   bool tooSmall_ = false;
   bool redraw_ = true;
-  KitGrid lastShown_{};     // what the last Show put into curses
-  bool lastValid_ = false;  // false: curses holds something else (erased, the notice)
+  KitGrid lastShown_{};     // what the terminal shows from the last Show
+  bool lastValid_ = false;  // false: the terminal shows something else (cleared, the notice)
+  std::string frame_;       // the bytes of one Show
+  std::array<std::string, kKitScreenRows * kKitScreenCols> moves_;
+  int knownRow_ = 0, knownCol_ = 0;  // where curses knows the cursor to be
+  int atRow_ = -1, atCol_ = -1;      // where the bytes so far leave it (-1: not known)
+  int frameAttr_ = -1;               // the attribute the terminal has now (-1: not known)
   int pendingKey_ = kKeyNone;
   std::string pendingBytes_;  // read from the terminal, not yet a whole key
   std::map<int, short> pairs_;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/kit/kit.h"
@@ -13,11 +14,31 @@
 struct KitCell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
+  uint8_t unused[3] = {};  // always zero: cells and rows of cells compare as bytes (memcmp)
   bool operator==(const KitCell&) const = default;
 };
+static_assert(std::has_unique_object_representations_v<KitCell>, "a cell has no padding bytes");
 
 using KitGrid = std::array<KitCell, kKitScreenRows * kKitScreenCols>;
 inline KitCell& GridAt(KitGrid& g, int row, int col) { return g[row * kKitScreenCols + col]; }
+
+// Screen cells from row top and column left up to (not including) row bottom and column right.
+struct KitRect {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  bool Empty() const { return top >= bottom || left >= right; }
+  // The smallest rectangle holding both.
+  void Add(const KitRect& other) {
+    if (other.Empty()) return;
+    if (Empty()) {
+      *this = other;
+      return;
+    }
+    top = top < other.top ? top : other.top;
+    left = left < other.left ? left : other.left;
+    bottom = bottom > other.bottom ? bottom : other.bottom;
+    right = right > other.right ? right : other.right;
+  }
+};
 
 // One selectable item of a window: a field, a button or menu item, or a list entry.
 struct KitItem {
@@ -114,7 +135,9 @@ struct KitState {
   std::deque<int> fedKeys;
   std::vector<KitRunFrame*> runs;
   KitWindow* chosen = nullptr;
-  bool dirty = true;
+  bool dirty = true;     // the whole screen is to be composed again
+  KitRect dirtyRect;     // else only these cells (empty: nothing changed)
+  KitGrid composed{};    // what the windows make, as last composed
   KitGrid shown{};  // what the screen shows
   KitCursor cursor;
   int directRow = 0, directCol = 0;
@@ -166,7 +189,11 @@ int FieldCursorCell(const KitItem& item);
 // kit_screen.cpp
 void ComposeScreen(KitGrid& grid, KitCursor& cursor);
 void FlushScreen(bool force = false);
+// The whole screen is to be composed again at the next flush.
 void MarkDirty();
+// Only the cells of a shown window (its frame included) changed: the next flush composes that
+// part of the screen (and the prompt row when the window takes the keys).
+void MarkWindowDirty(const KitWindow* w);
 void ExplodeWindow(KitWindow* w);
 void SetPromptMessage(const std::string& text, uint8_t attr);
 void ClearPromptText();

@@ -69,7 +69,7 @@ class MarkupPrinter {
       } else {
         size_t end = s_.find_first_of("@%\n", pos_);
         if (end == std::string::npos) end = s_.size();
-        WriteText(DecodeUtf8(s_.substr(pos_, end - pos_)));
+        WritePlain(end);
         pos_ = end;
       }
     }
@@ -209,8 +209,48 @@ class MarkupPrinter {
     return std::strtol(ascii.c_str(), nullptr, 10);
   }
 
+  // Text of the markup itself up to end. Plain ASCII (a counter, a figure) goes straight into
+  // the window; other text is decoded first.
+  void WritePlain(size_t end) {
+    bool ascii = true;
+    for (size_t i = pos_; i < end && ascii; ++i) ascii = static_cast<unsigned char>(s_[i]) < 0x80;
+    if (!ascii) {
+      WriteText(DecodeUtf8(s_.substr(pos_, end - pos_)));
+      return;
+    }
+    for (size_t i = pos_; i < end; ++i) {
+      WriteCell(w_, w_->placeRow, w_->placeCol++, VisibleChar(static_cast<unsigned char>(s_[i])), attr_);
+    }
+  }
+
+  // A bracket that holds only one or two decimal numbers ("7,0]", "26]"), the common case of @p
+  // and @a, read without making strings. False, with nothing consumed, for anything else.
+  bool PlainNumbers(long& first, long& second, bool& two) {
+    auto number = [&](size_t& at, long& value) {
+      size_t start = at;
+      value = 0;
+      while (at < s_.size() && s_[at] >= '0' && s_[at] <= '9' && at - start < 9) value = value * 10 + (s_[at++] - '0');
+      return at > start;
+    };
+    size_t at = pos_;
+    if (!number(at, first)) return false;
+    two = at < s_.size() && s_[at] == ',';
+    second = 0;
+    if (two && !number(++at, second)) return false;
+    if (at >= s_.size() || s_[at] != ']') return false;
+    pos_ = at + 1;
+    return true;
+  }
+
   void Code() {
+    long first = 0, second = 0;
+    bool two = false;
     if (Next("@p[")) {
+      if (PlainNumbers(first, second, two)) {
+        w_->placeRow = static_cast<int>(first);
+        w_->placeCol = two ? static_cast<int>(second) : 0;
+        return;
+      }
       std::u32string place = Bracket();
       size_t comma = place.find(U',');
       w_->placeRow = static_cast<int>(ParseNumber(place.substr(0, comma)));
@@ -218,7 +258,8 @@ class MarkupPrinter {
                          ? 0
                          : static_cast<int>(ParseNumber(place.substr(comma + 1)));
     } else if (Next("@a[")) {
-      attr_ = static_cast<uint8_t>(ParseNumber(Bracket()));
+      if (PlainNumbers(first, second, two)) attr_ = static_cast<uint8_t>(first);
+      else attr_ = static_cast<uint8_t>(ParseNumber(Bracket()));
     } else if (Next("@[")) {
       Repeat();
     } else if (Next("@fd")) {
@@ -322,7 +363,7 @@ class MarkupPrinter {
 void KitPrint(KitWindow* w, const std::string& markup, const std::vector<KitArg>& args) {
   if (!WindowAlive(w)) return;
   MarkupPrinter(w, markup, args).Run();
-  if (w->shown) MarkDirty();
+  MarkWindowDirty(w);
 }
 
 KitBinding KitTextField(std::string* value, size_t maxLength) {

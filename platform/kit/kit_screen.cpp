@@ -18,9 +18,30 @@ FrameChars CharsFor(KitBorder kind) {
   }
 }
 
+constexpr KitRect kWholeScreen{0, 0, kKitScreenRows, kKitScreenCols};
+
+// The cells a composition may change; every cell outside keeps what it holds. Always inside
+// the screen.
+KitRect gClip = kWholeScreen;
+
 void Put(KitGrid& g, int row, int col, char32_t ch, uint8_t attr) {
-  if (row < 0 || row >= kKitScreenRows || col < 0 || col >= kKitScreenCols) return;
+  if (row < gClip.top || row >= gClip.bottom || col < gClip.left || col >= gClip.right) return;
   GridAt(g, row, col) = KitCell{ch, attr};
+}
+
+bool Overlaps(const KitRect& a, const KitRect& b) {
+  return a.top < b.bottom && b.top < a.bottom && a.left < b.right && b.left < a.right;
+}
+
+// The window's cells on the screen, its frame included (clipped to the screen).
+KitRect OuterRect(const KitWindow* w) {
+  int margin = w->Framed() ? 1 : 0;
+  KitRect r{w->row - margin, w->col - margin, w->row + w->rows + margin, w->col + w->cols + margin};
+  r.top = std::max(r.top, 0);
+  r.left = std::max(r.left, 0);
+  r.bottom = std::min(r.bottom, kKitScreenRows);
+  r.right = std::min(r.right, kKitScreenCols);
+  return r;
 }
 
 // A frame whose outer corners are (top, left) and (top + height - 1, left + width - 1).
@@ -48,8 +69,10 @@ void DrawFrame(KitGrid& g, int top, int left, int height, int width, KitBorder k
 }
 
 void FillRect(KitGrid& g, int top, int left, int height, int width, uint8_t attr) {
-  for (int r = top; r < top + height; ++r) {
-    for (int c = left; c < left + width; ++c) Put(g, r, c, U' ', attr);
+  int fromRow = std::max(top, gClip.top), toRow = std::min(top + height, gClip.bottom);
+  int fromCol = std::max(left, gClip.left), toCol = std::min(left + width, gClip.right);
+  for (int r = fromRow; r < toRow; ++r) {
+    for (int c = fromCol; c < toCol; ++c) GridAt(g, r, c) = KitCell{U' ', attr};
   }
 }
 
@@ -71,17 +94,23 @@ int FocusCell(const std::u32string& cells) {
   return first == std::u32string::npos ? 0 : static_cast<int>(first);
 }
 
-void DrawWindow(KitGrid& g, const KitWindow* w, KitCursor& cursor) {
+// Draws the part of the window that lies inside the clip.
+void DrawWindow(KitGrid& g, const KitWindow* w) {
+  if (!Overlaps(OuterRect(w), gClip)) return;
   if (w->Framed()) {
     DrawFrame(g, w->row - 1, w->col - 1, w->rows + 2, w->cols + 2, w->border, w->borderAttr,
               w->title);
   }
-  for (int r = 0; r < w->rows; ++r) {
+  int fromRow = std::max(0, gClip.top - w->row), toRow = std::min(w->rows, gClip.bottom - w->row);
+  int fromCol = std::max(0, gClip.left - w->col), toCol = std::min(w->cols, gClip.right - w->col);
+  for (int r = fromRow; r < toRow; ++r) {
     int source = w->scrollRow + r;
-    for (int c = 0; c < w->cols; ++c) {
-      KitCell cell = source < static_cast<int>(w->text.size()) ? w->text[source][c]
-                                                                 : KitCell{U' ', w->attr};
-      Put(g, w->row + r, w->col + c, cell.ch, cell.attr);
+    KitCell* out = &GridAt(g, w->row + r, w->col);
+    if (source >= 0 && source < static_cast<int>(w->text.size())) {
+      const std::vector<KitCell>& line = w->text[source];
+      for (int c = fromCol; c < toCol; ++c) out[c] = line[c];
+    } else {
+      for (int c = fromCol; c < toCol; ++c) out[c] = KitCell{U' ', w->attr};
     }
   }
   bool active = WindowIsActive(w);
@@ -89,19 +118,42 @@ void DrawWindow(KitGrid& g, const KitWindow* w, KitCursor& cursor) {
   for (int i = 0; i < static_cast<int>(w->items.size()); ++i) {
     const KitItem& item = w->items[i];
     int r = item.row - w->scrollRow;
-    if (r < 0 || r >= w->rows) continue;
+    if (r < fromRow || r >= toRow) continue;
+    if (item.col >= toCol || item.col + item.Width() <= fromCol) continue;
     bool under = active && i == w->current;
     std::u32string cells = ItemCells(item, under && takesKeys);
     uint8_t attr = under ? w->selectedAttr : item.attr;
     for (int k = 0; k < item.Width() && item.col + k < w->cols; ++k) {
       if (item.col + k >= 0) Put(g, w->row + r, w->col + item.col + k, cells[k], attr);
     }
-    if (!under || !takesKeys) continue;
-    int editing = FieldCursorCell(item);
-    int cell = std::min(editing >= 0 ? editing : FocusCell(cells), w->cols - 1 - item.col);
-    if (item.col + cell < 0) continue;
-    cursor = KitCursor{w->row + r, w->col + item.col + cell, editing >= 0};
   }
+}
+
+bool IsOpenPullDown(const KitWindow* w) {
+  for (const KitRunFrame* f : Kit().runs) {
+    if (f->openPullDown == w) return true;
+  }
+  return false;
+}
+
+// Whether the composition draws the window: shown ones in their stacking place, an open
+// pull-down above all of them.
+bool Drawn(const KitWindow* w) { return w->shown || IsOpenPullDown(w); }
+
+// Where the cursor stands: on the item under the cursor of the window that takes the keys, when
+// that window is drawn and the item is in its visible rows.
+KitCursor FocusCursor() {
+  const KitWindow* w = KeyWindow();
+  if (!w || !Drawn(w)) return KitCursor{};
+  const KitItem* item = w->CurrentItem();
+  if (!item) return KitCursor{};
+  int r = item->row - w->scrollRow;
+  if (r < 0 || r >= w->rows) return KitCursor{};
+  int editing = FieldCursorCell(*item);
+  int cell = editing >= 0 ? editing : FocusCell(ItemCells(*item, true));
+  cell = std::min(cell, w->cols - 1 - item->col);
+  if (item->col + cell < 0) return KitCursor{};
+  return KitCursor{w->row + r, w->col + item->col + cell, editing >= 0};
 }
 
 void DrawPromptRow(KitGrid& g) {
@@ -123,11 +175,21 @@ void DrawPromptRow(KitGrid& g) {
   }
 }
 
-bool IsOpenPullDown(const KitWindow* w) {
-  for (const KitRunFrame* f : Kit().runs) {
-    if (f->openPullDown == w) return true;
+// Composes the cells inside clip from the windows (in stacking order), the open pull-downs and
+// the prompt row; the cells outside keep what they hold.
+void ComposeInside(KitGrid& grid, const KitRect& clip) {
+  gClip = clip;
+  FillRect(grid, clip.top, clip.left, clip.bottom - clip.top, clip.right - clip.left, 0x07);
+  const KitState& kit = Kit();
+  for (const auto& w : kit.windows) {
+    if (w->shown && !IsOpenPullDown(w.get())) DrawWindow(grid, w.get());
   }
-  return false;
+  // An open pull-down lies above every window, also above a bar created after it.
+  for (const KitRunFrame* f : kit.runs) {
+    if (f->openPullDown) DrawWindow(grid, f->openPullDown);
+  }
+  if (clip.bottom > kKitPromptRow && clip.top <= kKitPromptRow) DrawPromptRow(grid);
+  gClip = kWholeScreen;
 }
 
 }  // namespace
@@ -138,28 +200,39 @@ bool WindowIsActive(const KitWindow* w) {
 }
 
 void ComposeScreen(KitGrid& grid, KitCursor& cursor) {
-  grid.fill(KitCell{U' ', 0x07});
-  cursor = KitCursor{};
-  const KitState& kit = Kit();
-  for (const auto& w : kit.windows) {
-    if (w->shown && !IsOpenPullDown(w.get())) DrawWindow(grid, w.get(), cursor);
-  }
-  // An open pull-down lies above every window, also above a bar created after it.
-  for (const KitRunFrame* f : kit.runs) {
-    if (f->openPullDown) DrawWindow(grid, f->openPullDown, cursor);
-  }
-  DrawPromptRow(grid);
+  ComposeInside(grid, kWholeScreen);
+  cursor = FocusCursor();
 }
 
 void MarkDirty() { Kit().dirty = true; }
 
+void MarkWindowDirty(const KitWindow* w) {
+  KitState& kit = Kit();
+  if (!Drawn(w)) return;
+  kit.dirtyRect.Add(OuterRect(w));
+  // The prompt row shows the prompt of the item under the cursor of this window.
+  if (KeyWindow() == w) kit.dirtyRect.Add(KitRect{kKitPromptRow, 0, kKitPromptRow + 1, kKitScreenCols});
+}
+
+// Only what changed is composed again: while playing, the counter and the level meter change
+// and the rest of the screen stays.
 void FlushScreen(bool force) {
   KitState& kit = Kit();
   if (!kit.backend) return;
-  if (!kit.dirty && !force && !kit.backend->NeedsRedraw()) return;
-  ComposeScreen(kit.shown, kit.cursor);
+  bool redraw = force || kit.backend->NeedsRedraw();
+  if (!kit.dirty && kit.dirtyRect.Empty() && !redraw) return;
+  KitRect part = kit.dirty || redraw ? kWholeScreen : kit.dirtyRect;
+  ComposeInside(kit.composed, part);
+  kit.cursor = FocusCursor();
+  // The screen shows the composition; text written straight to the screen (KitWriteDirect,
+  // which moves the direct place) goes at the next flush, wherever it stands.
+  bool directText = kit.directRow != 0 || kit.directCol != 0;
+  if (directText) part = kWholeScreen;
+  size_t from = size_t(part.top) * kKitScreenCols, to = size_t(part.bottom) * kKitScreenCols;
+  std::copy(kit.composed.begin() + from, kit.composed.begin() + to, kit.shown.begin() + from);
   kit.backend->Show(kit.shown, kit.cursor);
   kit.dirty = false;
+  kit.dirtyRect = KitRect{};
 }
 
 void ExplodeWindow(KitWindow* w) {
@@ -193,9 +266,4 @@ void ClearPromptText() {
   MarkDirty();
 }
 
-KitCursor KitCursorPlace() {
-  static KitGrid scratch;
-  KitCursor cursor;
-  ComposeScreen(scratch, cursor);
-  return cursor;
-}
+KitCursor KitCursorPlace() { return FocusCursor(); }

@@ -116,8 +116,13 @@ void KitPaint(KitWindow* w) {
     w->exploded = true;
     ExplodeWindow(w);
   }
-  w->shown = true;
-  MarkDirty();
+  // A window that is shown already changes only its own cells (its fields were reloaded).
+  if (w->shown) {
+    MarkWindowDirty(w);
+  } else {
+    w->shown = true;
+    MarkDirty();
+  }
   FlushScreen();
 }
 

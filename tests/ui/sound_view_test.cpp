@@ -11,7 +11,9 @@
 #include "support/fake_driver.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/whole_composition.h"
 #include "ui/main_screen.h"
+#include "ui/transport_bar.h"
 
 namespace {
 
@@ -284,6 +286,40 @@ TEST_F(SoundViewTest, ClicksThatMustNotMoveThePosition) {
   EXPECT_EQ(GetPlayPosition(), 0);
   EXPECT_EQ(Session.SelectionRange.start, 0);
   EXPECT_EQ(Session.SelectionRange.end, 0);
+}
+
+// While playing, the rounds of the key wait move the counter, the level meter and the strip's
+// marker; only their part of the screen is composed again, and at every round the screen is
+// what composing every window anew makes.
+TEST_F(SoundViewTest, WhilePlayingEveryRoundShowsWhatAWholeCompositionMakes) {
+  LoudThenSilent(72000);  // 6.53 s at 11025 Hz
+  Show();
+  Wait();
+  std::vector<std::string> differences;
+  int rounds = 0;
+  KitSetWaitHook([&](int a, int b) {
+    std::string d = DifferenceFromWholeComposition();
+    if (!d.empty()) differences.push_back("round " + std::to_string(rounds) + ": " + d);
+    ++rounds;
+    driver.levels = Levels(1, 16, 200u + (uint32_t(rounds) * 2311u) % 32000u);  // a changing level
+    clock.Advance(30);
+    return TransportWaitHook(a, b);
+  });
+  KitHeadlessPushKeys({kKeyRight, kKeyRight, kKeyEnter});  // Play
+  KitHeadlessPushIdle(150);
+  KitHeadlessPushKey(kKeyEscape);
+  RunMainScreen();
+  KitSetWaitHook({});
+  EXPECT_TRUE(differences.empty()) << differences.size() << " rounds differ, the first " << differences.front();
+  ASSERT_GE(rounds, 150);
+  ASSERT_EQ(Session.TransportState, TransportPlaying);
+  // Some 150 rounds of 30 ms: about 4.5 s from the start, the marker in the column of the
+  // position (1000 frames each).
+  int32_t position = GetPlayPosition();
+  ASSERT_GT(position, 49000);
+  EXPECT_EQ(Text(7, 16, 2), "4.");
+  EXPECT_EQ(Text(kStripScreenRow, kLeft + position / 1000, 1), "│");
+  EXPECT_EQ(Text(kMeterScreenRow, kLeft, 6), "Level ");
 }
 
 }  // namespace

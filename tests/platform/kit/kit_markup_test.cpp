@@ -1,6 +1,8 @@
 // ScreenMarkup placement, colours, repetition, conversions and the window frames.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/headless_kit.h"
 
 namespace {
@@ -26,6 +28,35 @@ TEST_F(KitMarkupTest, PlaceColourAndNewlineFollowTheCodes) {
   EXPECT_EQ(Attr(2, 3), 0x17);
   EXPECT_EQ(Attr(2, 2), 0x07);
   EXPECT_EQ(Attr(2, 23), 0x07);
+}
+
+// The numbers of @p and @a in every form they take: decimal with or without leading zeros, a
+// place without its column (column 0), hexadecimal colours, blanks before a number, and numbers
+// made by conversions.
+TEST_F(KitMarkupTest, PlaceAndColourCodesReadTheirNumbersInEveryForm) {
+  struct Case {
+    const char* markup;
+    std::vector<KitArg> args;
+    int row, col;
+    uint8_t attr;
+  };
+  const std::vector<Case> cases = {
+      {"@p[2,5]@a[30]Q", {}, 2, 5, 30},
+      {"@p[02,05]@a[030]Q", {}, 2, 5, 30},
+      {"@p[3]@a[0x4E]Q", {}, 3, 0, 0x4E},
+      {"@p[ 1, 7]@a[ 112]Q", {}, 1, 7, 112},
+      {"@p[%d,%d]@a[%d]Q", {4, 9, 0x1C}, 4, 9, 0x1C},
+      {"@p[1,2]@a[x1F]Q", {}, 1, 2, 0x1F},
+      {"@p[0,3]@a[26]@a[0x70]Q", {}, 0, 3, 0x70},
+  };
+  for (const Case& c : cases) {
+    KitWindow* w = KitCreateWindow(0, 0, 5, 20, 0x17, 0x70, KitBorder::None);
+    KitPrint(w, c.markup, c.args);
+    KitPaint(w);
+    EXPECT_EQ(Text(c.row, c.col, 1), "Q") << c.markup;
+    EXPECT_EQ(Attr(c.row, c.col), c.attr) << c.markup;
+    KitDestroyWindow(w);
+  }
 }
 
 TEST_F(KitMarkupTest, TextPastTheRightEdgeIsCutOff) {

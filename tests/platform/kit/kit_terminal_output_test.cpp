@@ -1,0 +1,490 @@
+// The terminal backend on a pseudo-terminal. A child process opens the real display (curses on
+// the pseudo-terminal, TERM=xterm or xterm-mono) and goes through a table of steps; after each
+// it tells what the kit's screen holds. The parent reads every byte the child wrote to the
+// terminal into a small model of the terminal (cursor moves, colours, UTF-8 text) and checks,
+// step by step, that the model shows the kit's screen cell for cell with the cursor in its
+// place, and how many bytes and cursor moves each step took: nothing for a redraw that changes
+// nothing, one move for one changed cell, one move for a run of changes.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/kit/kit_internal.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// A model of an xterm-like terminal, 25 x 80, enough for what curses and the kit send.
+
+struct Look {
+  int fg = -1, bg = -1;  // -1: the terminal's default
+  bool bold = false, dim = false, reverse = false;
+  bool operator==(const Look&) const = default;
+};
+
+struct ModelCell {
+  char32_t ch = U' ';
+  Look look;
+};
+
+class TerminalModel {
+ public:
+  static constexpr int kRows = kKitScreenRows, kCols = kKitScreenCols;
+  std::vector<ModelCell> cells = std::vector<ModelCell>(kRows * kCols);
+  int row = 0, col = 0;
+  bool pendingWrap = false;
+  Look pen;
+  int moves = 0;      // cursor addressing sequences seen
+  int printed = 0;    // characters written
+
+  void Feed(const std::string& bytes) {
+    for (unsigned char b : bytes) Byte(b);
+  }
+
+ private:
+  enum class State { Text, Escape, Csi, Osc, Charset };
+  State state_ = State::Text;
+  std::string params_;
+  char32_t utf8_ = 0;
+  int utf8Left_ = 0;
+
+  void Byte(unsigned char b) {
+    switch (state_) {
+      case State::Escape:
+        if (b == '[') {
+          state_ = State::Csi;
+          params_.clear();
+        } else if (b == ']') {
+          state_ = State::Osc;
+        } else if (b == '(' || b == ')') {
+          state_ = State::Charset;
+        } else {
+          state_ = State::Text;  // ESC =, ESC >, ESC 7, ESC 8: nothing the cells show
+        }
+        return;
+      case State::Charset: state_ = State::Text; return;
+      case State::Osc:
+        if (b == 0x07) state_ = State::Text;
+        return;
+      case State::Csi:
+        if (b >= 0x40 && b <= 0x7E) {
+          state_ = State::Text;
+          Csi(static_cast<char>(b));
+        } else {
+          params_ += static_cast<char>(b);
+        }
+        return;
+      case State::Text: break;
+    }
+    if (utf8Left_ > 0 && (b & 0xC0) == 0x80) {
+      utf8_ = (utf8_ << 6) | (b & 0x3F);
+      if (--utf8Left_ == 0) Put(utf8_);
+      return;
+    }
+    if (b == 0x1B) {
+      state_ = State::Escape;
+    } else if (b == '\r') {
+      col = 0;
+      pendingWrap = false;
+    } else if (b == '\n') {
+      row = std::min(row + 1, kRows - 1);
+      pendingWrap = false;
+    } else if (b == '\b') {
+      col = std::max(col - 1, 0);
+      pendingWrap = false;
+    } else if (b == '\t') {
+      col = std::min((col / 8 + 1) * 8, kCols - 1);
+    } else if (b < 0x20 || b == 0x7F) {
+      // SO, SI, BEL, NUL padding: nothing the cells show
+    } else if (b < 0x80) {
+      Put(b);
+    } else if (b >= 0xC0 && b < 0xE0) {
+      utf8_ = b & 0x1F;
+      utf8Left_ = 1;
+    } else if (b >= 0xE0 && b < 0xF0) {
+      utf8_ = b & 0x0F;
+      utf8Left_ = 2;
+    } else {
+      utf8_ = b & 0x07;
+      utf8Left_ = 3;
+    }
+  }
+
+  void Put(char32_t c) {
+    if (pendingWrap) {
+      col = 0;
+      row = std::min(row + 1, kRows - 1);
+      pendingWrap = false;
+    }
+    cells[row * kCols + col] = ModelCell{c, pen};
+    ++printed;
+    if (col == kCols - 1) pendingWrap = true;
+    else ++col;
+  }
+
+  std::vector<int> Numbers() const {
+    std::vector<int> out;
+    std::string digits;
+    for (char c : params_ + ";") {
+      if (c == ';') {
+        out.push_back(digits.empty() ? -1 : std::atoi(digits.c_str()));
+        digits.clear();
+      } else if (c >= '0' && c <= '9') {
+        digits += c;
+      }
+    }
+    return out;
+  }
+
+  void Erase(int from, int to) {
+    Look blank = pen;
+    blank.bold = blank.dim = blank.reverse = false;
+    for (int i = from; i < to; ++i) cells[i] = ModelCell{U' ', blank};
+  }
+
+  void Csi(char final) {
+    if (!params_.empty() && (params_[0] == '?' || params_[0] == '>')) return;  // modes
+    std::vector<int> n = Numbers();
+    auto arg = [&](size_t i, int fallback) { return i < n.size() && n[i] > 0 ? n[i] : fallback; };
+    pendingWrap = pendingWrap && final == 'm';
+    switch (final) {
+      case 'H':
+      case 'f':
+        row = std::clamp(arg(0, 1) - 1, 0, kRows - 1);
+        col = std::clamp(arg(1, 1) - 1, 0, kCols - 1);
+        ++moves;
+        break;
+      case 'A': row = std::max(row - arg(0, 1), 0); ++moves; break;
+      case 'B': row = std::min(row + arg(0, 1), kRows - 1); ++moves; break;
+      case 'C': col = std::min(col + arg(0, 1), kCols - 1); ++moves; break;
+      case 'D': col = std::max(col - arg(0, 1), 0); ++moves; break;
+      case 'G': col = std::clamp(arg(0, 1) - 1, 0, kCols - 1); ++moves; break;
+      case 'd': row = std::clamp(arg(0, 1) - 1, 0, kRows - 1); ++moves; break;
+      case 'J':
+        if (n[0] == 2) Erase(0, kRows * kCols);
+        else if (n[0] <= 0) Erase(row * kCols + col, kRows * kCols);
+        break;
+      case 'K': Erase(row * kCols + col, row * kCols + kCols); break;
+      case 'm': Sgr(n); break;
+      default: break;
+    }
+  }
+
+  void Sgr(const std::vector<int>& n) {
+    for (int p : n) {
+      if (p <= 0) pen = Look{};
+      else if (p == 1) pen.bold = true;
+      else if (p == 2) pen.dim = true;
+      else if (p == 7) pen.reverse = true;
+      else if (p == 22) pen.bold = pen.dim = false;
+      else if (p == 27) pen.reverse = false;
+      else if (p >= 30 && p <= 37) pen.fg = p - 30;
+      else if (p == 39) pen.fg = -1;
+      else if (p >= 40 && p <= 47) pen.bg = p - 40;
+      else if (p == 49) pen.bg = -1;
+      else if (p >= 90 && p <= 97) pen.fg = p - 90 + 8;
+      else if (p >= 100 && p <= 107) pen.bg = p - 100 + 8;
+    }
+  }
+};
+
+// How an IBM text attribute looks on an 8-colour terminal (bright foregrounds bold) and on a
+// monochrome one (a coloured background reversed, a bright foreground bold).
+Look LookOf(uint8_t attr, bool colour) {
+  static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // IBM blue 1 is ANSI blue 4, ...
+  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  Look look;
+  if (colour) {
+    look.fg = kAnsi[fg & 7];
+    look.bg = kAnsi[bg];
+    look.bold = (fg & 8) != 0;
+  } else {
+    look.reverse = bg != 0;
+    look.bold = (fg & 8) != 0;
+  }
+  return look;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The child: the display on the pseudo-terminal and the steps.
+
+struct Step {
+  const char* what;
+  std::function<void()> change;
+  // Expected of the bytes the step wrote: -1 for no limit.
+  int mostBytes = -1;
+  int moves = -1;
+  int printed = -1;
+  bool reportsItself = false;  // the step tells the screen itself, from inside an input loop
+};
+
+void ReportStep();
+
+KitWindow* gPanel = nullptr;
+KitWindow* gCounter = nullptr;
+KitWindow* gBar = nullptr;
+
+std::vector<Step> Steps() {
+  return {
+      {"the screen built",
+       [] {
+         gPanel = KitCreateWindow(1, 1, 21, 76, 0x17, 0x70, KitBorder::SingleDouble);
+         KitSetTitle(gPanel, " Panel ");
+         for (int r = 0; r < 21; ++r) KitPrint(gPanel, "@[76,░]\n");
+         KitPrint(gPanel, "@p[6,4] Position: @p[7,2]@a[0x1A]████@a[0x1E]██@a[0x1C]█@a[0x17]   -3.0 dB");
+         gCounter = KitCreateWindow(7, 16, 1, 8, 0x17, 0x70, KitBorder::Prompt);
+         KitPrint(gCounter, "@p[0,0]0.00    ");
+         gBar = KitCreateWindow(11, 4, 4, 71, 0x17, 0x70, KitBorder::Single);
+         KitPrint(gBar, "@p[1,2]@fb[ << ]@p[1,16]@fb[ >> ]@p[1,30]@fb[ > ]",
+                  {KitAction([](int) { return 0; }, 1), KitAction([](int) { return 0; }, 2),
+                   KitAction([](int) { return 0; }, 3)});
+         KitPaint(gPanel);
+         KitPaint(gCounter);
+         KitPaint(gBar);
+       }},
+      {"a forced redraw of an unchanged screen", [] { FlushScreen(true); }, 0},
+      {"an unchanged window painted again", [] { KitPaint(gCounter); }, 0},
+      {"the same text printed again", [] {
+         KitPrint(gCounter, "@p[0,0]0.00    ");
+         KitPaint(gCounter);
+       }, 0},
+      {"one changed digit", [] {
+         KitPrint(gCounter, "@p[0,0]0.01");
+         KitPaint(gCounter);
+       }, 32, 2, 1},  // a move to the digit, its colour, the digit, the move back
+      {"digits with one unchanged between", [] {
+         KitPrint(gCounter, "@p[0,0]1.02");
+         KitPaint(gCounter);
+       }, 24, 2, 4},  // "1.02" over "0.01": the unchanged "." is written again, not moved over
+      {"a meter row in many colours",
+       [] {
+         KitPrint(gPanel, "@p[7,2]@a[0x1A]██████@a[0x1E]███@a[0x17]▏ @a[0x1C] CLIP");
+         KitPaint(gPanel);
+       }},
+      {"three colours in a row", [] {
+         KitPrint(gPanel, "@p[17,2]@a[0x1A]a@a[0x1C]b@a[0x1A]c");
+         KitPaint(gPanel);
+       }},
+      {"both ends changed around a cell of another colour", [] {
+         KitPrint(gPanel, "@p[17,2]@a[0x1A]A@p[17,4]C");
+         KitPaint(gPanel);
+       }},
+      {"changes far apart on one row", [] {
+         KitPrint(gPanel, "@p[0,0]x@p[0,70]y");
+         KitPaint(gPanel);
+       }, -1, 3, 2},  // a move to each, and back
+      {"the panel's frame and title", [] { KitSetTitle(gPanel, " Another title "); KitPaint(gPanel); }},
+      {"the focus on the bar's third button",
+       [] {
+         KitSetCurrentItem(gBar, 2);
+         KitSetKeyHandler(gBar, [](KitWindow*, int key) {
+           if (key != KitCharKey(U'z')) return 0;
+           FlushScreen();
+           ReportStep();
+           return 1;
+         });
+         KitFeedKey(KitCharKey(U'z'));
+         KitFeedKey(kKeyEscape);
+         KitRun(gBar);
+       },
+       -1, -1, -1, true},
+      {"the loop ended", [] {}},
+      {"the bar hidden", [] { KitHide(gBar); }},
+  };
+}
+
+// Writes a step's end to the terminal (a private sequence the model skips) and the kit's screen
+// to the pipe: 2000 cells of character and attribute, then the cursor.
+int gTty = -1, gPipe = -1;
+
+void ReportStep() {
+  const char kEnd[] = "\x1b[?7777h";
+  (void)!write(gTty, kEnd, sizeof kEnd - 1);
+  const KitState& kit = Kit();
+  std::string out;
+  for (const KitCell& cell : kit.shown) {
+    out.append(reinterpret_cast<const char*>(&cell.ch), sizeof cell.ch);
+    out.push_back(static_cast<char>(cell.attr));
+  }
+  int cursor[2] = {kit.cursor.row, kit.cursor.col};
+  out.append(reinterpret_cast<const char*>(cursor), sizeof cursor);
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = write(gPipe, out.data() + done, out.size() - done);
+    if (n <= 0) _exit(3);
+    done += static_cast<size_t>(n);
+  }
+}
+
+[[noreturn]] void RunChild(int pipe, const char* term) {
+  setenv("TERM", term, 1);
+  gPipe = pipe;
+  gTty = dup(STDOUT_FILENO);
+  if (!KitOpenDisplay()) _exit(2);
+  for (const Step& step : Steps()) {
+    step.change();
+    if (step.reportsItself) continue;
+    FlushScreen();
+    ReportStep();
+  }
+  // The terminal given back with the last screen still on it (as when the user is gone).
+  Kit().backend->Close();
+  (void)!write(gTty, "\x1b[?7777h", 8);
+  _exit(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parent.
+
+struct Expected {
+  std::vector<KitCell> cells;
+  int cursorRow = -1, cursorCol = -1;
+};
+
+struct ChildRun {
+  std::vector<std::string> stepBytes;  // what the terminal got in each step (the last: the close)
+  std::vector<Expected> screens;
+  int status = -1;
+};
+
+ChildRun RunOnPseudoTerminal(const char* term) {
+  ChildRun run;
+  int pipes[2];
+  if (pipe(pipes) != 0) return run;
+  struct winsize size {};
+  size.ws_row = kKitScreenRows;
+  size.ws_col = kKitScreenCols;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    close(pipes[0]);
+    RunChild(pipes[1], term);
+  }
+  close(pipes[1]);
+  if (pid < 0) return run;
+  std::string terminal, report;
+  bool masterOpen = true, pipeOpen = true;
+  while (masterOpen || pipeOpen) {
+    struct pollfd fds[2] = {{master, POLLIN, 0}, {pipes[0], POLLIN, 0}};
+    if (poll(fds, 2, 10000) <= 0) break;  // a child that hangs fails the test, not the run
+    char buffer[8192];
+    if (masterOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) terminal.append(buffer, size_t(n));
+      else masterOpen = false;
+    }
+    if (pipeOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      ssize_t n = read(pipes[0], buffer, sizeof buffer);
+      if (n > 0) report.append(buffer, size_t(n));
+      else pipeOpen = false;
+    }
+  }
+  close(master);
+  close(pipes[0]);
+  waitpid(pid, &run.status, 0);
+  const std::string end = "\x1b[?7777h";
+  for (size_t from = 0, at; (at = terminal.find(end, from)) != std::string::npos; from = at + end.size()) {
+    run.stepBytes.push_back(terminal.substr(from, at - from));
+  }
+  constexpr size_t kCellBytes = sizeof(char32_t) + 1;
+  constexpr size_t kScreenBytes = kKitScreenRows * kKitScreenCols * kCellBytes + 2 * sizeof(int);
+  for (size_t at = 0; at + kScreenBytes <= report.size(); at += kScreenBytes) {
+    Expected e;
+    for (int i = 0; i < kKitScreenRows * kKitScreenCols; ++i) {
+      KitCell cell;
+      std::memcpy(&cell.ch, report.data() + at + i * kCellBytes, sizeof cell.ch);
+      cell.attr = static_cast<uint8_t>(report[at + i * kCellBytes + sizeof cell.ch]);
+      e.cells.push_back(cell);
+    }
+    int cursor[2];
+    std::memcpy(cursor, report.data() + at + kKitScreenRows * kKitScreenCols * kCellBytes, sizeof cursor);
+    e.cursorRow = cursor[0];
+    e.cursorCol = cursor[1];
+    run.screens.push_back(e);
+  }
+  return run;
+}
+
+// Where the model first differs from the kit's screen; empty when it shows it.
+std::string Difference(const TerminalModel& model, const Expected& e, bool colour) {
+  char text[200];
+  for (int i = 0; i < kKitScreenRows * kKitScreenCols; ++i) {
+    const ModelCell& got = model.cells[i];
+    Look want = LookOf(e.cells[i].attr, colour);
+    if (got.ch == e.cells[i].ch && got.look == want) continue;
+    std::snprintf(text, sizeof text,
+                  "row %d, column %d: U+%04X fg %d bg %d bold %d reverse %d, not U+%04X in 0x%02X",
+                  i / kKitScreenCols, i % kKitScreenCols, unsigned(got.ch), got.look.fg, got.look.bg,
+                  got.look.bold, got.look.reverse, unsigned(e.cells[i].ch), unsigned(e.cells[i].attr));
+    return text;
+  }
+  int row = e.cursorRow >= 0 ? e.cursorRow : kKitScreenRows - 1;
+  int col = e.cursorRow >= 0 ? e.cursorCol : kKitScreenCols - 1;
+  if (model.row != row || model.col != col) {
+    std::snprintf(text, sizeof text, "the cursor is at %d, %d, not %d, %d", model.row, model.col, row, col);
+    return text;
+  }
+  return "";
+}
+
+class KitTerminalOutputTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
+  bool colour = std::string(GetParam()) == "xterm";
+  ChildRun run = RunOnPseudoTerminal(GetParam());
+  ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "the child's status " << run.status;
+  std::vector<Step> steps = Steps();
+  ASSERT_EQ(run.screens.size(), steps.size());
+  ASSERT_EQ(run.stepBytes.size(), steps.size() + 1);
+  TerminalModel model;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    const std::string& bytes = run.stepBytes[i];
+    int movesBefore = model.moves, printedBefore = model.printed;
+    model.Feed(bytes);
+    EXPECT_EQ(Difference(model, run.screens[i], colour), "") << "after " << step.what;
+    if (step.mostBytes >= 0) {
+      EXPECT_LE(bytes.size(), size_t(step.mostBytes)) << step.what;
+    }
+    if (step.mostBytes == 0) {
+      EXPECT_EQ(bytes, "") << step.what;
+    }
+    if (step.moves >= 0) {
+      EXPECT_EQ(model.moves - movesBefore, step.moves) << step.what;
+    }
+    if (step.printed >= 0) {
+      EXPECT_EQ(model.printed - printedBefore, step.printed) << step.what;
+    }
+  }
+  // Given back: plain colours again and the cursor at the start of the last row. On a colour
+  // terminal curses first clears that row in plain colours, moving there from where it knows the
+  // cursor to be: no other row is cleared. (The monochrome one clears the whole screen as it
+  // leaves.)
+  Expected last = run.screens.back();
+  model.Feed(run.stepBytes.back());
+  EXPECT_EQ(model.pen, Look{});
+  EXPECT_EQ(model.row, kKitScreenRows - 1);
+  EXPECT_EQ(model.col, 0);
+  if (!colour) return;
+  last.cursorRow = model.row;
+  last.cursorCol = model.col;
+  for (int c = 0; c < kKitScreenCols; ++c) {
+    int i = (kKitScreenRows - 1) * kKitScreenCols + c;
+    EXPECT_EQ(model.cells[i].ch, U' ') << "column " << c;
+    model.cells[i] = ModelCell{last.cells[i].ch, LookOf(last.cells[i].attr, colour)};
+  }
+  EXPECT_EQ(Difference(model, last, colour), "") << "the rows above the last one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KitTerminalOutputTest, ::testing::Values("xterm", "xterm-mono"));
+
+}  // namespace
