@@ -42,6 +42,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
 #include "soundfile/file_info.h"
+#include "soundfile/run_files.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
@@ -146,6 +147,7 @@ int RunOneCommand(const std::string& name, const std::string& input, const std::
   for (const std::string* path : {&Session.WorkingFilePath, &Session.UndoFilePath, &Session.ClipboardPath}) {
     if (!path->empty()) FileDelete(*path);
   }
+  EndRun(false);  // and this run's own run file
   DestroySoundHeader(Session.WorkingHeader);
   Session.WorkingHeader = nullptr;
   if (!ok) {
