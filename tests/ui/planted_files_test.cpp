@@ -82,7 +82,9 @@ TEST_F(PlantedFilesTest, ALinkAtAWorkingCopysNameIsRefusedAndNothingIsLost) {
     EXPECT_EQ(ReadFileBytes(undo), undoBytes);
     EXPECT_EQ(Session.UndoAvailable, 1);
     EXPECT_EQ(Session.Modified, 0);
-    if (ClipboardExists()) EXPECT_EQ(Clipboard(), clipboard);
+    if (ClipboardExists()) {
+      EXPECT_EQ(Clipboard(), clipboard);
+    }
     ExpectOnlySessionFiles();
   }
 }

@@ -674,7 +674,9 @@ TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
     EXPECT_EQ(ReadFileBytes(c.undoneName), *c.undoneBytes);
     EXPECT_EQ(ReadFileBytes(original), before);
     EXPECT_EQ(ReadFileBytes(deepName), deep);
-    if (c.undoneName != other) EXPECT_EQ(ReadFileBytes(other), otherBytes);
+    if (c.undoneName != other) {
+      EXPECT_EQ(ReadFileBytes(other), otherBytes);
+    }
   }
 }
 

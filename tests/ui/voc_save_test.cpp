@@ -92,14 +92,18 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
       WriteFileBytes(source, WavFile(c.rate, 8, c.channels, data));
     }
     Open(source);
-    if (!c.convert) ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+    if (!c.convert) {
+      ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+    }
     ASSERT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
     ASSERT_EQ(Session.WorkingVocExtended, 1);
     // The time constant cannot hold every rate (the constant for 22050 Hz gives 22051), but the
     // rate is the nearest it can tell, and a valid one: 48000 Hz, the highest, stays 48000.
     const uint32_t vocRate = Session.CurrentFormat.sampleRate;
     EXPECT_TRUE(SameExtendedConstant(vocRate, c.rate, c.channels)) << vocRate;
-    if (c.rate == 48000) EXPECT_EQ(vocRate, 48000u);
+    if (c.rate == 48000) {
+      EXPECT_EQ(vocRate, 48000u);
+    }
     EXPECT_EQ(Session.WorkingRateInvalid, 0);
     ASSERT_EQ(Session.FileInfo.sampleCount, frames);
 
