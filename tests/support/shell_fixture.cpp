@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "edit/overview.h"
 #include "platform/file_failure.h"
+#include "platform/kit/kit_headless.h"
 #include "session/session_state.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
@@ -22,6 +24,8 @@ void ShellTest::SetUp() {
 void ShellTest::TearDown() {
   CloseMainScreen();
   KitSetWaitHook({});
+  KitHeadlessSetOutOfKeys({});
+  ForgetOverview();  // the strip's overview outlives the screen
   FinishDeletingFiles();  // the data of files deleted in steps, still held open
   DestroySoundHeader(Session.WorkingHeader);
   Session.WorkingHeader = nullptr;

@@ -101,11 +101,6 @@ class MeterFromDriverTest : public ShellTest {
     Session.AutoRewind = 0;
     KitSetWaitHook(TransportWaitHook);
   }
-  void TearDown() override {
-    KitHeadlessSetOutOfKeys({});
-    ForgetOverview();
-    ShellTest::TearDown();
-  }
 
   void UseSamples(int bits, int channels, const Bytes& samples) {
     SetFormat(FileKindWav, kRate, int16_t(bits), int16_t(channels - 1));

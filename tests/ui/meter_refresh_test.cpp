@@ -25,9 +25,7 @@ constexpr int kPlayButton = 2;  // the transport bar's third button
 class MeterRefreshTest : public ShellTest {
  protected:
   void TearDown() override {
-    KitHeadlessSetOutOfKeys({});
     KitHeadlessSetIdleWaitListener({});
-    ForgetOverview();
     ShellTest::TearDown();
   }
 

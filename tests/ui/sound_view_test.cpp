@@ -44,10 +44,6 @@ class SoundViewTest : public ShellTest {
     Session.DriverPresent = 1;
     Session.AutoRewind = 0;
   }
-  void TearDown() override {
-    ForgetOverview();
-    ShellTest::TearDown();
-  }
   void Show() {
     BuildMainScreen();
     PaintMainScreen();

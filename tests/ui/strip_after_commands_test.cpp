@@ -44,11 +44,6 @@ class StripAfterCommandsTest : public ShellTest {
     Session.AutoRewind = 0;
     KitSetWaitHook(TransportWaitHook);
   }
-  void TearDown() override {
-    KitHeadlessSetOutOfKeys({});
-    ForgetOverview();
-    ShellTest::TearDown();
-  }
 
   // A 16-bit mono WAV working file at 8000 Hz (a hundredth of a second is 80 frames).
   void UseSamples(const Bytes& samples) {

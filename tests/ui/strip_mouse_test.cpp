@@ -30,10 +30,6 @@ class StripMouseTest : public ShellTest {
     Session.DriverPresent = 1;
     Session.AutoRewind = 0;
   }
-  void TearDown() override {
-    ForgetOverview();
-    ShellTest::TearDown();
-  }
   // 72000 frames at 11025 Hz, 1000 to a column of the strip, built and shown.
   void ShowStrip() {
     SetFormat(FileKindWav, 11025, 16, 0);
