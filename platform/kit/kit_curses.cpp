@@ -56,9 +56,30 @@ void RestoreStandardStreams() {
   }
 }
 
+// curses moves the cursor from the place where it last put it itself (its own moves, as it
+// gives the terminal back, go from there), while the kit's writes leave it on the focus: the
+// bytes that put it back (plain colours, then an absolute move), kept ready for a signal handler.
+int gTerminalFd = -1;
+char gParkBytes[64];
+volatile sig_atomic_t gParkLength = 0;
+volatile sig_atomic_t gCursorAway = 0;
+
+void ParkCursor() {
+  if (!gCursorAway || gTerminalFd < 0) return;
+  gCursorAway = 0;
+  size_t done = 0, length = static_cast<size_t>(gParkLength);
+  while (done < length) {
+    ssize_t n = write(gTerminalFd, gParkBytes + done, length - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+}
+
 void GiveTerminalBack() {
   if (!gTerminalTaken) return;
   gTerminalTaken = 0;
+  ParkCursor();
   endwin();
   RestoreStandardStreams();
 }
@@ -131,6 +152,7 @@ bool TerminalLost() { return KitInputLost(STDIN_FILENO); }
 // stopped is kept out of the tick clock, so positions go on from where they were.
 void SuspendProcess() {
   gSuspendAsked = 0;
+  ParkCursor();
   endwin();
   int64_t stoppedAt = TickMilliseconds();
   struct sigaction stop {}, ours {};
@@ -210,6 +232,7 @@ class CursesBackend : public KitBackend {
       return false;
     }
     set_term(screen_);
+    gTerminalFd = terminalFd;
     cbreak();
     noecho();
     nonl();
@@ -238,6 +261,7 @@ class CursesBackend : public KitBackend {
     GiveTerminalBack();
     delscreen(screen_);
     screen_ = nullptr;
+    gTerminalFd = -1;
     std::fclose(out_);
     out_ = nullptr;
   }
@@ -249,7 +273,11 @@ class CursesBackend : public KitBackend {
   // joined when rewriting those cells costs fewer bytes than a move), a colour change only where
   // the colour changes. curses still clears and redraws the whole terminal after a resize or a
   // suspension, reads the keys and gives the terminal back; the attributes go out through it, so
-  // it knows them, and the cursor ends every write where curses last put it, so it knows that too.
+  // it knows them. Its picture of the screen's cells is the blank one of its last clear, so it
+  // never moves the cursor over the kit's cells: curses moves right by writing again the
+  // characters it believes to be there (blanks, over what the kit wrote: typed text vanished).
+  // The kit's own write puts the cursor in its place, and it goes back to where curses left it
+  // before curses writes again (ParkCursor).
   void Show(const KitGrid& grid, const KitCursor& cursor) override {
     int row = cursor.row >= 0 ? cursor.row : kKitScreenRows - 1;
     int col = cursor.row >= 0 ? cursor.col : kKitScreenCols - 1;
@@ -268,8 +296,6 @@ class CursesBackend : public KitBackend {
       return;
     }
     frame_.clear();
-    atRow_ = knownRow_;
-    atCol_ = knownCol_;
     for (int r = 0; r < kKitScreenRows; ++r) {
       const KitCell* line = &grid[r * kKitScreenCols];
       KitCell* before = &lastShown_[r * kKitScreenCols];
@@ -278,17 +304,11 @@ class CursesBackend : public KitBackend {
       std::memcpy(before, line, kKitScreenCols * sizeof(KitCell));
     }
     lastValid_ = true;
-    if (!frame_.empty()) {
-      if (atRow_ != knownRow_ || atCol_ != knownCol_) PutMove(knownRow_, knownCol_);
-      WriteFrame();
-    }
     // A hidden cursor still stands on the focused item: screen readers follow it.
+    if (atRow_ != row || atCol_ != col) PutMove(row, col);
+    if (!frame_.empty()) WriteFrame();
+    gCursorAway = atRow_ != knownRow_ || atCol_ != knownCol_;
     curs_set(cursor.shown ? 1 : 0);
-    if (row != knownRow_ || col != knownCol_) {
-      move(row, col);
-      refresh();
-      CursesWrote();
-    }
   }
 
   int WaitKey(int timeoutMs) override {
@@ -420,7 +440,19 @@ class CursesBackend : public KitBackend {
   // attributes are whatever curses left.
   void CursesWrote() {
     getyx(stdscr, knownRow_, knownCol_);
+    atRow_ = knownRow_;
+    atCol_ = knownCol_;
     frameAttr_ = -1;
+    gCursorAway = 0;
+    std::string park;
+    gFrame = &park;
+    if (exit_attribute_mode) tputs(exit_attribute_mode, 1, AppendToFrame);
+    park += MoveBytes(knownRow_, knownCol_);
+    gParkLength = 0;
+    if (park.size() <= sizeof gParkBytes) {
+      std::memcpy(gParkBytes, park.data(), park.size());
+      gParkLength = static_cast<sig_atomic_t>(park.size());
+    }
   }
 
   static int AppendToFrame(int byte) {

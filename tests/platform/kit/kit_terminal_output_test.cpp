@@ -224,7 +224,9 @@ struct Step {
   int mostBytes = -1;
   int moves = -1;
   int printed = -1;
-  bool reportsItself = false;  // the step tells the screen itself, from inside an input loop
+  // How many times the step tells the screen itself, from inside an input loop (0: once, after
+  // the step).
+  int selfReports = 0;
 };
 
 void ReportStep();
@@ -232,6 +234,25 @@ void ReportStep();
 KitWindow* gPanel = nullptr;
 KitWindow* gCounter = nullptr;
 KitWindow* gBar = nullptr;
+KitWindow* gDialog = nullptr;
+std::string gTyped = "old.wav";
+
+// Feeds the keys with a report after each: a key handler on w tells the screen at kKeyInsert,
+// which no field uses; Escape ends the loop.
+void TypeWithReports(KitWindow* w, const std::vector<int>& keys) {
+  KitSetKeyHandler(w, [](KitWindow*, int key) {
+    if (key != kKeyInsert) return 0;
+    FlushScreen();
+    ReportStep();
+    return 1;
+  });
+  for (int key : keys) {
+    KitFeedKey(key);
+    KitFeedKey(kKeyInsert);
+  }
+  KitFeedKey(kKeyEscape);
+  KitRun(w);
+}
 
 std::vector<Step> Steps() {
   return {
@@ -296,9 +317,22 @@ std::vector<Step> Steps() {
          KitFeedKey(kKeyEscape);
          KitRun(gBar);
        },
-       -1, -1, -1, true},
+       -1, -1, -1, 1},
       {"the loop ended", [] {}},
       {"the bar hidden", [] { KitHide(gBar); }},
+      // A dialog's field under the cursor is drawn in plain colours (0x07), those of the blank
+      // terminal: each typed character stays on the terminal, where the cursor then stands after it.
+      {"a dialog with a text field", [] {
+         gDialog = KitCreateWindow(3, 1, 1, 40, 0x70, 0x07, KitBorder::Single);
+         KitPrint(gDialog, "File name: @f[###########################]", {KitTextField(&gTyped)});
+         KitPaint(gDialog);
+       }},
+      {"hello typed into the field, and one character rubbed out", [] {
+         TypeWithReports(gDialog, {KitCharKey(U'h'), KitCharKey(U'e'), KitCharKey(U'l'),
+                                   KitCharKey(U'l'), KitCharKey(U'o'), kKeyBackspace, kKeyLeft,
+                                   KitCharKey(U'x')});
+       }, -1, -1, -1, 8},
+      {"the dialog's loop ended", [] {}},
   };
 }
 
@@ -332,7 +366,7 @@ void ReportStep() {
   if (!KitOpenDisplay()) _exit(2);
   for (const Step& step : Steps()) {
     step.change();
-    if (step.reportsItself) continue;
+    if (step.selfReports > 0) continue;
     FlushScreen();
     ReportStep();
   }
@@ -439,10 +473,18 @@ std::string Difference(const TerminalModel& model, const Expected& e, bool colou
 class KitTerminalOutputTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
-  bool colour = std::string(GetParam()) == "xterm";
+  bool colour = std::string(GetParam()) != "xterm-mono";
   ChildRun run = RunOnPseudoTerminal(GetParam());
   ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "the child's status " << run.status;
-  std::vector<Step> steps = Steps();
+  // One report for each step, or as many as it gives itself.
+  std::vector<Step> steps;
+  std::vector<std::string> names;
+  for (const Step& step : Steps()) {
+    for (int k = 0; k < std::max(1, step.selfReports); ++k) {
+      steps.push_back(step);
+      names.push_back(std::string(step.what) + (step.selfReports > 1 ? ", key " + std::to_string(k + 1) : ""));
+    }
+  }
   ASSERT_EQ(run.screens.size(), steps.size());
   ASSERT_EQ(run.stepBytes.size(), steps.size() + 1);
   TerminalModel model;
@@ -451,7 +493,7 @@ TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
     const std::string& bytes = run.stepBytes[i];
     int movesBefore = model.moves, printedBefore = model.printed;
     model.Feed(bytes);
-    EXPECT_EQ(Difference(model, run.screens[i], colour), "") << "after " << step.what;
+    EXPECT_EQ(Difference(model, run.screens[i], colour), "") << "after " << names[i];
     if (step.mostBytes >= 0) {
       EXPECT_LE(bytes.size(), size_t(step.mostBytes)) << step.what;
     }
@@ -485,6 +527,6 @@ TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
   EXPECT_EQ(Difference(model, last, colour), "") << "the rows above the last one";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, KitTerminalOutputTest, ::testing::Values("xterm", "xterm-mono"));
+INSTANTIATE_TEST_SUITE_P(Terminals, KitTerminalOutputTest, ::testing::Values("xterm", "xterm-mono", "linux"));
 
 }  // namespace
