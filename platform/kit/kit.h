@@ -20,6 +20,11 @@ constexpr int kKitScreenRows = 25;
 constexpr int kKitScreenCols = 80;
 // The screen row on which field prompts and field refusal messages are shown.
 constexpr int kKitPromptRow = 24;
+// The smallest terminal the screen is shown on. A terminal of 24 rows shows the prompt row on
+// its last row and not the row above it (23): windows keep to rows 0-22 and the prompt row.
+// A larger terminal shows the 80 x 25 screen centred, with blanks around it.
+constexpr int kKitLeastTerminalRows = 24;
+constexpr int kKitLeastTerminalCols = 80;
 
 // ---------------------------------------------------------------------------------------------
 // Display
@@ -31,12 +36,12 @@ constexpr int kKitPromptRow = 24;
 // control); Ctrl+Z suspends the process and the screen is drawn again when it goes on. A
 // hang-up or termination ends the process through the gone hook (below); a crash signal
 // restores the terminal before the process ends. False when the terminal cannot be used or is
-// smaller than 80 x 25; then nothing has changed and KitOpenFailureDetail() may hold a second
+// smaller than 80 x 24; then nothing has changed and KitOpenFailureDetail() may hold a second
 // line for the user. Keys are read as the terminal's bytes and decoded by the kit itself
 // (kit_key_decoder.h), so they work whatever TERM says; curses draws the screen.
 bool KitOpenDisplay();
 // The line that says why KitOpenDisplay failed (for example " The terminal must be at least
-// 80 columns by 25 rows."): no terminal on standard input and output, a terminal type that
+// 80 columns by 24 rows."): no terminal on standard input and output, a terminal type that
 // TERM does not name, that terminfo does not know or that cannot place the cursor (TERM=dumb),
 // a terminal too small. Empty when it failed otherwise or did not fail.
 const std::string& KitOpenFailureDetail();
@@ -48,7 +53,7 @@ bool KitDisplayOpen();
 bool KitIsMonochrome();
 // Turns on mouse clicks (they do nothing when the terminal sends none).
 void KitMouseOn();
-// True while the terminal is smaller than 80 x 25; the kit then shows a notice instead of
+// True while the terminal is smaller than 80 x 24; the kit then shows a notice instead of
 // the screen, ignores keys (the wait hook keeps running) and redraws everything once the
 // terminal is big enough again. No window loses anything.
 bool KitScreenTooSmall();

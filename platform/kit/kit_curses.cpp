@@ -33,7 +33,7 @@ std::string* gFrame = nullptr;
 constexpr int kEscapeDelayMs = 25;
 constexpr int kSequenceDelayMs = 100;
 constexpr const char* kTooSmallNotice =
-    "The terminal is too small. Sonitrek needs at least 80 columns by 25 rows; please make "
+    "The terminal is too small. Sonitrek needs at least 80 columns by 24 rows; please make "
     "the window larger.";
 
 // What a signal handler needs to give the terminal back.
@@ -173,6 +173,36 @@ bool TerminalSize(int fd, int& rows, int& cols) {
   return true;
 }
 
+// Where the kit's 80 x 25 screen lies on a terminal of at least 80 x 24: centred, except on a
+// terminal of 24 rows, where rows 0-22 keep their places, the prompt row takes the last row and
+// row 23 (which no window uses) is not shown.
+struct ScreenPlace {
+  int top = 0, left = 0;
+  bool shortTerminal = false;
+
+  static ScreenPlace For(int rows, int cols) {
+    ScreenPlace place;
+    place.shortTerminal = rows < kKitScreenRows;
+    place.top = place.shortTerminal ? 0 : (rows - kKitScreenRows) / 2;
+    place.left = cols > kKitScreenCols ? (cols - kKitScreenCols) / 2 : 0;
+    return place;
+  }
+  // The terminal row of a screen row, -1 for the row that is not shown.
+  int TerminalRow(int row) const {
+    if (!shortTerminal) return top + row;
+    if (row == kKitPromptRow) return kKitPromptRow - 1;
+    return row < kKitPromptRow - 1 ? row : -1;
+  }
+  int TerminalCol(int col) const { return left + col; }
+  // The screen cell of a terminal cell; false outside the screen.
+  bool ScreenCell(int terminalRow, int terminalCol, int& row, int& col) const {
+    row = terminalRow - top;
+    if (shortTerminal && row == kKitPromptRow - 1) row = kKitPromptRow;
+    col = terminalCol - left;
+    return row >= 0 && row < kKitScreenRows && col >= 0 && col < kKitScreenCols;
+  }
+};
+
 // IBM colour numbers (blue 1, green 2, cyan 3, red 4, ...) as curses colours.
 const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -212,8 +242,8 @@ class CursesBackend : public KitBackend {
     if (!failureDetail.empty()) return false;
     int rows = 0, cols = 0;
     if (!TerminalSize(STDOUT_FILENO, rows, cols)) return false;
-    if (rows < kKitScreenRows || cols < kKitScreenCols) {
-      failureDetail = " The terminal must be at least 80 columns by 25 rows.";
+    if (rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols) {
+      failureDetail = " The terminal must be at least 80 columns by 24 rows.";
       return false;
     }
     std::fflush(stdout);
@@ -279,8 +309,10 @@ class CursesBackend : public KitBackend {
   // The kit's own write puts the cursor in its place, and it goes back to where curses left it
   // before curses writes again (ParkCursor).
   void Show(const KitGrid& grid, const KitCursor& cursor) override {
-    int row = cursor.row >= 0 ? cursor.row : kKitScreenRows - 1;
-    int col = cursor.row >= 0 ? cursor.col : kKitScreenCols - 1;
+    // The cursor's cell on the terminal (without a place: the screen's last cell).
+    int row = place_.TerminalRow(cursor.row >= 0 ? cursor.row : kKitScreenRows - 1);
+    if (row < 0) row = place_.TerminalRow(kKitPromptRow);
+    int col = place_.TerminalCol(cursor.row >= 0 ? cursor.col : kKitScreenCols - 1);
     if (redraw_) {
       clearok(curscr, TRUE);
       erase();
@@ -300,7 +332,8 @@ class CursesBackend : public KitBackend {
       const KitCell* line = &grid[r * kKitScreenCols];
       KitCell* before = &lastShown_[r * kKitScreenCols];
       if (lastValid_ && std::memcmp(line, before, kKitScreenCols * sizeof(KitCell)) == 0) continue;
-      PutChangedRuns(r, line, before);
+      int terminalRow = place_.TerminalRow(r);
+      if (terminalRow >= 0) PutChangedRuns(terminalRow, line, before);
       std::memcpy(before, line, kKitScreenCols * sizeof(KitCell));
     }
     lastValid_ = true;
@@ -382,7 +415,9 @@ class CursesBackend : public KitBackend {
 
   void UpdateSize() {
     int rows = LINES, cols = COLS;
-    tooSmall_ = rows < kKitScreenRows || cols < kKitScreenCols;
+    tooSmall_ = rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols;
+    place_ = ScreenPlace::For(rows, cols);
+    for (std::string& bytes : moves_) bytes.clear();
     redraw_ = true;
   }
 
@@ -460,10 +495,14 @@ class CursesBackend : public KitBackend {
     return byte;
   }
 
-  // The bytes that move the cursor to a cell (padding included), made once per cell.
+  // The bytes that move the cursor to a terminal cell (padding included), made once per cell
+  // of the screen.
   const std::string& MoveBytes(int row, int col) {
-    std::string& bytes = moves_[row * kKitScreenCols + col];
-    if (bytes.empty()) {
+    int screenRow = 0, screenCol = 0;
+    bool onScreen = place_.ScreenCell(row, col, screenRow, screenCol);
+    std::string& bytes = onScreen ? moves_[screenRow * kKitScreenCols + screenCol] : otherMove_;
+    if (bytes.empty() || !onScreen) {
+      bytes.clear();
       gFrame = &bytes;
       tputs(tiparm(cursor_address, row, col), 1, AppendToFrame);
     }
@@ -510,19 +549,20 @@ class CursesBackend : public KitBackend {
     }
   }
 
-  // The changed cells of one row.
+  // The changed cells of one screen row, shown on terminal row r.
   void PutChangedRuns(int r, const KitCell* line, const KitCell* before) {
     auto changed = [&](int c) { return !lastValid_ || !(line[c] == before[c]); };
+    auto at = [&](int c) { return place_.TerminalCol(c); };
     int c = 0;
     while (c < kKitScreenCols) {
       if (!changed(c)) {
         ++c;
         continue;
       }
-      if (atRow_ != r || atCol_ != c) PutMove(r, c);
+      if (atRow_ != r || atCol_ != at(c)) PutMove(r, at(c));
       int end = c;  // one past the cells written so far
       for (;;) {
-        for (; end < kKitScreenCols && changed(end); ++end) PutCell(r, end, line[end]);
+        for (; end < kKitScreenCols && changed(end); ++end) PutCell(r, at(end), line[end]);
         // Unchanged cells up to the next change are written again when they cost fewer bytes
         // than a move and need no colour change.
         int next = end;
@@ -533,8 +573,8 @@ class CursesBackend : public KitBackend {
           plain = plain && line[next].attr == frameAttr_;
           ++next;
         }
-        if (next >= kKitScreenCols || !plain || bytes >= static_cast<int>(MoveBytes(r, next).size())) break;
-        for (; end < next; ++end) PutCell(r, end, line[end]);
+        if (next >= kKitScreenCols || !plain || bytes >= static_cast<int>(MoveBytes(r, at(next)).size())) break;
+        for (; end < next; ++end) PutCell(r, at(end), line[end]);
       }
       c = end;
     }
@@ -594,8 +634,13 @@ class CursesBackend : public KitBackend {
     }
     pendingBytes_.erase(0, decoded.length);
     if (IsMouseKey(decoded.key)) {
-      Kit().clickRow = decoded.row;
-      Kit().clickCol = decoded.col;
+      // A press beside the screen is no click; a release there ends a drag at the screen's
+      // nearest cell.
+      int row = 0, col = 0;
+      bool onScreen = place_.ScreenCell(decoded.row, decoded.col, row, col);
+      if (!onScreen && decoded.key == kKeyMouseClick) return kKeyNone;
+      Kit().clickRow = std::clamp(row, 0, kKitScreenRows - 1);
+      Kit().clickCol = std::clamp(col, 0, kKitScreenCols - 1);
     }
     return decoded.key;
   }
@@ -608,7 +653,9 @@ class CursesBackend : public KitBackend {
   KitGrid lastShown_{};     // what the terminal shows from the last Show
   bool lastValid_ = false;  // false: the terminal shows something else (cleared, the notice)
   std::string frame_;       // the bytes of one Show
-  std::array<std::string, kKitScreenRows * kKitScreenCols> moves_;
+  ScreenPlace place_;
+  std::array<std::string, kKitScreenRows * kKitScreenCols> moves_;  // to the screen's cells
+  std::string otherMove_;  // to a cell beside the screen
   int knownRow_ = 0, knownCol_ = 0;  // where curses knows the cursor to be
   int atRow_ = -1, atCol_ = -1;      // where the bytes so far leave it (-1: not known)
   int frameAttr_ = -1;               // the attribute the terminal has now (-1: not known)

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,9 @@ struct ModelCell {
 
 class TerminalModel {
  public:
-  static constexpr int kRows = kKitScreenRows, kCols = kKitScreenCols;
-  std::vector<ModelCell> cells = std::vector<ModelCell>(kRows * kCols);
+  TerminalModel(int rows, int cols) : kRows(rows), kCols(cols), cells(size_t(rows * cols)) {}
+  const int kRows, kCols;
+  std::vector<ModelCell> cells;
   int row = 0, col = 0;
   bool pendingWrap = false;
   Look pen;
@@ -321,10 +323,12 @@ std::vector<Step> Steps() {
       {"the loop ended", [] {}},
       {"the bar hidden", [] { KitHide(gBar); }},
       // A dialog's field under the cursor is drawn in plain colours (0x07), those of the blank
-      // terminal: each typed character stays on the terminal, where the cursor then stands after it.
+      // terminal: each typed character stays on the terminal, where the cursor then stands after
+      // it. Its prompt is on the prompt row.
       {"a dialog with a text field", [] {
          gDialog = KitCreateWindow(3, 1, 1, 40, 0x70, 0x07, KitBorder::Single);
-         KitPrint(gDialog, "File name: @f[###########################]", {KitTextField(&gTyped)});
+         KitPrint(gDialog, "File name: @f[###########################]",
+                  {KitWithPrompt(KitTextField(&gTyped), "Type the name of the file")});
          KitPaint(gDialog);
        }},
       {"hello typed into the field, and one character rubbed out", [] {
@@ -390,18 +394,49 @@ struct ChildRun {
   int status = -1;
 };
 
-ChildRun RunOnPseudoTerminal(const char* term) {
+// A terminal type and size, and where the kit's screen is to appear on it: the terminal row of
+// every screen row (-1: not shown) and the column of the screen's first one.
+struct Terminal {
+  const char* term;
+  int rows, cols;
+  std::vector<int> rowOf;
+  int left = 0;
+  bool colour() const { return std::string(term) != "xterm-mono"; }
+};
+
+// Screen rows 0 to 24 from terminal row top on.
+std::vector<int> RowsFrom(int top) {
+  std::vector<int> rows;
+  for (int r = 0; r < kKitScreenRows; ++r) rows.push_back(top + r);
+  return rows;
+}
+
+// 24 rows: rows 0 to 22 in their places, the prompt row (24) on the last one, row 23 not shown.
+std::vector<int> ShortRows() {
+  std::vector<int> rows = RowsFrom(0);
+  rows[23] = -1;
+  rows[24] = 23;
+  return rows;
+}
+
+std::string Name(const Terminal& t) {
+  return std::string(t.term) + " " + std::to_string(t.cols) + "x" + std::to_string(t.rows);
+}
+
+void PrintTo(const Terminal& t, std::ostream* out) { *out << Name(t); }
+
+ChildRun RunOnPseudoTerminal(const Terminal& t) {
   ChildRun run;
   int pipes[2];
   if (pipe(pipes) != 0) return run;
   struct winsize size {};
-  size.ws_row = kKitScreenRows;
-  size.ws_col = kKitScreenCols;
+  size.ws_row = static_cast<unsigned short>(t.rows);
+  size.ws_col = static_cast<unsigned short>(t.cols);
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
     close(pipes[0]);
-    RunChild(pipes[1], term);
+    RunChild(pipes[1], t.term);
   }
   close(pipes[1]);
   if (pid < 0) return run;
@@ -448,21 +483,34 @@ ChildRun RunOnPseudoTerminal(const char* term) {
   return run;
 }
 
-// Where the model first differs from the kit's screen; empty when it shows it.
-std::string Difference(const TerminalModel& model, const Expected& e, bool colour) {
+// Where the model first differs from the kit's screen placed on the terminal (every other cell
+// blank) and, unless told, the cursor from its place; empty when it shows it.
+std::string Difference(const TerminalModel& model, const Expected& e, const Terminal& t,
+                       bool cursorToo = true) {
   char text[200];
-  for (int i = 0; i < kKitScreenRows * kKitScreenCols; ++i) {
+  std::vector<ModelCell> want(model.cells.size());
+  for (int r = 0; r < kKitScreenRows; ++r) {
+    if (t.rowOf[r] < 0) continue;
+    for (int c = 0; c < kKitScreenCols; ++c) {
+      const KitCell& cell = e.cells[r * kKitScreenCols + c];
+      want[t.rowOf[r] * t.cols + t.left + c] = ModelCell{cell.ch, LookOf(cell.attr, t.colour())};
+    }
+  }
+  for (size_t i = 0; i < want.size(); ++i) {
     const ModelCell& got = model.cells[i];
-    Look want = LookOf(e.cells[i].attr, colour);
-    if (got.ch == e.cells[i].ch && got.look == want) continue;
+    // Beside the screen only the character counts: blanks in the terminal's plain colours or in
+    // those curses gives the background.
+    bool beside = want[i].look == Look{} && want[i].ch == U' ';
+    if (got.ch == want[i].ch && (beside || got.look == want[i].look)) continue;
     std::snprintf(text, sizeof text,
-                  "row %d, column %d: U+%04X fg %d bg %d bold %d reverse %d, not U+%04X in 0x%02X",
-                  i / kKitScreenCols, i % kKitScreenCols, unsigned(got.ch), got.look.fg, got.look.bg,
-                  got.look.bold, got.look.reverse, unsigned(e.cells[i].ch), unsigned(e.cells[i].attr));
+                  "terminal row %zu, column %zu: U+%04X fg %d bg %d bold %d reverse %d, not U+%04X fg %d bg %d",
+                  i / size_t(t.cols), i % size_t(t.cols), unsigned(got.ch), got.look.fg, got.look.bg,
+                  got.look.bold, got.look.reverse, unsigned(want[i].ch), want[i].look.fg, want[i].look.bg);
     return text;
   }
-  int row = e.cursorRow >= 0 ? e.cursorRow : kKitScreenRows - 1;
-  int col = e.cursorRow >= 0 ? e.cursorCol : kKitScreenCols - 1;
+  if (!cursorToo) return "";
+  int row = t.rowOf[e.cursorRow >= 0 ? e.cursorRow : kKitScreenRows - 1];
+  int col = t.left + (e.cursorRow >= 0 ? e.cursorCol : kKitScreenCols - 1);
   if (model.row != row || model.col != col) {
     std::snprintf(text, sizeof text, "the cursor is at %d, %d, not %d, %d", model.row, model.col, row, col);
     return text;
@@ -470,11 +518,11 @@ std::string Difference(const TerminalModel& model, const Expected& e, bool colou
   return "";
 }
 
-class KitTerminalOutputTest : public ::testing::TestWithParam<const char*> {};
+class KitTerminalOutputTest : public ::testing::TestWithParam<Terminal> {};
 
 TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
-  bool colour = std::string(GetParam()) != "xterm-mono";
-  ChildRun run = RunOnPseudoTerminal(GetParam());
+  const Terminal& t = GetParam();
+  ChildRun run = RunOnPseudoTerminal(t);
   ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "the child's status " << run.status;
   // One report for each step, or as many as it gives itself.
   std::vector<Step> steps;
@@ -487,13 +535,13 @@ TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
   }
   ASSERT_EQ(run.screens.size(), steps.size());
   ASSERT_EQ(run.stepBytes.size(), steps.size() + 1);
-  TerminalModel model;
+  TerminalModel model(t.rows, t.cols);
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     const std::string& bytes = run.stepBytes[i];
     int movesBefore = model.moves, printedBefore = model.printed;
     model.Feed(bytes);
-    EXPECT_EQ(Difference(model, run.screens[i], colour), "") << "after " << names[i];
+    EXPECT_EQ(Difference(model, run.screens[i], t), "") << "after " << names[i];
     if (step.mostBytes >= 0) {
       EXPECT_LE(bytes.size(), size_t(step.mostBytes)) << step.what;
     }
@@ -507,26 +555,42 @@ TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
       EXPECT_EQ(model.printed - printedBefore, step.printed) << step.what;
     }
   }
-  // Given back: plain colours again and the cursor at the start of the last row. On a colour
-  // terminal curses first clears that row in plain colours, moving there from where it knows the
-  // cursor to be: no other row is cleared. (The monochrome one clears the whole screen as it
-  // leaves.)
+  // Given back: plain colours again and the cursor at the start of the terminal's last row. On a
+  // colour terminal curses first clears that row in plain colours, moving there from where it
+  // knows the cursor to be: no other row is cleared. (The monochrome one clears the whole
+  // screen as it leaves.)
   Expected last = run.screens.back();
   model.Feed(run.stepBytes.back());
   EXPECT_EQ(model.pen, Look{});
-  EXPECT_EQ(model.row, kKitScreenRows - 1);
+  EXPECT_EQ(model.row, t.rows - 1);
   EXPECT_EQ(model.col, 0);
-  if (!colour) return;
-  last.cursorRow = model.row;
-  last.cursorCol = model.col;
-  for (int c = 0; c < kKitScreenCols; ++c) {
-    int i = (kKitScreenRows - 1) * kKitScreenCols + c;
-    EXPECT_EQ(model.cells[i].ch, U' ') << "column " << c;
-    model.cells[i] = ModelCell{last.cells[i].ch, LookOf(last.cells[i].attr, colour)};
+  if (!t.colour()) return;
+  int lastRow = t.rows - 1;
+  for (int c = 0; c < t.cols; ++c) EXPECT_EQ(model.cells[lastRow * t.cols + c].ch, U' ') << "column " << c;
+  // The rows above it still show the screen.
+  for (int r = 0; r < kKitScreenRows; ++r) {
+    if (t.rowOf[r] != lastRow) continue;
+    for (int c = 0; c < kKitScreenCols; ++c) {
+      const KitCell& cell = last.cells[r * kKitScreenCols + c];
+      model.cells[lastRow * t.cols + t.left + c] = ModelCell{cell.ch, LookOf(cell.attr, true)};
+    }
   }
-  EXPECT_EQ(Difference(model, last, colour), "") << "the rows above the last one";
+  EXPECT_EQ(Difference(model, last, t, false), "") << "the rows above the last one";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, KitTerminalOutputTest, ::testing::Values("xterm", "xterm-mono", "linux"));
+// The screen on a terminal of its own size, of 24 rows, and larger (centred).
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, KitTerminalOutputTest,
+    ::testing::Values(Terminal{"xterm", 25, 80, RowsFrom(0)}, Terminal{"xterm-mono", 25, 80, RowsFrom(0)},
+                      Terminal{"linux", 25, 80, RowsFrom(0)}, Terminal{"xterm", 24, 80, ShortRows()},
+                      Terminal{"xterm-mono", 24, 80, ShortRows()}, Terminal{"xterm", 30, 100, RowsFrom(2), 10},
+                      Terminal{"linux", 31, 121, RowsFrom(3), 20}),
+    [](const ::testing::TestParamInfo<Terminal>& info) {
+      std::string name = Name(info.param);
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
 
 }  // namespace
