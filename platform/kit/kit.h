@@ -29,10 +29,11 @@ constexpr int kKitLeastTerminalCols = 80;
 // ---------------------------------------------------------------------------------------------
 // Display
 
-// Opens the terminal display: sets the locale (falling back to C.UTF-8 when the environment
-// names no UTF-8 locale), takes over the terminal, hides the cursor, and sends standard output
-// and standard error away from the terminal until KitCloseDisplay (so no library can write
-// behind the kit's back). Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow
+// Opens the terminal display: takes the character type of the environment's locale (its
+// character set is the terminal's: one that is not UTF-8 gets boxes in the terminal's
+// line-drawing set and ASCII stand-ins for shades and blocks, never UTF-8), takes over the
+// terminal, hides the cursor, and sends standard output and standard error away from the
+// terminal until KitCloseDisplay (so no library can write behind the kit's back). Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow
 // control); Ctrl+Z suspends the process and the screen is drawn again when it goes on. A
 // hang-up or termination ends the process through the gone hook (below); a crash signal
 // restores the terminal before the process ends. False when the terminal cannot be used or is
@@ -49,7 +50,8 @@ const std::string& KitOpenFailureDetail();
 // error restored). Does nothing when no display is open.
 void KitCloseDisplay();
 bool KitDisplayOpen();
-// True when the display shows no colours (the monochrome case: the program then uses 0x07).
+// True when the display shows no colours (the monochrome case: the program then uses 0x07):
+// the terminal has none, or NO_COLOR is set and not empty.
 bool KitIsMonochrome();
 // Turns on mouse clicks (they do nothing when the terminal sends none).
 void KitMouseOn();

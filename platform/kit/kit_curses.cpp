@@ -271,7 +271,11 @@ class CursesBackend : public KitBackend {
     meta(stdscr, TRUE);
     curs_set(0);
     TakeControlKeys();
-    colours_ = has_colors() && start_color() == OK && COLORS >= 8;
+    // NO_COLOR set and not empty: the user asks for no colours, the monochrome scheme.
+    const char* noColour = std::getenv("NO_COLOR");
+    bool colourRefused = noColour && *noColour;
+    colours_ = !colourRefused && has_colors() && start_color() == OK && COLORS >= 8;
+    utf8_ = Kit().utf8Terminal;
     if (colours_) bkgdset(COLOR_PAIR(PairFor(COLOR_WHITE, COLOR_BLACK)));  // beyond 80 x 25
     SendStandardStreamsAway();
     gTerminalTaken = 1;
@@ -477,7 +481,7 @@ class CursesBackend : public KitBackend {
     getyx(stdscr, knownRow_, knownCol_);
     atRow_ = knownRow_;
     atCol_ = knownCol_;
-    frameAttr_ = -1;
+    frameLook_ = -1;
     gCursorAway = 0;
     std::string park;
     gFrame = &park;
@@ -510,43 +514,65 @@ class CursesBackend : public KitBackend {
   }
 
   void PutMove(int row, int col) {
-    if (!move_standout_mode && frameAttr_ != -1) {  // this terminal moves in plain colours only
+    if (!move_standout_mode && frameLook_ != -1) {  // this terminal moves in plain colours only
       gFrame = &frame_;
       vid_puts(A_NORMAL, 0, nullptr, AppendToFrame);
-      frameAttr_ = -1;
+      frameLook_ = -1;
     }
     frame_ += MoveBytes(row, col);
     atRow_ = row;
     atCol_ = col;
   }
 
-  void PutAttr(uint8_t attr) {
-    if (frameAttr_ == attr) return;
-    short pair = 0;
-    attr_t attrs = AttrFor(attr, pair);
-    gFrame = &frame_;
-    vid_puts(attrs, pair, nullptr, AppendToFrame);
-    frameAttr_ = attr;
+  // How a cell goes out: its bytes, and its look (the attribute, with kLineDrawing when it is a
+  // character of the terminal's line-drawing set).
+  static constexpr int kLineDrawing = 0x100;
+  struct Glyph {
+    char bytes[4];
+    int count;
+    int look;
+  };
+
+  Glyph GlyphOf(const KitCell& cell) {
+    Glyph g{{}, 0, cell.attr};
+    char32_t c = cell.ch;
+    if (c < 0x80) {
+      g.bytes[g.count++] = static_cast<char>(c);
+    } else if (!utf8_) {
+      NarrowGlyph narrow = NarrowGlyphOf(c);
+      char byte = narrow.byte;
+      if (narrow.lineDrawing) {
+        // The terminal's own line-drawing character, or the ASCII one curses keeps for a
+        // terminal without it ("-", "|", "+").
+        chtype acs = NCURSES_ACS(narrow.lineDrawing);
+        byte = static_cast<char>(acs & A_CHARTEXT);
+        if (acs & A_ALTCHARSET) g.look |= kLineDrawing;
+      }
+      g.bytes[g.count++] = byte;
+    } else if (c < 0x800) {
+      g.bytes[g.count++] = static_cast<char>(0xC0 | (c >> 6));
+      g.bytes[g.count++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      g.bytes[g.count++] = static_cast<char>(0xE0 | (c >> 12));
+      g.bytes[g.count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      g.bytes[g.count++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      g.bytes[g.count++] = static_cast<char>(0xF0 | (c >> 18));
+      g.bytes[g.count++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      g.bytes[g.count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      g.bytes[g.count++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return g;
   }
 
-  static int Utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-  void PutChar(char32_t c) {
-    if (c < 0x80) {
-      frame_.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      frame_.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      frame_.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      frame_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      frame_.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      frame_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      frame_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+  void PutLook(int look) {
+    if (frameLook_ == look) return;
+    short pair = 0;
+    attr_t attrs = AttrFor(static_cast<uint8_t>(look & 0xFF), pair);
+    if (look & kLineDrawing) attrs |= A_ALTCHARSET;
+    gFrame = &frame_;
+    vid_puts(attrs, pair, nullptr, AppendToFrame);
+    frameLook_ = look;
   }
 
   // The changed cells of one screen row, shown on terminal row r.
@@ -569,8 +595,9 @@ class CursesBackend : public KitBackend {
         int bytes = 0;
         bool plain = true;
         while (next < kKitScreenCols && !changed(next)) {
-          bytes += Utf8Bytes(line[next].ch);
-          plain = plain && line[next].attr == frameAttr_;
+          Glyph g = GlyphOf(line[next]);
+          bytes += g.count;
+          plain = plain && g.look == frameLook_;
           ++next;
         }
         if (next >= kKitScreenCols || !plain || bytes >= static_cast<int>(MoveBytes(r, at(next)).size())) break;
@@ -587,8 +614,9 @@ class CursesBackend : public KitBackend {
       atRow_ = atCol_ = -1;
       return;
     }
-    PutAttr(cell.attr);
-    PutChar(cell.ch);
+    Glyph g = GlyphOf(cell);
+    PutLook(g.look);
+    frame_.append(g.bytes, static_cast<size_t>(g.count));
     atCol_ = col + 1;
     if (atCol_ >= COLS) atRow_ = atCol_ = -1;  // at the margin: the next cell needs a move
   }
@@ -658,7 +686,8 @@ class CursesBackend : public KitBackend {
   std::string otherMove_;  // to a cell beside the screen
   int knownRow_ = 0, knownCol_ = 0;  // where curses knows the cursor to be
   int atRow_ = -1, atCol_ = -1;      // where the bytes so far leave it (-1: not known)
-  int frameAttr_ = -1;               // the attribute the terminal has now (-1: not known)
+  int frameLook_ = -1;               // the look the terminal has now (-1: not known)
+  bool utf8_ = true;                 // the terminal takes UTF-8
   int pendingKey_ = kKeyNone;
   std::string pendingBytes_;  // read from the terminal, not yet a whole key
   std::map<int, short> pairs_;

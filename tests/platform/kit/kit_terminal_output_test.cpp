@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +38,29 @@ struct ModelCell {
   Look look;
 };
 
+// The VT100 line-drawing set (what ESC ( 0 or ESC ) 0 and SO select) as the characters it draws.
+char32_t LineDrawing(char32_t c) {
+  switch (c) {
+    case 'j': return U'┘';
+    case 'k': return U'┐';
+    case 'l': return U'┌';
+    case 'm': return U'└';
+    case 'n': return U'┼';
+    case 'q': return U'─';
+    case 't': return U'├';
+    case 'u': return U'┤';
+    case 'v': return U'┴';
+    case 'w': return U'┬';
+    case 'x': return U'│';
+    default: return c;
+  }
+}
+
 class TerminalModel {
  public:
-  TerminalModel(int rows, int cols) : kRows(rows), kCols(cols), cells(size_t(rows * cols)) {}
+  // utf8: the terminal reads UTF-8; otherwise each byte is a character of Latin-1.
+  TerminalModel(int rows, int cols, bool utf8 = true)
+      : kRows(rows), kCols(cols), cells(size_t(rows * cols)), utf8Input_(utf8) {}
   const int kRows, kCols;
   std::vector<ModelCell> cells;
   int row = 0, col = 0;
@@ -58,6 +79,12 @@ class TerminalModel {
   std::string params_;
   char32_t utf8_ = 0;
   int utf8Left_ = 0;
+  bool utf8Input_ = true;
+  // The two character sets (true: line drawing), which one is in use (SO: the second), and
+  // the one an ESC ( or ESC ) designates.
+  bool lineDrawing_[2] = {false, false};
+  int shifted_ = 0;
+  int designating_ = 0;
 
   void Byte(unsigned char b) {
     switch (state_) {
@@ -69,11 +96,15 @@ class TerminalModel {
           state_ = State::Osc;
         } else if (b == '(' || b == ')') {
           state_ = State::Charset;
+          designating_ = b == ')' ? 1 : 0;
         } else {
           state_ = State::Text;  // ESC =, ESC >, ESC 7, ESC 8: nothing the cells show
         }
         return;
-      case State::Charset: state_ = State::Text; return;
+      case State::Charset:
+        lineDrawing_[designating_] = b == '0';
+        state_ = State::Text;
+        return;
       case State::Osc:
         if (b == 0x07) state_ = State::Text;
         return;
@@ -105,10 +136,14 @@ class TerminalModel {
       pendingWrap = false;
     } else if (b == '\t') {
       col = std::min((col / 8 + 1) * 8, kCols - 1);
+    } else if (b == 0x0E || b == 0x0F) {
+      shifted_ = b == 0x0E ? 1 : 0;
     } else if (b < 0x20 || b == 0x7F) {
-      // SO, SI, BEL, NUL padding: nothing the cells show
+      // BEL, NUL padding: nothing the cells show
     } else if (b < 0x80) {
-      Put(b);
+      Put(lineDrawing_[shifted_] ? LineDrawing(b) : b);
+    } else if (!utf8Input_) {
+      Put(b);  // Latin-1
     } else if (b >= 0xC0 && b < 0xE0) {
       utf8_ = b & 0x1F;
       utf8Left_ = 1;
@@ -215,6 +250,49 @@ Look LookOf(uint8_t attr, bool colour) {
   }
   return look;
 }
+
+// A terminal type and size, and where the kit's screen is to appear on it: the terminal row of
+// every screen row (-1: not shown) and the column of the screen's first one.
+struct Terminal {
+  const char* term;
+  int rows, cols;
+  std::vector<int> rowOf;
+  int left = 0;
+  const char* locale = "C.UTF-8";  // LC_ALL ("latin1": the test's own ISO-8859-1 locale)
+  const char* noColour = nullptr;  // NO_COLOR, unset when null
+  bool colour() const {
+    return std::string(term) != "xterm-mono" && !(noColour && *noColour);
+  }
+  bool utf8() const { return std::string(locale) == "C.UTF-8"; }
+  bool latin1() const { return std::string(locale) == "latin1"; }
+};
+
+// The directory of the test's Latin-1 locale (LOCPATH), made once with localedef.
+std::string gLocales;
+
+// Screen rows 0 to 24 from terminal row top on.
+std::vector<int> RowsFrom(int top) {
+  std::vector<int> rows;
+  for (int r = 0; r < kKitScreenRows; ++r) rows.push_back(top + r);
+  return rows;
+}
+
+// 24 rows: rows 0 to 22 in their places, the prompt row (24) on the last one, row 23 not shown.
+std::vector<int> ShortRows() {
+  std::vector<int> rows = RowsFrom(0);
+  rows[23] = -1;
+  rows[24] = 23;
+  return rows;
+}
+
+std::string Name(const Terminal& t) {
+  std::string name = std::string(t.term) + " " + std::to_string(t.cols) + "x" + std::to_string(t.rows);
+  if (!t.utf8()) name += std::string(" ") + t.locale;
+  if (t.noColour) name += std::string(" NO_COLOR=") + t.noColour;
+  return name;
+}
+
+void PrintTo(const Terminal& t, std::ostream* out) { *out << Name(t); }
 
 // ---------------------------------------------------------------------------------------------
 // The child: the display on the pseudo-terminal and the steps.
@@ -337,6 +415,10 @@ std::vector<Step> Steps() {
                                    KitCharKey(U'x')});
        }, -1, -1, -1, 8},
       {"the dialog's loop ended", [] {}},
+      {"characters beyond ASCII", [] {
+         KitPrint(gPanel, "@p[16,2]µ-law café √ … ░▒▓█▁▄▇▏▌▉ ─═│║┌╔┐╗╖└╚╘┘╝├┤ ☃");
+         KitPaint(gPanel);
+       }},
   };
 }
 
@@ -363,8 +445,12 @@ void ReportStep() {
   }
 }
 
-[[noreturn]] void RunChild(int pipe, const char* term) {
-  setenv("TERM", term, 1);
+[[noreturn]] void RunChild(int pipe, const Terminal& t) {
+  setenv("TERM", t.term, 1);
+  setenv("LC_ALL", t.locale, 1);
+  if (t.latin1()) setenv("LOCPATH", gLocales.c_str(), 1);
+  if (t.noColour) setenv("NO_COLOR", t.noColour, 1);
+  else unsetenv("NO_COLOR");
   gPipe = pipe;
   gTty = dup(STDOUT_FILENO);
   if (!KitOpenDisplay()) _exit(2);
@@ -394,37 +480,6 @@ struct ChildRun {
   int status = -1;
 };
 
-// A terminal type and size, and where the kit's screen is to appear on it: the terminal row of
-// every screen row (-1: not shown) and the column of the screen's first one.
-struct Terminal {
-  const char* term;
-  int rows, cols;
-  std::vector<int> rowOf;
-  int left = 0;
-  bool colour() const { return std::string(term) != "xterm-mono"; }
-};
-
-// Screen rows 0 to 24 from terminal row top on.
-std::vector<int> RowsFrom(int top) {
-  std::vector<int> rows;
-  for (int r = 0; r < kKitScreenRows; ++r) rows.push_back(top + r);
-  return rows;
-}
-
-// 24 rows: rows 0 to 22 in their places, the prompt row (24) on the last one, row 23 not shown.
-std::vector<int> ShortRows() {
-  std::vector<int> rows = RowsFrom(0);
-  rows[23] = -1;
-  rows[24] = 23;
-  return rows;
-}
-
-std::string Name(const Terminal& t) {
-  return std::string(t.term) + " " + std::to_string(t.cols) + "x" + std::to_string(t.rows);
-}
-
-void PrintTo(const Terminal& t, std::ostream* out) { *out << Name(t); }
-
 ChildRun RunOnPseudoTerminal(const Terminal& t) {
   ChildRun run;
   int pipes[2];
@@ -436,7 +491,7 @@ ChildRun RunOnPseudoTerminal(const Terminal& t) {
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
     close(pipes[0]);
-    RunChild(pipes[1], t.term);
+    RunChild(pipes[1], t);
   }
   close(pipes[1]);
   if (pid < 0) return run;
@@ -483,6 +538,39 @@ ChildRun RunOnPseudoTerminal(const Terminal& t) {
   return run;
 }
 
+// What a terminal that is not UTF-8 shows for a character of the kit's screen: the lines of its
+// line-drawing set (double lines drawn single), the characters of Latin-1 when that is its set,
+// ASCII stand-ins for blocks and shades by how much of the cell they fill (".", "=", "#"), for
+// the ellipsis ("<"), the check mark ("*") and "µ" ("u"); "?" for anything else.
+char32_t NarrowLook(char32_t c, bool latin1) {
+  static const std::u32string kLines = U"─═│║┌╔┐╗╖└╚╘┘╝├┤";
+  static const std::u32string kDrawnAs = U"──││┌┌┐┐┐└└└┘┘├┤";
+  if (c < 0x80) return c;
+  if (size_t at = kLines.find(c); at != std::u32string::npos) return kDrawnAs[at];
+  if (latin1 && c >= 0xA0 && c <= 0xFF) return c;
+  if (std::u32string(U"░▁▂▏▎").find(c) != std::u32string::npos) return U'.';
+  if (std::u32string(U"▒▃▄▅▍▌▋").find(c) != std::u32string::npos) return U'=';
+  if (std::u32string(U"▓█▆▇▊▉").find(c) != std::u32string::npos) return U'#';
+  if (c == U'…') return U'<';
+  if (c == U'√') return U'*';
+  if (c == U'µ') return U'u';
+  return U'?';
+}
+
+// Whether the bytes hold a character in UTF-8 of more than one byte.
+bool HoldsUtf8(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) continue;
+    bool whole = true;
+    for (size_t k = 1; k < length; ++k) whole = whole && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+    if (whole) return true;
+  }
+  return false;
+}
+
 // Where the model first differs from the kit's screen placed on the terminal (every other cell
 // blank) and, unless told, the cursor from its place; empty when it shows it.
 std::string Difference(const TerminalModel& model, const Expected& e, const Terminal& t,
@@ -493,7 +581,8 @@ std::string Difference(const TerminalModel& model, const Expected& e, const Term
     if (t.rowOf[r] < 0) continue;
     for (int c = 0; c < kKitScreenCols; ++c) {
       const KitCell& cell = e.cells[r * kKitScreenCols + c];
-      want[t.rowOf[r] * t.cols + t.left + c] = ModelCell{cell.ch, LookOf(cell.attr, t.colour())};
+      char32_t ch = t.utf8() ? cell.ch : NarrowLook(cell.ch, t.latin1());
+      want[t.rowOf[r] * t.cols + t.left + c] = ModelCell{ch, LookOf(cell.attr, t.colour())};
     }
   }
   for (size_t i = 0; i < want.size(); ++i) {
@@ -518,7 +607,21 @@ std::string Difference(const TerminalModel& model, const Expected& e, const Term
   return "";
 }
 
-class KitTerminalOutputTest : public ::testing::TestWithParam<Terminal> {};
+class KitTerminalOutputTest : public ::testing::TestWithParam<Terminal> {
+ public:
+  // A Latin-1 locale of the test's own, made with localedef (the locales package).
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/kit_locales_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    gLocales = dir;
+    std::string make = "localedef -i en_US -f ISO-8859-1 '" + gLocales + "/latin1' 2>/dev/null";
+    int status = std::system(make.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "localedef failed: " << make;
+  }
+  static void TearDownTestSuite() {
+    if (!gLocales.empty()) std::system(("rm -rf '" + gLocales + "'").c_str());
+  }
+};
 
 TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
   const Terminal& t = GetParam();
@@ -535,15 +638,25 @@ TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
   }
   ASSERT_EQ(run.screens.size(), steps.size());
   ASSERT_EQ(run.stepBytes.size(), steps.size() + 1);
-  TerminalModel model(t.rows, t.cols);
+  TerminalModel model(t.rows, t.cols, t.utf8());
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     const std::string& bytes = run.stepBytes[i];
     int movesBefore = model.moves, printedBefore = model.printed;
     model.Feed(bytes);
     EXPECT_EQ(Difference(model, run.screens[i], t), "") << "after " << names[i];
+    // A terminal that is not UTF-8 gets no UTF-8; one of ASCII (the C locale) only ASCII.
+    if (!t.utf8()) {
+      EXPECT_FALSE(HoldsUtf8(bytes)) << names[i];
+    }
+    if (std::string(t.locale) == "C") {
+      EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
+          << names[i];
+    }
     if (step.mostBytes >= 0) {
-      EXPECT_LE(bytes.size(), size_t(step.mostBytes)) << step.what;
+      // A terminal that is not UTF-8 has its character set chosen with each colour (ESC ( B).
+      size_t most = size_t(step.mostBytes) + (t.utf8() || step.mostBytes == 0 ? 0 : 3);
+      EXPECT_LE(bytes.size(), most) << step.what;
     }
     if (step.mostBytes == 0) {
       EXPECT_EQ(bytes, "") << step.what;
@@ -572,7 +685,8 @@ TEST_P(KitTerminalOutputTest, TheTerminalShowsTheKitsScreenAfterEveryStep) {
     if (t.rowOf[r] != lastRow) continue;
     for (int c = 0; c < kKitScreenCols; ++c) {
       const KitCell& cell = last.cells[r * kKitScreenCols + c];
-      model.cells[lastRow * t.cols + t.left + c] = ModelCell{cell.ch, LookOf(cell.attr, true)};
+      char32_t ch = t.utf8() ? cell.ch : NarrowLook(cell.ch, t.latin1());
+      model.cells[lastRow * t.cols + t.left + c] = ModelCell{ch, LookOf(cell.attr, true)};
     }
   }
   EXPECT_EQ(Difference(model, last, t, false), "") << "the rows above the last one";
@@ -584,7 +698,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Terminal{"xterm", 25, 80, RowsFrom(0)}, Terminal{"xterm-mono", 25, 80, RowsFrom(0)},
                       Terminal{"linux", 25, 80, RowsFrom(0)}, Terminal{"xterm", 24, 80, ShortRows()},
                       Terminal{"xterm-mono", 24, 80, ShortRows()}, Terminal{"xterm", 30, 100, RowsFrom(2), 10},
-                      Terminal{"linux", 31, 121, RowsFrom(3), 20}),
+                      Terminal{"linux", 31, 121, RowsFrom(3), 20},
+                      // Terminals that are not UTF-8, and colours refused.
+                      Terminal{"xterm", 25, 80, RowsFrom(0), 0, "C"}, Terminal{"xterm", 25, 80, RowsFrom(0), 0, "latin1"},
+                      Terminal{"linux", 24, 80, ShortRows(), 0, "latin1"},
+                      Terminal{"xterm-mono", 25, 80, RowsFrom(0), 0, "C"},
+                      Terminal{"xterm", 25, 80, RowsFrom(0), 0, "C.UTF-8", "1"},
+                      Terminal{"linux", 25, 80, RowsFrom(0), 0, "latin1", "yes"},
+                      Terminal{"xterm", 25, 80, RowsFrom(0), 0, "C.UTF-8", ""}),
     [](const ::testing::TestParamInfo<Terminal>& info) {
       std::string name = Name(info.param);
       for (char& c : name) {
