@@ -207,9 +207,16 @@ struct ScreenPlace {
 const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+bool HasString(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+}
+
 // Why the terminal type that TERM names cannot show the screen (a line for the user), empty
-// when it can: it must be known to terminfo and able to place the cursor anywhere, which a
-// hardcopy (printing) terminal cannot.
+// when it can: it must be known to terminfo, able to place the cursor anywhere (which a
+// hardcopy, printing, terminal cannot) and to clear the screen, and able to show which item has
+// the focus: by colours, or on a monochrome screen by reverse video or standout (a VT52 has
+// neither, nor colours).
 std::string TerminalTypeUnfit() {
   const char* term = std::getenv("TERM");
   if (!term || !*term) return " The TERM environment variable does not name the terminal type.";
@@ -223,11 +230,16 @@ std::string TerminalTypeUnfit() {
     if (status == 1) return " The terminal type \"" + shown + "\" (TERM) cannot place the cursor.";
     return " The terminal type \"" + shown + "\" (TERM) is not known on this system.";
   }
-  const char* cup = tigetstr("cup");
-  bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && tigetflag("hc") <= 0;
+  bool addressable = HasString("cup") && tigetflag("hc") <= 0;
+  bool clears = HasString("clear") || HasString("ed");
+  bool colours = tigetnum("colors") >= 8 && (HasString("setaf") || HasString("setf"));
+  bool highlights = colours || HasString("rev") || HasString("smso");
   TERMINAL* probed = set_curterm(before);
   del_curterm(probed);
-  if (!addressable) return " The terminal type \"" + shown + "\" (TERM) cannot place the cursor.";
+  std::string type = " The terminal type \"" + shown + "\" (TERM) ";
+  if (!addressable) return type + "cannot place the cursor.";
+  if (!clears) return type + "cannot clear the screen.";
+  if (!highlights) return type + "cannot highlight: it has neither colours nor reverse video.";
   return "";
 }
 

@@ -158,6 +158,10 @@ int Utf8SequenceLength(unsigned char b);
 std::u32string DecodeUtf8(const std::string& text);
 std::string EncodeUtf8(const std::u32string& text);
 std::string EncodeUtf8(char32_t c);
+// Whether a typed character may enter a text field: a printable character that takes a cell or
+// more (no control character of C0 or C1, no character that takes no cell, such as a bidi
+// control or a combining mark, nothing unassigned).
+bool PrintableChar(char32_t c);
 // The character as the screen shows it (control characters made visible, wide ones "?").
 char32_t VisibleChar(char32_t c);
 std::u32string VisibleText(const std::u32string& text);

@@ -138,6 +138,15 @@ std::string EncodeUtf8(const std::u32string& text) {
   return out;
 }
 
+bool PrintableChar(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+  if (c < 0x7F) return true;
+  locale_t unicode = UnicodeLocale();
+  wint_t wide = static_cast<wint_t>(c);
+  bool printable = unicode ? iswprint_l(wide, unicode) != 0 : std::iswprint(wide) != 0;
+  return printable && UnicodeWidth(c) >= 1;
+}
+
 char32_t VisibleChar(char32_t c) {
   if (c < 0x20) return 0x2400 + c;  // the Control Pictures block: ␀ ... ␟
   if (c == 0x7F) return 0x2421;     // ␡

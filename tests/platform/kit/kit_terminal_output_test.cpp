@@ -261,7 +261,8 @@ struct Terminal {
   const char* locale = "C.UTF-8";  // LC_ALL ("latin1": the test's own ISO-8859-1 locale)
   const char* noColour = nullptr;  // NO_COLOR, unset when null
   bool colour() const {
-    return std::string(term) != "xterm-mono" && !(noColour && *noColour);
+    std::string type = term;
+    return type != "xterm-mono" && type != "vt100" && !(noColour && *noColour);
   }
   bool utf8() const { return std::string(locale) == "C.UTF-8"; }
   bool latin1() const { return std::string(locale) == "latin1"; }
@@ -697,7 +698,8 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, KitTerminalOutputTest,
     ::testing::Values(Terminal{"xterm", 25, 80, RowsFrom(0)}, Terminal{"xterm-mono", 25, 80, RowsFrom(0)},
                       Terminal{"linux", 25, 80, RowsFrom(0)}, Terminal{"xterm", 24, 80, ShortRows()},
-                      Terminal{"xterm-mono", 24, 80, ShortRows()}, Terminal{"xterm", 30, 100, RowsFrom(2), 10},
+                      Terminal{"xterm-mono", 24, 80, ShortRows()}, Terminal{"vt100", 24, 80, ShortRows()},
+                      Terminal{"xterm", 30, 100, RowsFrom(2), 10},
                       Terminal{"linux", 31, 121, RowsFrom(3), 20},
                       // Terminals that are not UTF-8, and colours refused.
                       Terminal{"xterm", 25, 80, RowsFrom(0), 0, "C"}, Terminal{"xterm", 25, 80, RowsFrom(0), 0, "latin1"},
