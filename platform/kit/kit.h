@@ -33,18 +33,20 @@ constexpr int kKitLeastTerminalCols = 80;
 // character set is the terminal's: one that is not UTF-8 gets boxes in the terminal's
 // line-drawing set and ASCII stand-ins for shades and blocks, never UTF-8), takes over the
 // terminal, hides the cursor, and sends standard output and standard error away from the
-// terminal until KitCloseDisplay (so no library can write behind the kit's back). Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow
-// control); Ctrl+Z suspends the process and the screen is drawn again when it goes on. A
-// hang-up or termination ends the process through the gone hook (below); a crash signal
-// restores the terminal before the process ends. False when the terminal cannot be used or is
-// smaller than 80 x 24; then nothing has changed and KitOpenFailureDetail() may hold a second
-// line for the user. Keys are read as the terminal's bytes and decoded by the kit itself
-// (kit_key_decoder.h), so they work whatever TERM says; curses draws the screen.
+// terminal until KitCloseDisplay (so no library can write behind the kit's back). Ctrl+C,
+// Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow control); Ctrl+Z suspends the
+// process and the screen is drawn again when it goes on. A hang-up or termination ends the
+// process through the gone hook (below); a crash signal restores the terminal before the
+// process ends. False when the terminal cannot be used or is smaller than 80 x 24; then nothing
+// has changed and KitOpenFailureDetail() may hold a second line for the user. Keys are read as
+// the terminal's bytes and decoded by the kit itself (kit_key_decoder.h), so they work whatever
+// TERM says; curses draws the screen.
 bool KitOpenDisplay();
 // The line that says why KitOpenDisplay failed (for example " The terminal must be at least
 // 80 columns by 24 rows."): no terminal on standard input and output, a terminal type that
-// TERM does not name, that terminfo does not know or that cannot place the cursor (TERM=dumb),
-// a terminal too small. Empty when it failed otherwise or did not fail.
+// TERM does not name, that terminfo does not know, that cannot place the cursor (TERM=dumb) or
+// clear the screen, or that can show the focus neither by colours nor by reverse video
+// (TERM=vt52), a terminal too small. Empty when it failed otherwise or did not fail.
 const std::string& KitOpenFailureDetail();
 // Destroys every window and gives the terminal back exactly as it was (standard output and
 // error restored). Does nothing when no display is open.

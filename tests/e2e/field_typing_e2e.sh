@@ -117,3 +117,4 @@ for term in tmux-256color xterm-256color linux; do
 
   exit_program
 done
+echo "field typing e2e: ok"

@@ -1,8 +1,10 @@
 // The terminal backend on a pseudo-terminal. A child process opens the real display (curses on
-// the pseudo-terminal, TERM=xterm or xterm-mono) and goes through a table of steps; after each
-// it tells what the kit's screen holds. The parent reads every byte the child wrote to the
-// terminal into a small model of the terminal (cursor moves, colours, UTF-8 text) and checks,
-// step by step, that the model shows the kit's screen cell for cell with the cursor in its
+// the pseudo-terminal: TERM=xterm, xterm-mono, linux or vt100; 80 x 25, 80 x 24 and larger;
+// UTF-8, C and Latin-1 locales; NO_COLOR) and goes through a table of steps, typing into a
+// dialog's field among them; after each it tells what the kit's screen holds. The parent reads
+// every byte the child wrote to the terminal into a small model of the terminal (cursor moves,
+// colours, UTF-8 or Latin-1 text, the line-drawing set) and checks, step by step, that the model
+// shows the kit's screen cell for cell where it belongs on the terminal with the cursor in its
 // place, and how many bytes and cursor moves each step took: nothing for a redraw that changes
 // nothing, one move for one changed cell, one move for a run of changes.
 #include <gtest/gtest.h>
