@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Terminal sizes, in tmux under TERM=tmux-256color and linux:
-# - every screen (the main screen, its four pull-downs, Save As, the file browser of Open and of
-#   Delete and its question, Setup with a field prompt, Insert Silence, Scale, Find Peak's
-#   report, the message boxes, Clipboard Info, "Save changes?") shows its whole text at 80 x 24:
+# - every screen (the main screen, its four pull-downs, Save As and its question, the file
+#   browser of Open and of Delete and its question, Setup with a field prompt, Insert Silence,
+#   Scale, Find Peak's report, the message boxes, Clipboard Info empty and with a clip, "Save
+#   changes?") shows its whole text at 80 x 24:
 #   rows 0-22 as at 80 x 25, the prompt row on the last row, and nothing at 80 x 25 on row 23;
 #   each screen goes from 80 x 25 to 80 x 24 and back without losing anything;
 # - the program starts at 80 x 24 (the splash whole); 79 x 24 and 80 x 23 are refused with
@@ -131,6 +132,12 @@ for term in tmux-256color linux; do
   send_keys a
   wait_for "File name:"
   check_24 "Save As"
+  type_text "tone.wav"
+  send_keys Enter
+  wait_for "Overwrite existing file?"
+  check_24 "the question of Save As"
+  send_keys Escape
+  wait_for "File name:"
   send_keys Escape
 
   send_keys M-f
@@ -179,6 +186,17 @@ for term in tmux-256color linux; do
 
   type_range "0.25" "0.75"
   send_keys BTab
+  send_keys M-e
+  wait_for "║ Copy"
+  send_keys c
+  wait_gone "║ Copy"
+  send_keys M-e
+  wait_for "║ Clipboard Info"
+  send_keys l
+  wait_for "Clipboard"
+  check_24 "Clipboard Info of a clip"
+  send_keys Escape
+  wait_gone "Clipboard"
   send_keys M-t
   wait_for "║ Scale"
   send_keys s
