@@ -50,7 +50,7 @@ bool AcceptsChar(const KitItem& item, char32_t c) {
   switch (item.binding.kind) {
     case KitItemKind::Long: return (c >= '0' && c <= '9') || c == '-';
     case KitItemKind::Float: return (c >= '0' && c <= '9') || c == '.' || c == '-';
-    default: return c >= 0x20;
+    default: return PrintableChar(c);
   }
 }
 

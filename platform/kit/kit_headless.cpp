@@ -214,7 +214,7 @@ int KitHeadlessFramesShown() {
 
 void KitHeadlessResize(int rows, int cols) {
   if (HeadlessBackend* h = Headless()) {
-    h->tooSmall = rows < kKitScreenRows || cols < kKitScreenCols;
+    h->tooSmall = rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols;
     h->redraw = true;
   }
 }

@@ -50,5 +50,5 @@ int KitHeadlessPausedHundredths();
 // How many times the screen has been sent out since the backend was opened (an unchanged screen
 // drawn again counts too).
 int KitHeadlessFramesShown();
-// Pretends the terminal was resized (a size below 80 x 25 shows the too-small notice).
+// Pretends the terminal was resized (a size below 80 x 24 shows the too-small notice).
 void KitHeadlessResize(int rows, int cols);

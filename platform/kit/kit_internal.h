@@ -145,6 +145,7 @@ struct KitState {
   std::u32string promptMessage;  // a refusal shown on the prompt row until the next key
   uint8_t promptAttr = 0x07;
   std::string openFailureDetail;
+  bool utf8Terminal = true;  // the locale's character set (the terminal's) is UTF-8
   KitGoneHook goneHook;
   int goneSignal = 0;  // the signal the process ends with once the user is gone
 };
@@ -157,10 +158,24 @@ int Utf8SequenceLength(unsigned char b);
 std::u32string DecodeUtf8(const std::string& text);
 std::string EncodeUtf8(const std::u32string& text);
 std::string EncodeUtf8(char32_t c);
+// Whether a typed character may enter a text field: a printable character that takes a cell or
+// more (no control character of C0 or C1, no character that takes no cell, such as a bidi
+// control or a combining mark, nothing unassigned).
+bool PrintableChar(char32_t c);
 // The character as the screen shows it (control characters made visible, wide ones "?").
 char32_t VisibleChar(char32_t c);
 std::u32string VisibleText(const std::u32string& text);
 char32_t FoldCase(char32_t c);
+// How a terminal whose character set is not UTF-8 shows a character: a letter of the
+// terminal's line-drawing set (VT100 "q" for a horizontal line; double lines are drawn single),
+// else a byte of the locale's set, else an ASCII stand-in ("#", "=", "." for blocks and
+// shades by how much of the cell they fill, "<" for the ellipsis, "*" for the check mark),
+// else "?".
+struct NarrowGlyph {
+  char byte = '?';
+  char lineDrawing = 0;  // the line-drawing letter; 0: byte in the terminal's own set
+};
+NarrowGlyph NarrowGlyphOf(char32_t c);
 // The text when it has at most cells characters, else "…" and its last cells - 1.
 std::u32string TextEnd(const std::u32string& text, size_t cells);
 
@@ -210,7 +225,7 @@ int NextKey();
 bool KitInputLost(int fd);
 // kit_curses.cpp: nullptr on failure, with failureDetail set when the terminal is too small.
 std::unique_ptr<KitBackend> OpenCursesBackend(std::string& failureDetail);
-// kit_display.cpp: the locale the kit prints with (UTF-8), and every window, key and cell of
-// the kit back to its state before a display was opened.
+// kit_display.cpp: the locale of the environment (its character set is the terminal's), and
+// every window, key and cell of the kit back to its state before a display was opened.
 void SetKitLocale();
 void ResetKitState();
