@@ -22,6 +22,24 @@ namespace {
 constexpr uint8_t kSelectedAttr = 0x70;
 constexpr uint8_t kArmedAttr = 0x70;
 
+// The six buttons, in the order of the bar: the bar is built from this table and the help
+// reads it.
+struct TransportButton {
+  const char* markup;
+  int (*press)(int value);
+  const char* name;
+  const char* what;
+};
+constexpr TransportButton kButtons[] = {
+    {"@p[1,2]@fb[ << ]", RewindButton, "<< Rewind", "back a tenth of the file (at most 1 s)"},
+    {"@p[1,16]@fb{c2}[ >> ]", FastForwardButton, ">> Fast Forward", "on a tenth of the file (at most 1 s)"},
+    {"@p[1,29]@fb[ > ]", PlayButton, "> Play", "play from the position; with Record armed: record"},
+    {"@p[1,40]@fb[ O ]", RecordButton, "O Record",
+     "arm recording (the meter shows the input; Play starts the take); again: disarm"},
+    {"@p[1,50]@fb[ ▓▓ ]", StopButton, "▓▓ Stop", "stop playing or recording"},
+    {"@p[1,62]@fb[ > ]", PlayRangeButton, "> Play Range", "play the selection of the range form"},
+};
+
 void PrintTransportLabels() {
   uint8_t recordAttr = Session.TransportState == TransportRecordArmed ? kArmedAttr : Session.MenuAttr;
   KitPrint(MainWindows.transportBar,
@@ -36,12 +54,15 @@ void CreateTransportBar() {
   MainWindows.transportBar = bar;
   PrintTransportLabels();
   constexpr int kButtonValue = 3;  // the handlers ignore it
-  KitPrint(bar, "@p[1,2]@fb[ << ]", {KitAction(RewindButton, kButtonValue)});
-  KitPrint(bar, "@p[1,16]@fb{c2}[ >> ]", {KitAction(FastForwardButton, kButtonValue)});
-  KitPrint(bar, "@p[1,29]@fb[ > ]", {KitAction(PlayButton, kButtonValue)});
-  KitPrint(bar, "@p[1,40]@fb[ O ]", {KitAction(RecordButton, kButtonValue)});
-  KitPrint(bar, "@p[1,50]@fb[ ▓▓ ]", {KitAction(StopButton, kButtonValue)});
-  KitPrint(bar, "@p[1,62]@fb[ > ]", {KitAction(PlayRangeButton, kButtonValue)});
+  for (const TransportButton& button : kButtons) {
+    KitPrint(bar, button.markup, {KitWithPrompt(KitAction(button.press, kButtonValue), kTransportBarHint)});
+  }
+}
+
+HelpSection TransportButtonsHelp() {
+  HelpSection section{"The transport bar's buttons (Left / Right to one, Enter presses it)", {}};
+  for (const TransportButton& button : kButtons) section.lines.push_back({button.name, button.what, {}});
+  return section;
 }
 
 void RedrawTransportBar() {

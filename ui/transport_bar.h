@@ -1,9 +1,12 @@
 #pragma once
 // The transport bar of the main screen and its six buttons. Each button ignores its value,
 // reports what the transport refused, and returns 0 so that the bar's input loop goes on.
+#include "ui/help.h"
 
 // The bar with its labels and buttons (MainWindows.transportBar).
 void CreateTransportBar();
+// What each button does, for the help.
+HelpSection TransportButtonsHelp();
 // Rewrites and repaints the bar (its Record label follows RecordArmed); does nothing while the
 // main screen is down.
 void RedrawTransportBar();

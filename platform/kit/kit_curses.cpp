@@ -387,9 +387,13 @@ class CursesBackend : public KitBackend {
     CursesWrote();
   }
 
-  attr_t AttrFor(uint8_t attr, short& pair) {
+  // What a cell looks like besides its character: its attribute and its style, one number.
+  static int LookOf(const KitCell& cell) { return cell.attr | cell.style << 8; }
+
+  attr_t AttrFor(int look, short& pair) {
+    int attr = look & 0xFF;
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-    attr_t extra = A_NORMAL;
+    attr_t extra = (look >> 8) & kCellUnderline ? A_UNDERLINE : A_NORMAL;
     if (!colours_) {
       pair = 0;
       if (bg != 0) extra |= A_REVERSE;
@@ -449,13 +453,13 @@ class CursesBackend : public KitBackend {
     atCol_ = col;
   }
 
-  void PutAttr(uint8_t attr) {
-    if (frameAttr_ == attr) return;
+  void PutAttr(int look) {
+    if (frameAttr_ == look) return;
     short pair = 0;
-    attr_t attrs = AttrFor(attr, pair);
+    attr_t attrs = AttrFor(look, pair);
     gFrame = &frame_;
     vid_puts(attrs, pair, nullptr, AppendToFrame);
-    frameAttr_ = attr;
+    frameAttr_ = look;
   }
 
   static int Utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
@@ -498,7 +502,7 @@ class CursesBackend : public KitBackend {
         bool plain = true;
         while (next < kKitScreenCols && !changed(next)) {
           bytes += Utf8Bytes(line[next].ch);
-          plain = plain && line[next].attr == frameAttr_;
+          plain = plain && LookOf(line[next]) == frameAttr_;
           ++next;
         }
         if (next >= kKitScreenCols || !plain || bytes >= static_cast<int>(MoveBytes(r, next).size())) break;
@@ -515,7 +519,7 @@ class CursesBackend : public KitBackend {
       atRow_ = atCol_ = -1;
       return;
     }
-    PutAttr(cell.attr);
+    PutAttr(LookOf(cell));
     PutChar(cell.ch);
     atCol_ = col + 1;
     if (atCol_ >= COLS) atRow_ = atCol_ = -1;  // at the margin: the next cell needs a move
@@ -579,7 +583,7 @@ class CursesBackend : public KitBackend {
   std::array<std::string, kKitScreenRows * kKitScreenCols> moves_;
   int knownRow_ = 0, knownCol_ = 0;  // where curses knows the cursor to be
   int atRow_ = -1, atCol_ = -1;      // where the bytes so far leave it (-1: not known)
-  int frameAttr_ = -1;               // the attribute the terminal has now (-1: not known)
+  int frameAttr_ = -1;               // the look (LookOf) the terminal has now (-1: not known)
   int pendingKey_ = kKeyNone;
   std::string pendingBytes_;  // read from the terminal, not yet a whole key
   std::map<int, short> pairs_;
