@@ -180,6 +180,7 @@ void BuildMainScreen() {
 
 void PaintMainScreen() {
   const MainScreenWindows& m = MainWindows;
+  if (m.transportBar != nullptr) ShowTransportState();  // the state may have changed behind it
   for (KitWindow* w : {m.panel, m.rangeForm, m.transportBar, m.counter, m.menuBar}) KitPaint(w);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/transport_bar.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "audio/transport.h"
@@ -40,11 +41,28 @@ constexpr TransportButton kButtons[] = {
     {"@p[1,62]@fb[ > ]", PlayRangeButton, "> Play Range", "play the selection of the range form"},
 };
 
+bool gClipboardPlaying = false;  // the clipboard plays (Edit > Clipboard Info)
+
+// The transport's state in a word, on the bar's top row.
+const char* TransportWord() {
+  if (gClipboardPlaying) return "Playing clipboard";
+  switch (Session.TransportState) {
+    case TransportPlaying: return "Playing";
+    case TransportRecording: return "Recording";
+    case TransportRecordArmed: return "Armed";
+    default: return "Stopped";
+  }
+}
+constexpr int kTransportWordCells = 17;  // the longest word
+
 void PrintTransportLabels() {
   uint8_t recordAttr = Session.TransportState == TransportRecordArmed ? kArmedAttr : Session.MenuAttr;
   KitPrint(MainWindows.transportBar,
            "@p[2,1] Rewind    Fast Forward    Play       @a[%d]Record@a[%d]     Stop     Play Range",
            {int(recordAttr), int(Session.MenuAttr)});
+  std::string word = TransportWord();
+  word.resize(kTransportWordCells, ' ');
+  KitPrint(MainWindows.transportBar, "@p[0,2]%s", {word});
 }
 
 }  // namespace
@@ -69,6 +87,17 @@ void RedrawTransportBar() {
   if (!Session.MainScreenUp || MainWindows.transportBar == nullptr) return;
   PrintTransportLabels();
   KitPaint(MainWindows.transportBar);
+}
+
+void ShowTransportState() {
+  if (MainWindows.transportBar == nullptr) return;
+  PrintTransportLabels();
+  KitPaint(MainWindows.transportBar);
+}
+
+void NoteClipboardPlaying(bool playing) {
+  gClipboardPlaying = playing;
+  ShowTransportState();
 }
 
 int RewindButton(int) {

@@ -7,9 +7,15 @@
 void CreateTransportBar();
 // What each button does, for the help.
 HelpSection TransportButtonsHelp();
-// Rewrites and repaints the bar (its Record label follows RecordArmed); does nothing while the
-// main screen is down.
+// Rewrites and repaints the bar (its Record label follows RecordArmed, the word on its top row
+// names the transport's state: Stopped, Playing, Armed, Recording, Playing clipboard); does
+// nothing while the main screen is down.
 void RedrawTransportBar();
+// The same whenever the bar exists, also while a command runs with the main screen shown
+// behind its boxes (the transport was stopped for it, or the clipboard plays).
+void ShowTransportState();
+// The clipboard plays (true) or has stopped: the bar's word says so.
+void NoteClipboardPlaying(bool playing);
 int RewindButton(int value);
 int FastForwardButton(int value);
 int PlayButton(int value);
