@@ -153,8 +153,9 @@ std::vector<std::string> HelpLines(const HelpPlace& place, KitWindow* w, int wid
   }
   kit.lines.push_back({"F1 / ?", "this help (? where it types nothing)", {}});
 
-  std::vector<std::string> out = {" " + place.name, ""};
-  AddSection(kit, width, out);
+  // What the place adds comes first: the kit's keys are the same in every such window.
+  std::vector<std::string> out = {" " + place.name};
+  sections.push_back(kit);
   for (const HelpSection& section : sections) {
     out.push_back("");
     AddSection(section, width, out);

@@ -42,6 +42,7 @@ constexpr TransportButton kButtons[] = {
 };
 
 bool gClipboardPlaying = false;  // the clipboard plays (Edit > Clipboard Info)
+const char* gShownWord = nullptr;  // the state word as the bar shows it
 
 // The transport's state in a word, on the bar's top row.
 const char* TransportWord() {
@@ -60,7 +61,8 @@ void PrintTransportLabels() {
   KitPrint(MainWindows.transportBar,
            "@p[2,1] Rewind    Fast Forward    Play       @a[%d]Record@a[%d]     Stop     Play Range",
            {int(recordAttr), int(Session.MenuAttr)});
-  std::string word = TransportWord();
+  gShownWord = TransportWord();
+  std::string word = gShownWord;
   word.resize(kTransportWordCells, ' ');
   KitPrint(MainWindows.transportBar, "@p[0,2]%s", {word});
 }
@@ -172,8 +174,13 @@ int PlayRangeButton(int) {
   return 0;
 }
 
+void FollowTransportState() {
+  if (TransportWord() != gShownWord) RedrawTransportBar();
+}
+
 int TransportWaitHook(int, int) {
   TransportTick();
+  FollowTransportState();  // a play started or ended by itself
   SoundViewIdle();  // the level meter and the overview's next step
   return kKeyNone;
 }

@@ -16,6 +16,9 @@ void RedrawTransportBar();
 void ShowTransportState();
 // The clipboard plays (true) or has stopped: the bar's word says so.
 void NoteClipboardPlaying(bool playing);
+// Redraws the bar when its word no longer names the transport's state (a play started by its
+// button, a transfer the driver ended): done in every round of the key wait.
+void FollowTransportState();
 int RewindButton(int value);
 int FastForwardButton(int value);
 int PlayButton(int value);
@@ -23,5 +26,6 @@ int RecordButton(int value);
 int StopButton(int value);
 int PlayRangeButton(int value);
 
-// The kit's keyboard-wait hook while the program runs: TransportTick, then "no key" (0x4600).
+// The kit's keyboard-wait hook while the program runs: TransportTick, the state word, the sound
+// view's share, then "no key" (0x4600).
 int TransportWaitHook(int, int);

@@ -220,6 +220,11 @@ class CursesBackend : public KitBackend {
     TakeControlKeys();
     colours_ = has_colors() && start_color() == OK && COLORS >= 8;
     if (colours_) bkgdset(COLOR_PAIR(PairFor(COLOR_WHITE, COLOR_BLACK)));  // beyond 80 x 25
+    // A terminal that cannot underline (with colours, as the Linux console's ncv says) marks
+    // hot letters in bold instead.
+    constexpr int kNoUnderlineWithColour = 2;  // the underline bit of no_color_video
+    underlines_ = enter_underline_mode != nullptr &&
+                  !(colours_ && no_color_video > 0 && (no_color_video & kNoUnderlineWithColour) != 0);
     SendStandardStreamsAway();
     gTerminalTaken = 1;
     InstallSignalHandlers();
@@ -393,7 +398,7 @@ class CursesBackend : public KitBackend {
   attr_t AttrFor(int look, short& pair) {
     int attr = look & 0xFF;
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-    attr_t extra = (look >> 8) & kCellUnderline ? A_UNDERLINE : A_NORMAL;
+    attr_t extra = (look >> 8) & kCellUnderline ? (underlines_ ? A_UNDERLINE : A_BOLD) : A_NORMAL;
     if (!colours_) {
       pair = 0;
       if (bg != 0) extra |= A_REVERSE;
@@ -575,6 +580,7 @@ class CursesBackend : public KitBackend {
   SCREEN* screen_ = nullptr;
   FILE* out_ = nullptr;
   bool colours_ = false;
+  bool underlines_ = true;  // the terminal shows underlined cells
   bool tooSmall_ = false;
   bool redraw_ = true;
   KitGrid lastShown_{};     // what the terminal shows from the last Show

@@ -166,6 +166,31 @@ TEST_F(MainScreenTest, TheTransportBarNamesTheTransportsState) {
   }
 }
 
+// Play from its button and the end of the play (the driver stops by itself): the word follows
+// in the key wait, with nothing else to tell the bar.
+TEST_F(MainScreenTest, TheStateWordFollowsPlayAndTheEndOfThePlay) {
+  FakeClock clock;
+  FakeDriver driver;
+  Session.DriverPresent = 1;
+  UseWorkingFile(44 + 22050);
+  Show();
+  KitSetWaitHook([&](int a, int b) {
+    clock.Advance(40);
+    return TransportWaitHook(a, b);
+  });
+  std::vector<std::string> words;
+  StepWhenKeysRunOut({kKeyNone, kKeyNone, kKeyNone, kKeyEscape}, [&](size_t step) {
+    words.push_back(Text(11, 6, 7));
+    if (step == 1) driver.activity = 0;  // the play has reached its end
+  });
+  KitHeadlessPushKeys({kKeyRight, kKeyRight, kKeyEnter});  // Play
+  RunMainScreen();
+  KitSetWaitHook({});
+  ASSERT_GE(words.size(), 3u);
+  EXPECT_EQ(words[0], "Playing");
+  EXPECT_EQ(words[2], "Stopped");
+}
+
 // The main loop stops the transport before a command: the bar says so while the command runs,
 // and after a command that only repaints the screen.
 TEST_F(MainScreenTest, TheStateWordFollowsTheStopBeforeACommand) {
