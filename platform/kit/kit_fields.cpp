@@ -254,7 +254,7 @@ const FieldKeyRow kFieldKeys[] = {
     {IsChoice, {kKeySpace, kKeyRight}, "the next choice"},
     {IsChoice, {kKeyLeft}, "the previous choice"},
     {IsYesNo, {kKeySpace, kKeyLeft, kKeyRight}, "switch between Yes and No"},
-    {IsYesNo, {KitCharKey(U'y'), KitCharKey(U'n')}, "Yes / No"},
+    {IsYesNo, {KitCharKey(U'Y'), KitCharKey(U'N')}, "Yes / No (either case)"},
 };
 
 // What typing does in the field.

@@ -590,7 +590,8 @@ std::vector<KitKeyHelp> KitKeysHelp(KitWindow* w) {
     out.push_back({"an underlined letter", "choose that " + noun + " at once", {}});
   }
   out.push_back({"Escape", pullDown ? "close the menu" : "leave without choosing", {kKeyEscape}});
-  out.push_back({"a mouse click", "go to the " + noun + " under it and choose it", {}});
+  bool fields = noun.find("field") != std::string::npos;  // a click only puts the cursor in one
+  out.push_back({"a mouse click", fields ? "go to the " + noun + " under it" : "choose the " + noun + " under it", {}});
   return out;
 }
 
