@@ -392,13 +392,9 @@ class CursesBackend : public KitBackend {
     CursesWrote();
   }
 
-  // What a cell looks like besides its character: its attribute and its style, one number.
-  static int LookOf(const KitCell& cell) { return cell.attr | cell.style << 8; }
-
-  attr_t AttrFor(int look, short& pair) {
-    int attr = look & 0xFF;
+  attr_t AttrFor(uint8_t attr, short& pair) {
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-    attr_t extra = (look >> 8) & kCellUnderline ? (underlines_ ? A_UNDERLINE : A_BOLD) : A_NORMAL;
+    attr_t extra = A_NORMAL;
     if (!colours_) {
       pair = 0;
       if (bg != 0) extra |= A_REVERSE;
@@ -458,10 +454,16 @@ class CursesBackend : public KitBackend {
     atCol_ = col;
   }
 
+  // What a cell looks like besides its character, as one number: its attribute, and
+  // kUnderlineLook for the marked letter of an item.
+  static constexpr int kUnderlineLook = 0x200;
+  static int LookOf(const KitCell& cell) { return cell.attr | ((cell.style & kCellUnderline) ? kUnderlineLook : 0); }
+
   void PutAttr(int look) {
     if (frameAttr_ == look) return;
     short pair = 0;
-    attr_t attrs = AttrFor(look, pair);
+    attr_t attrs = AttrFor(static_cast<uint8_t>(look & 0xFF), pair);
+    if (look & kUnderlineLook) attrs |= underlines_ ? A_UNDERLINE : A_BOLD;
     gFrame = &frame_;
     vid_puts(attrs, pair, nullptr, AppendToFrame);
     frameAttr_ = look;
