@@ -21,6 +21,7 @@ inline constexpr const char* kRangeFormHint = "F1 Help  Type seconds  + - [ ] Nu
 inline constexpr const char* kMessageHint = "F1 Help  Enter OK";
 inline constexpr const char* kChoiceHint = "F1 Help  Up/Down Move  Enter or letter Answer  Esc Cancel";
 inline constexpr const char* kValueHint = "F1 Help  Enter OK  Esc Cancel";
+inline constexpr const char* kSaveAsHint = "F1 Help  Enter Save under this name  Esc Cancel";
 
 // A line of the help: the keys and what they do there.
 struct HelpKey {

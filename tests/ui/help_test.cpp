@@ -16,7 +16,9 @@
 #include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
 #include "ui/messages.h"
+#include "ui/save.h"
 #include "ui/setup_dialog.h"
+#include "ui/value_entry.h"
 
 namespace {
 
@@ -274,7 +276,7 @@ TEST_F(HelpTest, HotLettersAreUnderlined) {
 }
 
 // The prompt row's hint when no field prompt is up: each window of the main screen, a
-// pull-down, a message box.
+// pull-down, a message box, a value box and Save As.
 TEST_F(HelpTest, TheKeyHintsOnThePromptRow) {
   Show();
   std::vector<std::string> hints;
@@ -286,10 +288,21 @@ TEST_F(HelpTest, TheKeyHintsOnThePromptRow) {
   EXPECT_EQ(hints[1], kMenuBarHint);
   EXPECT_EQ(hints[2], kPullDownHint);
   EXPECT_EQ(hints[5], kRangeFormHint);
-  std::string message;
+  // The boxes say how to confirm and how to leave: a message, a value box, Save As.
+  std::string message, value, saveAs;
   StepWhenKeysRunOut({kKeyEnter}, [&](size_t) { message = Trimmed(KitHeadlessRowText(kKitPromptRow)); });
   ShowMessage(" Done. ");
   EXPECT_EQ(message, kMessageHint);
+  StepWhenKeysRunOut({kKeyEscape}, [&](size_t) { value = Trimmed(KitHeadlessRowText(kKitPromptRow)); });
+  ValueRequest scale;
+  scale.title = "Scale";
+  scale.label = "Scale factor";
+  scale.max = 1000;
+  EXPECT_EQ(AskValue(scale), 0);
+  EXPECT_EQ(value, kValueHint);
+  StepWhenKeysRunOut({kKeyEscape}, [&](size_t) { saveAs = Trimmed(KitHeadlessRowText(kKitPromptRow)); });
+  SaveAsAction(3);
+  EXPECT_EQ(saveAs, kSaveAsHint);
 }
 
 }  // namespace
