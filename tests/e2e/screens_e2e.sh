@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screens a newcomer meets, in the real program under TERM=tmux-256color, xterm-256color and
 # linux, read from what tmux shows:
-# - the prompt row's key hint and the transport's state in words (Stopped, Playing);
+# - the prompt row's key hint and the transport's state in words (Stopped, Playing, Armed,
+#   Recording), the take's length growing on the panel while it records;
 # - F1 on the main screen, in a pull-down, in Setup and in the file browser: a help box that
 #   names where the user is and lists its keys and the menus' hot letters;
 # - F10 opens the menu bar; a menu item's hot letter is marked (underlined, or bold on the
@@ -15,6 +16,10 @@ command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
 
 sox -n -r 11025 -b 8 -c 1 "$run/take.wav" synth 3 sine 440
+# 20 s of input for the capture device.
+python3 -c "
+import sys
+open(sys.argv[1], 'wb').write(bytes(1 + (i * 5) % 127 for i in range(20 * 11025)))" "$work/audio-in.raw"
 sox -n -r 11025 -b 16 -c 1 "$run/interview-2024-05-01-take1.flac" synth 1 sine 330
 echo "not sound" > "$run/notes.txt"
 
@@ -44,7 +49,10 @@ wait_gone() {
   fail "the screen still shows: $1"
 }
 
+duration() { screen | sed -n 's/.* Duration: \([0-9]*\.[0-9]*\) .*/\1/p' | head -1; }
+
 start_shell
+send_keys "export SDL_DISKAUDIOFILEIN='$work/audio-in.raw'" Enter
 for term in tmux-256color xterm-256color linux; do
   send_keys "export TERM=$term" Enter
   start_program take.wav
@@ -88,7 +96,6 @@ for term in tmux-256color xterm-256color linux; do
   wait_for "│  Playing   "
   send_keys Right Right Enter  # Stop
   wait_for "│  Stopped   "
-
   # Setup: F1, then a refused temp directory, then Escape.
   send_keys M-o
   wait_for "║ Set up "
@@ -138,6 +145,20 @@ for term in tmux-256color xterm-256color linux; do
   expect_screen "interview-2024-05-01-take1.flac"
   escape
   wait_for " Korvane Sonitrek - take.wav"
-  exit_program
+  # Record arms, Play records: the word says so and the take's length grows on the panel.
+  send_keys End Left Left Enter  # Record
+  wait_for "│  Armed   "
+  send_keys Left Enter
+  wait_for "│  Recording   "
+  sleep 0.5
+  first="$(duration)"
+  sleep 1
+  second="$(duration)"
+  python3 -c "import sys; a, b = map(float, sys.argv[1:3]); sys.exit(0 if b >= a + 0.5 else 1)" "${first:-x}" "${second:-x}" ||
+    fail "$term: the take's length did not grow on screen: $first then $second"
+  send_keys Right Right Enter  # Stop
+  wait_for "│  Stopped   "
+
+  exit_program_without_saving  # the recording is not kept
 done
 echo "screens e2e: ok"
