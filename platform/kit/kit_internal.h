@@ -187,8 +187,6 @@ bool StoreField(KitItem& item, std::string& refusal);
 bool FieldKey(KitItem& item, int key);
 // What the editing keys of the field's kind do, for the help; each row lists keys FieldKey uses.
 void AddFieldKeysHelp(const KitItem& item, std::vector<KitKeyHelp>& out);
-// The name of a key as the help writes it ("Tab", "Shift+Tab", "PgDn", "Y", ...).
-std::string KeyName(int key);
 // The cells the item shows now (picture with the value filled in, or the label); the field
 // under the cursor shows what is being typed, every other field its variable.
 std::u32string ItemCells(const KitItem& item, bool underCursor);
