@@ -106,14 +106,14 @@ KitBinding KindBinding(SetupForm& form) {
 
 // One field of the form: its window's place and width, its picture, and its binding. Tab goes
 // round the fields in the order of this table; a field is added by a row (and its SetupField).
-struct SetupFieldSpec {
+struct SetupFieldRow {
   SetupField field;
   int row, col, cols;
   const char* markup;
   KitBinding (*binding)(SetupForm& form);
 };
 
-const SetupFieldSpec kSetupFields[] = {
+const SetupFieldRow kSetupFields[] = {
     {FileFormatField, 3, 3, 30, "File format: @fd2[###########]", KindBinding},
     {SampleRateField, 7, 3, 30, kRateMarkup, RateBinding},
     {TempDirField, 15, 3, 43, "Temp Directory: @f[###########################]",
@@ -184,17 +184,17 @@ void BuildForm(SetupForm& form, SetupAnswers& answers) {
 
   // The field where the pass starts is created first: the loop takes mouse clicks in the
   // windows created from its start window on.
-  std::vector<const SetupFieldSpec*> order;
-  for (const SetupFieldSpec& spec : kSetupFields) {
-    if (spec.field == answers.focus) order.insert(order.begin(), &spec);
-    else order.push_back(&spec);
+  std::vector<const SetupFieldRow*> order;
+  for (const SetupFieldRow& entry : kSetupFields) {
+    if (entry.field == answers.focus) order.insert(order.begin(), &entry);
+    else order.push_back(&entry);
   }
-  for (const SetupFieldSpec* spec : order) {
-    KitWindow* w = KitCreateWindow(spec->row, spec->col, 1, spec->cols, kFieldAttr, kFieldSelectedAttr, KitBorder::None);
-    form.fields[spec->field] = w;
+  for (const SetupFieldRow* entry : order) {
+    KitWindow* w = KitCreateWindow(entry->row, entry->col, 1, entry->cols, kFieldAttr, kFieldSelectedAttr, KitBorder::None);
+    form.fields[entry->field] = w;
     SetHelpPlace(w, {"Setup", SetupHelp});
   }
-  for (const SetupFieldSpec& spec : kSetupFields) KitPrint(form.fields[spec.field], spec.markup, {spec.binding(form)});
+  for (const SetupFieldRow& entry : kSetupFields) KitPrint(form.fields[entry.field], entry.markup, {entry.binding(form)});
   InstallFieldKeys(form);
 
   KitPaint(form.frame);
