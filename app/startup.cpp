@@ -99,6 +99,7 @@ int RunProgram(int argc, char** argv) {
   KitMouseOn();
   if (KitIsMonochrome()) s.PanelAttr = s.MenuAttr = kMonochromeAttr;
   InstallMainScreenEvents();
+  InstallHelp();
   StartSession();
   s.DisplayName = argc > 1 ? argv[1] : "";
   ShowSplashAndOpenFile();

@@ -270,6 +270,23 @@ int KitItemCount(KitWindow* w);
 // The window currently running a loop, nullptr outside KitRun.
 KitWindow* KitCurrentWindow();
 
+// Help. F1, and "?" where it does nothing else (the item under the cursor is no field and no
+// item of the window has "?" as its hot key), call the help hook with the window that takes the
+// keys (an open pull-down, else the loop's window), once that window's key handler has
+// declined the key. The hook may run a loop of its own; the loop then goes on where it was.
+using KitHelpHook = std::function<void(KitWindow* w)>;
+void KitSetHelpHook(KitHelpHook hook);
+// The keys the kit answers in w as its loop stands now, in the words of the help: the editing
+// keys of the field under the cursor, then the keys of the window's kind (menu bar, pull-down,
+// list, buttons or form) that the field leaves to the window, Enter, Escape and the hot keys.
+// Read from the tables the loop dispatches from, so the help says what the keys do.
+struct KitKeyHelp {
+  std::string keys;  // "Down / Tab", "Enter", "typed characters", ...
+  std::string what;
+  std::vector<int> codes;  // the key codes keys names (none for a description such as typing)
+};
+std::vector<KitKeyHelp> KitKeysHelp(KitWindow* w);
+
 // The keyboard-wait hook: called about every 30 ms while the kit waits for a key, and once
 // at installation. Arguments are reserved (0). A result other than kKeyNone is taken as a
 // key. An empty function removes the hook.

@@ -289,6 +289,11 @@ class CursesBackend : public KitBackend {
     colours_ = !colourRefused && has_colors() && start_color() == OK && COLORS >= 8;
     utf8_ = Kit().utf8Terminal;
     if (colours_) bkgdset(COLOR_PAIR(PairFor(COLOR_WHITE, COLOR_BLACK)));  // beyond 80 x 25
+    // A terminal that cannot underline (with colours, as the Linux console's ncv says) marks
+    // hot letters in bold instead.
+    constexpr int kNoUnderlineWithColour = 2;  // the underline bit of no_color_video
+    underlines_ = enter_underline_mode != nullptr &&
+                  !(colours_ && no_color_video > 0 && (no_color_video & kNoUnderlineWithColour) != 0);
     SendStandardStreamsAway();
     gTerminalTaken = 1;
     InstallSignalHandlers();
@@ -537,8 +542,10 @@ class CursesBackend : public KitBackend {
   }
 
   // How a cell goes out: its bytes, and its look (the attribute, with kLineDrawing when it is a
-  // character of the terminal's line-drawing set).
+  // character of the terminal's line-drawing set and kUnderlineLook for the marked letter of an
+  // item).
   static constexpr int kLineDrawing = 0x100;
+  static constexpr int kUnderlineLook = 0x200;
   struct Glyph {
     char bytes[4];
     int count;
@@ -546,7 +553,7 @@ class CursesBackend : public KitBackend {
   };
 
   Glyph GlyphOf(const KitCell& cell) {
-    Glyph g{{}, 0, cell.attr};
+    Glyph g{{}, 0, cell.attr | ((cell.style & kCellUnderline) ? kUnderlineLook : 0)};
     char32_t c = cell.ch;
     if (c < 0x80) {
       g.bytes[g.count++] = static_cast<char>(c);
@@ -582,6 +589,7 @@ class CursesBackend : public KitBackend {
     short pair = 0;
     attr_t attrs = AttrFor(static_cast<uint8_t>(look & 0xFF), pair);
     if (look & kLineDrawing) attrs |= A_ALTCHARSET;
+    if (look & kUnderlineLook) attrs |= underlines_ ? A_UNDERLINE : A_BOLD;
     gFrame = &frame_;
     vid_puts(attrs, pair, nullptr, AppendToFrame);
     frameLook_ = look;
@@ -688,6 +696,7 @@ class CursesBackend : public KitBackend {
   SCREEN* screen_ = nullptr;
   FILE* out_ = nullptr;
   bool colours_ = false;
+  bool underlines_ = true;  // the terminal shows underlined cells
   bool tooSmall_ = false;
   bool redraw_ = true;
   KitGrid lastShown_{};     // what the terminal shows from the last Show

@@ -17,6 +17,7 @@ void ResetKitState() {
   kit.fedKeys.clear();
   kit.waitHook = nullptr;
   kit.goneHook = nullptr;
+  kit.helpHook = nullptr;
   kit.goneSignal = 0;
   kit.chosen = nullptr;
   kit.shown.fill(KitCell{});

@@ -11,10 +11,14 @@
 
 #include "platform/kit/kit.h"
 
+// How a cell is drawn besides its colours.
+constexpr uint8_t kCellUnderline = 0x01;  // the marked letter of an item (its hot key)
+
 struct KitCell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
-  uint8_t unused[3] = {};  // always zero: cells and rows of cells compare as bytes (memcmp)
+  uint8_t style = 0;       // kCellUnderline or 0
+  uint8_t unused[2] = {};  // always zero: cells and rows of cells compare as bytes (memcmp)
   bool operator==(const KitCell&) const = default;
 };
 static_assert(std::has_unique_object_representations_v<KitCell>, "a cell has no padding bytes");
@@ -147,6 +151,8 @@ struct KitState {
   std::string openFailureDetail;
   bool utf8Terminal = true;  // the locale's character set (the terminal's) is UTF-8
   KitGoneHook goneHook;
+  KitHelpHook helpHook;
+  KitWindow* pullDownBehindHelp = nullptr;  // the open pull-down put away while the help is up
   int goneSignal = 0;  // the signal the process ends with once the user is gone
 };
 
@@ -194,6 +200,8 @@ void EnterField(KitItem& item);
 bool StoreField(KitItem& item, std::string& refusal);
 // Editing keys of the field under the cursor; true when the key was used.
 bool FieldKey(KitItem& item, int key);
+// What the editing keys of the field's kind do, for the help; each row lists keys FieldKey uses.
+void AddFieldKeysHelp(const KitItem& item, std::vector<KitKeyHelp>& out);
 // The cells the item shows now (picture with the value filled in, or the label); the field
 // under the cursor shows what is being typed, every other field its variable.
 std::u32string ItemCells(const KitItem& item, bool underCursor);
