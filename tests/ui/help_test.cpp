@@ -230,7 +230,7 @@ TEST_F(HelpTest, F10OpensTheMenuBarAndClosesIt) {
   Show();
   std::vector<std::string> file;
   StepWhenKeysRunOut({kKeyF10, kKeyF10, kKeyTab, kKeyTab, kKeyF10, kKeyEscape, kKeyEscape, kKeyEscape},
-                     [&](size_t step) { file.push_back(KitHeadlessText(5, 10, 6)); });
+                     [&](size_t) { file.push_back(KitHeadlessText(5, 10, 6)); });
   RunMainScreen();
   ASSERT_GE(file.size(), 6u);
   EXPECT_EQ(file[1], " New  ") << "F10 from the transport bar";
