@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/bytes.h"
 #include "platform/file_failure.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
@@ -281,6 +282,37 @@ TEST_F(OpenSoundFileTest, OneBlockVocIsOpenedInPlaceWithoutAPromptWhenTheDriverT
   WriteFileBytes(dir / "snd/one.voc", OneBlockVoc(100, false));
   Open(dir / "snd/one.voc", MultiChunkDoNotLoad);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11111u);  // time constant 166
+}
+
+// The program's readers take a VOC file's version and check words for what they are worth:
+// nothing. Files stored with any of them (the 1.00 the program once wrote, the 1.10 it writes
+// now, 1.20, or nonsense) open alike: one block as it is, several blocks by the conversion.
+TEST_F(OpenSoundFileTest, VocFilesOpenAlikeWhateverTheirHeaderVersion) {
+  struct Case { uint16_t version, check; } cases[] = {
+      {0x0100, 0x1133}, {0x010A, 0x1129}, {0x0114, 0x111F}, {0x0000, 0x0000}, {0xFFFF, 0xABCD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    Bytes one = VocFileHeaderBytes(26, c.version, c.check);
+    AppendVocBlock(one, 8, Type8Body(0xA54D, 0, 0));
+    AppendVocBlock(one, 1, Type1Body(166, 0, SoundBytes(100, 0x80)));
+    one.push_back(0);
+    std::string name = dir / "snd/one.voc";
+    WriteFileBytes(name, one);
+    EXPECT_TRUE(Open(name, MultiChunkDoNotLoad).empty());
+    EXPECT_EQ(Session.WorkingFilePath, name);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+    EXPECT_EQ(Session.FileInfo.sampleCount, 100);
+
+    Bytes several = MultiChunkSource();
+    PutLE16(&several[22], c.version);
+    PutLE16(&several[24], c.check);
+    std::string multi = dir / "snd/multi.voc";
+    WriteFileBytes(multi, several);
+    EXPECT_EQ(Open(multi, MultiChunkConvert), std::vector<int>{ProbeMoreBlocks});
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 22051u);
+    EXPECT_EQ(Session.FileInfo.sampleCount, 1800);
+  }
 }
 
 TEST_F(OpenSoundFileTest, WavFileGivesItsFormatToNewRecordings) {

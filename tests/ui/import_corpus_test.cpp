@@ -286,18 +286,21 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
       EXPECT_EQ(Soxi("-r", saved), std::to_string(c.rate));
       EXPECT_EQ(Soxi("-s", saved), std::to_string(left));
     }
-    // libsndfile takes only the VOC header versions 0x010A and 0x0114, and the program writes
-    // 0x0100 (voc_save_test reads the program's VOC files with libsndfile with that word changed).
-    if (!voc) {
-      SF_INFO info{};
-      SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
-      ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
-      EXPECT_EQ(info.frames, left);
+    // libsndfile reads the saved file too (the VOC files of the corpus are mono: libsndfile
+    // does not know the program's stereo mark).
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.frames, left);
+    EXPECT_EQ(info.channels, c.channels);
+    if (voc) {
+      EXPECT_TRUE(WithinTimeConstant(info.samplerate, c.rate, c.channels, Session.WorkingVocExtended != 0))
+          << info.samplerate;
+    } else {
       EXPECT_EQ(info.samplerate, int(c.rate));
-      EXPECT_EQ(info.channels, c.channels);
       EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-      sf_close(sound);
     }
+    sf_close(sound);
     Bytes kept = Concat({Slice(workingSamples, 0, size_t(from * frameBytes)),
                          Slice(workingSamples, size_t(to * frameBytes), workingSamples.size())});
     EXPECT_EQ(SoxSamples(saved, c.bits, sources / "saved.raw"), kept);
