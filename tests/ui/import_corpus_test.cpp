@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,14 +42,14 @@ struct CorpusCase {
   Bytes samples = {};  // the source's samples when sox does not read them (data size 0)
 };
 
-bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 
 // A tone that does not start on silence (the device output is found by its first sound frame).
 std::function<void(const std::string&)> Sox(const std::string& options, double seconds = 0.1) {
   return [options, seconds](const std::string& path) {
     char length[32];
     std::snprintf(length, sizeof length, "%.3f", seconds);
-    ASSERT_TRUE(Run("sox -n " + options + " '" + path + "' synth " + length + " sine 440 0 25 sine 660 0 25"))
+    ASSERT_TRUE(Shell("sox -n " + options + " '" + path + "' synth " + length + " sine 440 0 25 sine 660 0 25"))
         << options;
   };
 }
@@ -314,6 +315,68 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     // The user's file is as it was.
     EXPECT_EQ(ReadFileBytes(source), original);
     FileDelete(saved);
+  }
+}
+
+// The sample count of a WAV file's "fact" chunk; -1 when it has none.
+int64_t FactCount(const Bytes& file) {
+  for (size_t at = 12; at + 12 <= file.size();) {
+    uint32_t size = GetLE32(&file[at + 4]);
+    if (std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "fact")) return GetLE32(&file[at + 8]);
+    at += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+// IMA ADPCM WAV files from sox and ffmpeg (without a LIST chunk, so that they open as they
+// are): # Samples is the count of their "fact" chunk, not what the size of their last, padded
+// block would make of it. sox states the frames it encoded (0.5 s: 4000 at 8000 Hz, 5512 at
+// 11025 Hz); ffmpeg counts its last block whole.
+TEST_F(ImportCorpusTest, ImaAdpcmOpenedAsItIsShowsTheFactCount) {
+  if (!SoxInstalled() || !Shell("command -v ffmpeg >/dev/null")) GTEST_SKIP() << "sox and ffmpeg are needed";
+  struct Case { const char* what; std::string command; int64_t soxFrames; } cases[] = {
+      {"sox, mono", "sox -n -r 8000 -c 1 -e ima-adpcm '%s' synth 0.5 sine 440", 4000},
+      {"sox, stereo", "sox -n -r 11025 -c 2 -e ima-adpcm '%s' synth 0.5 sine 440", 5512},
+      {"ffmpeg, mono", "ffmpeg -v error -y -f lavfi -i sine=440:d=0.5:sample_rate=8000 -fflags +bitexact "
+                       "-c:a adpcm_ima_wav '%s'", -1},
+      {"ffmpeg, stereo", "ffmpeg -v error -y -f lavfi -i sine=440:d=0.5:sample_rate=11025 -ac 2 -fflags +bitexact "
+                         "-c:a adpcm_ima_wav '%s'", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartOver();
+    std::string path = sources / "ima.wav";
+    char command[512];
+    std::snprintf(command, sizeof command, c.command.c_str(), path.c_str());
+    ASSERT_TRUE(Shell(command));
+    int64_t fact = FactCount(ReadFileBytes(path));
+    ASSERT_GT(fact, 0);
+    if (c.soxFrames >= 0) {
+      EXPECT_EQ(fact, c.soxFrames);
+    }
+    EXPECT_FALSE(Open(path));  // no conversion asked: the file plays as it is
+    EXPECT_EQ(Session.WorkingFilePath, path);
+    EXPECT_EQ(Session.CurrentFormat.compression, CompressionDviAdpcm);
+    EXPECT_EQ(Session.FileInfo.sampleCount, fact);
+  }
+}
+
+// A WAV file whose data chunk is empty and followed by a LIST chunk holds no sound: it opens
+// (through the import, for the LIST chunk) with 0 samples, and nothing of the LIST chunk plays.
+TEST_F(ImportCorpusTest, AnEmptyDataChunkFollowedByAListChunkHoldsNoSamples) {
+  for (int bits : {8, 16}) {
+    SCOPED_TRACE(bits);
+    StartOver();
+    const Bytes list = RiffChunk("LIST", Concat({{'I', 'N', 'F', 'O'}, RiffChunk("INAM", {'t', 'a', 'k', 'e', 0})}));
+    std::string path = sources / "empty.wav";
+    WriteFileBytes(path, WavFile({WavFormatChunk(1, 1, 8000, uint16_t(bits)), RiffChunk("data", {}), list}));
+    Open(path);
+    ASSERT_FALSE(Session.WorkingFilePath.empty());
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 8000u);
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, bits);
+    EXPECT_EQ(Session.FileInfo.sampleCount, 0);
+    EXPECT_EQ(Session.FileInfo.seconds * 100 + Session.FileInfo.hundredths, 0u);
+    EXPECT_TRUE(DeliveredExactly(Played(), {}, bits / 8, bits == 8 ? 0x80 : 0));
   }
 }
 
