@@ -8,6 +8,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
+#include "ui/copy_words.h"
 #include "ui/main_screen_windows.h"
 #include "ui/sound_view.h"
 #include "ui/status_panel.h"
@@ -96,7 +97,12 @@ void UpdateStatusPanel() {
   KitWindow* panel = MainWindows.panel;
   if (panel == nullptr) return;
   std::string title = " Korvane Sonitrek";
-  if (NameShowsInTitle(s.DisplayName)) title += " - " + NamePart(s.DisplayName);
+  if (NameShowsInTitle(s.DisplayName)) {
+    title += " - " + NamePart(s.DisplayName);
+    // A converted copy shown under its original's name says what it is of that file.
+    std::string note = s.ConvertedFrom.path == s.DisplayName ? CopyNoteWords(s.ConvertedFrom) : "";
+    if (!note.empty()) title += " (" + note + ")";
+  }
   KitSetTitle(panel, title);
   bool recording = s.TransportState == TransportRecording;
   KitPrint(panel, "@p[4,%d]%s░░░░░░░░░░░░░░░░░░░", {kDurationLineCol, DurationLine(recording ? FileInfoRecord{} : info)});

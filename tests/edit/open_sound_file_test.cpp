@@ -376,7 +376,7 @@ class ImportOpenTest : public OpenSoundFileTest {
       asked.multiChunk.push_back({verdict, asIs});
       return multiChunkAnswer;
     };
-    q.import = [&] {
+    q.import = [&](const ImportSource&, ImportChoice&) {
       ++asked.import;
       return importAnswer;
     };
@@ -482,20 +482,46 @@ TEST_F(ImportOpenTest, CancelledOrFailedImportLeavesEverythingAsItWas) {
   ExpectNothingChanged("read error");
 }
 
-TEST_F(ImportOpenTest, FilesTheProgramCannotEditAreRefusedWithTheReason) {
-  Bytes threeChannels = WavFile({WavFormatChunk(1, 3, 8000, 16), RiffChunk("data", Bytes(60, 1))});
-  struct Case { const char* what; Bytes bytes; ImportCheck why; } cases[] = {
-      {"three channels", threeChannels, ImportCheck::TooManyChannels},
-      {"2000 Hz", Wav24(2000, {1, 2, 3}), ImportCheck::RateOutOfRange},
-      {"384000 Hz", Wav24(384000, {1, 2, 3}), ImportCheck::RateOutOfRange},
+// A rate the program cannot play and edit, on every way a file opens (as it is, through the
+// multi-chunk prompt, through the import): refused before anything is asked or loaded, with the
+// rate and the kind whose range it falls outside of.
+TEST_F(ImportOpenTest, FilesWithARateTheProgramCannotTakeAreRefusedWithTheRate) {
+  auto voc = [](uint8_t tc, bool severalBlocks) {
+    Bytes b = VocFileHeaderBytes();
+    AppendVocBlock(b, 1, Type1Body(tc, 0, SoundBytes(100, 0x40)));
+    if (severalBlocks) AppendVocBlock(b, 2, SoundBytes(50, 0x50));
+    b.push_back(0);
+    return b;
+  };
+  struct Case { const char* what; Bytes bytes; uint32_t rate; int16_t kind; } cases[] = {
+      {"16-bit WAV at 3906 Hz, as it is", WavPcmFile(3906, 16, 1, 400), 3906, FileKindWav},
+      {"16-bit WAV at 192001 Hz, as it is", WavPcmFile(192001, 16, 1, 400), 192001, FileKindWav},
+      {"8-bit stereo WAV at 1 Hz, as it is", WavPcmFile(1, 8, 2, 400), 1, FileKindWav},
+      {"one-block VOC, time constant 0 (3906 Hz)", voc(0, false), 3906, FileKindVoc},
+      {"one-block VOC, time constant 250 (166666 Hz)", voc(250, false), 166666, FileKindVoc},
+      {"multi-block VOC, time constant 250", voc(250, true), 166666, FileKindVoc},
+      {"24-bit WAV at 2000 Hz, an import", Wav24(2000, {1, 2, 3}), 2000, FileKindWav},
+      {"24-bit WAV at 384000 Hz, an import", Wav24(384000, {1, 2, 3}), 384000, FileKindWav},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string name = dir / "snd/f.wav";
     WriteFileBytes(name, c.bytes);
-    Asked asked = OpenWith(name, true);
-    EXPECT_EQ(asked.import, 0) << c.what;
-    EXPECT_EQ(asked.refusals, std::vector<ImportCheck>{c.why}) << c.what;
+    ImportSource refused;
+    OpenQuestions q;
+    int asked = 0;
+    q.multiChunk = [&](int, bool) { return ++asked, int(MultiChunkConvert); };
+    q.import = [&](const ImportSource&, ImportChoice&) { return ++asked, true; };
+    q.refuse = [&](ImportCheck why, const ImportSource& source) {
+      EXPECT_EQ(why, ImportCheck::RateOutOfRange);
+      refused = source;
+    };
+    EXPECT_EQ(OpenSoundFileWith(name, q), ErrNone);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(refused.refusedRate, c.rate);
+    EXPECT_EQ(refused.refusedKind, c.kind);
     ExpectNothingChanged(c.what);
+    EXPECT_EQ(ReadFileBytes(name), c.bytes);
   }
 }
 
@@ -580,13 +606,14 @@ TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
   EXPECT_EQ(Session.SaveAsFirst, 1);
 }
 
-// A header rate the program cannot describe (a 2000 Hz WAV file): it is shown at 11025 Hz and
-// may be played, but no edit writes a header at another rate; a new rate may be chosen.
-TEST_F(ImportOpenTest, AFileWithAnInvalidRateIsNeverRewrittenAtAnotherRate) {
-  std::string name = dir / "snd/slow.wav";
+// A header rate the program cannot describe (a 2000 Hz WAV file) in unsaved work an earlier run
+// left (opening such a file is refused): it is shown at 11025 Hz and may be played, but no edit
+// writes a header at another rate; a new rate may be chosen.
+TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRate) {
+  std::string name = dir / "tmp/stkABCDEF-slow01";
   Bytes file = WavPcmFile(2000, 16, 1, 400);
   WriteFileBytes(name, file);
-  OpenWith(name, true);
+  ASSERT_EQ(OpenUnsavedWork(name), ErrNone);
   ASSERT_EQ(Session.WorkingFilePath, name);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_EQ(Session.WorkingRateInvalid, 1);

@@ -174,7 +174,7 @@ class ImportCorpusTest : public EditTest {
     bool importAsked = false;
     OpenQuestions q;
     q.multiChunk = [](int, bool) { return int(MultiChunkConvert); };
-    q.import = [&] {
+    q.import = [&](const ImportSource&, ImportChoice&) {
       importAsked = true;
       return true;
     };

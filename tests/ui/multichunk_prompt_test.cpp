@@ -105,7 +105,8 @@ TEST_F(MultiChunkPromptScreenTest, ImportQuestionAndItsChoices) {
   std::vector<std::string> seen;
   LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
   OpenSoundFile(name);
-  EXPECT_TRUE(Shows(seen, "This file is in a format that Sonitrek does not edit."));
+  EXPECT_TRUE(Shows(seen, "This file is 24-bit PCM WAV, 8000 Hz, mono."));
+  EXPECT_TRUE(Shows(seen, "A copy holds its sound rounded to 16 bits."));
   EXPECT_TRUE(Shows(seen, "Do you want to convert a copy of it?"));
   EXPECT_TRUE(Shows(seen, " yes (convert a copy)            "));
   EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
@@ -115,16 +116,22 @@ TEST_F(MultiChunkPromptScreenTest, ImportQuestionAndItsChoices) {
   EXPECT_NE(Session.WorkingFilePath, name);
 }
 
-TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsIsRefusedInPlainWords) {
+// More than two channels: the question offers the two mix-downs and two channels by number; the
+// first choice (Enter) makes a stereo copy.
+TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsOffersWhatToTake) {
   std::string name = dir / "surround.wav";
   WriteFileBytes(name, WavFile({WavFormatChunk(1, 6, 48000, 16), RiffChunk("data", Bytes(120, 1))}));
   std::vector<std::string> seen;
   LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
   OpenSoundFile(name);
-  EXPECT_TRUE(Shows(seen, "This file has 6 channels."));
-  EXPECT_TRUE(Shows(seen, "Sonitrek edits mono and stereo files only."));
-  EXPECT_FALSE(Shows(seen, "convert"));
-  EXPECT_TRUE(Session.WorkingFilePath.empty());
+  EXPECT_TRUE(Shows(seen, "This file is 16-bit PCM WAV, 48000 Hz, 6 channels."));
+  EXPECT_TRUE(Shows(seen, "Sonitrek edits mono and stereo files: a copy can mix the 6"));
+  EXPECT_TRUE(Shows(seen, " stereo: mix all channels down   "));
+  EXPECT_TRUE(Shows(seen, " mono: mix all channels down     "));
+  EXPECT_TRUE(Shows(seen, " two channels, chosen by number  "));
+  EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
+  EXPECT_EQ(Session.CurrentFormat.stereo, 1);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 10);
 }
 
 // A 24-bit file at a rate the program cannot play and edit: the refusal names the file's rate

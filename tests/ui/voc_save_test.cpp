@@ -39,7 +39,7 @@ class VocSaveTest : public EditTest {
   void Open(const std::string& path) {
     OpenQuestions q;
     q.multiChunk = [](int, bool) { return int(MultiChunkConvert); };
-    q.import = [] { return false; };
+    q.import = [](const ImportSource&, ImportChoice&) { return false; };
     q.refuse = [](ImportCheck, const ImportSource&) {};
     ASSERT_EQ(OpenSoundFileWith(path, q), ErrNone);
   }
