@@ -233,6 +233,7 @@ int16_t SettleImport(const std::string& name, ImportCheck check, const ImportSou
   if (result != ErrNone) return LoadNothing(rememberedExtended, result);
   Session.NewCopyMultiChunk = 0;
   origin = {name, source, choice};
+  MakeFullPath(origin.path);  // the file it stands for, wherever the program goes meanwhile
   load = true;
   return ErrNone;
 }

@@ -55,24 +55,24 @@ std::string SourceFormatWords(const ImportSource& source, const SourceStream& st
   return text;
 }
 
-std::string CopyKeepsWords(const ImportSource& source, const ImportChoice& choice) {
+std::string CopyKeepsWords(const ImportSource& source, const ImportChoice& choice, const std::string& subject) {
   const SourceStream& s = source.streams.at(choice.stream);
   std::vector<std::string> dropped = ExtraWords(source.extras, true);
   if (source.streams.size() > 1) dropped.push_back("the other audio streams");
   std::string text;
   if (source.reader == SourceReader::Player) {
-    text = "A copy holds its sound decoded from " + s.codec + " to 16-bit PCM";
+    text = subject + " holds its sound decoded from " + s.codec + " to 16-bit PCM";
   } else if (choice.take == ChannelTake::StereoMix || choice.take == ChannelTake::MonoMix) {
-    text = "A copy holds its " + std::to_string(s.channels) + " channels mixed down to " +
+    text = subject + " holds its " + std::to_string(s.channels) + " channels mixed down to " +
            (choice.take == ChannelTake::MonoMix ? "mono" : "stereo") + " in 16-bit PCM";
   } else {
     bool exact = s.lossless && !s.floatSamples && (s.eightBit || s.sourceBits == 16);
     if (exact) {
-      text = "A copy keeps its sound exactly";
+      text = subject + " keeps its sound exactly";
     } else if (s.lossless) {
-      text = "A copy holds its sound rounded to 16 bits";
+      text = subject + " holds its sound rounded to 16 bits";
     } else {
-      text = "A copy holds its sound decoded to 16-bit PCM";
+      text = subject + " holds its sound decoded to 16-bit PCM";
     }
     if (choice.take == ChannelTake::TwoChannels) {
       text += ", channels " + std::to_string(choice.first + 1) + " and " + std::to_string(choice.second + 1) +

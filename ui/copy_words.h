@@ -10,8 +10,9 @@
 // holds.
 std::string SourceFormatWords(const ImportSource& source, const SourceStream& stream);
 // What a copy of the stream keeps and drops, one sentence: "A copy keeps its sound exactly, but
-// not the title." For a choice of another stream than the only one, the other streams too.
-std::string CopyKeepsWords(const ImportSource& source, const ImportChoice& choice);
+// not the title." (subject "A copy", or "This copy" for one that has been made). Of a file of
+// several streams, the other streams too.
+std::string CopyKeepsWords(const ImportSource& source, const ImportChoice& choice, const std::string& subject = "A copy");
 // What the copy is, for the title ("channels 1+2 of 4", "stereo mix of 6 channels"); empty when
 // it took the file's one stream as it is.
 std::string CopyNoteWords(const CopyOrigin& origin);

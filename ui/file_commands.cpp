@@ -152,9 +152,13 @@ OpenQuestions ScreenOpenQuestions() {
   questions.multiChunk = AskMultiChunkChoice;
   questions.import = AskImportChoice;
   questions.refuse = [](ImportCheck why, const ImportSource& source) { ShowMessage(ImportRefusalText(why, source)); };
-  auto box = std::make_shared<ProgressBox>();
-  questions.progress = [box](int percent) { return box->Show(percent); };
+  questions.progress = ScreenConversionProgress();
   return questions;
+}
+
+ConversionProgress ScreenConversionProgress() {
+  auto box = std::make_shared<ProgressBox>();
+  return [box](int percent) { return box->Show(percent); };
 }
 
 void OpenSoundFile(const std::string& name) { ReportError(OpenSoundFileWith(name, ScreenOpenQuestions())); }

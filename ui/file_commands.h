@@ -20,6 +20,9 @@ bool AskImportChoice(const ImportSource& source, ImportChoice& choice);
 std::string ImportRefusalText(ImportCheck why, const ImportSource& source);
 // The please-wait box's text at a percentage.
 std::string ProgressText(int percent);
+// A conversion's progress on the screen: the please-wait box with its percentage, Escape stops
+// it; each call starts a fresh display.
+ConversionProgress ScreenConversionProgress();
 // The questions on the screen, with the please-wait box showing how far a conversion is
 // (Escape stops it); each call starts a fresh progress display.
 OpenQuestions ScreenOpenQuestions();

@@ -99,8 +99,8 @@ void UpdateStatusPanel() {
   std::string title = " Korvane Sonitrek";
   if (NameShowsInTitle(s.DisplayName)) {
     title += " - " + NamePart(s.DisplayName);
-    // A converted copy shown under its original's name says what it is of that file.
-    std::string note = s.ConvertedFrom.path == s.DisplayName ? CopyNoteWords(s.ConvertedFrom) : "";
+    // A converted copy not yet saved under a name of its own says what it is of its original.
+    std::string note = s.SaveAsFirst != 0 ? CopyNoteWords(s.ConvertedFrom) : "";
     if (!note.empty()) title += " (" + note + ")";
   }
   KitSetTitle(panel, title);
