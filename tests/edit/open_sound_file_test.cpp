@@ -525,6 +525,51 @@ TEST_F(ImportOpenTest, FilesWithARateTheProgramCannotTakeAreRefusedWithTheRate) 
   }
 }
 
+// A VOC file of one type 9 sound block (16-bit, or 8-bit of one or two channels) is read by the
+// import, whatever its header's version word (libsndfile refuses 0x0100, FFmpeg reads it): no
+// multi-chunk prompt; a 16-bit block becomes a 16-bit WAV copy, an 8-bit one an 8-bit copy, the
+// samples as they were.
+TEST_F(ImportOpenTest, ATypeNineVocOfOneBlockOpensThroughTheImport) {
+  auto typeNine = [](uint16_t version, uint16_t check, uint32_t rate, uint8_t bits, uint8_t channels, uint16_t codec,
+                     const Bytes& data) {
+    Bytes body;
+    AppendLE32(body, rate);
+    body.push_back(bits);
+    body.push_back(channels);
+    AppendLE16(body, codec);
+    AppendLE32(body, 0);
+    body.insert(body.end(), data.begin(), data.end());
+    Bytes b = VocFileHeaderBytes(26, version, check);
+    AppendVocBlock(b, 9, body);
+    b.push_back(0);
+    return b;
+  };
+  Bytes words;
+  for (int i = 0; i < 300; ++i) AppendLE16(words, uint16_t(int16_t(i * 211 - 30000)));
+  Bytes bytes = SoundBytes(300, 0x10);
+  struct Case { const char* what; Bytes file; uint32_t rate; int16_t bits, stereo; Bytes data; } cases[] = {
+      {"16-bit mono, version 1.00", typeNine(0x0100, 0x1133, 22050, 16, 1, 4, words), 22050, 16, 0, words},
+      {"16-bit stereo, version 1.00", typeNine(0x0100, 0x1133, 11025, 16, 2, 4, words), 11025, 16, 1, words},
+      {"8-bit stereo, version 1.00", typeNine(0x0100, 0x1133, 8000, 8, 2, 0, bytes), 8000, 8, 1, bytes},
+      {"16-bit mono, version 1.20", typeNine(0x0114, 0x111F, 44100, 16, 1, 4, words), 44100, 16, 0, words},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = dir / "snd/nine.voc";
+    WriteFileBytes(name, c.file);
+    Asked asked = OpenWith(name, true, MultiChunkConvert);
+    EXPECT_TRUE(asked.multiChunk.empty());
+    EXPECT_EQ(asked.import, 1);
+    ASSERT_NE(Session.WorkingFilePath, name);
+    EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate);
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits);
+    EXPECT_EQ(Session.CurrentFormat.stereo, c.stereo);
+    EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), PcmWav(uint16_t(c.stereo + 1), c.rate, uint16_t(c.bits), c.data));
+    EXPECT_EQ(ReadFileBytes(name), c.file);
+  }
+}
+
 TEST_F(ImportOpenTest, MultiChunkVocLoadedAsItIsShowsItsOwnFormat) {
   // The working file before: 16-bit stereo at 44100 Hz.
   WriteFileBytes(oldFile, WavPcmFile(44100, 16, 2, 400));

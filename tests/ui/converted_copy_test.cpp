@@ -192,6 +192,31 @@ TEST_F(ConvertedCopyTest, TheTitleSaysWhatTheCopyTook) {
   EXPECT_EQ(Title().find("(channels"), std::string::npos) << Title();
 }
 
+// A file of two audio streams: the first question asks which, listing each with its codec,
+// rate, channels and language; the import question is then about the one chosen, and the title
+// says which it was.
+TEST_F(ConvertedCopyTest, OfTwoAudioStreamsTheUserChoosesOne) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is needed to make the file";
+  std::string path = sources / "film.mkv";
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i 'aevalsrc=0.5*cos(2*PI*440*t):s=44100:d=0.2' -f lavfi -i "
+                         "'aevalsrc=0.3*cos(2*PI*330*t)|0.2*cos(2*PI*550*t):s=48000:d=0.2' -map 0 -map 1 -c:a:0 aac "
+                         "-c:a:1 libopus -metadata:s:a:1 language=fre '" + path + "' 2>/dev/null").c_str()),
+            0);
+  KeySteps steps({kKeyDown, kKeyEnter, kKeyEnter});
+  OpenSoundFile(path);
+  ASSERT_GE(steps.shots().size(), 3u);
+  const ScreenShot& which = steps.shots()[0];
+  EXPECT_TRUE(which.Shows("This file holds 2 audio streams."));
+  EXPECT_TRUE(which.Shows("Which one do you want to open?"));
+  EXPECT_TRUE(which.Shows(" 1: AAC, 44100 Hz, mono "));
+  EXPECT_TRUE(which.Shows(" 2: Opus, 48000 Hz, stereo, fre "));
+  EXPECT_TRUE(steps.shots()[2].Shows("This file is Opus in a Matroska file, 48000 Hz, stereo."));
+  EXPECT_TRUE(steps.shots()[2].Shows("A copy holds its sound decoded to 16-bit PCM, but not the other"));
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 48000u);
+  EXPECT_EQ(Session.CurrentFormat.stereo, 1);
+  EXPECT_NE(Title().find(" Korvane Sonitrek - film.mkv (stream 2 of 2)"), std::string::npos) << Title();
+}
+
 // File > Save of an imported copy over its original (the name Save offers): a question of its
 // own names what will be lost, with "no" chosen. Enter on it, or Escape, goes back to the name
 // and leaves the original as it was; only "yes" replaces it, after which the copy is that file.
