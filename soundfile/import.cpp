@@ -90,7 +90,6 @@ class SndfileDecoder : public ImportDecoder {
     expectedFrames = info.frames;
     return true;
   }
-  bool Opened() const { return reader_.sound != nullptr; }
   bool FileOpened() const { return reader_.file != kNoFile; }
 
   int64_t Read(int16_t* narrowOut, double* wideOut, int64_t frames) override {
@@ -101,7 +100,6 @@ class SndfileDecoder : public ImportDecoder {
   // libsndfile takes a failed read for the end of the file: the stream tells them apart.
   int16_t Failure() const override { return reader_.stream.readFailed ? int16_t(ErrSystem) : int16_t(ErrNone); }
 
-  SndfileReader& Reader() { return reader_; }
 
  private:
   SndfileReader reader_;

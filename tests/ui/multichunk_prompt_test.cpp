@@ -134,25 +134,39 @@ TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsOffersWhatToTake)
   EXPECT_EQ(Session.FileInfo.sampleCount, 10);
 }
 
-// A 24-bit file at a rate the program cannot play and edit: the refusal names the file's rate
-// and the range, and nothing is converted or loaded.
+// A file at a rate the program cannot play and edit, whichever way it would open (a 24-bit file
+// through the import, a 16-bit one as it is, a VOC file by its time constant): the refusal names
+// the file's rate and the range of its kind, and nothing is converted or loaded.
 TEST_F(MultiChunkPromptScreenTest, AFileWithARateOutOfRangeIsRefusedInPlainWords) {
-  struct Case { uint32_t rate; const char* first; } cases[] = {
-      {2000, "This file's sample rate is 2000 Hz."},
-      {3906, "This file's sample rate is 3906 Hz."},
-      {192001, "This file's sample rate is 192001 Hz."},
-      {384000, "This file's sample rate is 384000 Hz."},
+  Bytes fastVoc = VocFileHeaderBytes();
+  AppendVocBlock(fastVoc, 1, Type1Body(250, 0, SoundBytes(100, 0x40)));  // 1000000 / 6 Hz
+  fastVoc.push_back(0);
+  struct Case { Bytes file; const char* first; const char* range; } cases[] = {
+      {WavFile({WavFormatChunk(1, 1, 2000, 24), RiffChunk("data", Bytes(300, 7))}),
+       "This file's sample rate is 2000 Hz.", "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {WavFile({WavFormatChunk(1, 1, 3906, 24), RiffChunk("data", Bytes(300, 7))}),
+       "This file's sample rate is 3906 Hz.", "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {WavFile({WavFormatChunk(1, 1, 192001, 24), RiffChunk("data", Bytes(300, 7))}),
+       "This file's sample rate is 192001 Hz.", "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {WavFile({WavFormatChunk(1, 1, 384000, 24), RiffChunk("data", Bytes(300, 7))}),
+       "This file's sample rate is 384000 Hz.", "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {PcmWav(1, 3906, 16, Bytes(400, 7)), "This file's sample rate is 3906 Hz.",
+       "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {PcmWav(2, 192001, 16, Bytes(400, 7)), "This file's sample rate is 192001 Hz.",
+       "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {fastVoc, "This file's sample rate is 166666 Hz.", "Sonitrek plays and edits 3907 to 48000 Hz only."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rate);
+    SCOPED_TRACE(c.first);
     std::string name = dir / "fast.wav";
-    WriteFileBytes(name, WavFile({WavFormatChunk(1, 1, c.rate, 24), RiffChunk("data", Bytes(300, 7))}));
+    WriteFileBytes(name, c.file);
     std::vector<std::string> seen;
     LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
     OpenSoundFile(name);
     EXPECT_TRUE(Shows(seen, c.first));
-    EXPECT_TRUE(Shows(seen, "Sonitrek plays and edits 3907 to 192000 Hz only."));
+    EXPECT_TRUE(Shows(seen, c.range));
     EXPECT_FALSE(Shows(seen, "convert"));
+    EXPECT_FALSE(Shows(seen, "Invalid sample rate"));
     EXPECT_TRUE(Session.WorkingFilePath.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
   }
