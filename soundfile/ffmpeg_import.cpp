@@ -214,7 +214,6 @@ void NameContainer(const AVFormatContext& f, const std::string& path, ImportSour
       {"truehd", "a", "TrueHD", true},
   };
   std::string demuxer = f.iformat != nullptr && f.iformat->name != nullptr ? f.iformat->name : "";
-  source.containerArticle = "a";
   if (demuxer.rfind("mov,", 0) == 0) {
     std::string brand = Tag(f.metadata, "major_brand");
     if (brand.rfind("qt", 0) == 0) {

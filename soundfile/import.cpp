@@ -243,7 +243,6 @@ void DescribeSndfile(SndfileReader& r, ImportSource& source) {
   source = {};
   source.reader = SourceReader::Sndfile;
   int major = info.format & SF_FORMAT_TYPEMASK, subtype = info.format & SF_FORMAT_SUBMASK;
-  source.containerArticle = "a";
   source.container = "sound";
   for (const MajorWords& m : kMajors) {
     if (m.major == major) {
@@ -602,7 +601,6 @@ bool CanConvertToPcm(const std::string& path, const SoundFormat& format, ImportS
   if (OpenPlaySourceFor(path, format, play) != 0) return false;
   source = {};
   source.reader = SourceReader::Player;
-  source.containerArticle = "a";
   source.container = format.fileKind == FileKindVoc ? "VOC" : "WAV";
   SourceStream s;
   s.codec = EncodingWords(format);

@@ -54,7 +54,7 @@ enum class SourceReader : uint8_t { Sndfile, Ffmpeg, Player };
 
 struct ImportSource {
   SourceReader reader = SourceReader::Sndfile;
-  std::string containerArticle;  // "a" or "an", for the container's name
+  std::string containerArticle = "a";  // or "an", for the container's name
   std::string container;         // "WAV", "MP4", "Matroska", ...
   bool containerIsCodec = false; // a bare stream of its codec (FLAC, MP3, ...): the codec says it all
   std::vector<SourceStream> streams;  // the audio streams the program can take

@@ -63,12 +63,20 @@ namespace {
 
 constexpr size_t kQuestionCells = 64;  // the rows of the import question are wrapped at this
 
+// A choice box's entry: the text between blanks.
+std::string Entry(const std::string& text) {
+  std::string entry(1, ' ');
+  entry += text;
+  entry += ' ';
+  return entry;
+}
+
 std::string StreamEntry(const SourceStream& s, size_t number) {
-  std::string entry = " " + std::to_string(number) + ": " + s.codec + ", " + std::to_string(s.sampleRate) + " Hz, " +
+  std::string entry = std::to_string(number) + ": " + s.codec + ", " + std::to_string(s.sampleRate) + " Hz, " +
                       (s.channels == 1 ? "mono" : s.channels == 2 ? "stereo" : std::to_string(s.channels) + " channels");
   if (!s.language.empty()) entry += ", " + s.language;
   if (!s.title.empty()) entry += " (" + s.title + ")";
-  return KitVisibleText(entry) + " ";
+  return Entry(KitVisibleText(entry));
 }
 
 // A choice box of the numbers 1..channels but skip (0-based; -1 for none): the chosen channel,
@@ -78,7 +86,7 @@ int AskChannel(const std::string& title, int channels, int skip) {
   std::vector<int> numbers;
   for (int c = 0; c < channels; ++c) {
     if (c == skip) continue;
-    entries.push_back(" " + std::to_string(c + 1) + " ");
+    entries.push_back(Entry(std::to_string(c + 1)));
     numbers.push_back(c);
   }
   int answer = AskChoice(title, entries);
