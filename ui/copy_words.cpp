@@ -6,12 +6,6 @@
 
 namespace {
 
-std::string ChannelWords(int channels) {
-  if (channels == 1) return "mono";
-  if (channels == 2) return "stereo";
-  return std::to_string(channels) + " channels";
-}
-
 // "a", "a and b", "a, b and c".
 std::string Listed(const std::vector<std::string>& items) {
   std::string text;
@@ -47,6 +41,18 @@ std::string FormatOnly(const ImportSource& source, const SourceStream& stream) {
 
 }  // namespace
 
+std::string ChannelWords(int channels) {
+  if (channels == 1) return "mono";
+  if (channels == 2) return "stereo";
+  return std::to_string(channels) + " channels";
+}
+
+std::string CopyDropsWords(const ImportSource& source) {
+  std::vector<std::string> dropped = ExtraWords(source.extras, true);
+  if (source.streams.size() > 1) dropped.push_back("the other audio streams");
+  return Listed(dropped);
+}
+
 std::string SourceFormatWords(const ImportSource& source, const SourceStream& stream) {
   std::string text = FormatOnly(source, stream) + ", " + std::to_string(stream.sampleRate) + " Hz, " +
                      ChannelWords(stream.channels);
@@ -57,8 +63,6 @@ std::string SourceFormatWords(const ImportSource& source, const SourceStream& st
 
 std::string CopyKeepsWords(const ImportSource& source, const ImportChoice& choice, const std::string& subject) {
   const SourceStream& s = source.streams.at(choice.stream);
-  std::vector<std::string> dropped = ExtraWords(source.extras, true);
-  if (source.streams.size() > 1) dropped.push_back("the other audio streams");
   std::string text;
   if (source.reader == SourceReader::Player) {
     text = subject + " holds its sound decoded from " + s.codec + " to 16-bit PCM";
@@ -79,7 +83,8 @@ std::string CopyKeepsWords(const ImportSource& source, const ImportChoice& choic
               " of " + std::to_string(s.channels) + " only";
     }
   }
-  if (!dropped.empty()) text += ", but not " + Listed(dropped);
+  std::string dropped = CopyDropsWords(source);
+  if (!dropped.empty()) text += ", but not " + dropped;
   return text + ".";
 }
 

@@ -6,9 +6,14 @@
 
 #include "soundfile/import_source.h"
 
+// "mono", "stereo", "6 channels".
+std::string ChannelWords(int channels);
 // "24-bit PCM WAV, 48000 Hz, stereo, with a title": the stream's format and what else the file
 // holds.
 std::string SourceFormatWords(const ImportSource& source, const SourceStream& stream);
+// What a copy drops of the file besides its sound ("the title and the other audio streams");
+// empty when nothing.
+std::string CopyDropsWords(const ImportSource& source);
 // What a copy of the stream keeps and drops, one sentence: "A copy keeps its sound exactly, but
 // not the title." (subject "A copy", or "This copy" for one that has been made). Of a file of
 // several streams, the other streams too.

@@ -62,6 +62,8 @@ int AskMultiChunkChoice(int verdict, bool loadAsIs) {
 namespace {
 
 constexpr size_t kQuestionCells = 64;  // the rows of the import question are wrapped at this
+// The most channels a choice box lists: one of them fits a terminal of 24 rows.
+constexpr int kMostChannelsListed = 20;
 
 // A choice box's entry: the text between blanks.
 std::string Entry(const std::string& text) {
@@ -72,8 +74,8 @@ std::string Entry(const std::string& text) {
 }
 
 std::string StreamEntry(const SourceStream& s, size_t number) {
-  std::string entry = std::to_string(number) + ": " + s.codec + ", " + std::to_string(s.sampleRate) + " Hz, " +
-                      (s.channels == 1 ? "mono" : s.channels == 2 ? "stereo" : std::to_string(s.channels) + " channels");
+  std::string entry =
+      std::to_string(number) + ": " + s.codec + ", " + std::to_string(s.sampleRate) + " Hz, " + ChannelWords(s.channels);
   if (!s.language.empty()) entry += ", " + s.language;
   if (!s.title.empty()) entry += " (" + s.title + ")";
   return Entry(KitVisibleText(entry));
@@ -101,10 +103,10 @@ std::string ImportPromptText(const ImportSource& source, size_t stream) {
   asIs.stream = stream;
   std::string keeps = CopyKeepsWords(source, asIs);
   if (s.channels > 2) {
-    // What the copy drops besides: the part of the sentence after its sound.
-    size_t but = keeps.find(", but not ");
+    std::string dropped = CopyDropsWords(source);
     keeps = "Sonitrek edits mono and stereo files: a copy can mix the " + std::to_string(s.channels) +
-            " channels down or take two of them" + (but == std::string::npos ? "." : keeps.substr(but));
+            " channels down" + (s.channels <= kMostChannelsListed ? " or take two of them" : "") +
+            (dropped.empty() ? "." : ", but not " + dropped + ".");
   }
   return WrapWords("This file is " + SourceFormatWords(source, s) + ".", kQuestionCells) + "\n" +
          WrapWords(keeps, kQuestionCells) + "\nDo you want to convert a copy of it?";
@@ -132,8 +134,12 @@ bool AskImportChoice(const ImportSource& source, ImportChoice& choice) {
     choice.stream = size_t(answer - 1);
   }
   const int channels = source.streams.at(choice.stream).channels;
-  int answer = AskChoice(ImportPromptText(source, choice.stream), ImportPromptChoices(channels));
+  std::vector<std::string> choices = ImportPromptChoices(channels);
+  bool listed = channels <= kMostChannelsListed;
+  if (channels > 2 && !listed) choices.erase(choices.begin() + 2);  // no list of them would fit
+  int answer = AskChoice(ImportPromptText(source, choice.stream), choices);
   if (channels <= 2) return answer == 1;
+  if (!listed && answer == 3) return false;
   switch (answer) {
     case 1: choice.take = ChannelTake::StereoMix; return true;
     case 2: choice.take = ChannelTake::MonoMix; return true;

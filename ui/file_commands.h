@@ -11,7 +11,7 @@ int AskMultiChunkChoice(int verdict, bool loadAsIs = true);
 // for more than two channels, the choice of what to take.
 std::string ImportPromptText(const ImportSource& source, size_t stream);
 // Its choices: convert or cancel, or for more than two channels the two mix-downs, two
-// channels by number, or cancel.
+// channels by number (when a list of them fits the screen), or cancel.
 const std::vector<std::string>& ImportPromptChoices(int channels);
 // Asks which stream (when the file holds several), the import question, and which two
 // channels when the user takes two; false when the user cancels any of them.

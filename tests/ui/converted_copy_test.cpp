@@ -192,6 +192,24 @@ TEST_F(ConvertedCopyTest, TheTitleSaysWhatTheCopyTook) {
   EXPECT_EQ(Title().find("(channels"), std::string::npos) << Title();
 }
 
+// A file of more channels than a choice box can list (24) is offered the mix-downs only.
+TEST_F(ConvertedCopyTest, ManyMoreChannelsThanAListHoldsAreOfferedTheMixDownsOnly) {
+  std::string path = sources / "many.wav";
+  WriteFileBytes(path, WavFile({WavFormatChunk(1, 24, 8000, 16), RiffChunk("data", Bytes(24 * 2 * 50, 3))}));
+  KeySteps steps({Key('m')});
+  OpenSoundFile(path);
+  ASSERT_FALSE(steps.shots().empty());
+  const ScreenShot& question = steps.shots()[0];
+  EXPECT_TRUE(question.Shows("Sonitrek edits mono and stereo files: a copy can mix the 24"));
+  EXPECT_TRUE(question.Shows("channels down."));
+  EXPECT_TRUE(question.Shows(" stereo: mix all channels down   "));
+  EXPECT_TRUE(question.Shows(" mono: mix all channels down     "));
+  EXPECT_FALSE(question.Shows("two channels"));
+  EXPECT_TRUE(question.Shows(" cancel (do NOT load this file)  "));
+  EXPECT_EQ(Session.CurrentFormat.stereo, 0);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 50);
+}
+
 // A file of two audio streams: the first question asks which, listing each with its codec,
 // rate, channels and language; the import question is then about the one chosen, and the title
 // says which it was.
