@@ -100,7 +100,6 @@ class SndfileDecoder : public ImportDecoder {
   // libsndfile takes a failed read for the end of the file: the stream tells them apart.
   int16_t Failure() const override { return reader_.stream.readFailed ? int16_t(ErrSystem) : int16_t(ErrNone); }
 
-
  private:
   SndfileReader reader_;
 };
