@@ -66,28 +66,58 @@ bool HasExtendedLayout(const std::string& path) {
 // How a file the probe did not let through is offered.
 enum class Route { MultiChunk, Import, NotSound };
 
-bool IsVocFile(const std::string& path) {
-  kpl::FileLayout layout;
-  return kpl::ExamineSoundFile(path, layout) == 0 && layout.kind == FileKindVoc;
-}
-
 // A VOC block structure goes to the multi-chunk conversion (libsndfile reads only the first
-// block of such files); anything else libsndfile reads is imported; the rest is not sound.
+// block of such files); anything else libsndfile reads is imported, and so is what FFmpeg reads
+// of a file that is no VOC file of type 1 sound blocks (a type 9 block's 16-bit or 8-bit sound
+// included); the rest is not sound.
 Route RouteFor(const std::string& path, int verdict, ImportCheck& check, ImportSource& source) {
   if (verdict == ProbeOneBlock || verdict == ProbeMoreBlocks) return Route::MultiChunk;
-  bool voc = IsVocFile(path);
+  kpl::FileLayout layout;
+  bool voc = kpl::ExamineSoundFile(path, layout) == 0 && layout.kind == FileKindVoc;
   if (verdict == ProbeTooBig && voc) return Route::MultiChunk;
-  check = ExamineForImport(path, source);
+  bool typeOneSound = voc && layout.dataStart > 0;
+  check = ExamineForImport(path, source, typeOneSound ? ImportReaders::SndfileOnly : ImportReaders::All);
   if (check != ImportCheck::NotSound) return Route::Import;
   return voc ? Route::MultiChunk : Route::NotSound;
 }
 
+// The rate the driver gives the file, asked as either kind, and the kind it gave it as; false
+// when it gives none.
+bool DriverRate(const std::string& path, uint32_t& rate, int16_t& kind) {
+  for (int16_t asked : {FileKindWav, FileKindVoc}) {
+    SoundFormat format;
+    format.fileKind = asked;
+    format.sampleRate = 0;
+    AskDriver(path, format);
+    if (format.sampleRate != 0) {
+      rate = format.sampleRate;
+      kind = asked;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A file the driver gives a rate that its kind cannot have (a WAV file at 3906 or 192001 Hz, a
+// VOC time constant beyond 48000 Hz): it would play and show at a rate it does not have, so it
+// is refused with the rate named, as an import is.
+bool RateRefused(const std::string& path, ImportSource& refused) {
+  uint32_t rate = 0;
+  int16_t kind = FileKindWav;
+  if (!DriverRate(path, rate, kind) || RateIsValid(kind, rate)) return false;
+  refused = {};
+  refused.refusedRate = rate;
+  refused.refusedKind = kind;
+  return true;
+}
+
 // The commit and everything that follows it once the file to load is settled. DisplayName
 // changes only here, after the commit, so that the undo file keeps the name it was loaded under.
-void LoadWorkingFile(const std::string& name, bool converted, bool imported) {
+void LoadWorkingFile(const std::string& name, bool converted, bool imported, const CopyOrigin& origin = {}) {
   CommitWorkingCopy(Session.NewCopyPath);
   Session.DisplayName = name;
   Session.SaveAsFirst = imported ? 1 : 0;
+  Session.ConvertedFrom = origin;
   NotifyNotice(CheckSampleRate());
   if (!converted) {
     Session.KeepWorkingFile = 1;  // the user's own file: never deleted
@@ -150,7 +180,7 @@ const std::vector<std::string>& MultiChunkPromptChoices() {
 int16_t OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide) {
   OpenQuestions questions;
   questions.multiChunk = [&](int verdict, bool) { return decide(verdict); };
-  questions.import = [] { return false; };
+  questions.import = [](const ImportSource&, ImportChoice&) { return false; };
   questions.refuse = [](ImportCheck, const ImportSource&) {};
   return OpenSoundFileWith(name, questions);
 }
@@ -189,17 +219,21 @@ int16_t SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t re
   return LoadNothing(rememberedExtended, ErrNone);
 }
 
-// The import question and the conversion: as SettleMultiChunk.
+// The import question and the conversion: as SettleMultiChunk; origin says what the copy was
+// made from.
 int16_t SettleImport(const std::string& name, ImportCheck check, const ImportSource& source,
-                     const OpenQuestions& questions, int16_t rememberedExtended, bool& load) {
+                     const OpenQuestions& questions, int16_t rememberedExtended, bool& load, CopyOrigin& origin) {
   if (check != ImportCheck::Importable) {
     questions.refuse(check, source);
     return LoadNothing(rememberedExtended, ErrNone);
   }
-  if (!questions.import()) return LoadNothing(rememberedExtended, ErrNone);
-  int16_t result = ImportSoundFile(name, questions.progress);
+  ImportChoice choice;
+  if (!questions.import(source, choice)) return LoadNothing(rememberedExtended, ErrNone);
+  int16_t result = ImportSoundFile(name, source, choice, questions.progress);
   if (result != ErrNone) return LoadNothing(rememberedExtended, result);
   Session.NewCopyMultiChunk = 0;
+  origin = {name, source, choice};
+  MakeFullPath(origin.path);  // the file it stands for, wherever the program goes meanwhile
   load = true;
   return ErrNone;
 }
@@ -219,7 +253,13 @@ int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& question
   int verdict = ProbeVocFile(Session.NewCopyPath);
   bool converted = false;
   bool imported = false;
+  CopyOrigin origin;
+  ImportSource refused;
   if (verdict == ProbeOpenNormally) {
+    if (RateRefused(name, refused)) {
+      questions.refuse(ImportCheck::RateOutOfRange, refused);
+      return LoadNothing(rememberedExtended, ErrNone);
+    }
     Session.NewCopyMultiChunk = 0;
   } else {
     ImportCheck check = ImportCheck::NotSound;
@@ -230,16 +270,20 @@ int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& question
       case Route::NotSound:
         return LoadNothing(rememberedExtended, ErrCorruptFile);
       case Route::MultiChunk:
+        if (RateRefused(name, refused)) {  // its first sound block's rate
+          questions.refuse(ImportCheck::RateOutOfRange, refused);
+          return LoadNothing(rememberedExtended, ErrNone);
+        }
         result = SettleMultiChunk(verdict, questions, rememberedExtended, converted, load);
         break;
       case Route::Import:
-        result = SettleImport(name, check, source, questions, rememberedExtended, load);
+        result = SettleImport(name, check, source, questions, rememberedExtended, load, origin);
         converted = imported = true;
         break;
     }
     if (!load) return result;
   }
-  LoadWorkingFile(name, converted, imported);
+  LoadWorkingFile(name, converted, imported, origin);
   return ErrNone;
 }
 

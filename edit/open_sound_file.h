@@ -18,9 +18,10 @@ struct OpenQuestions {
   // The multi-chunk prompt: returns a MultiChunkChoice. loadAsIs is false when the file's
   // format cannot be shown, so that "load it as it is" is not offered.
   std::function<int(int verdict, bool loadAsIs)> multiChunk;
-  // The import question: true to convert a copy.
-  std::function<bool()> import;
-  // Tells the user why a file that libsndfile reads cannot be imported.
+  // The import question, with what the file is: true to convert a copy, with what to take of
+  // the file in choice (which stream, which channels).
+  std::function<bool(const ImportSource& source, ImportChoice& choice)> import;
+  // Tells the user why a file cannot be opened although it is sound (its rate).
   std::function<void(ImportCheck why, const ImportSource& source)> refuse;
   ConversionProgress progress;
 };
@@ -33,7 +34,8 @@ std::string MultiChunkPromptText(int verdict);
 const std::vector<std::string>& MultiChunkPromptChoices();
 // Makes the named file the working file: as it is when the driver takes it; after the
 // multi-chunk prompt for a VOC block structure it refuses; through the import question for any
-// other file libsndfile reads. A file that is not loaded leaves everything as it was (the
+// other file libsndfile or FFmpeg reads. A file whose rate the program cannot play and edit is
+// refused with the reason. A file that is not loaded leaves everything as it was (the
 // multi-chunk prompt's cancel empties DisplayName). Returns ErrNone when the file was loaded or
 // the user said no or stopped a conversion, otherwise the ErrorCode to report (also in
 // LastError): 24 the file is gone, 28 it is no sound file at all, or why a conversion failed.

@@ -21,6 +21,7 @@ void CommitWorkingCopy(std::string& path) {
     s.KeepWorkingFile = 0;
     s.UndoDisplayName = s.DisplayName;
     s.UndoSaveAsFirst = s.SaveAsFirst;
+    s.UndoConvertedFrom = s.ConvertedFrom;
     s.UndoAvailable = 1;
   } else {
     // The previous undo file is gone; nothing is left to undo.
@@ -49,6 +50,7 @@ bool UndoLastChange() {
   s.UndoAvailable = 0;
   s.DisplayName = s.UndoDisplayName;
   s.SaveAsFirst = s.UndoSaveAsFirst;
+  s.ConvertedFrom = s.UndoConvertedFrom;
   NotifyNotice(CheckSampleRate());
   RebuildWorkingHeader();
   NoteRunState();

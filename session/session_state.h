@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/sound/sound_format.h"
+#include "soundfile/import_source.h"
 
 class SoundHeader;
 
@@ -128,6 +129,11 @@ struct SessionState {
   // never writes one file's sound under another file's name.
   std::string UndoDisplayName;
   int16_t UndoSaveAsFirst = 0;
+  // The file a converted copy was made from and what it took of it (for the title, and the
+  // question before the copy replaces that file); its path is empty for any other working file.
+  // It stays with the copy through its edits, goes with it to the undo file and comes back.
+  CopyOrigin ConvertedFrom;
+  CopyOrigin UndoConvertedFrom;
 
   // --- Shell and errors.
   int16_t MenuCommand = kNoMenuCommand;

@@ -19,9 +19,7 @@ int32_t ClampToFileLength(int32_t frames) {
 
 // A WAV file whose data chunk has an odd length and is followed by exactly one more byte: the
 // pad byte that keeps chunks at even offsets, not a sample.
-bool EndsInPadByte(const std::string& path, int64_t size) {
-  kpl::FileLayout layout;
-  if (kpl::ExamineSoundFile(path, layout) != 0 || layout.kind != FileKindWav) return false;
+bool EndsInPadByte(const kpl::FileLayout& layout, int64_t size) {
   return (layout.dataBytes & 1) != 0 && layout.dataStart + layout.dataBytes + 1 == size;
 }
 
@@ -75,12 +73,14 @@ bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   }
   if (rate == 0) rate = 11025;
   uint64_t halfHundredth = rate / 200;
+  int64_t statedFrames = -1;  // IMA ADPCM blocks hold more samples than the sound has
   if (WorkingIsVoc()) {
     size -= 1;  // the terminator block
-  } else if (EndsInPadByte(path, size)) {
-    size -= 1;
+  } else if (kpl::FileLayout layout; kpl::ExamineSoundFile(path, layout) == 0 && layout.kind == FileKindWav) {
+    if (EndsInPadByte(layout, size)) size -= 1;
+    if (Session.CurrentFormat.compression == CompressionDviAdpcm) statedFrames = layout.frames;
   }
-  info.allFrames = FramesFromFileSize(size);
+  info.allFrames = statedFrames >= 0 ? statedFrames : FramesFromFileSize(size);
   info.sampleCount = ClampToFrames(info.allFrames);
   // The duration of every frame, also of those past the largest count.
   uint64_t rounded = uint64_t(info.allFrames) + halfHundredth;

@@ -15,6 +15,9 @@ const char* const kOpenableExtensions[] = {
     "aif", "aiff", "aifc", "au", "snd", "avr", "caf", "flac", "htk", "iff", "svx", "8svx", "mat",
     "mpc", "mp1", "mp2", "mp3", "m1a", "ogg", "oga", "opus", "paf", "pvf", "rf64", "sd2", "sds",
     "sf", "ircam", "w64", "wve", "xi",
+    // What FFmpeg's libraries read when libsndfile does not: phones', recorders' and videos'.
+    "m4a", "mp4", "mov", "3gp", "m4b", "webm", "mkv", "mka", "wma", "asf", "aac", "ac3", "avi",
+    "ts", "m2ts", "mts", "mpg", "wv", "ape", "amr",
 };
 
 }  // namespace

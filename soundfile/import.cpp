@@ -7,13 +7,18 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
+#include <vector>
 
 #include "platform/bytes.h"
 #include "platform/files.h"
+#include "platform/sound/play_source.h"
 #include "platform/sound/sndfile_stream.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
+#include "soundfile/ffmpeg_import.h"
+#include "soundfile/import_decoder.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
@@ -49,14 +54,6 @@ bool EightBitPcm(const SF_INFO& info) {
 
 bool SixteenBitPcm(const SF_INFO& info) { return (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16; }
 
-ImportCheck Check(const SF_INFO& info) {
-  if (info.channels < 1 || info.channels > 2) return ImportCheck::TooManyChannels;
-  if (info.samplerate < int(kImportLowestRate) || info.samplerate > int(kImportHighestRate)) {
-    return ImportCheck::RateOutOfRange;
-  }
-  return ImportCheck::Importable;
-}
-
 // 8-bit sources: libsndfile gives (u8 - 128) << 8 exactly; back to unsigned bytes.
 void StoreEightBit(const int16_t* in, uint8_t* out, int64_t count) {
   for (int64_t i = 0; i < count; ++i) out[i] = uint8_t((in[i] >> 8) + 128);
@@ -79,36 +76,386 @@ void StoreSixteenBitExact(const int16_t* in, uint8_t* out, int64_t count) {
   for (int64_t i = 0; i < count; ++i) PutLE16(out + 2 * i, uint16_t(in[i]));
 }
 
+// --- What libsndfile reads ---------------------------------------------------------------
+
+class SndfileDecoder : public ImportDecoder {
+ public:
+  bool Open(const std::string& path) {
+    if (!reader_.Open(path)) return false;
+    const SF_INFO& info = reader_.info;
+    channels = info.channels;
+    rate = uint32_t(info.samplerate > 0 ? info.samplerate : 0);
+    eightBit = EightBitPcm(info);
+    narrow = eightBit || SixteenBitPcm(info);
+    expectedFrames = info.frames;
+    return true;
+  }
+  bool FileOpened() const { return reader_.file != kNoFile; }
+
+  int64_t Read(int16_t* narrowOut, double* wideOut, int64_t frames) override {
+    sf_count_t got = narrow ? sf_readf_short(reader_.sound, narrowOut, frames)
+                            : sf_readf_double(reader_.sound, wideOut, frames);
+    return got < 0 ? -1 : int64_t(got);
+  }
+  // libsndfile takes a failed read for the end of the file: the stream tells them apart.
+  int16_t Failure() const override { return reader_.stream.readFailed ? int16_t(ErrSystem) : int16_t(ErrNone); }
+
+ private:
+  SndfileReader reader_;
+};
+
+struct SubtypeWords {
+  int subtype;
+  const char* words;
+  int bits;  // of a lossless encoding; 0 for a lossy one
+};
+
+const SubtypeWords kSubtypes[] = {
+    {SF_FORMAT_PCM_S8, "8-bit PCM", 8},     {SF_FORMAT_PCM_U8, "8-bit PCM", 8},
+    {SF_FORMAT_PCM_16, "16-bit PCM", 16},   {SF_FORMAT_PCM_24, "24-bit PCM", 24},
+    {SF_FORMAT_PCM_32, "32-bit PCM", 32},   {SF_FORMAT_FLOAT, "32-bit float", 32},
+    {SF_FORMAT_DOUBLE, "64-bit float", 64}, {SF_FORMAT_ULAW, "µ-law", 0},
+    {SF_FORMAT_ALAW, "A-law", 0},           {SF_FORMAT_IMA_ADPCM, "IMA ADPCM", 0},
+    {SF_FORMAT_MS_ADPCM, "MS ADPCM", 0},    {SF_FORMAT_GSM610, "GSM 6.10", 0},
+    {SF_FORMAT_VOX_ADPCM, "OKI ADPCM", 0},  {SF_FORMAT_G721_32, "G.721 ADPCM", 0},
+    {SF_FORMAT_G723_24, "G.723 ADPCM", 0},  {SF_FORMAT_G723_40, "G.723 ADPCM", 0},
+    {SF_FORMAT_DWVW_12, "DWVW", 0},         {SF_FORMAT_DWVW_16, "DWVW", 0},
+    {SF_FORMAT_DWVW_24, "DWVW", 0},         {SF_FORMAT_DPCM_8, "8-bit DPCM", 8},
+    {SF_FORMAT_DPCM_16, "16-bit DPCM", 16}, {SF_FORMAT_VORBIS, "Vorbis", 0},
+    {SF_FORMAT_OPUS, "Opus", 0},            {SF_FORMAT_ALAC_16, "16-bit ALAC", 16},
+    {SF_FORMAT_ALAC_20, "20-bit ALAC", 20}, {SF_FORMAT_ALAC_24, "24-bit ALAC", 24},
+    {SF_FORMAT_ALAC_32, "32-bit ALAC", 32}, {SF_FORMAT_MPEG_LAYER_I, "MPEG layer I", 0},
+    {SF_FORMAT_MPEG_LAYER_II, "MP2", 0},    {SF_FORMAT_MPEG_LAYER_III, "MP3", 0},
+};
+
+struct MajorWords {
+  int major;
+  const char* article;
+  const char* words;
+};
+
+const MajorWords kMajors[] = {
+    {SF_FORMAT_WAV, "a", "WAV"},         {SF_FORMAT_WAVEX, "a", "WAV"},     {SF_FORMAT_RF64, "an", "RF64 WAV"},
+    {SF_FORMAT_W64, "a", "Wave64"},      {SF_FORMAT_AIFF, "an", "AIFF"},    {SF_FORMAT_AU, "an", "AU"},
+    {SF_FORMAT_CAF, "a", "CAF"},         {SF_FORMAT_FLAC, "a", "FLAC"},     {SF_FORMAT_OGG, "an", "Ogg"},
+    {SF_FORMAT_VOC, "a", "VOC"},         {SF_FORMAT_NIST, "a", "NIST SPHERE"}, {SF_FORMAT_IRCAM, "an", "IRCAM"},
+    {SF_FORMAT_PAF, "a", "PAF"},         {SF_FORMAT_SVX, "an", "8SVX"},     {SF_FORMAT_MAT4, "a", "MATLAB"},
+    {SF_FORMAT_MAT5, "a", "MATLAB"},     {SF_FORMAT_PVF, "a", "PVF"},       {SF_FORMAT_XI, "an", "XI"},
+    {SF_FORMAT_HTK, "an", "HTK"},        {SF_FORMAT_SDS, "an", "SDS"},      {SF_FORMAT_AVR, "an", "AVR"},
+    {SF_FORMAT_WVE, "a", "WVE"},         {SF_FORMAT_SD2, "a", "Sound Designer II"},
+    {SF_FORMAT_MPC2K, "an", "MPC 2000"}, {SF_FORMAT_MPEG, "an", "MPEG audio"},
+};
+
+ChannelRole RoleOfMap(int map) {
+  switch (map) {
+    case SF_CHANNEL_MAP_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT: return ChannelRole::FrontLeft;
+    case SF_CHANNEL_MAP_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT: return ChannelRole::FrontRight;
+    case SF_CHANNEL_MAP_MONO:
+    case SF_CHANNEL_MAP_CENTER:
+    case SF_CHANNEL_MAP_FRONT_CENTER: return ChannelRole::Centre;
+    case SF_CHANNEL_MAP_LFE: return ChannelRole::Lfe;
+    case SF_CHANNEL_MAP_REAR_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER:
+    case SF_CHANNEL_MAP_SIDE_LEFT:
+    case SF_CHANNEL_MAP_TOP_FRONT_LEFT:
+    case SF_CHANNEL_MAP_TOP_REAR_LEFT: return ChannelRole::Left;
+    case SF_CHANNEL_MAP_REAR_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER:
+    case SF_CHANNEL_MAP_SIDE_RIGHT:
+    case SF_CHANNEL_MAP_TOP_FRONT_RIGHT:
+    case SF_CHANNEL_MAP_TOP_REAR_RIGHT: return ChannelRole::Right;
+    case SF_CHANNEL_MAP_REAR_CENTER:
+    case SF_CHANNEL_MAP_TOP_CENTER:
+    case SF_CHANNEL_MAP_TOP_FRONT_CENTER:
+    case SF_CHANNEL_MAP_TOP_REAR_CENTER: return ChannelRole::Middle;
+    default: return ChannelRole::Other;
+  }
+}
+
+std::vector<ChannelRole> SndfileRoles(SNDFILE* sound, int channels) {
+  std::vector<int> map(size_t(std::max(channels, 1)));
+  if (sf_command(sound, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) != SF_TRUE) {
+    return DefaultChannelRoles(channels);
+  }
+  std::vector<ChannelRole> roles;
+  for (int m : map) roles.push_back(RoleOfMap(m));
+  return roles;
+}
+
+bool SameId(const uint8_t* id, const char* name) { return std::memcmp(id, name, 4) == 0; }
+
+// The chunks of a RIFF (or RF64) file beside its sound: those libsndfile's own calls do not
+// tell of (anything but the format, the data, their companions and padding).
+void NoteRiffChunks(FileHandle file, SourceExtras& extras) {
+  uint8_t head[12];
+  if (FileSeek(file, 0) != 0 || FileRead(file, head, 12) != 12) return;
+  if (!(SameId(head, "RIFF") || SameId(head, "RF64")) || !SameId(head + 8, "WAVE")) return;
+  static const char* const kPlain[] = {"fmt ", "data", "fact", "ds64", "JUNK", "junk", "PAD ", "FLLR", "PEAK",
+                                       "bext", "cue ", "smpl", "inst", "acid", "LIST"};
+  int64_t size = FileLength(file);
+  uint8_t chunk[12];
+  for (int64_t at = 12; at + 8 <= size;) {
+    if (FileSeek(file, at) != at || FileRead(file, chunk, 12) < 8) return;
+    uint32_t length = GetLE32(chunk + 4);
+    if (SameId(chunk, "LIST") && length >= 4) {
+      if (SameId(chunk + 8, "adtl")) {
+        extras.cuePoints = true;  // labels of cue points
+      } else if (!SameId(chunk + 8, "INFO")) {
+        extras.otherChunks = true;
+      }
+    } else if (SameId(chunk, "id3 ") || SameId(chunk, "ID3 ")) {
+      extras.otherTags = true;
+    } else if (std::none_of(std::begin(kPlain), std::end(kPlain), [&](const char* id) { return SameId(chunk, id); })) {
+      extras.otherChunks = true;
+    }
+    at += 8 + int64_t(length) + (length & 1);
+  }
+}
+
+void NoteSndfileExtras(SndfileReader& r, SourceExtras& extras) {
+  for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind) {
+    const char* text = sf_get_string(r.sound, kind);
+    if (text == nullptr || *text == '\0') continue;
+    if (kind == SF_STR_TITLE) {
+      extras.title = true;
+    } else if (kind == SF_STR_ARTIST) {
+      extras.artist = true;
+    } else {
+      extras.otherTags = true;
+    }
+  }
+  SF_BROADCAST_INFO broadcast;
+  extras.broadcast = sf_command(r.sound, SFC_GET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE;
+  uint32_t cues = 0;
+  extras.cuePoints = sf_command(r.sound, SFC_GET_CUE_COUNT, &cues, sizeof cues) == SF_TRUE && cues > 0;
+  SF_INSTRUMENT instrument;
+  SF_LOOP_INFO loops;
+  extras.otherChunks = sf_command(r.sound, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE ||
+                       sf_command(r.sound, SFC_GET_LOOP_INFO, &loops, sizeof loops) == SF_TRUE;
+  NoteRiffChunks(r.file, extras);
+}
+
+void DescribeSndfile(SndfileReader& r, ImportSource& source) {
+  const SF_INFO& info = r.info;
+  source = {};
+  source.reader = SourceReader::Sndfile;
+  int major = info.format & SF_FORMAT_TYPEMASK, subtype = info.format & SF_FORMAT_SUBMASK;
+  source.container = "sound";
+  for (const MajorWords& m : kMajors) {
+    if (m.major == major) {
+      source.containerArticle = m.article;
+      source.container = m.words;
+    }
+  }
+  SourceStream s;
+  s.codec = "an encoding";
+  for (const SubtypeWords& w : kSubtypes) {
+    if (w.subtype == subtype) {
+      s.codec = w.words;
+      s.sourceBits = w.bits;
+      s.lossless = w.bits > 0;
+    }
+  }
+  s.pcm = subtype >= SF_FORMAT_PCM_S8 && subtype <= SF_FORMAT_PCM_U8;
+  if (major == SF_FORMAT_FLAC && s.pcm) {  // FLAC's samples are told by their width only
+    s.codec = std::to_string(s.sourceBits) + "-bit FLAC";
+    s.pcm = false;
+  }
+  source.containerIsCodec = major == SF_FORMAT_FLAC || major == SF_FORMAT_MPEG;
+  s.floatSamples = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+  s.eightBit = EightBitPcm(info);
+  s.channels = info.channels;
+  s.sampleRate = uint32_t(info.samplerate > 0 ? info.samplerate : 0);
+  s.frames = info.frames;
+  s.roles = SndfileRoles(r.sound, info.channels);
+  NoteSndfileExtras(r, source.extras);
+  if (s.channels < 1 || !RateIsValid(FileKindWav, s.sampleRate)) {
+    source.refusedRate = s.sampleRate;
+    return;
+  }
+  source.streams.push_back(s);
+}
+
+// --- What the player decodes (a compressed working file) ---------------------------------
+
+// The player's own decoding of the working file, as it sounds when played: 8-bit device
+// samples become 16-bit ((u8 - 128) << 8), 16-bit ones are taken as they are.
+class PlayDecoder : public ImportDecoder {
+ public:
+  explicit PlayDecoder(std::unique_ptr<kpl::PlaySource> source) : source_(std::move(source)) {
+    const kpl::DeviceFormat& f = source_->Format();
+    channels = f.channels;
+    rate = uint32_t(f.rate);
+    narrow = true;
+    bytes_.resize(size_t(kBlockFrames) * size_t(f.FrameBytes()));
+  }
+
+  int64_t Read(int16_t* out, double*, int64_t frames) override {
+    const kpl::DeviceFormat& f = source_->Format();
+    int64_t want = std::min<int64_t>(frames, kBlockFrames) * f.FrameBytes();
+    int64_t got = source_->Read(bytes_.data(), want);
+    if (got < 0) {
+      failed_ = true;
+      return -1;
+    }
+    int64_t samples = f.format == AUDIO_U8 ? got : got / 2;
+    if (f.format == AUDIO_U8) {
+      for (int64_t i = 0; i < samples; ++i) out[i] = int16_t((int(bytes_[size_t(i)]) - 128) * 256);
+    } else {
+      for (int64_t i = 0; i < samples; ++i) out[i] = int16_t(GetLE16(&bytes_[size_t(2 * i)]));
+    }
+    return samples / channels;
+  }
+  int16_t Failure() const override { return failed_ ? int16_t(ErrSystem) : int16_t(ErrNone); }
+
+ private:
+  std::unique_ptr<kpl::PlaySource> source_;
+  std::vector<uint8_t> bytes_;
+  bool failed_ = false;
+};
+
+int16_t OpenPlaySourceFor(const std::string& path, const SoundFormat& format,
+                          std::unique_ptr<kpl::PlaySource>& source) {
+  return kpl::OpenPlaySource(path, LinkRuleFor(path), PlayRequest{}, format, source);
+}
+
+std::string EncodingWords(const SoundFormat& f) {
+  if (f.fileKind == FileKindVoc) {
+    switch (f.compression) {
+      case Compression4Bit: return "packed 4-bit";
+      case Compression26Bit: return "packed 2.6-bit";
+      case Compression2Bit: return "packed 2-bit";
+      default: return "packed";
+    }
+  }
+  switch (f.compression) {
+    case CompressionALaw: return "A-law";
+    case CompressionMuLaw: return "µ-law";
+    case CompressionDviAdpcm: return "IMA ADPCM";
+    default: return "ADPCM";
+  }
+}
+
+// --- The one conversion into the copy ----------------------------------------------------
+
+// The mix-down: front left and right at full level; the centre, and the other channels of
+// either side into their side, at -3 dB (0.7071); channels in the middle or not placed into
+// both at -6 dB (0.5); low-frequency effects left out. The whole is then scaled so that
+// full-scale sound in every channel cannot clip. Mono takes the two sides' average.
+std::vector<double> MixMatrix(const std::vector<ChannelRole>& roles, int outChannels) {
+  constexpr double kMinus3dB = 0.70710678118654752;
+  const size_t n = roles.size();
+  std::vector<double> left(n), right(n);
+  for (size_t c = 0; c < n; ++c) {
+    switch (roles[c]) {
+      case ChannelRole::FrontLeft: left[c] = 1.0; break;
+      case ChannelRole::FrontRight: right[c] = 1.0; break;
+      case ChannelRole::Centre: left[c] = right[c] = kMinus3dB; break;
+      case ChannelRole::Lfe: break;
+      case ChannelRole::Left: left[c] = kMinus3dB; break;
+      case ChannelRole::Right: right[c] = kMinus3dB; break;
+      case ChannelRole::Middle:
+      case ChannelRole::Other: left[c] = right[c] = 0.5; break;
+    }
+  }
+  double loudest = std::max({1.0, std::accumulate(left.begin(), left.end(), 0.0),
+                             std::accumulate(right.begin(), right.end(), 0.0)});
+  std::vector<double> m(size_t(outChannels) * n);
+  for (size_t c = 0; c < n; ++c) {
+    if (outChannels == 1) {
+      m[c] = (left[c] + right[c]) / 2 / loudest;
+    } else {
+      m[c] = left[c] / loudest;
+      m[n + c] = right[c] / loudest;
+    }
+  }
+  return m;
+}
+
+// Buffers for one block: the decoded frames, the frames the copy takes, the bytes written.
+struct Blocks {
+  std::unique_ptr<int16_t[]> narrowIn;
+  std::unique_ptr<double[]> wideIn;
+  std::unique_ptr<int16_t[]> narrowOut;
+  std::unique_ptr<double[]> wideOut;
+  std::unique_ptr<uint8_t[]> bytes;
+
+  bool Make(int inChannels, int outChannels) {
+    size_t in = size_t(kBlockFrames * inChannels), out = size_t(kBlockFrames * outChannels);
+    narrowIn.reset(new (std::nothrow) int16_t[in]);
+    wideIn.reset(new (std::nothrow) double[in]);
+    narrowOut.reset(new (std::nothrow) int16_t[out]);
+    wideOut.reset(new (std::nothrow) double[out]);
+    bytes.reset(new (std::nothrow) uint8_t[out * 2]);
+    return narrowIn && wideIn && narrowOut && wideOut && bytes;
+  }
+};
+
+// Two channels of interleaved frames.
+template <typename T>
+void TakeTwo(const T* in, int channels, int first, int second, T* out, int64_t frames) {
+  for (int64_t f = 0; f < frames; ++f) {
+    out[2 * f] = in[f * channels + first];
+    out[2 * f + 1] = in[f * channels + second];
+  }
+}
+
+void Widen(const int16_t* in, double* out, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) out[i] = in[i] * (1.0 / 32768.0);
+}
+
+void Mix(const double* in, int channels, const std::vector<double>& m, int outChannels, double* out, int64_t frames) {
+  for (int64_t f = 0; f < frames; ++f) {
+    const double* frame = in + f * channels;
+    for (int o = 0; o < outChannels; ++o) {
+      const double* row = m.data() + size_t(o) * size_t(channels);
+      double v = 0.0;
+      for (int c = 0; c < channels; ++c) v += row[c] * frame[c];
+      out[f * outChannels + o] = v;
+    }
+  }
+}
+
 struct Conversion {
-  SndfileReader reader;
   std::string tempPath;
   FileHandle target = kNoFile;
 };
 
-int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress& progress) {
-  if (!c.reader.Open(path)) return c.reader.file == kNoFile ? ErrSystem : ErrCorruptFile;
-  const SF_INFO& info = c.reader.info;
-  if (Check(info) != ImportCheck::Importable) return ErrCorruptFile;
-  const int channels = info.channels;
-  const bool eightBit = EightBitPcm(info);
-  const bool exact16 = SixteenBitPcm(info);
+// Decodes everything the decoder gives (at most frameLimit frames when that is not negative)
+// into the copy: the choice's channels, 8 bits where an 8-bit source keeps its samples,
+// otherwise 16.
+int16_t Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, const std::vector<ChannelRole>& roles,
+                int64_t frameLimit, const ConversionProgress& progress) {
+  const int channels = d.channels;
+  const bool mixes = choice.take == ChannelTake::StereoMix || choice.take == ChannelTake::MonoMix;
+  const bool takesTwo = choice.take == ChannelTake::TwoChannels;
+  if (channels < 1 || (choice.take == ChannelTake::AsTheyAre && channels > 2)) return ErrCorruptFile;
+  if (takesTwo && (choice.first < 0 || choice.first >= channels || choice.second < 0 || choice.second >= channels)) {
+    return ErrCorruptFile;
+  }
+  const int outChannels = CopyChannels(choice, channels);
+  const bool eightBit = d.narrow && d.eightBit && !mixes;
   const int64_t sampleBytes = eightBit ? 1 : 2;
-  // The copy's RIFF size must describe it (a length libsndfile does not know counts as too long).
-  const int64_t mostFrames = (int64_t(UINT32_MAX) - kWavPcmHeaderBytes - 1) / (channels * sampleBytes);
-  if (info.frames < 0 || info.frames > mostFrames) return ErrSizeLimit;
-  const bool readsWide = !eightBit && !exact16;  // decoded as values in -1..1
-  const size_t blockSamples = size_t(kBlockFrames * channels);
-  std::unique_ptr<double[]> wide(readsWide ? new (std::nothrow) double[blockSamples] : nullptr);
-  std::unique_ptr<int16_t[]> narrow(readsWide ? nullptr : new (std::nothrow) int16_t[blockSamples]);
-  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[blockSamples * 2]);
-  if ((readsWide ? wide == nullptr : narrow == nullptr) || out == nullptr) return ErrNoMemory;
+  // The copy's RIFF size must describe it (a length the file does not state is found out on
+  // the way).
+  const int64_t mostFrames = (int64_t(UINT32_MAX) - kWavPcmHeaderBytes - 1) / (outChannels * sampleBytes);
+  if (d.expectedFrames > mostFrames && (frameLimit < 0 || frameLimit > mostFrames)) return ErrSizeLimit;
+  Blocks b;
+  if (!b.Make(channels, outChannels)) return ErrNoMemory;
+  std::vector<double> matrix;
+  if (mixes) {
+    std::vector<ChannelRole> placed = roles.size() == size_t(channels) ? roles : DefaultChannelRoles(channels);
+    matrix = MixMatrix(placed, outChannels);
+  }
 
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return ErrSystem;
   c.target = FileOpenReadWrite(c.tempPath, LinkRule::Refuse);
   if (c.target == kNoFile) return ErrSystem;
-  SoundHeader* header = CreateSoundHeader(FileKindWav, CompressionNone, false, uint32_t(info.samplerate),
-                                          int16_t(sampleBytes * 8), int16_t(channels - 1));
+  SoundHeader* header = CreateSoundHeader(FileKindWav, CompressionNone, false, d.rate, int16_t(sampleBytes * 8),
+                                          int16_t(outChannels - 1));
   if (header == nullptr) return ErrNoMemory;
   bool written = header->WriteHeader(c.target);
   DestroySoundHeader(header);
@@ -117,48 +464,57 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
   if (progress && !progress(0)) return kConversionCancelled;
   int64_t done = 0;
   for (;;) {
-    sf_count_t got = readsWide ? sf_readf_double(c.reader.sound, wide.get(), kBlockFrames)
-                               : sf_readf_short(c.reader.sound, narrow.get(), kBlockFrames);
-    if (got < 0) return ErrCorruptFile;
+    int64_t want = frameLimit >= 0 ? std::min(kBlockFrames, frameLimit - done) : kBlockFrames;
+    int64_t got = want > 0 ? d.Read(b.narrowIn.get(), b.wideIn.get(), want) : 0;
+    if (got < 0) return d.Failure() == ErrSystem ? int16_t(ErrSystem) : int16_t(ErrCorruptFile);
     if (got == 0) break;
-    int64_t samples = int64_t(got) * channels;
-    if (eightBit) {
-      StoreEightBit(narrow.get(), out.get(), samples);
-    } else if (exact16) {
-      StoreSixteenBitExact(narrow.get(), out.get(), samples);
+    if (done + got > mostFrames) return ErrSizeLimit;
+    int64_t samples = got * outChannels;
+    if (mixes) {
+      const double* wide = b.wideIn.get();
+      if (d.narrow) {
+        Widen(b.narrowIn.get(), b.wideIn.get(), got * channels);
+      }
+      Mix(wide, channels, matrix, outChannels, b.wideOut.get(), got);
+      StoreSixteenBit(b.wideOut.get(), b.bytes.get(), samples);
     } else {
-      StoreSixteenBit(wide.get(), out.get(), samples);
+      const int16_t* narrow = b.narrowIn.get();
+      const double* wide = b.wideIn.get();
+      if (takesTwo && d.narrow) {
+        TakeTwo(narrow, channels, choice.first, choice.second, b.narrowOut.get(), got);
+        narrow = b.narrowOut.get();
+      } else if (takesTwo) {
+        TakeTwo(wide, channels, choice.first, choice.second, b.wideOut.get(), got);
+        wide = b.wideOut.get();
+      }
+      if (eightBit) {
+        StoreEightBit(narrow, b.bytes.get(), samples);
+      } else if (d.narrow) {
+        StoreSixteenBitExact(narrow, b.bytes.get(), samples);
+      } else {
+        StoreSixteenBit(wide, b.bytes.get(), samples);
+      }
     }
-    if (FileWrite(c.target, out.get(), samples * sampleBytes) != samples * sampleBytes) return ErrSystem;
+    if (FileWrite(c.target, b.bytes.get(), samples * sampleBytes) != samples * sampleBytes) return ErrSystem;
     done += got;
-    int percent = info.frames > 0 ? int(std::min<int64_t>(100, done * 100 / info.frames)) : 100;
-    if (progress && !progress(percent)) return kConversionCancelled;
+    if (progress && !progress(d.Percent(done))) return kConversionCancelled;
   }
-  if (c.reader.stream.readFailed) return ErrSystem;  // not the end of the source: a read error
+  if (d.Failure() != ErrNone) return d.Failure();  // not the end of the source: a read error
+  if (progress && !progress(100)) return kConversionCancelled;
   if (!FinishWavPcmHeader(c.target)) return ErrSystem;
   FileHandle target = c.target;
   c.target = kNoFile;
   return FileClose(target) ? ErrNone : ErrSystem;  // a late write error shows up here
 }
 
-}  // namespace
-
-ImportCheck ExamineForImport(const std::string& path, ImportSource& source) {
-  source = {};
-  SndfileReader reader;
-  if (!reader.Open(path)) return ImportCheck::NotSound;
-  source.channels = reader.info.channels;
-  source.sampleRate = uint32_t(reader.info.samplerate > 0 ? reader.info.samplerate : 0);
-  source.bitsPerSample = EightBitPcm(reader.info) ? 8 : 16;
-  source.frames = reader.info.frames;
-  return Check(reader.info);
-}
-
-int16_t ImportSoundFile(const std::string& path, const ConversionProgress& progress) {
+// Runs a conversion with the progress events around it; the copy becomes NewCopyPath, or
+// nothing is left behind.
+int16_t ConvertWith(ImportDecoder& d, const ImportChoice& choice, const std::vector<ChannelRole>& roles,
+                    int64_t frameLimit, const ConversionProgress& progress) {
   NotifyProgress(true);
   Conversion c;
   errno = 0;
-  int16_t result = Convert(c, path, progress);
+  int16_t result = Convert(c, d, choice, roles, frameLimit, progress);
   int error = errno;
   if (c.target != kNoFile) FileClose(c.target);
   if (result == ErrNone) {
@@ -170,4 +526,95 @@ int16_t ImportSoundFile(const std::string& path, const ConversionProgress& progr
   errno = error;
   NotifyProgress(false);
   return result;
+}
+
+}  // namespace
+
+std::vector<ChannelRole> DefaultChannelRoles(int channels) {
+  using R = ChannelRole;
+  static const std::vector<ChannelRole> kOrders[] = {
+      {},
+      {R::Centre},
+      {R::FrontLeft, R::FrontRight},
+      {R::FrontLeft, R::FrontRight, R::Centre},
+      {R::FrontLeft, R::FrontRight, R::Left, R::Right},
+      {R::FrontLeft, R::FrontRight, R::Centre, R::Left, R::Right},
+      {R::FrontLeft, R::FrontRight, R::Centre, R::Lfe, R::Left, R::Right},
+      {R::FrontLeft, R::FrontRight, R::Centre, R::Lfe, R::Middle, R::Left, R::Right},
+      {R::FrontLeft, R::FrontRight, R::Centre, R::Lfe, R::Left, R::Right, R::Left, R::Right},
+  };
+  if (channels < 0) return {};
+  std::vector<ChannelRole> roles = kOrders[std::min(channels, 8)];
+  roles.resize(size_t(channels), R::Other);
+  return roles;
+}
+
+int CopyChannels(const ImportChoice& choice, int channels) {
+  switch (choice.take) {
+    case ChannelTake::MonoMix: return 1;
+    case ChannelTake::StereoMix:
+    case ChannelTake::TwoChannels: return 2;
+    case ChannelTake::AsTheyAre: break;
+  }
+  return channels;
+}
+
+ImportCheck ExamineForImport(const std::string& path, ImportSource& source, ImportReaders readers) {
+  source = {};
+  {
+    SndfileReader reader;
+    if (reader.Open(path)) {
+      DescribeSndfile(reader, source);
+      return source.streams.empty() ? ImportCheck::RateOutOfRange : ImportCheck::Importable;
+    }
+  }
+  if (readers == ImportReaders::SndfileOnly || !ExamineWithFfmpeg(path, source)) {
+    source = {};
+    return ImportCheck::NotSound;
+  }
+  return source.streams.empty() ? ImportCheck::RateOutOfRange : ImportCheck::Importable;
+}
+
+int16_t ImportSoundFile(const std::string& path, const ImportSource& source, const ImportChoice& choice,
+                        const ConversionProgress& progress) {
+  if (choice.stream >= source.streams.size()) return ErrCorruptFile;
+  const SourceStream& stream = source.streams[choice.stream];
+  std::unique_ptr<ImportDecoder> decoder;
+  if (source.reader == SourceReader::Sndfile) {
+    auto sndfile = std::make_unique<SndfileDecoder>();
+    if (!sndfile->Open(path)) return sndfile->FileOpened() ? int16_t(ErrCorruptFile) : int16_t(ErrSystem);
+    decoder = std::move(sndfile);
+  } else {
+    int16_t error = ErrNone;
+    decoder = OpenFfmpegDecoder(path, stream.index, error);
+    if (decoder == nullptr) return error;
+  }
+  // The file as it was examined: one that changed since is not converted on a guess.
+  if (decoder->channels != stream.channels || decoder->rate != stream.sampleRate) return ErrCorruptFile;
+  return ConvertWith(*decoder, choice, stream.roles, -1, progress);
+}
+
+bool CanConvertToPcm(const std::string& path, const SoundFormat& format, ImportSource& source) {
+  if (format.compression == CompressionNone) return false;
+  std::unique_ptr<kpl::PlaySource> play;
+  if (OpenPlaySourceFor(path, format, play) != 0) return false;
+  source = {};
+  source.reader = SourceReader::Player;
+  source.container = format.fileKind == FileKindVoc ? "VOC" : "WAV";
+  SourceStream s;
+  s.codec = EncodingWords(format);
+  s.channels = play->Format().channels;
+  s.sampleRate = uint32_t(play->Format().rate);
+  source.streams.push_back(s);
+  return true;
+}
+
+int16_t ConvertToPcmCopy(const std::string& path, const SoundFormat& format, int64_t frames,
+                         const ConversionProgress& progress) {
+  std::unique_ptr<kpl::PlaySource> play;
+  int16_t opened = OpenPlaySourceFor(path, format, play);
+  if (opened != 0) return opened == -306 ? int16_t(ErrSystem) : int16_t(ErrCompressedFile);
+  PlayDecoder decoder(std::move(play));
+  decoder.expectedFrames = frames;
+  return ConvertWith(decoder, ImportChoice{}, {}, frames, progress);
 }

@@ -1,38 +1,50 @@
 #pragma once
-// Import of sound files the program does not edit as they are (WAV files with extra chunks,
-// 24-bit, 32-bit, float, extensible, RF64, compressed kinds the player does not decode, 16-bit
-// VOC, ...): libsndfile reads them, and a copy in the program's own 44-byte PCM WAV layout is
-// made in TempDir. 8-bit PCM stays 8-bit (samples copied exactly); everything else becomes
-// 16-bit, rounded to nearest and clipped (16-bit PCM samples copied exactly). Rate and channel
-// count are kept. Nothing here shows anything.
+// Import of sound files the program does not edit as they are: a copy in the program's own
+// 44-byte PCM WAV layout is made in TempDir. libsndfile reads what it knows (WAV files with
+// extra chunks, 24-bit, 32-bit, float, extensible, RF64, FLAC, AIFF, CAF, 16-bit VOC, ...);
+// FFmpeg's libraries read what it does not (AAC and ALAC in MP4, Opus in WebM, WMA, ...).
+// 8-bit PCM stays 8-bit (samples copied exactly); everything else becomes 16-bit, rounded to
+// nearest and clipped (16-bit PCM samples copied exactly). The rate is kept; more than two
+// channels are mixed down or two of them taken. Nothing here shows anything.
 #include <cstdint>
 #include <string>
 
+#include "platform/sound/sound_format.h"
 #include "soundfile/conversion_progress.h"
+#include "soundfile/import_source.h"
 
-// What libsndfile makes of a file.
 enum class ImportCheck {
   Importable,
-  NotSound,         // libsndfile does not read it either
-  TooManyChannels,  // more than two channels
-  RateOutOfRange,   // a rate the program cannot play and edit
-};
-
-struct ImportSource {
-  int channels = 0;
-  uint32_t sampleRate = 0;
-  int16_t bitsPerSample = 0;  // of the copy: 8 or 16
-  int64_t frames = 0;
+  NotSound,        // neither libsndfile nor FFmpeg reads a stream of sound from it
+  RateOutOfRange,  // a rate the program cannot play and edit (refusedRate says which)
 };
 
 // The lowest and highest rates of a WAV copy.
 constexpr uint32_t kImportLowestRate = 3907;
 constexpr uint32_t kImportHighestRate = 192000;
 
-ImportCheck ExamineForImport(const std::string& path, ImportSource& source);
+// Which readers may take a file: libsndfile first, then FFmpeg's libraries, or libsndfile only
+// (for a VOC file of type 1 sound blocks, which the program's own conversion reads).
+enum class ImportReaders { All, SndfileOnly };
+// What the file holds (its usable audio streams, its format in words, what a copy drops).
+ImportCheck ExamineForImport(const std::string& path, ImportSource& source, ImportReaders readers = ImportReaders::All);
 
-// Converts the file at path into a new file in TempDir. On success (ErrNone) NewCopyPath names
-// the copy and NewCopyVocExtended is 0. Otherwise nothing is left behind, NewCopyPath is
-// unchanged, and the result says why: kConversionCancelled, 1 a system error (errno), 5 no
-// memory, 22 a copy too big for a WAV file, 28 the file cannot be read as sound.
-int16_t ImportSoundFile(const std::string& path, const ConversionProgress& progress);
+// The channels of a copy made by the choice from a stream of channels channels.
+int CopyChannels(const ImportChoice& choice, int channels);
+
+// Converts the file at path, examined into source, into a new file in TempDir, taking what
+// choice says. On success (ErrNone) NewCopyPath names the copy and NewCopyVocExtended is 0.
+// Otherwise nothing is left behind, NewCopyPath is unchanged, and the result says why:
+// kConversionCancelled, 1 a system error (errno), 5 no memory, 22 a copy too big for a WAV
+// file, 28 the file cannot be read as sound.
+int16_t ImportSoundFile(const std::string& path, const ImportSource& source, const ImportChoice& choice,
+                        const ConversionProgress& progress);
+
+// A working file in a compressed encoding (µ-law, A-law, IMA ADPCM, packed VOC) that the
+// player decodes: true when it can be turned into a 16-bit PCM copy, with source describing
+// it (its encoding in words).
+bool CanConvertToPcm(const std::string& path, const SoundFormat& format, ImportSource& source);
+// Decodes it as the player does into a 16-bit PCM WAV copy of at most frames frames, as
+// ImportSoundFile does.
+int16_t ConvertToPcmCopy(const std::string& path, const SoundFormat& format, int64_t frames,
+                         const ConversionProgress& progress);

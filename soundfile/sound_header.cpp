@@ -200,8 +200,10 @@ bool WriteVocFileHeader(FileHandle file) {
   uint8_t h[kVocFileHeaderBytes] = {};
   std::memcpy(h, "Creative Voice File\x1A", 20);
   PutLE16(h + 20, 26);
-  PutLE16(h + 22, 0x0100);
-  PutLE16(h + 24, 0x1133);
+  // Version 1.10 and its check value (0x1234 plus the one's complement of the version): the
+  // version other readers of VOC files accept. The program's own readers look at neither word.
+  PutLE16(h + 22, kVocWrittenVersion);
+  PutLE16(h + 24, uint16_t(0x1234 + uint16_t(~kVocWrittenVersion)));
   return WriteAll(file, h, sizeof h);
 }
 

@@ -26,6 +26,8 @@ SoundHeader* CreateSoundHeader(int16_t fileKind, int16_t compression, bool exten
                                uint32_t sampleRate, int16_t bitsPerSample, int16_t stereo);
 void DestroySoundHeader(SoundHeader* header);
 
+// The version word of the VOC file headers the program writes (1.10; its check value 0x1129).
+constexpr uint16_t kVocWrittenVersion = 0x010A;
 // The 26-byte VOC file header.
 bool WriteVocFileHeader(FileHandle file);
 // Bytes 26..39 of the extended VOC layout (type 8 block and the type 1 block header) for the

@@ -17,10 +17,11 @@
 
 namespace {
 
-// The commands that change the working file go back to its start afterwards.
+// The edits that change the working file go back to its start afterwards. Every edit and
+// transform offers a PCM copy of a compressed working file when it is refused for that.
 template <auto Command>
 Redraw ThenRewind() {
-  Command();
+  OfferingPcmCopy(Command);
   RewindToStart();
   return Redraw::Full;
 }
@@ -32,11 +33,17 @@ Redraw Plain() {
 }
 
 template <auto Command>
+Redraw Editing() {
+  OfferingPcmCopy(Command);
+  return Redraw::Full;
+}
+
+template <auto Command>
 Redraw WithClipboard() {
   if (Session.PasteAvailable == 0) {
     ShowMessage(" Nothing to paste. ");
   } else {
-    Command();
+    OfferingPcmCopy(Command);
     RewindToStart();
   }
   return Redraw::Full;
@@ -112,7 +119,7 @@ const std::array kCommands = {
 
     Item(CmdUndo, kEdit, " Undo            ", 1, Undo),
     Item(CmdCut, kEdit, " Cut             ", 3, ThenRewind<Cut>),
-    Item(CmdCopy, kEdit, " Copy            ", 1, Plain<Copy>),
+    Item(CmdCopy, kEdit, " Copy            ", 1, Editing<Copy>),
     Item(CmdPaste, kEdit, " Paste           ", 1, WithClipboard<Paste>),
     Item(CmdMixPaste, kEdit, " Mix Paste       ", 1, WithClipboard<MixPaste>),
     Item(CmdSelectAll, kEdit, " Select All      ", 1, Plain<SelectAll>),
@@ -122,9 +129,9 @@ const std::array kCommands = {
     Item(CmdInsertSilence, kEdit, " Insert Silence  ", 1, ThenRewind<InsertSilence>),
     Item(CmdClipboardInfo, kEdit, " Clipboard Info  ", 2, Plain<ClipboardInfoCommand>),
 
-    Item(CmdFindPeak, kTransforms, " Find Peak   ", 1, Plain<FindPeakCommand>),
-    Item(CmdNormalize, kTransforms, " Normalize   ", 1, Plain<NormalizeCommand>),
-    Item(CmdScale, kTransforms, " Scale       ", 1, Plain<ScaleCommand>),
+    Item(CmdFindPeak, kTransforms, " Find Peak   ", 1, Editing<FindPeakCommand>),
+    Item(CmdNormalize, kTransforms, " Normalize   ", 1, Editing<NormalizeCommand>),
+    Item(CmdScale, kTransforms, " Scale       ", 1, Editing<ScaleCommand>),
 
     CommandEntry{CmdAudition, kOptions, " Audition      ", 1, AuditionOn, " √ Audition    ", 3, nullptr,
                  Plain<ToggleAudition>},

@@ -1,7 +1,10 @@
 #include "ui/edit_commands.h"
 
 #include "edit/edit_operations.h"
+#include "edit/pcm_copy.h"
 #include "session/error_codes.h"
+#include "session/session_state.h"
+#include "ui/file_commands.h"
 #include "ui/messages.h"
 #include "ui/value_entry.h"
 
@@ -62,4 +65,43 @@ bool InsertSilence() {
 bool InsertSilenceOf(int32_t hundredths) {
   CommandWaitBox box;  // put up once the file has passed its check
   return box.End(InsertSilenceAtSelection(hundredths, box.Starter()));
+}
+
+namespace {
+
+// The refusal handler of one command while it runs.
+class PcmCopyOffer {
+ public:
+  PcmCopyOffer() {
+    SetRefusalHandler([this](int code) {
+      if (code != ErrCompressedFile || !WorkingFileConvertsToPcm()) return false;
+      accepted_ = AskChoice(kPcmCopyQuestion, {"    yes           ", "    no            "}) == 1;
+      return true;
+    });
+  }
+  ~PcmCopyOffer() { SetRefusalHandler({}); }
+  PcmCopyOffer(const PcmCopyOffer&) = delete;
+  PcmCopyOffer& operator=(const PcmCopyOffer&) = delete;
+  bool Accepted() const { return accepted_; }
+
+ private:
+  bool accepted_ = false;
+};
+
+}  // namespace
+
+bool OfferingPcmCopy(bool (*command)()) {
+  {
+    PcmCopyOffer offer;
+    bool done = command();
+    if (!offer.Accepted()) return done;
+  }
+  int16_t converted = ConvertWorkingFileToPcm(ScreenConversionProgress());
+  ShowPleaseWait(false);
+  if (converted != ErrNone) {
+    ReportError(converted);
+    return false;
+  }
+  if (Session.CurrentFormat.compression != CompressionNone) return false;  // stopped: as it was
+  return command();
 }

@@ -16,3 +16,12 @@ bool InsertSilence();    // asks for a length, then inserts silence at the selec
 // Insert Silence once the length is known: hundredths of a second at the working file's rate,
 // inserted at the selection start as it stands.
 bool InsertSilenceOf(int32_t hundredths);
+
+// The question that a refusal for a compressed working file becomes, and its choices.
+const char* const kPcmCopyQuestion = "Compressed file - cannot edit. Convert a copy to 16-bit PCM to edit it?";
+// Runs an edit or transform command. When the command is refused because the working file is
+// compressed in an encoding the player decodes, the refusal becomes the question above; after
+// yes a 16-bit PCM copy becomes the working file (the compressed file kept for Undo) and the
+// command runs again, on the copy. After no, or for an encoding the player does not decode, the
+// file stays as it is and plays as before.
+bool OfferingPcmCopy(bool (*command)());

@@ -14,6 +14,8 @@
 #include "soundfile/file_info.h"
 #include "soundfile/file_kind.h"
 #include "soundfile/paths.h"
+#include "soundfile/sound_header.h"
+#include "ui/copy_words.h"
 #include "ui/file_browser.h"
 #include "ui/main_screen.h"
 #include "ui/messages.h"
@@ -57,24 +59,104 @@ int AskMultiChunkChoice(int verdict, bool loadAsIs) {
   return answer == 2 ? MultiChunkDoNotLoad : answer;
 }
 
-const std::string& ImportPromptText() {
-  static const std::string text = "This file is in a format that Sonitrek does not edit.\nDo you want to convert a copy of it?";
-  return text;
+namespace {
+
+constexpr size_t kQuestionCells = 64;  // the rows of the import question are wrapped at this
+// The most channels a choice box lists: one of them fits a terminal of 24 rows.
+constexpr int kMostChannelsListed = 20;
+
+// A choice box's entry: the text between blanks.
+std::string Entry(const std::string& text) {
+  std::string entry(1, ' ');
+  entry += text;
+  entry += ' ';
+  return entry;
 }
 
-const std::vector<std::string>& ImportPromptChoices() {
+std::string StreamEntry(const SourceStream& s, size_t number) {
+  std::string entry =
+      std::to_string(number) + ": " + s.codec + ", " + std::to_string(s.sampleRate) + " Hz, " + ChannelWords(s.channels);
+  if (!s.language.empty()) entry += ", " + s.language;
+  if (!s.title.empty()) entry += " (" + s.title + ")";
+  return Entry(KitVisibleText(entry));
+}
+
+// A choice box of the numbers 1..channels but skip (0-based; -1 for none): the chosen channel,
+// -1 on Escape.
+int AskChannel(const std::string& title, int channels, int skip) {
+  std::vector<std::string> entries;
+  std::vector<int> numbers;
+  for (int c = 0; c < channels; ++c) {
+    if (c == skip) continue;
+    entries.push_back(Entry(std::to_string(c + 1)));
+    numbers.push_back(c);
+  }
+  int answer = AskChoice(title, entries);
+  return answer == 0 ? -1 : numbers[size_t(answer - 1)];
+}
+
+}  // namespace
+
+std::string ImportPromptText(const ImportSource& source, size_t stream) {
+  const SourceStream& s = source.streams.at(stream);
+  ImportChoice asIs;
+  asIs.stream = stream;
+  std::string keeps = CopyKeepsWords(source, asIs);
+  if (s.channels > 2) {
+    std::string dropped = CopyDropsWords(source);
+    keeps = "Sonitrek edits mono and stereo files: a copy can mix the " + std::to_string(s.channels) +
+            " channels down" + (s.channels <= kMostChannelsListed ? " or take two of them" : "") +
+            (dropped.empty() ? "." : ", but not " + dropped + ".");
+  }
+  return WrapWords("This file is " + SourceFormatWords(source, s) + ".", kQuestionCells) + "\n" +
+         WrapWords(keeps, kQuestionCells) + "\nDo you want to convert a copy of it?";
+}
+
+const std::vector<std::string>& ImportPromptChoices(int channels) {
   static const std::vector<std::string> choices = {" yes (convert a copy)            ",
                                                    " cancel (do NOT load this file)  "};
-  return choices;
+  static const std::vector<std::string> manyChannels = {" stereo: mix all channels down   ",
+                                                        " mono: mix all channels down     ",
+                                                        " two channels, chosen by number  ",
+                                                        " cancel (do NOT load this file)  "};
+  return channels > 2 ? manyChannels : choices;
 }
 
-std::string ImportRefusalText(ImportCheck why, const ImportSource& source) {
-  if (why == ImportCheck::TooManyChannels) {
-    return " This file has " + std::to_string(source.channels) +
-           " channels.\n Sonitrek edits mono and stereo files only. ";
+bool AskImportChoice(const ImportSource& source, ImportChoice& choice) {
+  choice = {};
+  if (source.streams.size() > 1) {
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < source.streams.size(); ++i) entries.push_back(StreamEntry(source.streams[i], i + 1));
+    int answer = AskChoice("This file holds " + std::to_string(source.streams.size()) +
+                               " audio streams.\nWhich one do you want to open?",
+                           entries);
+    if (answer == 0) return false;
+    choice.stream = size_t(answer - 1);
   }
-  return " This file's sample rate is " + std::to_string(source.sampleRate) + " Hz.\n Sonitrek plays and edits " +
-         std::to_string(kImportLowestRate) + " to " + std::to_string(kImportHighestRate) + " Hz only. ";
+  const int channels = source.streams.at(choice.stream).channels;
+  std::vector<std::string> choices = ImportPromptChoices(channels);
+  bool listed = channels <= kMostChannelsListed;
+  if (channels > 2 && !listed) choices.erase(choices.begin() + 2);  // no list of them would fit
+  int answer = AskChoice(ImportPromptText(source, choice.stream), choices);
+  if (channels <= 2) return answer == 1;
+  if (!listed && answer == 3) return false;
+  switch (answer) {
+    case 1: choice.take = ChannelTake::StereoMix; return true;
+    case 2: choice.take = ChannelTake::MonoMix; return true;
+    case 3: break;
+    default: return false;
+  }
+  choice.take = ChannelTake::TwoChannels;
+  choice.first = AskChannel("Which channel goes to the left?", channels, -1);
+  if (choice.first < 0) return false;
+  choice.second = AskChannel("Which channel goes to the right?", channels, choice.first);
+  return choice.second >= 0;
+}
+
+std::string ImportRefusalText(ImportCheck, const ImportSource& source) {
+  uint32_t highest = source.refusedKind == FileKindVoc ? kHighestVocRate : kImportHighestRate;
+  return " This file's sample rate is " + std::to_string(source.refusedRate) + " Hz.\n Sonitrek plays and edits " +
+         std::to_string(kImportLowestRate) + " to " + std::to_string(highest) + " Hz only. ";
 }
 
 std::string ProgressText(int percent) { return " Please wait... " + std::to_string(percent) + "% "; }
@@ -82,11 +164,15 @@ std::string ProgressText(int percent) { return " Please wait... " + std::to_stri
 OpenQuestions ScreenOpenQuestions() {
   OpenQuestions questions;
   questions.multiChunk = AskMultiChunkChoice;
-  questions.import = [] { return AskChoice(ImportPromptText(), ImportPromptChoices()) == 1; };
+  questions.import = AskImportChoice;
   questions.refuse = [](ImportCheck why, const ImportSource& source) { ShowMessage(ImportRefusalText(why, source)); };
-  auto box = std::make_shared<ProgressBox>();
-  questions.progress = [box](int percent) { return box->Show(percent); };
+  questions.progress = ScreenConversionProgress();
   return questions;
+}
+
+ConversionProgress ScreenConversionProgress() {
+  auto box = std::make_shared<ProgressBox>();
+  return [box](int percent) { return box->Show(percent); };
 }
 
 void OpenSoundFile(const std::string& name) { ReportError(OpenSoundFileWith(name, ScreenOpenQuestions())); }

@@ -155,7 +155,14 @@ void ShowPleaseWait(bool on, const std::string& text) {
   KitPaint(gNoKeyBox);
 }
 
+namespace {
+RefusalHandler gRefusalHandler;
+}  // namespace
+
+void SetRefusalHandler(RefusalHandler handler) { gRefusalHandler = std::move(handler); }
+
 void ReportError(int code) {
+  if (gRefusalHandler && gRefusalHandler(code)) return;
   std::string text;
   if (!ErrorTextFor(code, text)) return;
   ShowMessage(text);

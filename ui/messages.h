@@ -25,8 +25,13 @@ int AskChoice(const std::string& title, const std::vector<std::string>& choices,
 void ShowPleaseWait(bool on, const std::string& text = " Please wait... ");
 
 // Shows the text of an ErrorCode in a message box; codes 0 and outside 1..29 show nothing,
-// except the program's own codes from 40 on (error_codes.h).
+// except the program's own codes from 40 on (error_codes.h). While a refusal handler is set,
+// it is asked first: when it takes the code (it asked a question of its own), nothing more is
+// shown.
 void ReportError(int code);
+// The refusal handler of the command that runs now: true when it took the code. Empty: none.
+using RefusalHandler = std::function<bool(int code)>;
+void SetRefusalHandler(RefusalHandler handler);
 
 // Tells why a file named to be opened is not taken: " Cannot find PATH " when there is no file
 // of that name, the text for what is not a regular file (ErrSystem) when a pipe, socket or

@@ -13,6 +13,7 @@
 #include "soundfile/copy_file.h"
 #include "soundfile/paths.h"
 #include "soundfile/temp_files.h"
+#include "ui/copy_words.h"
 #include "ui/help.h"
 #include "ui/messages.h"
 #include "ui/status_panel.h"
@@ -96,6 +97,22 @@ KitWindow* CreateFileNameDialog() {
 
 enum class NameAnswer { Save, AskAgain, Cancel };
 
+// True when path is the file the working file was converted from: replacing it with the copy
+// loses what the copy did not keep.
+bool ReplacesConvertedOriginal(const std::string& path) {
+  const std::string& original = Session.ConvertedFrom.path;
+  return !original.empty() && (path == original || SameFile(path, original));
+}
+
+// Before a converted copy replaces its original: what will be lost, with "no" chosen unless the
+// user moves to "yes".
+bool UserReplacesOriginal(const std::string& path) {
+  const CopyOrigin& origin = Session.ConvertedFrom;
+  std::string title = WrapWords("Replace the original " + KitVisibleText(NamePart(path)) + " with this copy?", 64) +
+                      "\n" + WrapWords(CopyKeepsWords(origin.source, origin.choice, "This copy"), 64);
+  return AskChoice(title, {"    yes               ", "    no        "}, 3, 3, PopupBorder::SingleDoubleShadow, 1) == 1;
+}
+
 // Works out the full path from what was typed and asks before replacing an existing file.
 NameAnswer CheckTypedName() {
   SessionState& s = Session;
@@ -109,6 +126,9 @@ NameAnswer CheckTypedName() {
   if (!named || !valid || StatPath(s.DisplayName).isDirectory) {
     ShowMessage("Not a valid path.", 3, 3);
     return NameAnswer::AskAgain;
+  }
+  if (exists && ReplacesConvertedOriginal(s.DisplayName)) {
+    return UserReplacesOriginal(s.DisplayName) ? NameAnswer::Save : NameAnswer::AskAgain;
   }
   if (exists) {
     // Where the name is a link, the question names the file that will really be replaced.
@@ -134,6 +154,8 @@ void SavedUnderNewName(const std::string& previousName) {
     s.UndoSaveAsFirst = 0;
   }
   s.SaveAsFirst = 0;
+  // Once the copy has replaced its original, that file holds nothing more to lose.
+  if (ReplacesConvertedOriginal(s.DisplayName)) s.ConvertedFrom = {};
 }
 
 }  // namespace

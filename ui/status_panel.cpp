@@ -9,6 +9,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
+#include "ui/copy_words.h"
 #include "ui/main_screen_windows.h"
 #include "ui/sound_view.h"
 #include "ui/status_panel.h"
@@ -122,7 +123,12 @@ void UpdateStatusPanel() {
   KitWindow* panel = MainWindows.panel;
   if (panel == nullptr) return;
   std::string title = " Korvane Sonitrek";
-  if (NameShowsInTitle(s.DisplayName)) title += " - " + NamePart(s.DisplayName);
+  if (NameShowsInTitle(s.DisplayName)) {
+    title += " - " + NamePart(s.DisplayName);
+    // A converted copy not yet saved under a name of its own says what it is of its original.
+    std::string note = s.SaveAsFirst != 0 ? CopyNoteWords(s.ConvertedFrom) : "";
+    if (!note.empty()) title += " (" + note + ")";
+  }
   KitSetTitle(panel, title);
   // While recording: the take as far as it has reached the disk.
   PrintDurationLine(panel, info);

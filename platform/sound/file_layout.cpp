@@ -29,6 +29,40 @@ int16_t CompressionFromWavTag(uint16_t tag) {
   }
 }
 
+// What an IMA ADPCM "fmt " chunk says of its blocks: bytes per block and samples per block
+// (0 when the chunk does not describe a real block layout).
+struct ImaBlocks {
+  int64_t bytes = 0;
+  int64_t samples = 0;
+};
+
+// Each channel of a block starts with a 4-byte header holding one sample; then every group of
+// 4 bytes per channel holds 8 samples of each.
+int64_t ImaSamplesIn(int64_t bytes, int channels) {
+  int64_t group = 4 * int64_t(channels);
+  return bytes < group ? 0 : 1 + (bytes - group) / group * 8;
+}
+
+ImaBlocks ImaBlocksOf(const uint8_t* fmt, uint32_t size, int channels) {
+  ImaBlocks blocks;
+  if (size < 20 || channels < 1) return blocks;
+  int64_t align = GetLE16(fmt + 12);
+  int64_t samples = GetLE16(fmt + 18);
+  // Only a block layout that adds up (the program's own 60-byte header does not describe one).
+  if (align <= 4 * channels || align % (4 * channels) != 0 || samples != ImaSamplesIn(align, channels)) return blocks;
+  blocks.bytes = align;
+  blocks.samples = samples;
+  return blocks;
+}
+
+// The frames of IMA ADPCM data: whole blocks and the samples of a last, shorter one; a "fact"
+// count is taken when it is not more than that.
+int64_t ImaFrames(const ImaBlocks& blocks, int channels, int64_t dataBytes, int64_t factFrames) {
+  if (blocks.bytes == 0) return factFrames > 0 ? factFrames : -1;
+  int64_t frames = dataBytes / blocks.bytes * blocks.samples + ImaSamplesIn(dataBytes % blocks.bytes, channels);
+  return factFrames > 0 && factFrames <= frames ? factFrames : frames;
+}
+
 void TakeWavFormat(const uint8_t* fmt, FileLayout& layout) {
   layout.wavTag = GetLE16(fmt);
   layout.channels = GetLE16(fmt + 2);
@@ -38,26 +72,53 @@ void TakeWavFormat(const uint8_t* fmt, FileLayout& layout) {
   layout.format.compression = CompressionFromWavTag(layout.wavTag);
 }
 
+bool ChunkIdByte(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
+
+// True when the bytes from at to the end of the file are whole RIFF chunks (printable ids,
+// each chunk's size reaching no further than the file, the last one ending at its end, a pad
+// byte after an odd one allowed), so that they cannot be taken for sample data.
+bool ChunksFillTheRest(FileHandle file, int64_t at, int64_t fileSize) {
+  if (at >= fileSize) return false;  // nothing follows at all
+  uint8_t chunk[8];
+  while (at + 8 <= fileSize && ReadAt(file, at, chunk, 8)) {
+    if (!std::all_of(chunk, chunk + 4, ChunkIdByte)) return false;
+    int64_t end = at + 8 + int64_t(GetLE32(chunk + 4));
+    if (end > fileSize) return false;
+    if (end == fileSize || (end + 1 == fileSize && (end & 1) != 0)) return true;
+    at = end + (end & 1);
+  }
+  return false;
+}
+
 // The RIFF chunks up to the data chunk. The data runs to the end of the file when its size
-// field is 0 (the program's compressed layouts never patch it) or reaches past the end.
+// field reaches past the end, or when it is 0 and what follows is no chunk (a file written as a
+// stream, or the program's compressed layouts, which never patch it); a size of 0 followed by
+// other chunks is an empty data chunk.
 void ExamineWav(FileHandle file, FileLayout& layout) {
   bool haveFormat = false;
   int64_t at = 12;
-  uint8_t chunk[16];
+  uint8_t chunk[20];
+  ImaBlocks imaBlocks;
+  int64_t factFrames = -1;
   while (at + 8 <= layout.fileSize && ReadAt(file, at, chunk, 8)) {
     uint32_t size = GetLE32(chunk + 4);
     int64_t body = at + 8;
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && ReadAt(file, body, chunk, 16)) {
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && ReadAt(file, body, chunk, size >= 20 ? 20 : 16)) {
       TakeWavFormat(chunk, layout);
+      imaBlocks = ImaBlocksOf(chunk, size, layout.channels);
       haveFormat = true;
+    } else if (std::memcmp(chunk, "fact", 4) == 0 && size >= 4 && ReadAt(file, body, chunk, 4)) {
+      factFrames = GetLE32(chunk);
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return;
       layout.kind = FileKindWav;
       layout.dataStart = body;
       int64_t rest = layout.fileSize - body;
-      layout.dataBytes = (size == 0 || size > rest) ? rest : size;
+      bool runsToEnd = size > rest || (size == 0 && !ChunksFillTheRest(file, body, layout.fileSize));
+      layout.dataBytes = runsToEnd ? rest : size;
       int64_t end = body + layout.dataBytes + (layout.dataBytes & 1);
       layout.whole = body == ProgramWavHeaderSize(layout.wavTag) && end >= layout.fileSize;
+      if (layout.wavTag == kWavTagImaAdpcm) layout.frames = ImaFrames(imaBlocks, layout.channels, layout.dataBytes, factFrames);
       return;
     }
     at = body + size + (size & 1);

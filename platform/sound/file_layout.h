@@ -27,6 +27,9 @@ struct FileLayout {
   int64_t firstBlock = 0;  // VOC only: where the first block starts (the header-size word)
   int64_t dataStart = 0;   // first sample byte (VOC: of the first sound block)
   int64_t dataBytes = 0;   // WAV: to the end of the file when the data size is 0 or too large
+  // WAV, IMA ADPCM: the frames the file holds by its "fact" chunk, or by its block layout when
+  // there is no sound count; -1 where the data's size tells the count.
+  int64_t frames = -1;
   bool whole = false;      // one sound block / data where the program's headers put it
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Hostile inputs in the real program: files whose header names 1 Hz or 10 Hz (played, and
-# auditioned in File > Open) never stop it answering keys; a pipe or a planted file at the
+# Hostile inputs in the real program: files whose header names 1 Hz or 10 Hz (refused when
+# opened, auditioned in File > Open) never stop it answering keys; a pipe or a planted file at the
 # clipboard's name is no clipboard and makes nothing wait; a file too long for 32-bit frame
 # counts is never edited; a read-only file and another user's link in a shared directory are
 # never written; and every question is answered within a second.
@@ -16,44 +16,54 @@ answers_within_a_second() {
   fail "no answer within a second: $1"
 }
 
-# 8-bit mono WAV files whose headers name 1 Hz and 10 Hz (2000 samples each).
+# 8-bit mono WAV files whose headers name 1 Hz and 10 Hz, and one at 11025 Hz (2000 samples
+# each).
 python3 - "$run" <<'PY'
 import struct, sys
 samples = bytes(1 + (i * 7) % 127 for i in range(2000))
-for name, rate in (("slow1.wav", 1), ("slow10.wav", 10)):
+for name, rate in (("slow1.wav", 1), ("slow10.wav", 10), ("ok.wav", 11025)):
     header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " + struct.pack(
         "<IHHIIHH", 16, 1, 1, rate, rate, 1, 8) + b"data" + struct.pack("<I", len(samples))
     open(sys.argv[1] + "/" + name, "wb").write(header + samples)
 PY
 
-# Starts the program on the 10 Hz file, which opens at the default rate with its message.
-start_slow10() {
-  start_program slow10.wav
-  wait_for "Invalid sample rate - using default"
-  send_keys Enter
-  wait_for " Korvane Sonitrek - slow10.wav"
+# Starts the program on the 11025 Hz file.
+start_ok() {
+  start_program ok.wav
+  wait_for " Korvane Sonitrek - ok.wav"
 }
 
 start_shell
 
-# 1. The 10 Hz file: opened at the default rate with its message, played, and every key
-# answered at once (before, the device ran at 10 Hz and the program froze for 74 s).
-start_slow10
-expect_screen "Sample Rate: 11025 Hz"
+# 1. The 10 Hz file: refused with its rate named, and the key answered at once (it once opened
+# at 11025 Hz with the wrong duration, and played at 10 Hz froze the program for 74 s).
+start_program slow10.wav
+wait_for "This file's sample rate is 10 Hz."
+expect_screen "Sonitrek plays and edits 3907 to 192000 Hz only."
+send_keys Enter
+for _ in $(seq 20); do
+  screen | grep -qF "This file's sample rate" || break
+  sleep 0.05
+done
+screen | grep -qF "This file's sample rate" && fail "the refusal was not answered within a second"
+expect_screen " Korvane Sonitrek"
+screen | grep -qF "slow10.wav" && fail "the refused file is in the title"
+exit_program
+start_ok
 send_keys Right Right Enter   # Play
 sleep 0.3
 send_keys Enter               # Play again: the running play makes way (its device is closed)
 send_keys M-f
 answers_within_a_second "║ Exit       ║"
 send_keys Escape
-answers_within_a_second " Korvane Sonitrek - slow10.wav"
+answers_within_a_second " Korvane Sonitrek - ok.wav"
 expect_screen "# Samples: 2000"
 
 # 2. Audition on, and the 1 Hz file highlighted in File > Open: the browser goes on answering.
 send_keys M-o
 answers_within_a_second "Audition"
 send_keys a
-wait_for " Korvane Sonitrek - slow10.wav"
+wait_for " Korvane Sonitrek - ok.wav"
 send_keys M-f
 answers_within_a_second "║ Open       ║"
 send_keys o
@@ -63,7 +73,7 @@ for key in Tab Tab Down Up Down; do
   sleep 0.2
 done
 send_keys Escape
-answers_within_a_second " Korvane Sonitrek - slow10.wav"
+answers_within_a_second " Korvane Sonitrek - ok.wav"
 
 # 3. A pipe at the clipboard's name (another user's, in a shared temp directory), then a
 # planted clipboard file (12 bits, stereo, kind 5, rate 0): Clipboard Info says the clipboard is
@@ -79,14 +89,14 @@ expect_no_clipboard() {
   send_keys p
   answers_within_a_second "Nothing to paste."
   send_keys Enter
-  answers_within_a_second " Korvane Sonitrek - slow10.wav"
+  answers_within_a_second " Korvane Sonitrek - ok.wav"
 }
 # (A normal exit removes whatever stands at the clipboard's name, so each run plants it again.)
 mkfifo "$run/~STKCLIP.TMP"
 expect_no_clipboard
 exit_program
 mkfifo "$run/~STKCLIP.TMP"
-start_slow10
+start_ok
 expect_no_clipboard
 exit_program
 rm -f "$run/~STKCLIP.TMP"
@@ -95,7 +105,7 @@ import struct, sys
 header = b"X".ljust(13, b"\0") + struct.pack("<iiHB", 0, 10, 0, 0) + struct.pack("<Ihhhh", 0, 12, 1, 5, 0) + bytes(6)
 open(sys.argv[1], "wb").write(header + bytes(30))
 PY
-start_slow10
+start_ok
 expect_no_clipboard
 exit_program
 rm -f "$run/~STKCLIP.TMP"
@@ -132,10 +142,7 @@ rm "$run/long.wav"
 cp "$run/slow10.wav" "$run/kept.wav"
 chmod 0444 "$run/kept.wav"
 kept="$(od -An -tx1 "$run/kept.wav" | md5sum)"
-start_program slow1.wav
-wait_for "Invalid sample rate - using default"
-send_keys Enter
-wait_for " Korvane Sonitrek - slow1.wav"
+start_ok
 send_keys M-f
 answers_within_a_second "║ Save As    ║"
 send_keys a
@@ -171,10 +178,10 @@ if [ "$(id -u)" = 0 ]; then
   rm -rf "$run/shared"
 fi
 send_keys Escape
-answers_within_a_second " Korvane Sonitrek - slow1.wav"
+answers_within_a_second " Korvane Sonitrek - ok.wav"
 exit_program
 chmod 0644 "$run/kept.wav"
-rm -f "$run/kept.wav" "$run/slow1.wav" "$run/slow10.wav"
+rm -f "$run/kept.wav" "$run/slow1.wav" "$run/slow10.wav" "$run/ok.wav"
 [ -z "$(run_names)" ] || fail "left behind: $(run_names)"
 
 # 7. As a user who may not write the start directory, with no cache directory to fall back on:

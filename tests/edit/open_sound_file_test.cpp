@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/bytes.h"
 #include "platform/file_failure.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
@@ -283,6 +284,37 @@ TEST_F(OpenSoundFileTest, OneBlockVocIsOpenedInPlaceWithoutAPromptWhenTheDriverT
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11111u);  // time constant 166
 }
 
+// The program's readers take a VOC file's version and check words for what they are worth:
+// nothing. Files stored with any of them (the 1.00 the program once wrote, the 1.10 it writes
+// now, 1.20, or nonsense) open alike: one block as it is, several blocks by the conversion.
+TEST_F(OpenSoundFileTest, VocFilesOpenAlikeWhateverTheirHeaderVersion) {
+  struct Case { uint16_t version, check; } cases[] = {
+      {0x0100, 0x1133}, {0x010A, 0x1129}, {0x0114, 0x111F}, {0x0000, 0x0000}, {0xFFFF, 0xABCD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    Bytes one = VocFileHeaderBytes(26, c.version, c.check);
+    AppendVocBlock(one, 8, Type8Body(0xA54D, 0, 0));
+    AppendVocBlock(one, 1, Type1Body(166, 0, SoundBytes(100, 0x80)));
+    one.push_back(0);
+    std::string name = dir / "snd/one.voc";
+    WriteFileBytes(name, one);
+    EXPECT_TRUE(Open(name, MultiChunkDoNotLoad).empty());
+    EXPECT_EQ(Session.WorkingFilePath, name);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+    EXPECT_EQ(Session.FileInfo.sampleCount, 100);
+
+    Bytes several = MultiChunkSource();
+    PutLE16(&several[22], c.version);
+    PutLE16(&several[24], c.check);
+    std::string multi = dir / "snd/multi.voc";
+    WriteFileBytes(multi, several);
+    EXPECT_EQ(Open(multi, MultiChunkConvert), std::vector<int>{ProbeMoreBlocks});
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 22051u);
+    EXPECT_EQ(Session.FileInfo.sampleCount, 1800);
+  }
+}
+
 TEST_F(OpenSoundFileTest, WavFileGivesItsFormatToNewRecordings) {
   Session.DriverPresent = 1;
   std::string name = dir / "snd/take.wav";
@@ -344,7 +376,7 @@ class ImportOpenTest : public OpenSoundFileTest {
       asked.multiChunk.push_back({verdict, asIs});
       return multiChunkAnswer;
     };
-    q.import = [&] {
+    q.import = [&](const ImportSource&, ImportChoice&) {
       ++asked.import;
       return importAnswer;
     };
@@ -450,20 +482,91 @@ TEST_F(ImportOpenTest, CancelledOrFailedImportLeavesEverythingAsItWas) {
   ExpectNothingChanged("read error");
 }
 
-TEST_F(ImportOpenTest, FilesTheProgramCannotEditAreRefusedWithTheReason) {
-  Bytes threeChannels = WavFile({WavFormatChunk(1, 3, 8000, 16), RiffChunk("data", Bytes(60, 1))});
-  struct Case { const char* what; Bytes bytes; ImportCheck why; } cases[] = {
-      {"three channels", threeChannels, ImportCheck::TooManyChannels},
-      {"2000 Hz", Wav24(2000, {1, 2, 3}), ImportCheck::RateOutOfRange},
-      {"384000 Hz", Wav24(384000, {1, 2, 3}), ImportCheck::RateOutOfRange},
+// A rate the program cannot play and edit, on every way a file opens (as it is, through the
+// multi-chunk prompt, through the import): refused before anything is asked or loaded, with the
+// rate and the kind whose range it falls outside of.
+TEST_F(ImportOpenTest, FilesWithARateTheProgramCannotTakeAreRefusedWithTheRate) {
+  auto voc = [](uint8_t tc, bool severalBlocks) {
+    Bytes b = VocFileHeaderBytes();
+    AppendVocBlock(b, 1, Type1Body(tc, 0, SoundBytes(100, 0x40)));
+    if (severalBlocks) AppendVocBlock(b, 2, SoundBytes(50, 0x50));
+    b.push_back(0);
+    return b;
+  };
+  struct Case { const char* what; Bytes bytes; uint32_t rate; int16_t kind; } cases[] = {
+      {"16-bit WAV at 3906 Hz, as it is", WavPcmFile(3906, 16, 1, 400), 3906, FileKindWav},
+      {"16-bit WAV at 192001 Hz, as it is", WavPcmFile(192001, 16, 1, 400), 192001, FileKindWav},
+      {"8-bit stereo WAV at 1 Hz, as it is", WavPcmFile(1, 8, 2, 400), 1, FileKindWav},
+      {"one-block VOC, time constant 0 (3906 Hz)", voc(0, false), 3906, FileKindVoc},
+      {"one-block VOC, time constant 250 (166666 Hz)", voc(250, false), 166666, FileKindVoc},
+      {"multi-block VOC, time constant 250", voc(250, true), 166666, FileKindVoc},
+      {"24-bit WAV at 2000 Hz, an import", Wav24(2000, {1, 2, 3}), 2000, FileKindWav},
+      {"24-bit WAV at 384000 Hz, an import", Wav24(384000, {1, 2, 3}), 384000, FileKindWav},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string name = dir / "snd/f.wav";
     WriteFileBytes(name, c.bytes);
-    Asked asked = OpenWith(name, true);
-    EXPECT_EQ(asked.import, 0) << c.what;
-    EXPECT_EQ(asked.refusals, std::vector<ImportCheck>{c.why}) << c.what;
+    ImportSource refused;
+    OpenQuestions q;
+    int asked = 0;
+    q.multiChunk = [&](int, bool) { return ++asked, int(MultiChunkConvert); };
+    q.import = [&](const ImportSource&, ImportChoice&) { return ++asked, true; };
+    q.refuse = [&](ImportCheck why, const ImportSource& source) {
+      EXPECT_EQ(why, ImportCheck::RateOutOfRange);
+      refused = source;
+    };
+    EXPECT_EQ(OpenSoundFileWith(name, q), ErrNone);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(refused.refusedRate, c.rate);
+    EXPECT_EQ(refused.refusedKind, c.kind);
     ExpectNothingChanged(c.what);
+    EXPECT_EQ(ReadFileBytes(name), c.bytes);
+  }
+}
+
+// A VOC file of one type 9 sound block (16-bit, or 8-bit of one or two channels) is read by the
+// import, whatever its header's version word (libsndfile refuses 0x0100, FFmpeg reads it): no
+// multi-chunk prompt; a 16-bit block becomes a 16-bit WAV copy, an 8-bit one an 8-bit copy, the
+// samples as they were.
+TEST_F(ImportOpenTest, ATypeNineVocOfOneBlockOpensThroughTheImport) {
+  auto typeNine = [](uint16_t version, uint16_t check, uint32_t rate, uint8_t bits, uint8_t channels, uint16_t codec,
+                     const Bytes& data) {
+    Bytes body;
+    AppendLE32(body, rate);
+    body.push_back(bits);
+    body.push_back(channels);
+    AppendLE16(body, codec);
+    AppendLE32(body, 0);
+    body.insert(body.end(), data.begin(), data.end());
+    Bytes b = VocFileHeaderBytes(26, version, check);
+    AppendVocBlock(b, 9, body);
+    b.push_back(0);
+    return b;
+  };
+  Bytes words;
+  for (int i = 0; i < 300; ++i) AppendLE16(words, uint16_t(int16_t(i * 211 - 30000)));
+  Bytes bytes = SoundBytes(300, 0x10);
+  struct Case { const char* what; Bytes file; uint32_t rate; int16_t bits, stereo; Bytes data; } cases[] = {
+      {"16-bit mono, version 1.00", typeNine(0x0100, 0x1133, 22050, 16, 1, 4, words), 22050, 16, 0, words},
+      {"16-bit stereo, version 1.00", typeNine(0x0100, 0x1133, 11025, 16, 2, 4, words), 11025, 16, 1, words},
+      {"8-bit stereo, version 1.00", typeNine(0x0100, 0x1133, 8000, 8, 2, 0, bytes), 8000, 8, 1, bytes},
+      {"16-bit mono, version 1.20", typeNine(0x0114, 0x111F, 44100, 16, 1, 4, words), 44100, 16, 0, words},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = dir / "snd/nine.voc";
+    WriteFileBytes(name, c.file);
+    Asked asked = OpenWith(name, true, MultiChunkConvert);
+    EXPECT_TRUE(asked.multiChunk.empty());
+    EXPECT_EQ(asked.import, 1);
+    ASSERT_NE(Session.WorkingFilePath, name);
+    EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate);
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits);
+    EXPECT_EQ(Session.CurrentFormat.stereo, c.stereo);
+    EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), PcmWav(uint16_t(c.stereo + 1), c.rate, uint16_t(c.bits), c.data));
+    EXPECT_EQ(ReadFileBytes(name), c.file);
   }
 }
 
@@ -548,13 +651,14 @@ TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
   EXPECT_EQ(Session.SaveAsFirst, 1);
 }
 
-// A header rate the program cannot describe (a 2000 Hz WAV file): it is shown at 11025 Hz and
-// may be played, but no edit writes a header at another rate; a new rate may be chosen.
-TEST_F(ImportOpenTest, AFileWithAnInvalidRateIsNeverRewrittenAtAnotherRate) {
-  std::string name = dir / "snd/slow.wav";
+// A header rate the program cannot describe (a 2000 Hz WAV file) in unsaved work an earlier run
+// left (opening such a file is refused): it is shown at 11025 Hz and may be played, but no edit
+// writes a header at another rate; a new rate may be chosen.
+TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRate) {
+  std::string name = dir / "tmp/stkABCDEF-slow01";
   Bytes file = WavPcmFile(2000, 16, 1, 400);
   WriteFileBytes(name, file);
-  OpenWith(name, true);
+  ASSERT_EQ(OpenUnsavedWork(name), ErrNone);
   ASSERT_EQ(Session.WorkingFilePath, name);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_EQ(Session.WorkingRateInvalid, 1);

@@ -15,6 +15,7 @@
 #include "edit/undo.h"
 #include "platform/files.h"
 #include "session/error_codes.h"
+#include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 
 namespace {
@@ -77,12 +78,13 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
          FileClose(file);
          return written && FinishWorkingCopy();
        }},
-      {"Open",
-       [this](uint32_t rate) {
-         std::string name = home / "opened.wav";
+      // Opening a file at such a rate is refused before anything is read back; unsaved work an
+      // earlier run left is opened as it is.
+      {"unsaved work",
+       [](uint32_t rate) {
+         std::string name = CreateTempFile();
          WriteFileBytes(name, WavFile(rate, 8, 1, SamplePattern(100, 4)));
-         int16_t code = OpenSoundFileWith(name, [](int) { return int(MultiChunkDoNotLoad); });
-         return code == ErrNone && Session.WorkingFilePath == name;
+         return OpenUnsavedWork(name) == ErrNone && Session.WorkingFilePath == name;
        }},
   };
   struct Rate {

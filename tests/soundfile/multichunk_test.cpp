@@ -59,7 +59,7 @@ class MultiChunkTest : public ::testing::Test {
 
 // The 26-byte file header and bytes 26..39 of the extended layout, written out by hand.
 Bytes ExtendedHead(uint16_t tc16, uint8_t pack, uint8_t mode, uint32_t type1Length, uint8_t tc8, uint8_t pack1) {
-  Bytes b = VocFileHeaderBytes(26, 0x0100, 0x1133);
+  Bytes b = VocFileHeaderBytes(26, 0x010A, 0x1129);
   b.push_back(8);
   AppendLE24(b, 4);
   AppendLE16(b, tc16);

@@ -36,13 +36,14 @@ class SoundHeaderTest : public ::testing::Test {
   ScopedTempDir dir;
 };
 
+// The header the program writes: version 1.10 with its check value, as other readers want it.
 Bytes VocFileHeader() {
   Bytes b;
   AppendText(b, "Creative Voice File");
   b.push_back(0x1A);
   AppendLE16(b, 26);
-  AppendLE16(b, 0x0100);
-  AppendLE16(b, 0x1133);
+  AppendLE16(b, 0x010A);
+  AppendLE16(b, 0x1129);
   return b;
 }
 

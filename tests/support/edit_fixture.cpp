@@ -50,12 +50,13 @@ Bytes WavFile(uint32_t rate, int bits, int channels, const Bytes& data) {
 
 namespace {
 
+// The file header the program writes (version 1.10 and its check value).
 void AppendVocFileHeader(Bytes& b) {
   AppendText(b, "Creative Voice File");
   b.push_back(0x1A);
   AppendLE16(b, 26);
-  AppendLE16(b, 0x0100);
-  AppendLE16(b, 0x1133);
+  AppendLE16(b, 0x010A);
+  AppendLE16(b, 0x1129);
 }
 
 }  // namespace

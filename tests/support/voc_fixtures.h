@@ -6,7 +6,7 @@
 
 // The 26-byte file header; headerSize is the word at offset 20 (where the first block starts).
 // Readers ignore the version and check value, so by default they differ from the written ones.
-Bytes VocFileHeaderBytes(uint16_t headerSize = 26, uint16_t version = 0x010A, uint16_t check = 0x1129);
+Bytes VocFileHeaderBytes(uint16_t headerSize = 26, uint16_t version = 0x0100, uint16_t check = 0x1133);
 // A block: the type byte, the 24-bit length of body, then body.
 void AppendVocBlock(Bytes& out, uint8_t type, const Bytes& body);
 // count bytes of sound data, counting up from first (so copies can be told apart and checked).

@@ -98,7 +98,15 @@ std::vector<Question> ProgramQuestions() {
 
   questions.push_back({"import", "Do you want to convert a copy of it?", "yc", {}, nothing,
                        [](const std::string&) {
-                         return "convert " + YesNo(ScreenOpenQuestions().import());
+                         ImportSource source;
+                         source.container = "WAV";
+                         SourceStream stream;
+                         stream.codec = "24-bit PCM";
+                         stream.channels = 2;
+                         stream.sampleRate = 48000;
+                         source.streams.push_back(stream);
+                         ImportChoice choice;
+                         return "convert " + YesNo(ScreenOpenQuestions().import(source, choice));
                        }});
 
   questions.push_back({"unsaved work", "Unsaved work from an earlier run was found", "ynl", {},

@@ -1,21 +1,26 @@
 // Files from other programs, end to end below the screen: a corpus of WAV and VOC layouts made
-// by sox and byte by byte. Each must open (as it is, or through the import) with the right
-// rate, channels, bits, sample count and duration; playing the working file must deliver the
-// source's samples (sox decodes the source as the oracle); and Cut plus Save As must give a file
-// that sox and libsndfile read with the right length and format.
+// by sox and byte by byte, and of what phones, recorders and videos carry made by ffmpeg (AAC,
+// Opus, WMA, ALAC in their containers). Each must open (as it is, or through the import) with
+// the right rate, channels, bits, sample count and duration; the copy must hold the source's
+// samples (sox or ffmpeg decodes the source as the oracle); playing the working file must
+// deliver them; and Cut plus Save As must give a file that sox and libsndfile read with the
+// right length and format.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
 
 #include "edit/open_sound_file.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
+#include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
@@ -26,6 +31,7 @@
 namespace {
 
 enum class Way { AsItIs, Import };
+enum class Oracle { Sox, Ffmpeg };
 
 struct CorpusCase {
   const char* name;
@@ -39,18 +45,41 @@ struct CorpusCase {
   // twice), -1 not compared (a lossy encoding decoded by another decoder).
   int tolerance = 0;
   Bytes samples = {};  // the source's samples when sox does not read them (data size 0)
+  Oracle oracle = Oracle::Sox;
+  // What a lossy codec's frames add or lose at the end, as FFmpeg decodes them: AAC's last
+  // frame of 1024 comes whole (its padding kept), WMA's last partial frame of 2048 is lost.
+  int32_t extraFrames = 0;
+  int32_t missingFrames = 0;
 };
 
-bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 
 // A tone that does not start on silence (the device output is found by its first sound frame).
 std::function<void(const std::string&)> Sox(const std::string& options, double seconds = 0.1) {
   return [options, seconds](const std::string& path) {
     char length[32];
     std::snprintf(length, sizeof length, "%.3f", seconds);
-    ASSERT_TRUE(Run("sox -n " + options + " '" + path + "' synth " + length + " sine 440 0 25 sine 660 0 25"))
+    ASSERT_TRUE(Shell("sox -n " + options + " '" + path + "' synth " + length + " sine 440 0 25 sine 660 0 25"))
         << options;
   };
+}
+
+// ffmpeg's encoding of 0.3 s of two cosines (which start at their peak), mono or stereo.
+std::function<void(const std::string&)> Ffmpeg(uint32_t rate, int channels, const std::string& options) {
+  return [=](const std::string& path) {
+    std::string tone = channels == 1 ? "0.5*cos(2*PI*440*t)" : "0.5*cos(2*PI*440*t)|0.4*cos(2*PI*660*t)";
+    ASSERT_TRUE(Shell("ffmpeg -v error -y -f lavfi -i 'aevalsrc=" + tone + ":s=" + std::to_string(rate) +
+                      ":d=0.3' " + options + " '" + path + "'"))
+        << options;
+  };
+}
+
+bool FfmpegInstalled() { return Shell("command -v ffmpeg >/dev/null"); }
+
+// The 16-bit samples ffmpeg decodes from a file; empty when it fails.
+Bytes FfmpegSamples(const std::string& path, const std::string& rawPath) {
+  if (!Shell("ffmpeg -v error -y -i '" + path + "' -f s16le -c:a pcm_s16le '" + rawPath + "'")) return {};
+  return ReadFileBytes(rawPath);
 }
 
 std::function<void(const std::string&)> Written(Bytes bytes) {
@@ -166,6 +195,39 @@ std::vector<CorpusCase> Corpus() {
   };
 }
 
+// What libsndfile does not read, through FFmpeg. 0.3 s: 13230 frames at 44100 Hz, 14400 at
+// 48000 Hz. Lossy codecs decode to floats, which ffmpeg rounds half to even and the import
+// half up: within 1.
+std::vector<CorpusCase> FfmpegCorpus() {
+  auto lossy = [](CorpusCase c, int32_t extra, int32_t missing) {
+    c.oracle = Oracle::Ffmpeg;
+    c.tolerance = 1;
+    c.extraFrames = extra;
+    c.missingFrames = missing;
+    return c;
+  };
+  CorpusCase alac16{"16-bit ALAC in an M4A file", "a.m4a", Ffmpeg(44100, 2, "-c:a alac -sample_fmt s16p"),
+                    Way::Import, 44100, 2, 16, 13230};
+  alac16.oracle = Oracle::Ffmpeg;
+  CorpusCase alac24{"24-bit ALAC in an M4A file (ffmpeg truncates to 16 bits, the import rounds)", "a.m4a",
+                    Ffmpeg(44100, 2, "-c:a alac -sample_fmt s32p"), Way::Import, 44100, 2, 16, 13230, 1};
+  alac24.oracle = Oracle::Ffmpeg;
+  return {
+      lossy({"AAC in an M4A file", "a.m4a", Ffmpeg(44100, 2, "-c:a aac"), Way::Import, 44100, 2, 16, 13230}, 1023, 0),
+      lossy({"AAC in an MP4 file with a video stream", "a.mp4",
+             Ffmpeg(48000, 1, "-f lavfi -i color=c=black:s=32x32:d=0.3 -c:a aac -c:v mpeg4"), Way::Import, 48000, 1,
+             16, 14400},
+            1023, 0),
+      lossy({"Opus in a WebM file", "a.webm", Ffmpeg(48000, 2, "-c:a libopus"), Way::Import, 48000, 2, 16, 14400}, 0,
+            0),
+      lossy({"Opus in a Matroska file", "a.mkv", Ffmpeg(48000, 1, "-c:a libopus"), Way::Import, 48000, 1, 16, 14400},
+            0, 0),
+      lossy({"WMA 2", "a.wma", Ffmpeg(44100, 2, "-c:a wmav2"), Way::Import, 44100, 2, 16, 13230}, 0, 2047),
+      alac16,
+      alac24,
+  };
+}
+
 class ImportCorpusTest : public EditTest {
  protected:
   // Opens the file answering yes to every conversion; true when the import was asked.
@@ -173,7 +235,7 @@ class ImportCorpusTest : public EditTest {
     bool importAsked = false;
     OpenQuestions q;
     q.multiChunk = [](int, bool) { return int(MultiChunkConvert); };
-    q.import = [&] {
+    q.import = [&](const ImportSource&, ImportChoice&) {
       importAsked = true;
       return true;
     };
@@ -228,7 +290,13 @@ bool WithinTimeConstant(double read, uint32_t rate, int channels, bool extended)
 }
 
 TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
-  for (const CorpusCase& c : Corpus()) {
+  std::vector<CorpusCase> corpus = Corpus();
+  if (FfmpegInstalled()) {
+    for (CorpusCase& c : FfmpegCorpus()) corpus.push_back(c);
+  } else {
+    std::printf("ffmpeg is not installed: the files of the FFmpeg corpus are not made\n");
+  }
+  for (const CorpusCase& c : corpus) {
     SCOPED_TRACE(c.name);
     StartOver();
     audio.reset();
@@ -237,7 +305,9 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     std::string source = sources / c.fileName;
     c.make(source);
     Bytes original = ReadFileBytes(source);
-    Bytes expected = c.samples.empty() ? SoxSamples(source, c.bits, sources / "oracle.raw") : c.samples;
+    Bytes expected = !c.samples.empty()          ? c.samples
+                     : c.oracle == Oracle::Sox ? SoxSamples(source, c.bits, sources / "oracle.raw")
+                                               : FfmpegSamples(source, sources / "oracle.raw");
 
     bool imported = Open(source);
     EXPECT_EQ(imported, c.way == Way::Import);
@@ -248,7 +318,9 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     EXPECT_EQ(Session.CurrentFormat.stereo + 1, c.channels);
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits);
     int32_t frames = c.frames != 0 ? c.frames : int32_t(expected.size() / size_t(c.channels * c.bits / 8));
-    EXPECT_EQ(Session.FileInfo.sampleCount, frames);
+    EXPECT_GE(Session.FileInfo.sampleCount, frames - c.missingFrames);
+    EXPECT_LE(Session.FileInfo.sampleCount, frames + c.extraFrames);
+    frames = Session.FileInfo.sampleCount;
     long hundredths = std::lround(frames * 100.0 / c.rate);
     EXPECT_EQ(long(Session.FileInfo.seconds) * 100 + Session.FileInfo.hundredths, hundredths);
     if (c.tolerance >= 0) {
@@ -262,7 +334,14 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     Bytes working = ReadFileBytes(Session.WorkingFilePath);
     Bytes workingSamples = Slice(working, size_t(WorkingDataStart()),
                                  size_t(WorkingDataStart()) + size_t(frames) * size_t(frameBytes));
-    EXPECT_TRUE(DeliveredExactly(Played(), workingSamples, frameBytes, c.bits == 8 ? 0x80 : 0));
+    // (Frames of silence at the start cannot be told from the device's own.)
+    Bytes heard = workingSamples;
+    uint8_t silence = c.bits == 8 ? 0x80 : 0;
+    while (heard.size() >= size_t(frameBytes) &&
+           std::all_of(heard.begin(), heard.begin() + frameBytes, [&](uint8_t b) { return b == silence; })) {
+      heard.erase(heard.begin(), heard.begin() + frameBytes);
+    }
+    EXPECT_TRUE(DeliveredExactly(Played(), heard, frameBytes, silence));
 
     // Cut a quarter out of the middle, then Save As: sox and libsndfile read the result.
     int32_t from = frames / 4, to = frames / 2;
@@ -286,18 +365,21 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
       EXPECT_EQ(Soxi("-r", saved), std::to_string(c.rate));
       EXPECT_EQ(Soxi("-s", saved), std::to_string(left));
     }
-    // libsndfile takes only the VOC header versions 0x010A and 0x0114, and the program writes
-    // 0x0100 (voc_save_test reads the program's VOC files with libsndfile with that word changed).
-    if (!voc) {
-      SF_INFO info{};
-      SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
-      ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
-      EXPECT_EQ(info.frames, left);
+    // libsndfile reads the saved file too (the VOC files of the corpus are mono: libsndfile
+    // does not know the program's stereo mark).
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.frames, left);
+    EXPECT_EQ(info.channels, c.channels);
+    if (voc) {
+      EXPECT_TRUE(WithinTimeConstant(info.samplerate, c.rate, c.channels, Session.WorkingVocExtended != 0))
+          << info.samplerate;
+    } else {
       EXPECT_EQ(info.samplerate, int(c.rate));
-      EXPECT_EQ(info.channels, c.channels);
       EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-      sf_close(sound);
     }
+    sf_close(sound);
     Bytes kept = Concat({Slice(workingSamples, 0, size_t(from * frameBytes)),
                          Slice(workingSamples, size_t(to * frameBytes), workingSamples.size())});
     EXPECT_EQ(SoxSamples(saved, c.bits, sources / "saved.raw"), kept);
@@ -311,6 +393,261 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     // The user's file is as it was.
     EXPECT_EQ(ReadFileBytes(source), original);
     FileDelete(saved);
+  }
+}
+
+// The sample count of a WAV file's "fact" chunk; -1 when it has none.
+int64_t FactCount(const Bytes& file) {
+  for (size_t at = 12; at + 12 <= file.size();) {
+    uint32_t size = GetLE32(&file[at + 4]);
+    if (std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "fact")) return GetLE32(&file[at + 8]);
+    at += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+// IMA ADPCM WAV files from sox and ffmpeg (without a LIST chunk, so that they open as they
+// are): # Samples is the count of their "fact" chunk, not what the size of their last, padded
+// block would make of it. sox states the frames it encoded (0.5 s: 4000 at 8000 Hz, 5512 at
+// 11025 Hz); ffmpeg counts its last block whole.
+TEST_F(ImportCorpusTest, ImaAdpcmOpenedAsItIsShowsTheFactCount) {
+  if (!SoxInstalled() || !Shell("command -v ffmpeg >/dev/null")) GTEST_SKIP() << "sox and ffmpeg are needed";
+  struct Case { const char* what; std::string command; int64_t soxFrames; } cases[] = {
+      {"sox, mono", "sox -n -r 8000 -c 1 -e ima-adpcm '%s' synth 0.5 sine 440", 4000},
+      {"sox, stereo", "sox -n -r 11025 -c 2 -e ima-adpcm '%s' synth 0.5 sine 440", 5512},
+      {"ffmpeg, mono", "ffmpeg -v error -y -f lavfi -i sine=440:d=0.5:sample_rate=8000 -fflags +bitexact "
+                       "-c:a adpcm_ima_wav '%s'", -1},
+      {"ffmpeg, stereo", "ffmpeg -v error -y -f lavfi -i sine=440:d=0.5:sample_rate=11025 -ac 2 -fflags +bitexact "
+                         "-c:a adpcm_ima_wav '%s'", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartOver();
+    std::string path = sources / "ima.wav";
+    char command[512];
+    std::snprintf(command, sizeof command, c.command.c_str(), path.c_str());
+    ASSERT_TRUE(Shell(command));
+    int64_t fact = FactCount(ReadFileBytes(path));
+    ASSERT_GT(fact, 0);
+    if (c.soxFrames >= 0) {
+      EXPECT_EQ(fact, c.soxFrames);
+    }
+    EXPECT_FALSE(Open(path));  // no conversion asked: the file plays as it is
+    EXPECT_EQ(Session.WorkingFilePath, path);
+    EXPECT_EQ(Session.CurrentFormat.compression, CompressionDviAdpcm);
+    EXPECT_EQ(Session.FileInfo.sampleCount, fact);
+  }
+}
+
+// A WAV file whose data chunk is empty and followed by a LIST chunk holds no sound: it opens
+// (through the import, for the LIST chunk) with 0 samples, and nothing of the LIST chunk plays.
+TEST_F(ImportCorpusTest, AnEmptyDataChunkFollowedByAListChunkHoldsNoSamples) {
+  for (int bits : {8, 16}) {
+    SCOPED_TRACE(bits);
+    StartOver();
+    const Bytes list = RiffChunk("LIST", Concat({{'I', 'N', 'F', 'O'}, RiffChunk("INAM", {'t', 'a', 'k', 'e', 0})}));
+    std::string path = sources / "empty.wav";
+    WriteFileBytes(path, WavFile({WavFormatChunk(1, 1, 8000, uint16_t(bits)), RiffChunk("data", {}), list}));
+    Open(path);
+    ASSERT_FALSE(Session.WorkingFilePath.empty());
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 8000u);
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, bits);
+    EXPECT_EQ(Session.FileInfo.sampleCount, 0);
+    EXPECT_EQ(Session.FileInfo.seconds * 100 + Session.FileInfo.hundredths, 0u);
+    EXPECT_TRUE(DeliveredExactly(Played(), {}, bits / 8, bits == 8 ? 0x80 : 0));
+  }
+}
+
+// --- More than two channels ------------------------------------------------------------
+
+// Frames of n channels of 16-bit samples: channel c of frame f is a value of its own, at most a
+// fifth of full scale, so that no mix clips.
+std::vector<std::vector<int>> ChannelFrames(int channels, int frames) {
+  std::vector<std::vector<int>> v(size_t(frames), std::vector<int>(size_t(channels), 0));
+  for (int f = 0; f < frames; ++f) {
+    for (int c = 0; c < channels; ++c) v[size_t(f)][size_t(c)] = ((f * 131 + c * 977) % 12001) - 6000 + c;
+  }
+  return v;
+}
+
+Bytes Interleaved16(const std::vector<std::vector<int>>& frames) {
+  Bytes b;
+  for (const auto& frame : frames) {
+    for (int v : frame) AppendLE16(b, uint16_t(int16_t(v)));
+  }
+  return b;
+}
+
+int RoundedHalfUp(double v) { return int(std::floor(v + 0.5)); }
+
+// The standard fold-down, worked out here from its definition: front left and right at full
+// level, the centre and the surrounds at -3 dB into their side, LFE left out, then scaled so
+// that the louder side's coefficients add up to 1. Mono averages the two sides.
+struct Fold {
+  std::vector<double> left, right;
+};
+
+Fold FoldFor(const std::vector<char>& roles) {
+  const double k = std::sqrt(0.5);
+  Fold f;
+  for (char r : roles) {
+    f.left.push_back(r == 'L' ? 1.0 : r == 'C' ? k : r == 'l' ? k : 0.0);
+    f.right.push_back(r == 'R' ? 1.0 : r == 'C' ? k : r == 'r' ? k : 0.0);
+  }
+  double sum = std::max(std::accumulate(f.left.begin(), f.left.end(), 0.0),
+                        std::accumulate(f.right.begin(), f.right.end(), 0.0));
+  for (double& v : f.left) v /= sum;
+  for (double& v : f.right) v /= sum;
+  return f;
+}
+
+// The samples of the copy, frame by frame, as 16-bit values.
+std::vector<int> CopySamples(const std::string& path) {
+  Bytes b = ReadFileBytes(path);
+  std::vector<int> v;
+  for (size_t i = 44; i + 1 < b.size(); i += 2) v.push_back(int16_t(GetLE16(&b[i])));
+  return v;
+}
+
+::testing::AssertionResult Within(const std::vector<int>& got, const std::vector<int>& want, int tolerance) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " samples, expected " << want.size();
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (std::abs(got[i] - want[i]) > tolerance) {
+      return ::testing::AssertionFailure() << "sample " << i << ": " << got[i] << ", expected " << want[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A 6-channel WAV file (5.1 in the usual order: L R C LFE Ls Rs) and a 4-channel FLAC file
+// (quad: L R Ls Rs), opened by each choice: the stereo and the mono mix-downs, and two channels
+// by number, left and right as chosen. The 16-bit channels taken are copied exactly; a mix is
+// the fold-down rounded to nearest (within 1 of this test's own double arithmetic).
+TEST_F(ImportCorpusTest, MoreThanTwoChannelsOpenByEachChoiceWithTheirSamples) {
+  struct Source {
+    const char* what;
+    const char* fileName;
+    std::vector<char> roles;  // L R C (centre) F (LFE) l r (the surrounds of each side)
+  } sources_[] = {
+      {"a 6-channel WAV file", "six.wav", {'L', 'R', 'C', 'F', 'l', 'r'}},
+      {"a 4-channel FLAC file", "four.flac", {'L', 'R', 'l', 'r'}},
+  };
+  const int frames = 3000;
+  for (const Source& src : sources_) {
+    const int channels = int(src.roles.size());
+    std::vector<std::vector<int>> data = ChannelFrames(channels, frames);
+    std::string path = sources / src.fileName;
+    if (std::string(src.fileName).ends_with(".wav")) {
+      WriteFileBytes(path, WavFile({WavFormatChunk(1, uint16_t(channels), 32000, 16), RiffChunk("data", Interleaved16(data))}));
+    } else {
+      SF_INFO info{};
+      info.samplerate = 32000;
+      info.channels = channels;
+      info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+      SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+      ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+      std::vector<short> samples;
+      for (const auto& frame : data) samples.insert(samples.end(), frame.begin(), frame.end());
+      ASSERT_EQ(sf_writef_short(out, samples.data(), frames), frames);
+      sf_close(out);
+    }
+    Bytes original = ReadFileBytes(path);
+    Fold fold = FoldFor(src.roles);
+    struct Take {
+      const char* what;
+      ChannelTake take;
+      int first, second;
+    } takes[] = {
+        {"stereo mix", ChannelTake::StereoMix, 0, 1},
+        {"mono mix", ChannelTake::MonoMix, 0, 1},
+        {"channels 3 and 1", ChannelTake::TwoChannels, 2, 0},
+        {"the last two channels", ChannelTake::TwoChannels, channels - 2, channels - 1},
+    };
+    for (const Take& t : takes) {
+      SCOPED_TRACE(std::string(src.what) + ", " + t.what);
+      StartOver();
+      OpenQuestions q;
+      q.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
+      int offered = 0;
+      q.import = [&](const ImportSource& s, ImportChoice& choice) {
+        offered = s.streams.at(0).channels;
+        choice.take = t.take;
+        choice.first = t.first;
+        choice.second = t.second;
+        return true;
+      };
+      q.refuse = [](ImportCheck, const ImportSource&) { ADD_FAILURE() << "refused"; };
+      ASSERT_EQ(OpenSoundFileWith(path, q), ErrNone);
+      EXPECT_EQ(offered, channels);
+      ASSERT_NE(Session.WorkingFilePath, path);
+      int outChannels = t.take == ChannelTake::MonoMix ? 1 : 2;
+      EXPECT_EQ(Session.CurrentFormat.stereo + 1, outChannels);
+      EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
+      EXPECT_EQ(Session.CurrentFormat.sampleRate, 32000u);
+      EXPECT_EQ(Session.FileInfo.sampleCount, frames);
+      std::vector<int> want;
+      for (const auto& frame : data) {
+        double l = 0, r = 0;
+        for (int c = 0; c < channels; ++c) {
+          l += fold.left[size_t(c)] * frame[size_t(c)];
+          r += fold.right[size_t(c)] * frame[size_t(c)];
+        }
+        if (t.take == ChannelTake::StereoMix) {
+          want.push_back(RoundedHalfUp(l));
+          want.push_back(RoundedHalfUp(r));
+        } else if (t.take == ChannelTake::MonoMix) {
+          want.push_back(RoundedHalfUp((l + r) / 2));
+        } else {
+          want.push_back(frame[size_t(t.first)]);
+          want.push_back(frame[size_t(t.second)]);
+        }
+      }
+      EXPECT_TRUE(Within(CopySamples(Session.WorkingFilePath), want, t.take == ChannelTake::TwoChannels ? 0 : 1));
+      EXPECT_EQ(ReadFileBytes(path), original);
+    }
+  }
+}
+
+// A video file with two audio streams (mono AAC, then stereo Opus): the import question is asked
+// with both, and the stream chosen is the one converted.
+TEST_F(ImportCorpusTest, OfSeveralAudioStreamsTheChosenOneIsConverted) {
+  if (!FfmpegInstalled()) GTEST_SKIP() << "ffmpeg is needed to make the file";
+  std::string path = sources / "two.mkv";
+  ASSERT_TRUE(Shell("ffmpeg -v error -y -f lavfi -i 'aevalsrc=0.5*cos(2*PI*440*t):s=44100:d=0.2' -f lavfi -i "
+                    "'aevalsrc=0.3*cos(2*PI*330*t)|0.2*cos(2*PI*550*t):s=48000:d=0.2' -f lavfi -i "
+                    "color=c=black:s=32x32:d=0.2 -map 2 -map 0 -map 1 -c:v mpeg4 -c:a:0 aac -c:a:1 libopus '" +
+                    path + "'"));
+  for (size_t chosen : {0u, 1u}) {
+    SCOPED_TRACE(chosen);
+    StartOver();
+    std::vector<SourceStream> offered;
+    SourceExtras extras;
+    OpenQuestions q;
+    q.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
+    q.import = [&](const ImportSource& s, ImportChoice& choice) {
+      offered = s.streams;
+      extras = s.extras;
+      choice.stream = chosen;
+      return true;
+    };
+    q.refuse = [](ImportCheck, const ImportSource&) { ADD_FAILURE() << "refused"; };
+    ASSERT_EQ(OpenSoundFileWith(path, q), ErrNone);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].codec, "AAC");
+    EXPECT_EQ(offered[0].channels, 1);
+    EXPECT_EQ(offered[0].sampleRate, 44100u);
+    EXPECT_EQ(offered[1].codec, "Opus");
+    EXPECT_EQ(offered[1].channels, 2);
+    EXPECT_EQ(offered[1].sampleRate, 48000u);
+    EXPECT_TRUE(extras.video);
+    EXPECT_EQ(Session.CurrentFormat.stereo, chosen == 0 ? 0 : 1);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, chosen == 0 ? 44100u : 48000u);
+    // 0.2 s. Matroska does not mark AAC's priming, so FFmpeg gives the encoder's 1024 frames of
+    // it at the start, and the last frame padded.
+    int32_t frames = chosen == 0 ? 8820 : 9600;
+    EXPECT_GE(Session.FileInfo.sampleCount, frames);
+    EXPECT_LE(Session.FileInfo.sampleCount, frames + (chosen == 0 ? 1024 + 1023 : 0));
+    EXPECT_EQ(Session.ConvertedFrom.choice.stream, chosen);
   }
 }
 

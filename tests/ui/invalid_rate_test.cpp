@@ -1,6 +1,8 @@
-// A file whose header names a rate the program cannot describe (here 2000 Hz) is shown at
-// 11025 Hz. Any command that would write its samples under a new header is refused, so the
-// sound never changes speed. Choosing a new rate is still allowed, because it is the way out.
+// A working file whose header names a rate the program cannot describe (here 2000 Hz) is shown
+// at 11025 Hz. Opening such a file is refused; the one way it still becomes the working file is
+// as unsaved work an earlier run left in the temp directory. Any command that would write its
+// samples under a new header is refused, so the sound never changes speed. Choosing a new rate
+// is still allowed, because it is the way out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +13,7 @@
 #include "edit/open_sound_file.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
+#include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "ui/commands.h"
 
@@ -18,13 +21,15 @@ namespace {
 
 class InvalidRateTest : public EditTest {
  protected:
-  // Opens the user's own 8-bit mono WAV file of 400 samples at 2000 Hz as the program does.
+  // Opens unsaved work of an earlier run, an 8-bit mono WAV file of 400 samples at 2000 Hz, as
+  // the program does.
   void OpenSlowFile() {
     data = SamplePattern(400, 7);
     original = WavFile(2000, 8, 1, data);
-    path = home / "slow.wav";
+    path = CreateTempFile();
+    ASSERT_FALSE(path.empty());
     WriteFileBytes(path, original);
-    ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrNone);
+    ASSERT_EQ(OpenUnsavedWork(path), ErrNone);
     ASSERT_EQ(Session.WorkingFilePath, path);
     ASSERT_EQ(Session.WorkingRateInvalid, 1);
     ASSERT_EQ(Session.CurrentFormat.sampleRate, 11025u);
@@ -77,7 +82,7 @@ TEST_F(InvalidRateTest, ANewRateMayBeChosenAndThenTheFileEdits) {
   ASSERT_TRUE(ChangeSampleRate());
   EXPECT_NE(Session.WorkingFilePath, path);
   EXPECT_EQ(Working(), WavFile(8000, 8, 1, data));
-  EXPECT_EQ(ReadFileBytes(path), original);  // the user's own file is not written
+  EXPECT_EQ(ReadFileBytes(path), original);  // the earlier run's work is not written
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 8000u);
   EXPECT_EQ(Session.WorkingRateInvalid, 0);
   EXPECT_EQ(Session.FileInfo.sampleCount, 400);

@@ -105,7 +105,8 @@ TEST_F(MultiChunkPromptScreenTest, ImportQuestionAndItsChoices) {
   std::vector<std::string> seen;
   LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
   OpenSoundFile(name);
-  EXPECT_TRUE(Shows(seen, "This file is in a format that Sonitrek does not edit."));
+  EXPECT_TRUE(Shows(seen, "This file is 24-bit PCM WAV, 8000 Hz, mono."));
+  EXPECT_TRUE(Shows(seen, "A copy holds its sound rounded to 16 bits."));
   EXPECT_TRUE(Shows(seen, "Do you want to convert a copy of it?"));
   EXPECT_TRUE(Shows(seen, " yes (convert a copy)            "));
   EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
@@ -115,37 +116,57 @@ TEST_F(MultiChunkPromptScreenTest, ImportQuestionAndItsChoices) {
   EXPECT_NE(Session.WorkingFilePath, name);
 }
 
-TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsIsRefusedInPlainWords) {
+// More than two channels: the question offers the two mix-downs and two channels by number; the
+// first choice (Enter) makes a stereo copy.
+TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsOffersWhatToTake) {
   std::string name = dir / "surround.wav";
   WriteFileBytes(name, WavFile({WavFormatChunk(1, 6, 48000, 16), RiffChunk("data", Bytes(120, 1))}));
   std::vector<std::string> seen;
   LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
   OpenSoundFile(name);
-  EXPECT_TRUE(Shows(seen, "This file has 6 channels."));
-  EXPECT_TRUE(Shows(seen, "Sonitrek edits mono and stereo files only."));
-  EXPECT_FALSE(Shows(seen, "convert"));
-  EXPECT_TRUE(Session.WorkingFilePath.empty());
+  EXPECT_TRUE(Shows(seen, "This file is 16-bit PCM WAV, 48000 Hz, 6 channels."));
+  EXPECT_TRUE(Shows(seen, "Sonitrek edits mono and stereo files: a copy can mix the 6"));
+  EXPECT_TRUE(Shows(seen, " stereo: mix all channels down   "));
+  EXPECT_TRUE(Shows(seen, " mono: mix all channels down     "));
+  EXPECT_TRUE(Shows(seen, " two channels, chosen by number  "));
+  EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
+  EXPECT_EQ(Session.CurrentFormat.stereo, 1);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 10);
 }
 
-// A 24-bit file at a rate the program cannot play and edit: the refusal names the file's rate
-// and the range, and nothing is converted or loaded.
+// A file at a rate the program cannot play and edit, whichever way it would open (a 24-bit file
+// through the import, a 16-bit one as it is, a VOC file by its time constant): the refusal names
+// the file's rate and the range of its kind, and nothing is converted or loaded.
 TEST_F(MultiChunkPromptScreenTest, AFileWithARateOutOfRangeIsRefusedInPlainWords) {
-  struct Case { uint32_t rate; const char* first; } cases[] = {
-      {2000, "This file's sample rate is 2000 Hz."},
-      {3906, "This file's sample rate is 3906 Hz."},
-      {192001, "This file's sample rate is 192001 Hz."},
-      {384000, "This file's sample rate is 384000 Hz."},
+  Bytes fastVoc = VocFileHeaderBytes();
+  AppendVocBlock(fastVoc, 1, Type1Body(250, 0, SoundBytes(100, 0x40)));  // 1000000 / 6 Hz
+  fastVoc.push_back(0);
+  struct Case { Bytes file; const char* first; const char* range; } cases[] = {
+      {WavFile({WavFormatChunk(1, 1, 2000, 24), RiffChunk("data", Bytes(300, 7))}),
+       "This file's sample rate is 2000 Hz.", "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {WavFile({WavFormatChunk(1, 1, 3906, 24), RiffChunk("data", Bytes(300, 7))}),
+       "This file's sample rate is 3906 Hz.", "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {WavFile({WavFormatChunk(1, 1, 192001, 24), RiffChunk("data", Bytes(300, 7))}),
+       "This file's sample rate is 192001 Hz.", "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {WavFile({WavFormatChunk(1, 1, 384000, 24), RiffChunk("data", Bytes(300, 7))}),
+       "This file's sample rate is 384000 Hz.", "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {PcmWav(1, 3906, 16, Bytes(400, 7)), "This file's sample rate is 3906 Hz.",
+       "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {PcmWav(2, 192001, 16, Bytes(400, 7)), "This file's sample rate is 192001 Hz.",
+       "Sonitrek plays and edits 3907 to 192000 Hz only."},
+      {fastVoc, "This file's sample rate is 166666 Hz.", "Sonitrek plays and edits 3907 to 48000 Hz only."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rate);
+    SCOPED_TRACE(c.first);
     std::string name = dir / "fast.wav";
-    WriteFileBytes(name, WavFile({WavFormatChunk(1, 1, c.rate, 24), RiffChunk("data", Bytes(300, 7))}));
+    WriteFileBytes(name, c.file);
     std::vector<std::string> seen;
     LookWhenKeysRunOut([&] { seen = ScreenLines(); }, kKeyEnter);
     OpenSoundFile(name);
     EXPECT_TRUE(Shows(seen, c.first));
-    EXPECT_TRUE(Shows(seen, "Sonitrek plays and edits 3907 to 192000 Hz only."));
+    EXPECT_TRUE(Shows(seen, c.range));
     EXPECT_FALSE(Shows(seen, "convert"));
+    EXPECT_FALSE(Shows(seen, "Invalid sample rate"));
     EXPECT_TRUE(Session.WorkingFilePath.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
   }

@@ -650,7 +650,7 @@ TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
     Session.Modified = 0;
     OpenQuestions questions;
     questions.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
-    questions.import = [] { return true; };
+    questions.import = [](const ImportSource&, ImportChoice&) { return true; };
     questions.refuse = [](ImportCheck, const ImportSource&) {};
     ASSERT_EQ(OpenSoundFileWith(c.import ? deepName : original, questions), ErrNone);
     ASSERT_EQ(Session.SaveAsFirst, c.import ? 1 : 0);

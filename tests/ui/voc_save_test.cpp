@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "edit/format_change.h"
 #include "edit/new_copy.h"
@@ -38,7 +39,7 @@ class VocSaveTest : public EditTest {
   void Open(const std::string& path) {
     OpenQuestions q;
     q.multiChunk = [](int, bool) { return int(MultiChunkConvert); };
-    q.import = [] { return false; };
+    q.import = [](const ImportSource&, ImportChoice&) { return false; };
     q.refuse = [](ImportCheck, const ImportSource&) {};
     ASSERT_EQ(OpenSoundFileWith(path, q), ErrNone);
   }
@@ -129,24 +130,80 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
       EXPECT_EQ(SoxSamples(saved, 8, sources / "saved.raw"), kept);  // the length and every sample
     }
 
-    // libsndfile takes only the VOC header versions 0x010A and 0x0114, and the program writes
-    // 0x0100. With the version word (and its check value) changed, the rest of the layout
-    // reads right: the block lengths, the terminator and the type 8 block's mode.
-    Bytes patched = ReadFileBytes(saved);
-    ASSERT_GT(patched.size(), 26u);
-    patched[22] = 0x0A;
-    patched[23] = 0x01;
-    patched[24] = 0x29;
-    patched[25] = 0x11;
-    std::string copy = sources / "patched.voc";
-    WriteFileBytes(copy, patched);
+    // libsndfile reads the file as the program wrote it (its header version is one that
+    // libsndfile takes): the block lengths, the terminator and the type 8 block's mode.
     SF_INFO info{};
-    SNDFILE* sound = sf_open(copy.c_str(), SFM_READ, &info);
+    SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
     ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
     EXPECT_EQ(info.frames, left);
     EXPECT_EQ(info.channels, c.channels);
     EXPECT_TRUE(SameExtendedConstant(info.samplerate, c.rate, c.channels)) << info.samplerate;
     sf_close(sound);
+    FileDelete(saved);
+  }
+}
+
+// Every mono 8-bit VOC file the program writes, in the plain layout (a file opened in that
+// layout keeps it through its edits) and in the extended one (what a format change, a
+// recording or a conversion gives), across the rates a VOC file takes: after a Delete and Save
+// As, libsndfile reads it with its length, every sample, and a rate within what the time
+// constant can tell.
+TEST_F(VocSaveTest, LibsndfileReadsEveryMonoVocTheProgramWrites) {
+  struct Case {
+    bool extended;
+    uint32_t rate;     // the extended layout's rate, or the rate a plain file's constant gives
+    uint8_t plainTc;   // the plain file's time constant
+  } cases[] = {
+      {false, 3921, 1},    {false, 5000, 56},    {false, 8000, 131},   {false, 11025, 165},
+      {false, 15873, 193}, {false, 22050, 211},  {false, 32000, 225},  {false, 44100, 233},
+      {false, 48000, 235}, {true, 3907, 0},      {true, 5000, 0},      {true, 8000, 0},
+      {true, 11025, 0},    {true, 16000, 0},     {true, 22050, 0},     {true, 32000, 0},
+      {true, 44100, 0},    {true, 48000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.extended ? "extended " : "plain ") + std::to_string(c.rate) + " Hz");
+    StartOver();
+    const int32_t frames = 900;
+    Bytes data = SamplePattern(size_t(frames), 5);
+    std::string source = sources / (c.extended ? "take.wav" : "take.voc");
+    if (c.extended) {
+      WriteFileBytes(source, WavFile(c.rate, 8, 1, data));
+    } else {
+      Bytes b = VocFileHeaderBytes();  // a stored file: the header version the program once wrote
+      AppendVocBlock(b, 1, Type1Body(c.plainTc, 0, data));
+      b.push_back(0);
+      WriteFileBytes(source, b);
+    }
+    Open(source);
+    if (c.extended) {
+      ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+    }
+    ASSERT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
+    ASSERT_EQ(Session.WorkingVocExtended, c.extended ? 1 : 0);
+    // The reader's period in the constant's steps (1 microsecond in the plain layout, 1/256
+    // microsecond in the extended one) lies less than a step from the rate's own period.
+    double unit = c.extended ? 256e6 : 1e6;
+    auto withinConstant = [&](double read) { return std::fabs(std::round(unit / read) - unit / c.rate) < 1.0; };
+    ASSERT_TRUE(withinConstant(Session.CurrentFormat.sampleRate)) << Session.CurrentFormat.sampleRate;
+    ASSERT_EQ(Session.WorkingRateInvalid, 0);
+    ASSERT_EQ(Session.FileInfo.sampleCount, frames);
+    DeleteFrames(100, 300);
+    std::string saved = home / "saved.voc";
+    ASSERT_EQ(SaveToPath(saved), 0);
+    Bytes kept = Concat({Slice(data, 0, 100), Slice(data, 300, data.size())});
+
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(saved.c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.frames, int64_t(kept.size()));
+    EXPECT_TRUE(withinConstant(info.samplerate)) << info.samplerate;
+    std::vector<short> read(kept.size() + 1);
+    EXPECT_EQ(sf_readf_short(sound, read.data(), sf_count_t(read.size())), sf_count_t(kept.size()));
+    sf_close(sound);
+    Bytes samples;
+    for (size_t i = 0; i < kept.size(); ++i) samples.push_back(uint8_t((read[i] >> 8) + 128));
+    EXPECT_EQ(samples, kept);
     FileDelete(saved);
   }
 }
