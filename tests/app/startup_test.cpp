@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -48,8 +49,14 @@ Bytes ConfigImage(uint8_t audition, uint8_t autoRewind, const std::string& direc
   return b;
 }
 
+// The session starts with a configuration that names dir as its temp and work directory, as a
+// user's would; the first-run test removes it.
 class StartupTest : public ShellTest {
  protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    WriteFileBytes(Session.ConfigPath, ConfigImage(0, 1, dir.path(), FileKindWav, 11025, 8, 0));
+  }
   void TearDown() override {
     KplClose();
     ShellTest::TearDown();
@@ -57,7 +64,11 @@ class StartupTest : public ShellTest {
   static int64_t SizeOf(const std::string& path) { return FindFileSize(path); }
 };
 
-TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheStartDirectory) {
+// With no configuration the working copies go to the user's cache directory, made private;
+// the work directory is the start directory.
+TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheCacheDirectory) {
+  std::filesystem::remove(Session.ConfigPath);
+  std::string cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/sonitrek/";
   StartSession();
   const SessionState& s = Session;
   EXPECT_EQ(s.CurrentFormat.fileKind, FileKindWav);
@@ -66,18 +77,25 @@ TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheStartDirectory) {
   EXPECT_EQ(s.CurrentFormat.stereo, 0);
   EXPECT_EQ(s.AutoRewind, 1);
   EXPECT_EQ(s.Audition, 0);
-  EXPECT_EQ(s.TempDir, dir.path());
+  EXPECT_EQ(s.TempDir, cache);
   EXPECT_EQ(s.WorkDir, dir.path());
-  EXPECT_EQ(DirectoryPart(s.WorkingFilePath), dir.path());
+  EXPECT_EQ(DirectoryPart(s.WorkingFilePath), cache);
+  EXPECT_EQ(std::filesystem::status(cache).permissions(), std::filesystem::perms::owner_all);
   EXPECT_EQ(SizeOf(s.WorkingFilePath), 44);
   EXPECT_EQ(s.Modified, 0);
   EXPECT_EQ(s.DisplayName, "");
   EXPECT_EQ(s.PasteAvailable, 0);
   EXPECT_EQ(s.PlayPosition, 0);
+  std::vector<std::string> none;
+  EXPECT_EQ(dir.Names(), none);  // nothing in the start directory
+  FileDelete(s.WorkingFilePath);
+  EndRun(false);
 }
 
 TEST_F(StartupTest, ATempDirectoryNoFileCanBeMadeInIsNamedOnceWithTheWayOut) {
-  // Neither the start directory nor the cache directory can hold the working file.
+  // No configuration, and neither the start directory nor the cache directory can hold the
+  // working file.
+  std::filesystem::remove(Session.ConfigPath);
   WriteFileBytes(dir / "plain", {1});
   const char* previous = std::getenv("XDG_CACHE_HOME");
   std::string saved = previous ? previous : "";
@@ -322,11 +340,61 @@ TEST_F(ShutdownTest, UsersOwnFilesAreNeverDeleted) {
 }
 
 TEST_F(ShutdownTest, FatalShutdownWritesAndDeletesNothing) {
+  std::filesystem::remove(dir / "dstk.cfg");
   Shutdown(-1);
   EXPECT_FALSE(KitDisplayOpen());
   EXPECT_EQ(CurrentDirectory(), dir.path());
   EXPECT_EQ(dir.Names().size(), 3u);  // working, undo and clipboard files; no configuration
   EXPECT_FALSE(std::filesystem::exists(dir / "dstk.cfg"));
+}
+
+// A signal that would end the process (a second hang-up, a termination) arriving while the
+// shutdown writes the configuration waits until the shutdown is done: the configuration is the
+// whole new image and the run's files are gone; only then does the signal end the process.
+int gSignalAtWrite = 0;
+bool RaiseAtFirstWrite(FileCallKind kind) {
+  if (kind == FileCallKind::Write && gSignalAtWrite != 0) {
+    int sig = gSignalAtWrite;
+    gSignalAtWrite = 0;
+    raise(sig);
+  }
+  return false;
+}
+
+TEST_F(ShutdownTest, AnEndSignalDuringTheShutdownWaitsUntilItIsDone) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child works on this test's directory
+  struct Case {
+    const char* name;
+    bool userGone;
+    int sig;
+  } cases[] = {{"File > Exit, then a hang-up", false, SIGHUP},
+               {"a hang-up, then another", true, SIGHUP},
+               {"a hang-up, then a termination", true, SIGTERM}};
+  FileDelete(working);
+  FileDelete(undo);
+  Bytes before = ConfigImage(0, 1, dir.path(), FileKindWav, 11025, 8, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session.WorkingFilePath = CreateUniqueFile(dir.path());
+    Session.UndoFilePath = CreateUniqueFile(dir.path());
+    WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(50, 0));
+    WriteFileBytes(dir / "dstk.cfg", before);
+    EXPECT_EXIT(
+        {
+          gSignalAtWrite = c.sig;
+          FileFailureSeam = RaiseAtFirstWrite;
+          if (c.userGone) ShutdownForGoneUser();
+          else Shutdown(0);
+          _exit(0);
+        },
+        testing::KilledBySignal(c.sig), "");
+    Bytes config = ReadFileBytes(dir / "dstk.cfg");
+    ASSERT_EQ(config.size(), 317u);
+    EXPECT_NE(config, before);
+    EXPECT_EQ(Bytes(config.begin() + 299, config.begin() + 309),
+              (Bytes{0x22, 0x56, 0, 0, 8, 0, 1, 0, 0, 0}));  // 22050, 8 bits, stereo, VOC
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"dstk.cfg"});
+  }
 }
 
 // The user gone (hang-up, termination): no question; the configuration is written, the undo
@@ -551,6 +619,7 @@ TEST_F(DispatchTest, OptionsTogglesFlipTheirFlags) {
 }
 
 TEST_F(DispatchTest, ExitAndNewAnsweredWithEscapeDoNothing) {
+  std::filesystem::remove(dir / "dstk.cfg");  // read at start-up; an exit would write it again
   for (int16_t code : {5, 25}) {
     Session.Modified = 1;
     std::string working = Session.WorkingFilePath;
