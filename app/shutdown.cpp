@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/command_line.h"
 #include "audio/transport.h"
 #include "edit/clipboard.h"
 #include "platform/files.h"
@@ -84,5 +85,5 @@ void ShutdownForGoneUser() {
 void FatalExit(int16_t code) {
   Shutdown(code);
   std::fputs("\n Out of memory.\n", stderr);
-  std::exit(255);
+  std::exit(kExitCannotRun);
 }

@@ -108,7 +108,8 @@ void LoadConfig() {
   SessionState& s = Session;
   s.RefusedTempDir.clear();
   std::array<uint8_t, kConfigImageBytes> image = s.ConfigImageBytes;
-  if (!s.ConfigPath.empty() && ReadConfigImage(s.ConfigPath, image)) {
+  bool stored = !s.ConfigPath.empty() && ReadConfigImage(s.ConfigPath, image);
+  if (stored) {
     DecodeConfigImage(image);
   } else {
     s.WorkDir = s.StartDir;
@@ -126,9 +127,11 @@ void LoadConfig() {
   s.DefaultFormat.stereo = s.CurrentFormat.stereo;
   s.DefaultFormat.bitsPerSample = s.CurrentFormat.bitsPerSample;
   if (!IsUsableDirectory(s.TempDir, true)) {
-    // An empty field names nothing to tell of (a directory too long for its field).
-    if (!s.TempDir.empty()) s.RefusedTempDir = s.TempDir;
+    std::string refused = s.TempDir;
     s.TempDir = DefaultTempDir();
+    // Only a directory the user chose is told of; an empty field (one too long for it) names
+    // nothing, and a default that cannot be used is told when no file can be made there.
+    if (stored && !refused.empty() && refused != s.TempDir) s.RefusedTempDir = refused;
   }
   if (!IsUsableDirectory(s.WorkDir, false)) s.WorkDir = s.StartDir;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/shutdown.h"
 #include "platform/file_failure.h"
@@ -116,6 +117,32 @@ TEST_F(StartupTest, ATempDirectoryNoFileCanBeMadeInIsNamedOnceWithTheWayOut) {
   EXPECT_FALSE(OnScreen("Permission denied"));
 }
 
+// A configured temp directory that is gone gives way to the default one, and the user is told
+// once, with both named; the work directory stays.
+TEST_F(StartupTest, AnUnusableConfiguredTempDirectoryIsNamedOnceWithTheOneUsedInstead) {
+  Bytes image = ConfigImage(0, 1, dir.path(), FileKindWav, 11025, 8, 0);
+  std::string gone = dir / "gone/";
+  std::copy(gone.begin(), gone.end(), image.begin() + 11);
+  image[11 + gone.size()] = 0;
+  WriteFileBytes(Session.ConfigPath, image);
+  std::string cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/sonitrek/";
+  int notices = 0;
+  bool named = false;
+  StepWhenKeysRunOut({kKeyEnter, kKeyEnter}, [&](size_t) {
+    if (!OnScreen("The temp directory")) return;
+    ++notices;
+    named = OnScreen(gone) && OnScreen(cache) && OnScreen("cannot be used");
+  });
+  StartSession();
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(named);
+  EXPECT_EQ(Session.TempDir, cache);
+  EXPECT_EQ(Session.WorkDir, dir.path());
+  EXPECT_EQ(DirectoryPart(Session.WorkingFilePath), cache);
+  FileDelete(Session.WorkingFilePath);
+  EndRun(false);
+}
+
 TEST_F(StartupTest, ConfiguredFormatAndOptionsAreUsed) {
   WriteFileBytes(Session.ConfigPath, ConfigImage(1, 0, dir.path(), FileKindVoc, 8000, 8, 0));
   StartSession();
@@ -211,21 +238,39 @@ TEST_F(StartupTest, MissingCommandLineFileIsReportedWithItsFullPath) {
   EXPECT_LT(KitHeadlessPausedHundredths(), 100);  // no second's pause with a name given
 }
 
-TEST_F(StartupTest, APipeNamedOnTheCommandLineIsNamedForWhatItIs) {
+// A name on the command line that is not a sound file to read is named for what it is (a pipe,
+// a directory, a file that may not be read), never as missing; nothing is opened.
+TEST_F(StartupTest, ANameOnTheCommandLineThatIsNoReadableFileIsNamedForWhatItIs) {
   StartSession();
   std::string working = Session.WorkingFilePath;
   ASSERT_EQ(mkfifo((home / "pipe.wav").c_str(), 0600), 0);
-  Session.DisplayName = home / "pipe.wav";
-  bool told = false, cannotFind = false;
-  LookWhenKeysRunOut([&] {
-    told = OnScreen("Not a regular file (a link, pipe or device)");
-    cannotFind = OnScreen("Cannot find");
-  }, kKeyEnter);
-  ShowSplashAndOpenFile();
-  EXPECT_TRUE(told);
-  EXPECT_FALSE(cannotFind);
-  EXPECT_EQ(Session.DisplayName, "");
-  EXPECT_EQ(Session.WorkingFilePath, working);
+  std::filesystem::create_directory(home / "takes");
+  WriteFileBytes(home / "secret.wav", WavPcmFile(11025, 8, 1, 100));
+  chmod((home / "secret.wav").c_str(), 0);
+  struct Case {
+    std::string name, told;
+    bool asRoot;  // root reads any file: the case needs a normal user
+  } cases[] = {
+      {home / "pipe.wav", "Not a regular file (a link, pipe or device)", true},
+      {home / "takes", " " + home / "takes is a directory, not a sound file. ", true},
+      {home / "takes/", " " + home / "takes/ is a directory, not a sound file. ", true},
+      {home / "secret.wav", " Cannot read " + home / "secret.wav: Permission denied ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.asRoot && geteuid() == 0) continue;
+    Session.DisplayName = c.name;
+    bool told = false, cannotFind = false;
+    LookWhenKeysRunOut([&] {
+      told = OnScreen(c.told);
+      cannotFind = OnScreen("Cannot find");
+    }, kKeyEnter);
+    ShowSplashAndOpenFile();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(cannotFind);
+    EXPECT_EQ(Session.DisplayName, "");
+    EXPECT_EQ(Session.WorkingFilePath, working);
+  }
 }
 
 TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {
@@ -671,14 +716,82 @@ TEST_F(DispatchTest, FileExitEndsTheLoop) {
   EXPECT_EQ(SizeOf(dir / "dstk.cfg"), 317);
 }
 
-TEST(CommandLineTest, HelpAndVersionAnswerEveryOtherArgumentIsAName) {
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(AnswerInformationOption("--help"));
-  EXPECT_TRUE(AnswerInformationOption("--version"));
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("Usage: sonitrek [SOUND-FILE]"), std::string::npos);
-  EXPECT_NE(out.find(std::string("Sonitrek ") + SONITREK_VERSION + "\n"), std::string::npos);
-  for (const char* name : {"take.wav", "-h", "--", "--helpme", "-version"}) EXPECT_FALSE(AnswerInformationOption(name));
+// What each command line asks for: the options in their short and long forms (and the long
+// ones shortened as far as they stay unambiguous), "--" before a name that starts with "-",
+// and the usage errors, each named in one line.
+TEST(CommandLineTest, EachCommandLineIsReadAsUsersExpect) {
+  using Action = CommandLine::Action;
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string file;   // Run
+    std::string named;  // UsageError: a part of the message
+  } cases[] = {
+      {{}, Action::Run, "", ""},
+      {{"take.wav"}, Action::Run, "take.wav", ""},
+      {{"-h"}, Action::Help, "", ""},
+      {{"--help"}, Action::Help, "", ""},
+      {{"--he"}, Action::Help, "", ""},
+      {{"-V"}, Action::Version, "", ""},
+      {{"--version"}, Action::Version, "", ""},
+      {{"take.wav", "--help"}, Action::Help, "", ""},
+      {{"-hV"}, Action::Help, "", ""},
+      {{"--", "-h"}, Action::Run, "-h", ""},
+      {{"--", "--", "x.wav"}, Action::UsageError, "", "more than one sound file"},
+      {{"--bogus"}, Action::UsageError, "", "unknown option '--bogus'"},
+      {{"-x"}, Action::UsageError, "", "unknown option '-x'"},
+      {{"-hx"}, Action::UsageError, "", "unknown option '-x'"},
+      {{"--help=yes"}, Action::UsageError, "", "unknown option '--help=yes'"},
+      {{"a.wav", "--bogus"}, Action::UsageError, "", "unknown option '--bogus'"},
+      {{"a.wav", "b.wav"}, Action::UsageError, "", "more than one sound file given ('a.wav', 'b.wav', ...)"},
+      {{""}, Action::UsageError, "", "an empty sound file name"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"sonitrek"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const std::string& w : words) shown += "[" + w + "]";
+    SCOPED_TRACE(shown);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    CommandLine line = ReadCommandLine(int(words.size()), argv.data());
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.soundFile, c.file);
+    if (c.action == Action::UsageError) {
+      EXPECT_NE(line.error.find(c.named), std::string::npos) << line.error;
+      EXPECT_TRUE(line.error.starts_with("sonitrek: ")) << line.error;
+      EXPECT_NE(line.error.find("usage: sonitrek [-h] [-V] [--] [SOUND-FILE]"), std::string::npos);
+      EXPECT_EQ(line.error.find('\n'), std::string::npos);
+    } else {
+      EXPECT_EQ(line.error, "");
+    }
+  }
+}
+
+// The answers of --help and --version, and a write that cannot reach its file.
+TEST(CommandLineTest, HelpNamesWhatOpensAndWhatIsSavedAndAFailedWriteIsSeen) {
+  std::string help = HelpText();
+  for (const char* part : {"Usage: sonitrek [OPTION]... [SOUND-FILE]", "-h, --help", "-V, --version", "--  ",
+                           "WAV and VOC", "FLAC", "converted copy", "saved as WAV or VOC", "man sonitrek"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
+  EXPECT_EQ(VersionText(), std::string("Sonitrek ") + SONITREK_VERSION + "\n");
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  errno = 0;
+  EXPECT_FALSE(WriteAll(full, help));
+  EXPECT_EQ(errno, ENOSPC);
+  std::fclose(full);
+  ScopedTempDir dir;
+  std::FILE* file = std::fopen((dir / "help.txt").c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(WriteAll(file, help));
+  std::fclose(file);
+  EXPECT_EQ(ReadFileBytes(dir / "help.txt"), Bytes(help.begin(), help.end()));
 }
 
 }  // namespace

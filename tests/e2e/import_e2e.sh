@@ -45,7 +45,8 @@ wait_for " Korvane Sonitrek - take.wav"
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was replaced without a yes"
 exit_program_without_saving
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"
-[ "$(run_names)" = "take.wav" ] || fail "the temp directory holds: $(run_names)"
+[ -z "$(temp_names)" ] || fail "the temp directory holds: $(temp_names)"
+[ "$(run_names)" = "take.wav" ] || fail "the start directory holds: $(run_names)"
 
 # Not a sound file: no conversion is offered, nothing is loaded, nothing is named.
 printf 'these are my notes\n' > "$run/notes.wav"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A short run of one fuzz target: its seed inputs, then new ones for a few seconds. New inputs
-# and any crashing input go to a temporary directory that is removed afterwards (the target's
-# configuration and cache directories too); a crash, a
-# leak, a broken property or an input that takes more than 10 s fails the test.
+# and any crashing input go to a temporary directory that is removed afterwards, which also
+# holds the target's configuration and cache directories; a crash, a leak, a broken property
+# or an input that takes more than 10 s fails the test.
 set -euo pipefail
 target="$1"
 seeds="$2"
