@@ -5,6 +5,7 @@
 #include "session/session_state.h"
 #include "soundfile/run_files.h"
 #include "ui/main_screen.h"
+#include "ui/transport_bar.h"
 
 Redraw DispatchCommand(int16_t code) {
   Redraw redraw = RunCommand(code);
@@ -35,6 +36,7 @@ bool MainLoopPass() {
   RunMainScreen();
   StopTransport();
   RewindAfterStop();
+  ShowTransportState();  // the bar says Stopped while the command runs
   Redraw redraw = DispatchCommand(s.MenuCommand);
   s.MenuCommand = kNoMenuCommand;
   if (redraw == Redraw::Exit) return false;

@@ -104,6 +104,7 @@ int RunProgram(int argc, char** argv) {
   KitMouseOn();
   if (KitIsMonochrome()) s.PanelAttr = s.MenuAttr = kMonochromeAttr;
   InstallMainScreenEvents();
+  InstallHelp();
   StartSession();
   s.DisplayName = line.soundFile;
   ShowSplashAndOpenFile();

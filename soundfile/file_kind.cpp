@@ -8,7 +8,29 @@ namespace {
 
 const char* const kExtensions[2] = {"VOC", "WAV"};
 
+const char* const kOpenableExtensions[] = {
+    // The program's own kinds.
+    "wav", "wave", "voc",
+    // What libsndfile reads for the import (its major formats, under the names files carry).
+    "aif", "aiff", "aifc", "au", "snd", "avr", "caf", "flac", "htk", "iff", "svx", "8svx", "mat",
+    "mpc", "mp1", "mp2", "mp3", "m1a", "ogg", "oga", "opus", "paf", "pvf", "rf64", "sd2", "sds",
+    "sf", "ircam", "w64", "wve", "xi",
+};
+
 }  // namespace
+
+std::span<const char* const> OpenableExtensions() { return kOpenableExtensions; }
+
+bool HasOpenableExtension(const std::string& name) {
+  size_t slash = name.rfind('/');
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  const char* extension = name.c_str() + dot + 1;
+  for (const char* known : kOpenableExtensions) {
+    if (strcasecmp(extension, known) == 0) return true;
+  }
+  return false;
+}
 
 const char* FileKindExtension(int kind) {
   return (kind == FileKindVoc || kind == FileKindWav) ? kExtensions[kind] : "";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kit/kit.h"
+#include "ui/help.h"
 #include "ui/value_entry.h"
 
 namespace {
@@ -36,8 +37,9 @@ int AskValue(ValueRequest& request) {
   float value = 0.0f;
   KitWindow* w = KitCreateWindow(4, 3, 2, 64, 0x70, 0x07, KitBorder::Single);
   KitSetTitle(w, request.title);
-  KitPrint(w, " %s: @f[######]", {request.label, KitFloatField(&value)});
+  KitPrint(w, " %s: @f[######]", {request.label, KitWithPrompt(KitFloatField(&value), kValueHint)});
   KitPrint(w, prompt);
+  SetHelpPlace(w, {request.title.empty() ? "A value" : request.title, nullptr});
   KitPaint(w);
   int chosen = KitRun(w);
   KitDestroyWindow(w);

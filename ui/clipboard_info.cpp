@@ -11,6 +11,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "ui/messages.h"
+#include "ui/transport_bar.h"
 
 namespace {
 
@@ -37,11 +38,13 @@ std::string InfoText(const ClipboardHeader& header) {
 // The " Playing Clipboard" box stays up until the play ends or a key is pressed; the key is
 // taken so that it does nothing else.
 void WatchClipboardPlay() {
+  NoteClipboardPlaying(true);
   ShowPleaseWait(true, " Playing Clipboard\n Press any key to stop... ");
   while (ClipboardPlaying() && !KitKeyWaiting()) KitPause(kPollHundredths);
   if (KitKeyWaiting()) KitReadKey();
   StopTransport();
   ShowPleaseWait(false);
+  NoteClipboardPlaying(false);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_kind.h"
 #include "soundfile/paths.h"
+#include "ui/help.h"
 #include "ui/messages.h"
 
 namespace {
@@ -24,10 +25,20 @@ constexpr uint8_t kPaneAttr = 0x70;
 constexpr uint8_t kPaneSelectedAttr = 0x07;
 const std::string kNoFiles = " (no files) ";
 const std::string kNoDirectories = ".       ";
-const std::string kFormatChoices = "WAV,VOC";
+// The format entry's choices: every kind the program opens, or the files of one of its kinds.
+const std::string kAllFormats = "All formats";
+const std::string kFormatChoices = kAllFormats + ",WAV,VOC";
 
 // The four panes, in the order Tab visits them.
 enum Pane { NamePane, FilesPane, FormatPane, DirectoriesPane, kPaneCount };
+
+// What Enter does in each pane, for the help.
+constexpr const char* kPaneEnter[kPaneCount] = {
+    "list the typed pattern (such as *.flac), go into a typed directory or choose a typed file",
+    "choose the file under the cursor",
+    "list that kind's files; All formats lists every file Sonitrek opens",
+    "go into the directory under the cursor (.. goes up)",
+};
 
 // What one run of the dialog works on.
 struct Browser {
@@ -38,6 +49,7 @@ struct Browser {
   std::string directoriesDirectory;  // the directory the Directories list shows
   FileList files, directories;
   KitWindow* frame = nullptr;
+  KitWindow* fullName = nullptr;  // the highlighted entry's whole name
   std::array<KitWindow*, kPaneCount> panes{};
   Pane start = NamePane;       // where the next pass starts
   int movingTo = -1;           // the pane a Tab was heading for in this pass, -1 for none
@@ -67,15 +79,29 @@ int KindOfExtension(const std::string& text) {
   return FileKindNone;
 }
 
+// Where the extension of the pattern's last part starts (its "."), npos when it has none; a
+// dot in a directory name does not count.
+size_t ExtensionDot(const std::string& pattern) {
+  size_t slash = pattern.rfind('/');
+  size_t dot = pattern.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+  return dot;
+}
+
 // The pattern with the extension of its last part replaced (or added when it has none); the
 // directory part is never touched, even when a directory name holds a dot.
 std::string WithExtension(const std::string& pattern, const std::string& extension) {
-  size_t slash = pattern.rfind('/');
-  size_t dot = pattern.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return pattern + "." + extension;
-  }
-  return pattern.substr(0, dot + 1) + extension;
+  size_t dot = ExtensionDot(pattern);
+  return (dot == std::string::npos ? pattern : pattern.substr(0, dot)) + "." + extension;
+}
+
+std::string WithoutExtension(const std::string& pattern) { return pattern.substr(0, ExtensionDot(pattern)); }
+
+// What the format entry shows for a listed pattern: "All formats" for one without an extension
+// (which lists every file the program opens), else the extension of the working file's kind.
+std::string FormatTextFor(const std::string& listed) {
+  if (ExtensionDot(listed) == std::string::npos) return kAllFormats;
+  return FileKindExtension(Session.CurrentFormat.fileKind);
 }
 
 // The frame's cells after "Current Directory: ": a longer directory is shown from its end.
@@ -95,23 +121,67 @@ void CreateFrame(Browser& b) {
   KitPaint(b.frame);
 }
 
+// A name as a list entry of cells cells shows it: whole when it fits, else its start and its
+// end around a "…", so that names alike at the start (take1, take2) still differ.
+std::string EntryText(const std::string& name, int cells) {
+  std::string shown = KitVisibleText(name);
+  if (KitTextCells(shown) <= cells) return shown;
+  // Cut at character boundaries: every visible character is one cell.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if ((static_cast<unsigned char>(shown[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  size_t head = size_t(cells - 1) / 2, tail = size_t(cells - 1) - head;
+  return shown.substr(0, starts[head]) + "…" + shown.substr(starts[starts.size() - tail]);
+}
+
 KitWindow* CreateListPane(int row, int col, const std::string& title, const FileList& list,
-                          const std::string& line) {
+                          const std::string& line, int nameCells) {
   KitWindow* pane =
       KitCreateWindow(row, col, 12, 15, kPaneAttr, kPaneSelectedAttr, KitBorder::Single);
   KitSetTitle(pane, title);
-  for (const FileListEntry& entry : list) KitPrint(pane, line, {KitEntry(), entry.name});
+  for (const FileListEntry& entry : list) KitPrint(pane, line, {KitEntry(), EntryText(entry.name, nameCells)});
   return pane;
 }
 
-bool FormatChanged(const Browser& b) {
-  int kind = KindOfExtension(b.format);
-  return kind != FileKindNone && kind != Session.CurrentFormat.fileKind;
+// The whole name of the entry under the cursor of a list, under the format entry: a list shows
+// only the first cells of a name.
+constexpr int kFullNameRow = 10, kFullNameCol = 23, kFullNameRows = 10, kFullNameCols = 33;
+
+void ShowFullName(const std::string& heading, const std::string& name) {
+  KitWindow* w = gBrowser != nullptr ? gBrowser->fullName : nullptr;
+  if (w == nullptr) return;
+  KitClear(w);
+  KitPrint(w, "%s", {heading});
+  std::string shown = KitVisibleText(name);
+  int row = 1;
+  size_t start = 0;
+  while (start < shown.size() && row < kFullNameRows) {
+    size_t end = start;
+    for (int cells = 0; end < shown.size() && cells < kFullNameCols; ++cells) {
+      do ++end;
+      while (end < shown.size() && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80);
+    }
+    KitPrint(w, "@p[%d,0]%s", {row++, shown.substr(start, end - start)});
+    start = end;
+  }
+  KitPaint(w);
 }
 
+void ShowListedDirectory(KitWindow*, int item) {
+  if (gBrowser == nullptr || item < 1 || item > int(gBrowser->directories.size())) return;
+  ShowFullName("Directory:", gBrowser->directories[size_t(item - 1)].name);
+}
+
+bool FormatChanged(const Browser& b) { return b.format != FormatTextFor(b.listed); }
+
 // The format entry's kind becomes the kind of new files and of the working file's record, and
-// its extension the extension of the listed pattern.
+// its extension the extension of the listed pattern; "All formats" drops the extension.
 void ApplyFormatEntry(Browser& b) {
+  if (b.format == kAllFormats) {
+    b.buffer = WithoutExtension(b.listed);
+    return;
+  }
   int kind = KindOfExtension(b.format);
   if (kind == FileKindNone) return;
   Session.DefaultFormat.fileKind = int16_t(kind);
@@ -126,6 +196,18 @@ int FormatEntryLeft() {
   return 1;
 }
 
+std::vector<HelpSection> BrowserHelp(KitWindow* w) {
+  HelpSection keys{"Keys of the file browser", {}};
+  const int tabs[] = {kKeyTab, kKeyShiftTab}, enter[] = {kKeyEnter}, escape[] = {kKeyEscape};
+  keys.lines.push_back(KeysHelp(tabs, "next / previous of File name, Files, File format and Directories"));
+  if (gBrowser != nullptr) {
+    auto at = std::find(gBrowser->panes.begin(), gBrowser->panes.end(), w);
+    if (at != gBrowser->panes.end()) keys.lines.push_back(KeysHelp(enter, kPaneEnter[at - gBrowser->panes.begin()]));
+  }
+  keys.lines.push_back(KeysHelp(escape, "leave the browser without choosing"));
+  return {keys};
+}
+
 void BuildPanes(Browser& b) {
   b.listed = b.buffer;
   b.filesDirectory = DirectoryPart(b.buffer);
@@ -135,21 +217,26 @@ void BuildPanes(Browser& b) {
   KitWindow* name = KitCreateWindow(2, 3, 1, 40, kPaneAttr, kPaneSelectedAttr, KitBorder::None);
   KitPrint(name, "File name: @f[###########################]", {KitTextField(&b.buffer)});
   BuildFileList(b.directoriesDirectory + "*", b.directories, kListedDirectory);
-  KitWindow* directories = CreateListPane(8, 59, "Directories", b.directories, "@f[  [ %s @] ]\n");
+  KitWindow* directories = CreateListPane(8, 59, "Directories", b.directories, "@f[  [ %s @] ]\n", 8);
+  KitSetHighlightHook(directories, ShowListedDirectory);
   BuildFileList(b.buffer, b.files, kListedFile);
-  KitWindow* files = CreateListPane(8, 4, "Files", b.files, "@f[ %s ]\n");
+  KitWindow* files = CreateListPane(8, 4, "Files", b.files, "@f[ %s ]\n", 13);
   KitSetHighlightHook(files, AuditionListedFile);
   KitWindow* format = KitCreateWindow(8, 23, 1, 30, kPaneAttr, kPaneSelectedAttr, KitBorder::None);
-  b.format = FileKindExtension(Session.CurrentFormat.fileKind);
+  b.format = FormatTextFor(b.buffer);
   KitBinding choice = KitWithLeaveHook(KitChoiceField(&b.format, kFormatChoices), FormatEntryLeft);
   KitPrint(format, "File format: @fd2[###########]",
            {KitWithPrompt(choice, "Enter the file format")});
 
+  b.fullName = KitCreateWindow(kFullNameRow, kFullNameCol, kFullNameRows, kFullNameCols, Session.PanelAttr,
+                               Session.PanelAttr, KitBorder::None);
   b.panes = {name, files, format, directories};
   for (KitWindow* pane : b.panes) {
     KitSetKeyHandler(pane, BrowserPaneKey);
+    SetHelpPlace(pane, {Session.MenuCommand == CmdDeleteFile ? "Delete a File" : "Open a File", BrowserHelp});
     KitPaint(pane);
   }
+  KitPaint(b.fullName);
 }
 
 void DestroyPanes(Browser& b) {
@@ -157,6 +244,8 @@ void DestroyPanes(Browser& b) {
     KitDestroyWindow(pane);
     pane = nullptr;
   }
+  KitDestroyWindow(b.fullName);
+  b.fullName = nullptr;
 }
 
 void ChooseDirectory(Browser& b, int n) {
@@ -263,6 +352,10 @@ int BuildFileList(const std::string& pattern, FileList& list, uint8_t attributes
   std::vector<DirectoryEntry> found;
   std::string name = NamePart(pattern);
   ListDirectory(dir, name, directories, found);
+  // A pattern without an extension lists the files the program opens, whatever their kind.
+  if (!directories && ExtensionDot(name) == std::string::npos) {
+    std::erase_if(found, [](const DirectoryEntry& e) { return !HasOpenableExtension(e.name); });
+  }
   if (!directories && EndsWithWavExtension(name)) {
     // ".wave" names a WAV file too: list those with the WAV files.
     std::vector<DirectoryEntry> wave;
@@ -296,6 +389,7 @@ void AuditionListedFile(KitWindow*, int item) {
   if (gBrowser == nullptr || item < 1 || item > int(gBrowser->files.size())) return;
   const FileListEntry& entry = gBrowser->files[size_t(item - 1)];
   if (entry.attributes == kListedNothing) return;
+  ShowFullName("File:", entry.name);
   AuditionFile(gBrowser->filesDirectory + entry.name);
 }
 

@@ -93,10 +93,9 @@ void OpenSoundFile(const std::string& name) { ReportError(OpenSoundFileWith(name
 
 namespace {
 
-// Every file of the kind in the work directory.
-std::string StartPattern(int16_t kind) {
-  return Session.WorkDir + "*." + FileKindExtension(kind);
-}
+// Every file in the work directory that the program opens (a pattern without an extension);
+// the browser's format entry narrows it to one kind.
+std::string StartPattern() { return Session.WorkDir + "*"; }
 
 // Runs the browser from the work directory. Afterwards the kind the user may have switched to
 // is the kind of new files, and the working file's record has its own kind back.
@@ -104,7 +103,7 @@ int BrowseForFile(std::string& path) {
   int16_t workingKind = Session.CurrentFormat.fileKind;
   StopTransport();
   CloseMainScreen();
-  path = StartPattern(workingKind);
+  path = StartPattern();
   int chosen = FileBrowser(path);
   if (Session.CurrentFormat.fileKind != workingKind) {
     Session.DefaultFormat.fileKind = Session.CurrentFormat.fileKind;

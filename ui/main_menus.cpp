@@ -5,6 +5,7 @@
 
 #include "session/session_state.h"
 #include "ui/commands.h"
+#include "ui/help.h"
 #include "ui/main_screen_windows.h"
 
 namespace {
@@ -21,20 +22,11 @@ int StoreMenuCommand(int value) {
   return value;
 }
 
-// The four pull-downs, in the order of their titles on the bar.
-struct Menu {
-  PullDown which;
-  const char* title;
-  int col;   // of the title on the bar; the pull-down hangs under it
-  int cols;  // its rows are its items in the command table
-  uint8_t frameAttr;
-};
-
-constexpr Menu kMenus[] = {
-    {PullDown::File, "@p[0,6]@f{c1}b[ File ]", 6, 12, 0x08},
-    {PullDown::Edit, "@p[0,22]@f{c2}b[ Edit ]", 22, 18, 0x08},
-    {PullDown::Transforms, "@p[0,37]@fb[ Transforms ]", 37, 15, 0x70},
-    {PullDown::Options, "@p[0,54]@fb[ Options ]", 54, 16, 0x70},
+constexpr MenuTitle kMenus[] = {
+    {PullDown::File, "File", kKeyAltF, "@p[0,6]@f{c1}b[ File ]", 6, 12, 0x08},
+    {PullDown::Edit, "Edit", kKeyAltE, "@p[0,22]@f{c2}b[ Edit ]", 22, 18, 0x08},
+    {PullDown::Transforms, "Transforms", kKeyAltT, "@p[0,37]@fb[ Transforms ]", 37, 15, 0x70},
+    {PullDown::Options, "Options", kKeyAltO, "@p[0,54]@fb[ Options ]", 54, 16, 0x70},
 };
 
 // The item's markup at its row: its label with the hot key, the checked ones as they stand.
@@ -45,7 +37,7 @@ std::string ItemMarkup(const CommandEntry& entry, int row) {
   return "@p[" + std::to_string(row) + ",0]@fbh" + std::to_string(hotKey) + "[" + label + "]";
 }
 
-KitWindow* CreatePullDown(const Menu& menu) {
+KitWindow* CreatePullDown(const MenuTitle& menu) {
   int rows = 0;
   for (const CommandEntry& entry : CommandTable()) rows += entry.menu == menu.which ? 1 : 0;
   KitWindow* w = KitCreateWindow(1, kBarCol + menu.col, rows, menu.cols, kPullDownAttr, kSelectedAttr,
@@ -55,16 +47,18 @@ KitWindow* CreatePullDown(const Menu& menu) {
   for (const CommandEntry& entry : CommandTable()) {
     if (entry.menu != menu.which) continue;
     int (*action)(int) = entry.pullDownAction != nullptr ? entry.pullDownAction : StoreMenuCommand;
-    KitPrint(w, ItemMarkup(entry, row++), {KitAction(action, entry.code)});
+    KitPrint(w, ItemMarkup(entry, row++), {KitWithPrompt(KitAction(action, entry.code), kPullDownHint)});
   }
   return w;
 }
 
 }  // namespace
 
+std::span<const MenuTitle> MenuTitles() { return kMenus; }
+
 void CreateMenuBar() {
   for (size_t i = 0; i < std::size(kMenus); ++i) MainWindows.pullDowns[i] = CreatePullDown(kMenus[i]);
   KitWindow* bar = KitCreateWindow(kBarRow, kBarCol, 1, kBarCols, Session.MenuAttr, kSelectedAttr, KitBorder::Double);
   MainWindows.menuBar = bar;
-  for (size_t i = 0; i < std::size(kMenus); ++i) KitPrint(bar, kMenus[i].title, {KitPullDown(MainWindows.pullDowns[i])});
+  for (size_t i = 0; i < std::size(kMenus); ++i) KitPrint(bar, kMenus[i].markup, {KitWithPrompt(KitPullDown(MainWindows.pullDowns[i]), kMenuBarHint)});
 }

@@ -2,8 +2,14 @@
 // runs on it, the keys that move between its windows, and the handlers of the screen events.
 #include "ui/main_screen.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "session/screen_events.h"
 #include "session/session_state.h"
+#include "ui/commands.h"
+#include "ui/help.h"
 #include "ui/main_screen_windows.h"
 #include "ui/messages.h"
 #include "ui/sound_view.h"
@@ -35,16 +41,59 @@ KitWindow* NextInCycle(KitWindow* w, bool forward) {
 
 constexpr char32_t kCtrlC = 0x03;
 
-// Alt+F, Alt+E, Alt+T, Alt+O: the index of the menu title, or -1.
-int MenuTitleOfKey(int key) {
-  switch (key) {
-    case kKeyAltF: return 0;
-    case kKeyAltE: return 1;
-    case kKeyAltT: return 2;
-    case kKeyAltO: return 3;
-    default: return -1;
-  }
+// The keys of the main screen that the program takes before the kit, in its three windows and
+// in the pull-downs of the bar. MainKeyHook dispatches from this table and the help reads it.
+struct MainKey {
+  std::array<int, 4> keys;  // unused places are 0
+  bool inPullDowns;         // also while a pull-down is open
+  const char* what;
+  int (*act)(KitWindow* w, int key);  // 1: handled; 0: the kit goes on with the key
+};
+
+// Goes to the menu bar with the cursor on a title and opens its pull-down (the fed Enter).
+void OpenMenu(KitWindow* w, int title) {
+  const MainScreenWindows& m = MainWindows;
+  if (w != m.menuBar) KitMoveTo(m.menuBar);
+  KitSetCurrentItem(m.menuBar, title);
+  KitFeedKey(kKeyEnter);
 }
+
+int ExitKey(KitWindow* w, int) {  // as File > Exit, with its question
+  OpenMenu(w, 0);
+  KitFeedKey(KitCharKey(U'x'));
+  return 1;
+}
+
+int MenuKey(KitWindow* w, int key) {
+  std::span<const MenuTitle> titles = MenuTitles();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    if (titles[i].altKey == key) OpenMenu(w, int(i));
+  }
+  return 0;
+}
+
+// F10: the menu bar with its first menu open; in an open pull-down it closes it.
+int MenuBarKey(KitWindow* w, int) {
+  if (w == MainWindows.menuBar && KitCurrentWindow() != MainWindows.menuBar) {
+    KitFeedKey(kKeyEscape);
+  } else {
+    OpenMenu(w, 0);
+  }
+  return 1;
+}
+
+int CycleKey(KitWindow* w, int key) {
+  KitMoveTo(NextInCycle(w, key == kKeyTab));
+  return 1;
+}
+
+const MainKey kMainKeys[] = {
+    {{kKeyF10}, true, "open the menu bar on the File menu; in a menu: close it", MenuBarKey},
+    {{kKeyAltF, kKeyAltE, kKeyAltT, kKeyAltO}, true, "open the File, Edit, Transforms or Options menu", MenuKey},
+    {{kKeyTab, kKeyShiftTab}, false, "next / previous of the menu bar, the transport bar and the range form",
+     CycleKey},
+    {{KitCharKey(kCtrlC)}, true, "File > Exit (asks \"Save changes?\" when there are changes)", ExitKey},
+};
 
 constexpr const char* kDiskWarning =
     " Warning - disk could not keep up with sample\n rate or disk is full.  Press any key.";
@@ -63,6 +112,42 @@ void WarnRecordingCutShort() {
 }
 
 void ReportNotice(int16_t code) { ReportError(code); }
+
+// The help of the three windows: the main screen's keys, the range form's, the menus and the
+// buttons, the section of the window under the cursor first.
+std::vector<HelpSection> MainScreenHelp(KitWindow* w) {
+  std::vector<HelpKey> keys = MainScreenKeysHelp(false);
+  // Escape ends the screen's loop without a command: the screen stays as it is.
+  keys.push_back({"Escape", "nothing on the main screen (in a menu it closes the menu)", {kKeyEscape}});
+  std::vector<HelpSection> sections = {{"Keys of the main screen", keys},
+                                       RangeFormKeysHelp(), MenusHelp(CommandTable()), TransportButtonsHelp()};
+  if (w == MainWindows.transportBar) std::rotate(sections.begin() + 1, sections.begin() + 3, sections.end());
+  if (w == MainWindows.menuBar) std::rotate(sections.begin() + 1, sections.begin() + 2, sections.end());
+  return sections;
+}
+
+// The help of a pull-down: its items with their letters, then the keys that also work there.
+std::vector<HelpSection> PullDownHelp(const MenuTitle& title) {
+  HelpSection items{std::string("The items of the ") + title.name + " menu (the underlined letter chooses one at once)",
+                    {}};
+  for (const CommandEntry& entry : CommandTable()) {
+    if (entry.menu == title.which) items.lines.push_back(MenuItemHelp(entry));
+  }
+  return {items, {"Keys of the main screen that work in a menu", MainScreenKeysHelp(true)}, MenusHelp(CommandTable())};
+}
+
+void SetMainScreenHelp() {
+  const MainScreenWindows& m = MainWindows;
+  SetHelpPlace(m.transportBar, {"Main screen: the transport bar", MainScreenHelp});
+  SetHelpPlace(m.menuBar, {"Main screen: the menu bar", MainScreenHelp});
+  SetHelpPlace(m.rangeForm, {"Main screen: the range form", MainScreenHelp});
+  std::span<const MenuTitle> titles = MenuTitles();
+  for (size_t i = 0; i < titles.size() && i < m.pullDowns.size(); ++i) {
+    const MenuTitle& title = titles[i];
+    SetHelpPlace(m.pullDowns[i], {std::string("The ") + title.name + " menu",
+                                  [&title](KitWindow*) { return PullDownHelp(title); }});
+  }
+}
 
 }  // namespace
 
@@ -90,10 +175,12 @@ void BuildMainScreen() {
   KitSetKeyHandler(MainWindows.menuBar, MainKeyHook);
   KitSetKeyHandler(MainWindows.rangeForm, MainKeyHook);
   KitSetMouseHandler(MainWindows.transportBar, SoundViewMouse);
+  SetMainScreenHelp();
 }
 
 void PaintMainScreen() {
   const MainScreenWindows& m = MainWindows;
+  if (m.transportBar != nullptr) ShowTransportState();  // the state may have changed behind it
   for (KitWindow* w : {m.panel, m.rangeForm, m.transportBar, m.counter, m.menuBar}) KitPaint(w);
 }
 
@@ -112,28 +199,23 @@ int RunMainScreen() {
 
 int MainKeyHook(KitWindow* w, int key) {
   const MainScreenWindows& m = MainWindows;
-  // A pull-down hands its keys to the bar's handler; there only the Alt keys are ours.
+  // A pull-down hands its keys to the bar's handler; there only some keys are ours.
   bool inPullDown = w == m.menuBar && KitCurrentWindow() != m.menuBar;
-  if (key == KitCharKey(kCtrlC)) {  // as File > Exit, with its question
-    if (w != m.menuBar) KitMoveTo(m.menuBar);
-    KitSetCurrentItem(m.menuBar, 0);
-    KitFeedKey(kKeyEnter);
-    KitFeedKey(KitCharKey(U'x'));
-    return 1;
-  }
-  int title = MenuTitleOfKey(key);
-  if (title >= 0) {
-    if (w != m.menuBar) KitMoveTo(m.menuBar);
-    KitSetCurrentItem(m.menuBar, title);
-    KitFeedKey(kKeyEnter);  // opens the pull-down under the title
-    return 0;
+  for (const MainKey& row : kMainKeys) {
+    if (key == 0 || std::find(row.keys.begin(), row.keys.end(), key) == row.keys.end()) continue;
+    if (inPullDown && !row.inPullDowns) break;
+    return row.act(w, key);
   }
   if (inPullDown) return 0;
-  if (key == kKeyTab || key == kKeyShiftTab) {
-    KitMoveTo(NextInCycle(w, key == kKeyTab));
-    return 1;
-  }
   if (w == m.rangeForm) return RangeFormKey(key, KitCurrentItem(w) == 0);
   return 0;
+}
+
+std::vector<HelpKey> MainScreenKeysHelp(bool inPullDown) {
+  std::vector<HelpKey> lines;
+  for (const MainKey& row : kMainKeys) {
+    if (!inPullDown || row.inPullDowns) lines.push_back(KeysHelp(row.keys, row.what));
+  }
+  return lines;
 }
 

@@ -2,8 +2,11 @@
 // The windows of the main screen and their places on the 80 x 25 screen, shared by the files
 // that build them (main_screen.cpp, status_panel.cpp, main_menus.cpp).
 #include <array>
+#include <cstdint>
+#include <span>
 
 #include "platform/kit/kit.h"
+#include "ui/commands.h"
 
 struct MainScreenWindows {
   KitWindow* panel = nullptr;
@@ -29,6 +32,18 @@ constexpr int kCounterRow = kPanelRow + kPositionLabelRow;
 constexpr int kCounterCol = kPanelCol + kPositionLabelCol + kPositionLabelCells;
 // Wide enough for any position of a 16-bit count of seconds ("65535.99").
 constexpr int kCounterCols = 8;
+
+// The four menus of the bar, in the order of their titles.
+struct MenuTitle {
+  PullDown which;
+  const char* name;
+  int altKey;          // the key that opens it from anywhere on the main screen
+  const char* markup;  // of the title on the bar
+  int col;             // of the title on the bar; the pull-down hangs under it
+  int cols;            // of the pull-down; its rows are its items in the command table
+  uint8_t frameAttr;   // of the pull-down's frame
+};
+std::span<const MenuTitle> MenuTitles();
 
 void CreateStatusPanel();  // the panel with its shading, label and status lines
 void CreateCounter();

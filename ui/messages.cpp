@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "session/error_codes.h"
+#include "ui/help.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ void ShowMessage(const std::string& text, int row, int column) {
   PrintRows(box, rows);
   KitPrint(box, "@p[%d,%d]@fb[" + kOkLabel + "]",
            {height - 1, (width - KitTextCells(kOkLabel)) / 2,
-            KitAction([](int) { return 1; }, 1)});
+            KitWithPrompt(KitAction([](int) { return 1; }, 1), kMessageHint)});
+  SetHelpPlace(box, {"A message", nullptr});
   KitPaint(box);
   KitRun(box);
   KitDestroyWindow(box);
@@ -128,8 +130,9 @@ int AskChoice(const std::string& title, const std::vector<std::string>& choices,
     std::string item = letters[i] >= 0 ? "@fbh" + std::to_string(letters[i]) : "@fb";
     KitPrint(box, "@p[%d,0]" + item + "[" + LabelMarkup(entries[i]) + "]",
              {static_cast<int>(titleRows.size() + i),
-              KitAction([](int value) { return value; }, number)});
+              KitWithPrompt(KitAction([](int value) { return value; }, number), kChoiceHint)});
   }
+  SetHelpPlace(box, {"A question", nullptr});
   KitSetCurrentItem(box, initialChoice);
   KitPaint(box);
   int answer = entries.empty() ? 0 : KitRun(box);

@@ -13,6 +13,7 @@
 #include "soundfile/copy_file.h"
 #include "soundfile/paths.h"
 #include "soundfile/temp_files.h"
+#include "ui/help.h"
 #include "ui/messages.h"
 #include "ui/status_panel.h"
 
@@ -87,7 +88,9 @@ bool HasExtension(const std::string& path) { return ExtensionDot(NamePart(path))
 // The file-name dialog: one text field editing DisplayName.
 KitWindow* CreateFileNameDialog() {
   KitWindow* dialog = KitCreateWindow(3, 1, 1, 40, 0x70, 0x07, KitBorder::Single);
-  KitPrint(dialog, "File name: @f[###########################]", {KitTextField(&Session.DisplayName)});
+  KitPrint(dialog, "File name: @f[###########################]",
+           {KitWithPrompt(KitTextField(&Session.DisplayName), kSaveAsHint)});
+  SetHelpPlace(dialog, {"Save As: the name to save under", nullptr});
   return dialog;
 }
 

@@ -14,6 +14,7 @@
 #include "session/session_state.h"
 #include "soundfile/paths.h"
 #include "soundfile/sound_header.h"
+#include "ui/help.h"
 #include "ui/messages.h"
 
 namespace {
@@ -39,7 +40,7 @@ const char* const kSampleRateQuestion =
 const std::vector<std::string> kYesNoChoices = {"    yes                     ",
                                                 "    no                     ", ""};
 
-// The fields in the order Tab visits them.
+// The fields, in the order Tab visits them (the order of kSetupFields).
 enum SetupField {
   FileFormatField,
   SampleRateField,
@@ -56,6 +57,7 @@ struct SetupAnswers {
   int32_t rate = 0;
   bool convertKind = false;
   bool convertRate = false;
+  SetupField focus = FileFormatField;  // where the next pass starts
 };
 
 // One pass of the form: its windows and the values its choice and toggle fields edit.
@@ -65,6 +67,7 @@ struct SetupForm {
   std::string kindText;
   std::string bitsText;
   int16_t stereo = 0;
+  SetupAnswers* answers = nullptr;
 };
 
 std::string CompressionName(int16_t code) {
@@ -78,29 +81,97 @@ std::string BitsText(int16_t bits) {
   return text.size() < 2 ? " " + text : text;
 }
 
-KitWindow* FieldWindow(int row, int col, int cols, const std::string& markup,
-                       KitBinding binding) {
-  KitWindow* w =
-      KitCreateWindow(row, col, 1, cols, kFieldAttr, kFieldSelectedAttr, KitBorder::None);
-  KitPrint(w, markup, {std::move(binding)});
-  return w;
+int16_t KindOfText(const std::string& text) { return text == "VOC" ? FileKindVoc : FileKindWav; }
+
+// The rate field takes the rates of the kind the File format field shows.
+KitBinding RateBinding(SetupForm& form) {
+  int32_t highest = KindOfText(form.kindText) == FileKindVoc ? int32_t(kHighestVocRate) : kHighestSetupRate;
+  std::string hint = "Enter a rate from " + std::to_string(kLowestSetupRate) + " to " + std::to_string(highest) + " Hz";
+  return KitWithPrompt(KitLongField(&form.answers->rate, kLowestSetupRate, highest, kRateRefusal), hint);
 }
 
-// Tab and Shift+Tab go round the fields in SetupField order; other keys are the kit's.
-void InstallTabOrder(const std::array<KitWindow*, kSetupFieldCount>& fields) {
-  for (int i = 0; i < kSetupFieldCount; ++i) {
-    KitWindow* next = fields[(i + 1) % kSetupFieldCount];
-    KitWindow* previous = fields[(i + kSetupFieldCount - 1) % kSetupFieldCount];
-    KitSetKeyHandler(fields[i], [next, previous](KitWindow*, int key) {
-      if (key != kKeyTab && key != kKeyShiftTab) return 0;
-      KitMoveTo(key == kKeyTab ? next : previous);
-      return 1;
+constexpr const char* kRateMarkup = "Sample rate: @fd2[######]";  // six positions: up to 192000
+
+// The rate field is printed again when the File format field is left, so that its range and
+// hint follow the kind.
+KitBinding KindBinding(SetupForm& form) {
+  KitBinding choice = KitWithPrompt(KitChoiceField(&form.kindText, "WAV,VOC"), "Enter the file format");
+  return KitWithLeaveHook(choice, [&form] {
+    KitWindow* rate = form.fields[SampleRateField];
+    KitClear(rate);
+    KitPrint(rate, kRateMarkup, {RateBinding(form)});
+    return 0;
+  });
+}
+
+// One field of the form: its window's place and width, its picture, and its binding. Tab goes
+// round the fields in the order of this table; a field is added by a row (and its SetupField).
+struct SetupFieldRow {
+  SetupField field;
+  int row, col, cols;
+  const char* markup;
+  KitBinding (*binding)(SetupForm& form);
+};
+
+const SetupFieldRow kSetupFields[] = {
+    {FileFormatField, 3, 3, 30, "File format: @fd2[###########]", KindBinding},
+    {SampleRateField, 7, 3, 30, kRateMarkup, RateBinding},
+    {TempDirField, 15, 3, 43, "Temp Directory: @f[###########################]",
+     [](SetupForm&) { return KitWithPrompt(KitTextField(&Session.TempDir), "An existing directory you can write to"); }},
+    {WorkDirField, 19, 3, 43, "Work Directory: @f[###########################]",
+     [](SetupForm&) {
+       return KitWithPrompt(KitTextField(&Session.WorkDir), "An existing directory: File > Open starts there");
+     }},
+    {StereoField, 3, 48, 27, " Stereo? @fd2[###]",
+     [](SetupForm& form) { return KitWithPrompt(KitYesNoField(&form.stereo), "The space bar toggles."); }},
+    {BitsField, 7, 48, 27, " Bit resolution: @fd2[##] bits",
+     [](SetupForm& form) {
+       return KitWithPrompt(KitChoiceField(&form.bitsText, " 8,16"), "Enter the bit resolution");
+     }},
+};
+static_assert(std::size(kSetupFields) == kSetupFieldCount, "one row for every field");
+
+// The keys of the form besides the kit's: its key handler dispatches from this table, the help
+// reads it.
+struct SetupKey {
+  std::array<int, 2> keys;
+  int step;  // +1 the next field in Tab order, -1 the previous one
+  const char* what;
+};
+constexpr SetupKey kSetupKeys[] = {
+    {{kKeyTab, kKeyDown}, 1, "next field"},
+    {{kKeyShiftTab, kKeyUp}, -1, "previous field"},
+};
+
+// Tab, Shift+Tab, Up and Down go round the fields in table order; other keys are the kit's.
+void InstallFieldKeys(const SetupForm& form) {
+  for (size_t i = 0; i < std::size(kSetupFields); ++i) {
+    std::array<KitWindow*, 2> neighbours = {form.fields[kSetupFields[(i + 1) % kSetupFieldCount].field],
+                                            form.fields[kSetupFields[(i + kSetupFieldCount - 1) % kSetupFieldCount].field]};
+    KitSetKeyHandler(form.fields[kSetupFields[i].field], [neighbours](KitWindow*, int key) {
+      for (const SetupKey& k : kSetupKeys) {
+        if (key != k.keys[0] && key != k.keys[1]) continue;
+        KitMoveTo(neighbours[k.step > 0 ? 0 : 1]);
+        return 1;
+      }
+      return 0;
     });
   }
 }
 
+std::vector<HelpSection> SetupHelp(KitWindow*) {
+  HelpSection keys{"Keys of Setup", {}};
+  for (const SetupKey& k : kSetupKeys) keys.lines.push_back(KeysHelp(k.keys, k.what));
+  const int enter[] = {kKeyEnter}, escape[] = {kKeyEscape};
+  keys.lines.push_back(KeysHelp(enter, "check the directories and take the values (a changed file format or rate "
+                                       "asks whether the working file is converted)"));
+  keys.lines.push_back(KeysHelp(escape, "leave Setup with nothing changed"));
+  return {keys};
+}
+
 void BuildForm(SetupForm& form, SetupAnswers& answers) {
   const SoundFormat& defaults = Session.DefaultFormat;
+  form.answers = &answers;
   form.kindText = defaults.fileKind == FileKindVoc ? "VOC" : "WAV";
   form.bitsText = BitsText(defaults.bitsPerSample);
   form.stereo = defaults.stereo == 1 ? 1 : 0;
@@ -111,30 +182,23 @@ void BuildForm(SetupForm& form, SetupAnswers& answers) {
   KitPrint(form.frame, "@p[10,1] Compression: %s",
            {CompressionName(Session.CurrentFormat.compression)});
 
-  auto& f = form.fields;
-  // Created in this order so that the File format field, where the form starts, is the first
-  // window of the loop and every field takes mouse clicks.
-  f[FileFormatField] = FieldWindow(
-      3, 3, 30, "File format: @fd2[###########]",
-      KitWithPrompt(KitChoiceField(&form.kindText, "WAV,VOC"), "Enter the file format"));
-  f[StereoField] = FieldWindow(
-      3, 48, 27, " Stereo? @fd2[###]",
-      KitWithPrompt(KitYesNoField(&form.stereo), "The space bar toggles."));
-  // Six input positions: rates go up to 192000.
-  f[SampleRateField] = FieldWindow(
-      7, 3, 30, "Sample rate: @fd2[######]",
-      KitLongField(&answers.rate, kLowestSetupRate, kHighestSetupRate, kRateRefusal));
-  f[BitsField] = FieldWindow(
-      7, 48, 27, " Bit resolution: @fd2[##] bits",
-      KitWithPrompt(KitChoiceField(&form.bitsText, " 8,16"), "Enter the bit resolution"));
-  f[TempDirField] = FieldWindow(15, 3, 43, "Temp Directory: @f[###########################]",
-                                KitTextField(&Session.TempDir));
-  f[WorkDirField] = FieldWindow(19, 3, 43, "Work Directory: @f[###########################]",
-                                KitTextField(&Session.WorkDir));
-  InstallTabOrder(f);
+  // The field where the pass starts is created first: the loop takes mouse clicks in the
+  // windows created from its start window on.
+  std::vector<const SetupFieldRow*> order;
+  for (const SetupFieldRow& entry : kSetupFields) {
+    if (entry.field == answers.focus) order.insert(order.begin(), &entry);
+    else order.push_back(&entry);
+  }
+  for (const SetupFieldRow* entry : order) {
+    KitWindow* w = KitCreateWindow(entry->row, entry->col, 1, entry->cols, kFieldAttr, kFieldSelectedAttr, KitBorder::None);
+    form.fields[entry->field] = w;
+    SetHelpPlace(w, {"Setup", SetupHelp});
+  }
+  for (const SetupFieldRow& entry : kSetupFields) KitPrint(form.fields[entry.field], entry.markup, {entry.binding(form)});
+  InstallFieldKeys(form);
 
   KitPaint(form.frame);
-  for (KitWindow* w : f) KitPaint(w);
+  for (KitWindow* w : form.fields) KitPaint(w);
 }
 
 void CloseForm(SetupForm& form) {
@@ -144,15 +208,28 @@ void CloseForm(SetupForm& form) {
 
 bool AskYes(const char* question) { return AskChoice(question, kYesNoChoices) == 1; }
 
+// Why a directory that the form refuses cannot be taken, in words that follow its name.
+std::string RefusalReason(const std::string& dir, bool mustBeWritable) {
+  std::string path = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
+  FileStatus status = StatPath(path);
+  if (!status.exists) return "does not exist";
+  if (!status.isDirectory) return "is not a directory";
+  if (!IsExistingDirectoryPart(dir)) return "cannot be opened";
+  return mustBeWritable ? "is not writable" : "cannot be used";
+}
+
 // Drops the blanks typed around the directory, ends it with "/" and makes it absolute; false
-// (after saying so) when it does not exist, or, for the temp directory, when no file can be
-// made in it.
+// (after saying so, with the directory and why) when it does not exist, or, for the temp
+// directory, when no file can be made in it.
 bool AcceptDirectory(std::string& dir, bool mustBeWritable, const char* refusal) {
   dir = TrimmedTypedName(dir);
   if (!dir.ends_with('/')) dir += '/';
   if (Session.CriticalAbort) return true;
   if (MakeFullPath(dir) && (!mustBeWritable || IsWritableDirectory(dir))) return true;
-  ShowMessage(refusal);
+  if (Session.CriticalAbort) return true;
+  constexpr int kNameCells = 60;
+  ShowMessage(std::string(refusal) + "\n " + KitTextEnd(dir, kNameCells) + " " + RefusalReason(dir, mustBeWritable) +
+              ". ");
   return false;
 }
 
@@ -190,11 +267,11 @@ void ApplyAnswers(const SetupAnswers& answers, int16_t kind) {
   }
 }
 
-// Takes what one pass of the form holds; true when a directory was refused, so that the form
-// must run again.
+// Takes what one pass of the form holds; true when a directory or the rate was refused, so that
+// the form must run again (answers.focus then names the refused field).
 bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
   SoundFormat& defaults = Session.DefaultFormat;
-  int16_t kind = form.kindText == "VOC" ? FileKindVoc : FileKindWav;
+  int16_t kind = KindOfText(form.kindText);
   if (kind != Session.CurrentFormat.fileKind && AskYes(kFileFormatQuestion)) {
     answers.convertKind = true;
   }
@@ -202,16 +279,21 @@ bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
   defaults.bitsPerSample = static_cast<int16_t>(std::strtol(form.bitsText.c_str(), nullptr, 10));
   defaults.stereo = form.stereo;
 
-  bool accepted = AcceptDirectory(Session.TempDir, true, " Not a valid temp directory. ");
-  accepted = AcceptDirectory(Session.WorkDir, false, " Not a valid work directory. ") && accepted;
+  bool tempAccepted = AcceptDirectory(Session.TempDir, true, " Not a valid temp directory. ");
+  bool workAccepted = AcceptDirectory(Session.WorkDir, false, " Not a valid work directory. ");
+  bool accepted = tempAccepted && workAccepted;
   if (!Session.CriticalAbort && accepted) ChangeToDirectoryOf(Session.WorkDir);
   if (Session.CriticalAbort) {
     Session.CriticalAbort = 0;
     return !accepted;
   }
-  if (!accepted) return true;
+  if (!accepted) {
+    answers.focus = tempAccepted ? WorkDirField : TempDirField;
+    return true;
+  }
   if (kind == FileKindVoc && !RateIsValid(FileKindVoc, uint32_t(answers.rate))) {
     ShowMessage(kVocRateRefusal);
+    answers.focus = SampleRateField;
     return true;
   }
 
@@ -221,14 +303,22 @@ bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
   return false;
 }
 
-// One pass: build, run (however the user leaves it, the values are taken), process, close.
-bool RunFormPass(SetupAnswers& answers) {
+// What Escape leaves as it was: the values of the session when the dialog opened.
+struct SetupStart {
+  SoundFormat defaults;
+  std::string tempDir, workDir;
+};
+
+enum class PassEnd { Done, Again, Left };
+
+// One pass: build, run, and take the values (Enter) or leave (Escape), close.
+PassEnd RunFormPass(SetupAnswers& answers) {
   SetupForm form;
   BuildForm(form, answers);
-  KitRun(form.fields[FileFormatField]);
-  bool again = ProcessForm(form, answers);
+  bool confirmed = KitRun(form.fields[answers.focus]) != 0;
+  PassEnd end = !confirmed ? PassEnd::Left : ProcessForm(form, answers) ? PassEnd::Again : PassEnd::Done;
   CloseForm(form);
-  return again;
+  return end;
 }
 
 }  // namespace
@@ -236,12 +326,18 @@ bool RunFormPass(SetupAnswers& answers) {
 void SetupDialog() {
   SoundFormat& current = Session.CurrentFormat;
   if (current.compression < 0) current.compression = CompressionNone;
+  SetupStart start{Session.DefaultFormat, Session.TempDir, Session.WorkDir};
   SetupAnswers answers;
   answers.defaultsBefore = Session.DefaultFormat;
   Session.DefaultFormat = current;
   // New files and recordings are always written uncompressed.
   Session.DefaultFormat.compression = CompressionNone;
   answers.rate = static_cast<int32_t>(Session.DefaultFormat.sampleRate);
-  while (RunFormPass(answers)) {
+  PassEnd end = PassEnd::Again;
+  while (end == PassEnd::Again) end = RunFormPass(answers);
+  if (end == PassEnd::Left) {  // Escape: everything as it was when the dialog opened
+    Session.DefaultFormat = start.defaults;
+    Session.TempDir = start.tempDir;
+    Session.WorkDir = start.workDir;
   }
 }

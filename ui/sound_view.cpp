@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "audio/level_meter.h"
@@ -27,15 +28,15 @@ constexpr uint8_t kGreenAttr = 0x1A;
 constexpr uint8_t kYellowAttr = 0x1E;
 constexpr uint8_t kRedAttr = 0x1C;
 constexpr uint8_t kStripAttr = 0x1B;
-constexpr uint8_t kMarkerAttr = 0x1F;
-constexpr uint8_t kMonoMarkerAttr = 0x0F;
+// The play position: its column keeps its block, in colours of its own (on a monochrome display
+// the opposite of what is around it: reversed, or plain inside the reversed selection).
+constexpr uint8_t kMarkerAttr = 0x4F;
 // Bar cells whose upper edge lies above this level are drawn yellow.
 constexpr double kWarningDb = -6.0;
 
 constexpr const char* kEighths[] = {" ", "▏", "▎", "▍", "▌", "▋", "▊", "▉", "█"};
 constexpr const char* kColumnLevels[] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
 constexpr const char* kHoldMark = "│";
-constexpr const char* kPositionMark = "│";
 constexpr const char* kClipText = " CLIP";
 
 // What the strip row shows follows from these alone.
@@ -43,13 +44,23 @@ struct StripInputs {
   bool shows = false;
   uint8_t base = 0;
   int marker = -1;
-  int32_t selStart = 0, selEnd = 0;
-  int32_t frames = 0;
-  int filled = 0, bits = 0;
-  std::array<uint32_t, kSoundViewCells> peaks{};  // the filled columns'
+  int selFrom = -1, selTo = -1;  // the selected columns (from > to: none)
+  int64_t spanFrames = 0;        // the frames the strip's width stands for
+  uint32_t rate = 0;
+  int filled = 0;
+  std::array<uint8_t, kSoundViewCells> levels{};  // the filled columns' blocks, in eighths
 
   bool operator==(const StripInputs&) const = default;
 };
+
+// The strip of a recording as it runs: the largest level the meter read in each column's stretch
+// of the take, in eighths; a column stands for columnFrames frames.
+struct TakeStrip {
+  bool active = false;
+  int64_t columnFrames = 0;
+  int filled = 0;
+  std::array<uint8_t, kSoundViewCells> levels{};
+} gTake;
 
 struct ViewState {
   uint64_t panelSerial = 0;  // the panel the rows below were printed in
@@ -139,13 +150,14 @@ void PutChannel(RowMarkup& row, const ChannelMeter& m, const char* label, int ce
   } else {
     row.Put(Session.PanelAttr, "     ");
   }
+  row.Put(Session.PanelAttr, " ");  // apart from the next channel, or from the shading
 }
 
 // The row's markup into out: the plain shading, and the bars when something moves.
 void MakeMeterRow(std::string& out) {
   static const std::string shading =
       "@p[" + std::to_string(kMeterRow) + ",0]@[" + std::to_string(kPanelCols) + ",░]";
-  static const std::string bars = shading + "@p[" + std::to_string(kMeterRow) + "," + std::to_string(kSoundViewCol) + "]";
+  static const std::string bars = shading + "@p[" + std::to_string(kMeterRow) + "," + std::to_string(kMeterCol) + "]";
   if (gView.meter.channels == 0) {
     out = shading;
     return;
@@ -159,46 +171,114 @@ void MakeMeterRow(std::string& out) {
   }
 }
 
-// The block of a column: eighths of the -60..0 dBFS range its peak reaches.
-const char* ColumnBlock(uint32_t peak, int bits) {
-  if (ReachesFullScale(peak, bits)) return kColumnLevels[8];
-  return kColumnLevels[BarEighths(PeakDbfs(peak, FullScaleOf(bits)), 1)];
+// The block of a column: eighths of the -60..0 dBFS range its peak reaches, the full block for
+// a peak within kTopBlockDb of full scale.
+uint8_t ColumnEighths(double db) { return uint8_t(db >= kTopBlockDb ? 8 : BarEighths(db, 1)); }
+
+// The take's level so far at the position the recording has reached: the meter's latest reading
+// goes to the column of the position and to any column the position passed since the last one.
+// When the take outgrows the strip, pairs of columns become one and a column's stretch doubles.
+void NoteTakeReading(const MeterState& meter) {
+  if (!gTake.active || meter.channels == 0) return;
+  double db = kSilentDb;
+  for (int c = 0; c < meter.channels && c < 2; ++c) db = std::max(db, meter.channel[c].clipping ? 0.0 : meter.channel[c].peakDb);
+  uint8_t level = ColumnEighths(db);
+  int64_t position = GetPlayPosition();
+  while (position / gTake.columnFrames >= kSoundViewCells) {
+    for (int c = 0; c < kSoundViewCells / 2; ++c) {
+      gTake.levels[size_t(c)] = std::max(gTake.levels[size_t(2 * c)], gTake.levels[size_t(2 * c + 1)]);
+    }
+    std::fill(gTake.levels.begin() + kSoundViewCells / 2, gTake.levels.end(), uint8_t(0));
+    gTake.filled = (gTake.filled + 1) / 2;
+    gTake.columnFrames *= 2;
+  }
+  int column = int(position / gTake.columnFrames);
+  for (int c = std::max(0, gTake.filled - 1); c <= column; ++c) {
+    gTake.levels[size_t(c)] = std::max(gTake.levels[size_t(c)], level);
+  }
+  gTake.filled = std::max(gTake.filled, column + 1);
+}
+
+// The take's strip starts empty with each recording and is forgotten when it ends.
+void FollowTake() {
+  bool recording = Session.TransportState == TransportRecording;
+  if (recording && !gTake.active) {
+    gTake = TakeStrip{};
+    gTake.active = true;
+    gTake.columnFrames = std::max<int64_t>(1, int64_t(Session.CurrentFormat.sampleRate) * kTakeColumnMs / 1000);
+  } else if (!recording) {
+    gTake.active = false;
+  }
 }
 
 StripInputs StripNow() {
-  const Overview& o = CurrentOverview();
   StripInputs in;
-  in.shows = o.frames > 0 && o.columns == kSoundViewCells;
   in.base = Monochrome() ? kMonoAttr : kStripAttr;
+  in.rate = Session.CurrentFormat.sampleRate;
+  FollowTake();
+  if (gTake.active) {  // no marker or selection while recording: the position is the take's end
+    in.shows = true;
+    in.spanFrames = gTake.columnFrames * kSoundViewCells;
+    in.filled = gTake.filled;
+    in.levels = gTake.levels;
+    return in;
+  }
+  const Overview& o = CurrentOverview();
+  in.shows = o.frames > 0 && o.columns == kSoundViewCells;
   if (!in.shows) return in;
-  in.selStart = std::min(Session.SelectionRange.start, Session.SelectionRange.end);
-  in.selEnd = std::max(Session.SelectionRange.start, Session.SelectionRange.end);
-  bool moving = Session.TransportState == TransportRecording;
-  in.marker = moving ? -1 : ColumnOfFrame(o, GetPlayPosition());
-  in.frames = o.frames;
+  int32_t selStart = std::min(Session.SelectionRange.start, Session.SelectionRange.end);
+  int32_t selEnd = std::max(Session.SelectionRange.start, Session.SelectionRange.end);
+  for (int c = 0; c < kSoundViewCells && selEnd > selStart; ++c) {  // the columns reaching into it
+    if (ColumnStart(o, c) >= selEnd || ColumnStart(o, c + 1) <= selStart) continue;
+    if (in.selFrom < 0) in.selFrom = c;
+    in.selTo = c;
+  }
+  in.marker = ColumnOfFrame(o, GetPlayPosition());
+  in.spanFrames = o.frames;
   in.filled = std::min(o.filled, kSoundViewCells);
-  in.bits = o.bits;
-  std::copy(o.peaks.begin(), o.peaks.begin() + in.filled, in.peaks.begin());
+  uint32_t fullScale = FullScaleOf(o.bits);
+  for (int c = 0; c < in.filled; ++c) in.levels[size_t(c)] = ColumnEighths(PeakDbfs(o.peaks[size_t(c)], fullScale));
   return in;
 }
 
+// A time of the strip's labels as the counter writes it (seconds and hundredths, rounded to the
+// nearest hundredth), or whole seconds and "s" where that would not fit the label.
+std::string TimeLabel(int64_t frames, uint32_t rate) {
+  if (rate == 0) rate = 11025;
+  uint64_t rounded = uint64_t(std::max<int64_t>(frames, 0)) + rate / 200;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu.%02u", static_cast<unsigned long long>(rounded / rate),
+                unsigned((rounded % rate) * 100 / rate));
+  if (std::strlen(text) > size_t(kStripLabelCells)) {
+    std::snprintf(text, sizeof text, "%llus", static_cast<unsigned long long>(rounded / rate));
+  }
+  return text;
+}
+
 void MakeStripRow(std::string& out, const StripInputs& in) {
-  static const std::string start = "@p[" + std::to_string(kStripRow) + "," + std::to_string(kSoundViewCol) + "]";
+  static const std::string start = "@p[" + std::to_string(kStripRow) + ",0]";
   RowMarkup row(out, start.c_str());
-  const Overview& o = CurrentOverview();
+  const uint8_t panel = Session.PanelAttr;
+  row.Put(panel, "░");
+  std::string first = in.shows ? TimeLabel(0, in.rate) : "";
+  first.resize(size_t(kStripStartLabelCells), ' ');
+  row.Put(panel, first.c_str());
+  row.Put(panel, " ");
   for (int c = 0; c < kSoundViewCells; ++c) {
     if (!in.shows) {
       row.Put(in.base, " ");
       continue;
     }
-    bool selected = in.selEnd > in.selStart && ColumnStart(o, c) < in.selEnd && ColumnStart(o, c + 1) > in.selStart;
+    bool selected = c >= in.selFrom && c <= in.selTo;
     uint8_t attr = selected ? kReverseAttr : in.base;
-    if (c == in.marker) {
-      row.Put(selected ? kReverseAttr : Monochrome() ? kMonoMarkerAttr : kMarkerAttr, kPositionMark);
-    } else {
-      row.Put(attr, c < in.filled ? ColumnBlock(in.peaks[size_t(c)], in.bits) : " ");
-    }
+    if (c == in.marker) attr = !Monochrome() ? kMarkerAttr : selected ? kMonoAttr : kReverseAttr;
+    row.Put(attr, c < in.filled ? kColumnLevels[in.levels[size_t(c)]] : " ");
   }
+  row.Put(panel, " ");
+  std::string last = in.shows ? TimeLabel(in.spanFrames, in.rate) : "";
+  last.resize(size_t(kStripLabelCells), ' ');
+  row.Put(panel, last.c_str());
+  row.Put(panel, "░");
 }
 
 // Prints a row when it differs from what the panel shows; a new panel shows neither.
@@ -211,7 +291,7 @@ void PrintIfChanged(KitWindow* panel, std::string& shown, const std::string& mar
 // The strip's column under a screen column (clamped to the strip), or -1 off the strip's row
 // when strict.
 int StripColumnAt(int row, int col, bool strict) {
-  int c = col - kPanelCol - kSoundViewCol;
+  int c = col - kPanelCol - kStripCol;
   if (strict && (row != kPanelRow + kStripRow || c < 0 || c >= kSoundViewCells)) return -1;
   return std::clamp(c, 0, kSoundViewCells - 1);
 }
@@ -223,6 +303,8 @@ bool ReadMeterWhenDue(int64_t now) {
   int before = gView.meter.channels;
   gView.meter = ReadTransportMeter(now);
   gView.lastMeterMs = now;
+  FollowTake();
+  NoteTakeReading(gView.meter);
   return before != 0 || gView.meter.channels != 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
@@ -61,6 +62,31 @@ std::string DurationLine(const FileInfoRecord& info) {
   return text;
 }
 
+void PrintDurationLine(KitWindow* panel, const FileInfoRecord& info) {
+  KitPrint(panel, "@p[4,%d]%s░░░░░░░░░░░░░░░░░░░", {kDurationLineCol, DurationLine(info)});
+}
+
+// While recording, the Duration line shows the take as it grows on disk, brought up to date
+// this often (the recording's header is patched every second; its size grows with every block).
+constexpr int64_t kTakeLineMs = 200;
+
+struct TakeLine {
+  int64_t shownAtMs = INT64_MIN / 2;
+  std::string shown;  // the line as last printed
+} gTakeLine;
+
+void ShowTakeSoFar() {
+  int64_t now = TickMilliseconds();
+  if (now - gTakeLine.shownAtMs < kTakeLineMs) return;
+  gTakeLine.shownAtMs = now;
+  FileInfoRecord take;
+  if (!ComputeFileInfo(Session.WorkingFilePath, take)) return;
+  std::string line = DurationLine(take);
+  if (line == gTakeLine.shown) return;
+  gTakeLine.shown = line;
+  PrintDurationLine(MainWindows.panel, take);  // the print marks its cells for the next redraw
+}
+
 }  // namespace
 
 bool NameShowsInTitle(const std::string& name) {
@@ -98,8 +124,9 @@ void UpdateStatusPanel() {
   std::string title = " Korvane Sonitrek";
   if (NameShowsInTitle(s.DisplayName)) title += " - " + NamePart(s.DisplayName);
   KitSetTitle(panel, title);
-  bool recording = s.TransportState == TransportRecording;
-  KitPrint(panel, "@p[4,%d]%s░░░░░░░░░░░░░░░░░░░", {kDurationLineCol, DurationLine(recording ? FileInfoRecord{} : info)});
+  // While recording: the take as far as it has reached the disk.
+  PrintDurationLine(panel, info);
+  gTakeLine = TakeLine{};
   const SoundFormat& f = s.CurrentFormat;
   KitPrint(panel, "@p[6,30] Sample Rate: %ld Hz %s  %d bit░░░░░░░░░",
            {long(f.sampleRate), f.stereo == 1 ? "Stereo" : "Mono", int(f.bitsPerSample)});
@@ -108,6 +135,7 @@ void UpdateStatusPanel() {
 
 void UpdateCounter() {
   if (!Session.MainScreenUp || MainWindows.counter == nullptr) return;
+  if (Session.TransportState == TransportRecording && MainWindows.panel != nullptr) ShowTakeSoFar();
   KitPrint(MainWindows.counter, CounterMarkup());
   SoundViewPositionMoved();  // the strip's position marker, and the meter when it is due
   KitPaint(MainWindows.counter);

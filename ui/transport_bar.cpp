@@ -3,6 +3,7 @@
 #include "ui/transport_bar.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "audio/transport.h"
@@ -22,11 +23,48 @@ namespace {
 constexpr uint8_t kSelectedAttr = 0x70;
 constexpr uint8_t kArmedAttr = 0x70;
 
+// The six buttons, in the order of the bar: the bar is built from this table and the help
+// reads it.
+struct TransportButton {
+  const char* markup;
+  int (*press)(int value);
+  const char* name;
+  const char* what;
+};
+constexpr TransportButton kButtons[] = {
+    {"@p[1,2]@fb[ << ]", RewindButton, "<< Rewind", "back a tenth of the file (at most 1 s)"},
+    {"@p[1,16]@fb{c2}[ >> ]", FastForwardButton, ">> Fast Forward", "on a tenth of the file (at most 1 s)"},
+    {"@p[1,29]@fb[ > ]", PlayButton, "> Play", "play from the position; with Record armed: record"},
+    {"@p[1,40]@fb[ O ]", RecordButton, "O Record",
+     "arm recording (the meter shows the input; Play starts the take); again: disarm"},
+    {"@p[1,50]@fb[ ▓▓ ]", StopButton, "▓▓ Stop", "stop playing or recording"},
+    {"@p[1,62]@fb[ > ]", PlayRangeButton, "> Play Range", "play the selection of the range form"},
+};
+
+bool gClipboardPlaying = false;  // the clipboard plays (Edit > Clipboard Info)
+const char* gShownWord = nullptr;  // the state word as the bar shows it
+
+// The transport's state in a word, on the bar's top row.
+const char* TransportWord() {
+  if (gClipboardPlaying) return "Playing clipboard";
+  switch (Session.TransportState) {
+    case TransportPlaying: return "Playing";
+    case TransportRecording: return "Recording";
+    case TransportRecordArmed: return "Armed";
+    default: return "Stopped";
+  }
+}
+constexpr int kTransportWordCells = 17;  // the longest word
+
 void PrintTransportLabels() {
   uint8_t recordAttr = Session.TransportState == TransportRecordArmed ? kArmedAttr : Session.MenuAttr;
   KitPrint(MainWindows.transportBar,
            "@p[2,1] Rewind    Fast Forward    Play       @a[%d]Record@a[%d]     Stop     Play Range",
            {int(recordAttr), int(Session.MenuAttr)});
+  gShownWord = TransportWord();
+  std::string word = gShownWord;
+  word.resize(kTransportWordCells, ' ');
+  KitPrint(MainWindows.transportBar, "@p[0,2]%s", {word});
 }
 
 }  // namespace
@@ -36,18 +74,32 @@ void CreateTransportBar() {
   MainWindows.transportBar = bar;
   PrintTransportLabels();
   constexpr int kButtonValue = 3;  // the handlers ignore it
-  KitPrint(bar, "@p[1,2]@fb[ << ]", {KitAction(RewindButton, kButtonValue)});
-  KitPrint(bar, "@p[1,16]@fb{c2}[ >> ]", {KitAction(FastForwardButton, kButtonValue)});
-  KitPrint(bar, "@p[1,29]@fb[ > ]", {KitAction(PlayButton, kButtonValue)});
-  KitPrint(bar, "@p[1,40]@fb[ O ]", {KitAction(RecordButton, kButtonValue)});
-  KitPrint(bar, "@p[1,50]@fb[ ▓▓ ]", {KitAction(StopButton, kButtonValue)});
-  KitPrint(bar, "@p[1,62]@fb[ > ]", {KitAction(PlayRangeButton, kButtonValue)});
+  for (const TransportButton& button : kButtons) {
+    KitPrint(bar, button.markup, {KitWithPrompt(KitAction(button.press, kButtonValue), kTransportBarHint)});
+  }
+}
+
+HelpSection TransportButtonsHelp() {
+  HelpSection section{"The transport bar's buttons (Left / Right to one, Enter presses it)", {}};
+  for (const TransportButton& button : kButtons) section.lines.push_back({button.name, button.what, {}});
+  return section;
 }
 
 void RedrawTransportBar() {
   if (!Session.MainScreenUp || MainWindows.transportBar == nullptr) return;
   PrintTransportLabels();
   KitPaint(MainWindows.transportBar);
+}
+
+void ShowTransportState() {
+  if (MainWindows.transportBar == nullptr) return;
+  PrintTransportLabels();
+  KitPaint(MainWindows.transportBar);
+}
+
+void NoteClipboardPlaying(bool playing) {
+  gClipboardPlaying = playing;
+  ShowTransportState();
 }
 
 int RewindButton(int) {
@@ -122,8 +174,13 @@ int PlayRangeButton(int) {
   return 0;
 }
 
+void FollowTransportState() {
+  if (TransportWord() != gShownWord) RedrawTransportBar();
+}
+
 int TransportWaitHook(int, int) {
   TransportTick();
+  FollowTransportState();  // a play started or ended by itself
   SoundViewIdle();  // the level meter and the overview's next step
   return kKeyNone;
 }

@@ -39,14 +39,25 @@ float SecondsFromFrames(int32_t frames) {
   return std::strtof(text, nullptr);
 }
 
+// The nudge keys of the range form (either character of a key, unshifted and shifted), and what
+// they add to the field's time: the range form takes them from this table and the help reads it.
+struct NudgeKey {
+  char keys[2];
+  int hundredths;
+  const char* what;
+};
+constexpr NudgeKey kNudgeKeys[] = {
+    {{'+', '='}, 1, "0.01 s later (while stopped)"},
+    {{'-', '_'}, -1, "0.01 s earlier (while stopped)"},
+    {{']', '}'}, 10, "0.10 s later (while stopped)"},
+    {{'[', '{'}, -10, "0.10 s earlier (while stopped)"},
+};
+
 int NudgeHundredths(char key) {
-  switch (key) {
-    case '+': case '=': return 1;
-    case '-': case '_': return -1;
-    case '[': case '{': return -10;
-    case ']': case '}': return 10;
-    default: return 0;
+  for (const NudgeKey& nudge : kNudgeKeys) {
+    if (key == nudge.keys[0] || key == nudge.keys[1]) return nudge.hundredths;
   }
+  return 0;
 }
 
 int32_t& FieldFrames(bool onStartField) {
@@ -113,13 +124,24 @@ int RangeFormKey(int key, bool onStartField) {
   return 1;
 }
 
+HelpSection RangeFormKeysHelp() {
+  HelpSection section{"The range form: the selection's start and end in seconds", {}};
+  for (const NudgeKey& nudge : kNudgeKeys) {
+    int codes[] = {KitCharKey(char32_t(nudge.keys[0])), KitCharKey(char32_t(nudge.keys[1]))};
+    section.lines.push_back(KeysHelp(codes, nudge.what));
+  }
+  // Enter is the kit's while stopped, so its line keeps the kit's too.
+  section.lines.push_back({"Enter (sound moving)", "set the field to the current position", {}});
+  return section;
+}
+
 namespace {
 
 constexpr uint8_t kFormSelectedAttr = 0x70;
 
 // A range field: the seconds are turned into the selection whenever the cursor leaves it.
 KitBinding RangeField(float* seconds) {
-  return KitWithLeaveHook(KitFloatField(seconds, 2), [] {
+  return KitWithLeaveHook(KitWithPrompt(KitFloatField(seconds, 2), kRangeFormHint), [] {
     SecondsToSelection();
     RefreshSoundView();  // the selection on the strip
     return 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/help.h"
+
 struct ValueRequest {
   std::string title;  // shown in the dialog's border
   std::string label;  // shown before the field
@@ -15,6 +17,9 @@ struct ValueRequest {
 int AskValue(ValueRequest& request);
 
 bool ParseHundredths(const std::string& text, int32_t& whole, int32_t& hundredths);
+// The range form's own keys, for the help.
+HelpSection RangeFormKeysHelp();
+
 // The range form of the main screen (MainWindows.rangeForm): its two fields follow
 // RangeSeconds; the repaint does nothing while the main screen is down.
 void CreateRangeForm();

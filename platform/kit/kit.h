@@ -20,35 +20,44 @@ constexpr int kKitScreenRows = 25;
 constexpr int kKitScreenCols = 80;
 // The screen row on which field prompts and field refusal messages are shown.
 constexpr int kKitPromptRow = 24;
+// The smallest terminal the screen is shown on. A terminal of 24 rows shows the prompt row on
+// its last row and not the row above it (23): windows keep to rows 0-22 and the prompt row.
+// A larger terminal shows the 80 x 25 screen centred, with blanks around it.
+constexpr int kKitLeastTerminalRows = 24;
+constexpr int kKitLeastTerminalCols = 80;
 
 // ---------------------------------------------------------------------------------------------
 // Display
 
-// Opens the terminal display: sets the locale (falling back to C.UTF-8 when the environment
-// names no UTF-8 locale), takes over the terminal, hides the cursor, and sends standard output
-// and standard error away from the terminal until KitCloseDisplay (so no library can write
-// behind the kit's back). Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow
-// control); Ctrl+Z suspends the process and the screen is drawn again when it goes on. A
-// hang-up or termination ends the process through the gone hook (below); a crash signal
-// restores the terminal before the process ends. False when the terminal cannot be used or is
-// smaller than 80 x 25; then nothing has changed and KitOpenFailureDetail() may hold a second
-// line for the user. Keys are read as the terminal's bytes and decoded by the kit itself
-// (kit_key_decoder.h), so they work whatever TERM says; curses draws the screen.
+// Opens the terminal display: takes the character type of the environment's locale (its
+// character set is the terminal's: one that is not UTF-8 gets boxes in the terminal's
+// line-drawing set and ASCII stand-ins for shades and blocks, never UTF-8), takes over the
+// terminal, hides the cursor, and sends standard output and standard error away from the
+// terminal until KitCloseDisplay (so no library can write behind the kit's back). Ctrl+C,
+// Ctrl+\, Ctrl+S and Ctrl+Q are keys (no interrupt, no flow control); Ctrl+Z suspends the
+// process and the screen is drawn again when it goes on. A hang-up or termination ends the
+// process through the gone hook (below); a crash signal restores the terminal before the
+// process ends. False when the terminal cannot be used or is smaller than 80 x 24; then nothing
+// has changed and KitOpenFailureDetail() may hold a second line for the user. Keys are read as
+// the terminal's bytes and decoded by the kit itself (kit_key_decoder.h), so they work whatever
+// TERM says; curses draws the screen.
 bool KitOpenDisplay();
 // The line that says why KitOpenDisplay failed (for example " The terminal must be at least
-// 80 columns by 25 rows."): no terminal on standard input and output, a terminal type that
-// TERM does not name, that terminfo does not know or that cannot place the cursor (TERM=dumb),
-// a terminal too small. Empty when it failed otherwise or did not fail.
+// 80 columns by 24 rows."): no terminal on standard input and output, a terminal type that
+// TERM does not name, that terminfo does not know, that cannot place the cursor (TERM=dumb) or
+// clear the screen, or that can show the focus neither by colours nor by reverse video
+// (TERM=vt52), a terminal too small. Empty when it failed otherwise or did not fail.
 const std::string& KitOpenFailureDetail();
 // Destroys every window and gives the terminal back exactly as it was (standard output and
 // error restored). Does nothing when no display is open.
 void KitCloseDisplay();
 bool KitDisplayOpen();
-// True when the display shows no colours (the monochrome case: the program then uses 0x07).
+// True when the display shows no colours (the monochrome case: the program then uses 0x07):
+// the terminal has none, or NO_COLOR is set and not empty.
 bool KitIsMonochrome();
 // Turns on mouse clicks (they do nothing when the terminal sends none).
 void KitMouseOn();
-// True while the terminal is smaller than 80 x 25; the kit then shows a notice instead of
+// True while the terminal is smaller than 80 x 24; the kit then shows a notice instead of
 // the screen, ignores keys (the wait hook keeps running) and redraws everything once the
 // terminal is big enough again. No window loses anything.
 bool KitScreenTooSmall();
@@ -260,6 +269,23 @@ void KitSetCurrentItem(KitWindow* w, int index);
 int KitItemCount(KitWindow* w);
 // The window currently running a loop, nullptr outside KitRun.
 KitWindow* KitCurrentWindow();
+
+// Help. F1, and "?" where it does nothing else (the item under the cursor is no field and no
+// item of the window has "?" as its hot key), call the help hook with the window that takes the
+// keys (an open pull-down, else the loop's window), once that window's key handler has
+// declined the key. The hook may run a loop of its own; the loop then goes on where it was.
+using KitHelpHook = std::function<void(KitWindow* w)>;
+void KitSetHelpHook(KitHelpHook hook);
+// The keys the kit answers in w as its loop stands now, in the words of the help: the editing
+// keys of the field under the cursor, then the keys of the window's kind (menu bar, pull-down,
+// list, buttons or form) that the field leaves to the window, Enter, Escape and the hot keys.
+// Read from the tables the loop dispatches from, so the help says what the keys do.
+struct KitKeyHelp {
+  std::string keys;  // "Down / Tab", "Enter", "typed characters", ...
+  std::string what;
+  std::vector<int> codes;  // the key codes keys names (none for a description such as typing)
+};
+std::vector<KitKeyHelp> KitKeysHelp(KitWindow* w);
 
 // The keyboard-wait hook: called about every 30 ms while the kit waits for a key, and once
 // at installation. Arguments are reserved (0). A result other than kKeyNone is taken as a

@@ -34,7 +34,7 @@ std::string* gFrame = nullptr;
 constexpr int kEscapeDelayMs = 25;
 constexpr int kSequenceDelayMs = 100;
 constexpr const char* kTooSmallNotice =
-    "The terminal is too small. Sonitrek needs at least 80 columns by 25 rows; please make "
+    "The terminal is too small. Sonitrek needs at least 80 columns by 24 rows; please make "
     "the window larger.";
 
 // What a signal handler needs to give the terminal back.
@@ -57,9 +57,30 @@ void RestoreStandardStreams() {
   }
 }
 
+// curses moves the cursor from the place where it last put it itself (its own moves, as it
+// gives the terminal back, go from there), while the kit's writes leave it on the focus: the
+// bytes that put it back (plain colours, then an absolute move), kept ready for a signal handler.
+int gTerminalFd = -1;
+char gParkBytes[64];
+volatile sig_atomic_t gParkLength = 0;
+volatile sig_atomic_t gCursorAway = 0;
+
+void ParkCursor() {
+  if (!gCursorAway || gTerminalFd < 0) return;
+  gCursorAway = 0;
+  size_t done = 0, length = static_cast<size_t>(gParkLength);
+  while (done < length) {
+    ssize_t n = write(gTerminalFd, gParkBytes + done, length - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+}
+
 void GiveTerminalBack() {
   if (!gTerminalTaken) return;
   gTerminalTaken = 0;
+  ParkCursor();
   endwin();
   RestoreStandardStreams();
 }
@@ -132,6 +153,7 @@ bool TerminalLost() { return KitInputLost(STDIN_FILENO); }
 // stopped is kept out of the tick clock, so positions go on from where they were.
 void SuspendProcess() {
   gSuspendAsked = 0;
+  ParkCursor();
   endwin();
   int64_t stoppedAt = TickMilliseconds();
   struct sigaction stop {}, ours {};
@@ -152,13 +174,50 @@ bool TerminalSize(int fd, int& rows, int& cols) {
   return true;
 }
 
+// Where the kit's 80 x 25 screen lies on a terminal of at least 80 x 24: centred, except on a
+// terminal of 24 rows, where rows 0-22 keep their places, the prompt row takes the last row and
+// row 23 (which no window uses) is not shown.
+struct ScreenPlace {
+  int top = 0, left = 0;
+  bool shortTerminal = false;
+
+  static ScreenPlace For(int rows, int cols) {
+    ScreenPlace place;
+    place.shortTerminal = rows < kKitScreenRows;
+    place.top = place.shortTerminal ? 0 : (rows - kKitScreenRows) / 2;
+    place.left = cols > kKitScreenCols ? (cols - kKitScreenCols) / 2 : 0;
+    return place;
+  }
+  // The terminal row of a screen row, -1 for the row that is not shown.
+  int TerminalRow(int row) const {
+    if (!shortTerminal) return top + row;
+    if (row == kKitPromptRow) return kKitPromptRow - 1;
+    return row < kKitPromptRow - 1 ? row : -1;
+  }
+  int TerminalCol(int col) const { return left + col; }
+  // The screen cell of a terminal cell; false outside the screen.
+  bool ScreenCell(int terminalRow, int terminalCol, int& row, int& col) const {
+    row = terminalRow - top;
+    if (shortTerminal && row == kKitPromptRow - 1) row = kKitPromptRow;
+    col = terminalCol - left;
+    return row >= 0 && row < kKitScreenRows && col >= 0 && col < kKitScreenCols;
+  }
+};
+
 // IBM colour numbers (blue 1, green 2, cyan 3, red 4, ...) as curses colours.
 const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+bool HasString(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+}
+
 // Why the terminal type that TERM names cannot show the screen (a line for the user), empty
-// when it can: it must be known to terminfo and able to place the cursor anywhere, which a
-// hardcopy (printing) terminal cannot.
+// when it can: it must be known to terminfo, able to place the cursor anywhere (which a
+// hardcopy, printing, terminal cannot) and to clear the screen, and able to show which item has
+// the focus: by colours, or on a monochrome screen by reverse video or standout (a VT52 has
+// neither, nor colours).
 std::string TerminalTypeUnfit() {
   const char* term = std::getenv("TERM");
   if (!term || !*term) return " The TERM environment variable does not name the terminal type.";
@@ -172,11 +231,16 @@ std::string TerminalTypeUnfit() {
     if (status == 1) return " The terminal type \"" + shown + "\" (TERM) cannot place the cursor.";
     return " The terminal type \"" + shown + "\" (TERM) is not known on this system.";
   }
-  const char* cup = tigetstr("cup");
-  bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && tigetflag("hc") <= 0;
+  bool addressable = HasString("cup") && tigetflag("hc") <= 0;
+  bool clears = HasString("clear") || HasString("ed");
+  bool colours = tigetnum("colors") >= 8 && (HasString("setaf") || HasString("setf"));
+  bool highlights = colours || HasString("rev") || HasString("smso");
   TERMINAL* probed = set_curterm(before);
   del_curterm(probed);
-  if (!addressable) return " The terminal type \"" + shown + "\" (TERM) cannot place the cursor.";
+  std::string type = " The terminal type \"" + shown + "\" (TERM) ";
+  if (!addressable) return type + "cannot place the cursor.";
+  if (!clears) return type + "cannot clear the screen.";
+  if (!highlights) return type + "cannot highlight: it has neither colours nor reverse video.";
   return "";
 }
 
@@ -191,8 +255,8 @@ class CursesBackend : public KitBackend {
     if (!failureDetail.empty()) return false;
     int rows = 0, cols = 0;
     if (!TerminalSize(STDOUT_FILENO, rows, cols)) return false;
-    if (rows < kKitScreenRows || cols < kKitScreenCols) {
-      failureDetail = " The terminal must be at least 80 columns by 25 rows.";
+    if (rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols) {
+      failureDetail = " The terminal must be at least 80 columns by 24 rows.";
       return false;
     }
     std::fflush(stdout);
@@ -211,6 +275,7 @@ class CursesBackend : public KitBackend {
       return false;
     }
     set_term(screen_);
+    gTerminalFd = terminalFd;
     cbreak();
     noecho();
     nonl();
@@ -219,8 +284,17 @@ class CursesBackend : public KitBackend {
     meta(stdscr, TRUE);
     curs_set(0);
     TakeControlKeys();
-    colours_ = has_colors() && start_color() == OK && COLORS >= 8;
+    // NO_COLOR set and not empty: the user asks for no colours, the monochrome scheme.
+    const char* noColour = std::getenv("NO_COLOR");
+    bool colourRefused = noColour && *noColour;
+    colours_ = !colourRefused && has_colors() && start_color() == OK && COLORS >= 8;
+    utf8_ = Kit().utf8Terminal;
     if (colours_) bkgdset(COLOR_PAIR(PairFor(COLOR_WHITE, COLOR_BLACK)));  // beyond 80 x 25
+    // A terminal that cannot underline (with colours, as the Linux console's ncv says) marks
+    // hot letters in bold instead.
+    constexpr int kNoUnderlineWithColour = 2;  // the underline bit of no_color_video
+    underlines_ = enter_underline_mode != nullptr &&
+                  !(colours_ && no_color_video > 0 && (no_color_video & kNoUnderlineWithColour) != 0);
     SendStandardStreamsAway();
     gTerminalTaken = 1;
     InstallSignalHandlers();
@@ -239,6 +313,7 @@ class CursesBackend : public KitBackend {
     GiveTerminalBack();
     delscreen(screen_);
     screen_ = nullptr;
+    gTerminalFd = -1;
     std::fclose(out_);
     out_ = nullptr;
   }
@@ -250,10 +325,16 @@ class CursesBackend : public KitBackend {
   // joined when rewriting those cells costs fewer bytes than a move), a colour change only where
   // the colour changes. curses still clears and redraws the whole terminal after a resize or a
   // suspension, reads the keys and gives the terminal back; the attributes go out through it, so
-  // it knows them, and the cursor ends every write where curses last put it, so it knows that too.
+  // it knows them. Its picture of the screen's cells is the blank one of its last clear, so it
+  // never moves the cursor over the kit's cells: curses moves right by writing again the
+  // characters it believes to be there (blanks, over what the kit wrote: typed text vanished).
+  // The kit's own write puts the cursor in its place, and it goes back to where curses left it
+  // before curses writes again (ParkCursor).
   void Show(const KitGrid& grid, const KitCursor& cursor) override {
-    int row = cursor.row >= 0 ? cursor.row : kKitScreenRows - 1;
-    int col = cursor.row >= 0 ? cursor.col : kKitScreenCols - 1;
+    // The cursor's cell on the terminal (without a place: the screen's last cell).
+    int row = place_.TerminalRow(cursor.row >= 0 ? cursor.row : kKitScreenRows - 1);
+    if (row < 0) row = place_.TerminalRow(kKitPromptRow);
+    int col = place_.TerminalCol(cursor.row >= 0 ? cursor.col : kKitScreenCols - 1);
     if (redraw_) {
       clearok(curscr, TRUE);
       erase();
@@ -269,27 +350,20 @@ class CursesBackend : public KitBackend {
       return;
     }
     frame_.clear();
-    atRow_ = knownRow_;
-    atCol_ = knownCol_;
     for (int r = 0; r < kKitScreenRows; ++r) {
       const KitCell* line = &grid[r * kKitScreenCols];
       KitCell* before = &lastShown_[r * kKitScreenCols];
       if (lastValid_ && std::memcmp(line, before, kKitScreenCols * sizeof(KitCell)) == 0) continue;
-      PutChangedRuns(r, line, before);
+      int terminalRow = place_.TerminalRow(r);
+      if (terminalRow >= 0) PutChangedRuns(terminalRow, line, before);
       std::memcpy(before, line, kKitScreenCols * sizeof(KitCell));
     }
     lastValid_ = true;
-    if (!frame_.empty()) {
-      if (atRow_ != knownRow_ || atCol_ != knownCol_) PutMove(knownRow_, knownCol_);
-      WriteFrame();
-    }
     // A hidden cursor still stands on the focused item: screen readers follow it.
+    if (atRow_ != row || atCol_ != col) PutMove(row, col);
+    if (!frame_.empty()) WriteFrame();
+    gCursorAway = atRow_ != knownRow_ || atCol_ != knownCol_;
     curs_set(cursor.shown ? 1 : 0);
-    if (row != knownRow_ || col != knownCol_) {
-      move(row, col);
-      refresh();
-      CursesWrote();
-    }
   }
 
   int WaitKey(int timeoutMs) override {
@@ -373,7 +447,9 @@ class CursesBackend : public KitBackend {
 
   void UpdateSize() {
     int rows = LINES, cols = COLS;
-    tooSmall_ = rows < kKitScreenRows || cols < kKitScreenCols;
+    tooSmall_ = rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols;
+    place_ = ScreenPlace::For(rows, cols);
+    for (std::string& bytes : moves_) bytes.clear();
     redraw_ = true;
   }
 
@@ -431,7 +507,19 @@ class CursesBackend : public KitBackend {
   // attributes are whatever curses left.
   void CursesWrote() {
     getyx(stdscr, knownRow_, knownCol_);
-    frameAttr_ = -1;
+    atRow_ = knownRow_;
+    atCol_ = knownCol_;
+    frameLook_ = -1;
+    gCursorAway = 0;
+    std::string park;
+    gFrame = &park;
+    if (exit_attribute_mode) tputs(exit_attribute_mode, 1, AppendToFrame);
+    park += MoveBytes(knownRow_, knownCol_);
+    gParkLength = 0;
+    if (park.size() <= sizeof gParkBytes) {
+      std::memcpy(gParkBytes, park.data(), park.size());
+      gParkLength = static_cast<sig_atomic_t>(park.size());
+    }
   }
 
   static int AppendToFrame(int byte) {
@@ -439,10 +527,14 @@ class CursesBackend : public KitBackend {
     return byte;
   }
 
-  // The bytes that move the cursor to a cell (padding included), made once per cell.
+  // The bytes that move the cursor to a terminal cell (padding included), made once per cell
+  // of the screen.
   const std::string& MoveBytes(int row, int col) {
-    std::string& bytes = moves_[row * kKitScreenCols + col];
-    if (bytes.empty()) {
+    int screenRow = 0, screenCol = 0;
+    bool onScreen = place_.ScreenCell(row, col, screenRow, screenCol);
+    std::string& bytes = onScreen ? moves_[screenRow * kKitScreenCols + screenCol] : otherMove_;
+    if (bytes.empty() || !onScreen) {
+      bytes.clear();
       gFrame = &bytes;
       tputs(tiparm(cursor_address, row, col), 1, AppendToFrame);
     }
@@ -450,70 +542,97 @@ class CursesBackend : public KitBackend {
   }
 
   void PutMove(int row, int col) {
-    if (!move_standout_mode && frameAttr_ != -1) {  // this terminal moves in plain colours only
+    if (!move_standout_mode && frameLook_ != -1) {  // this terminal moves in plain colours only
       gFrame = &frame_;
       vid_puts(A_NORMAL, 0, nullptr, AppendToFrame);
-      frameAttr_ = -1;
+      frameLook_ = -1;
     }
     frame_ += MoveBytes(row, col);
     atRow_ = row;
     atCol_ = col;
   }
 
-  void PutAttr(uint8_t attr) {
-    if (frameAttr_ == attr) return;
+  // How a cell goes out: its bytes, and its look (the attribute, with kLineDrawing when it is a
+  // character of the terminal's line-drawing set and kUnderlineLook for the marked letter of an
+  // item).
+  static constexpr int kLineDrawing = 0x100;
+  static constexpr int kUnderlineLook = 0x200;
+  struct Glyph {
+    char bytes[4];
+    int count;
+    int look;
+  };
+
+  Glyph GlyphOf(const KitCell& cell) {
+    Glyph g{{}, 0, cell.attr | ((cell.style & kCellUnderline) ? kUnderlineLook : 0)};
+    char32_t c = cell.ch;
+    if (c < 0x80) {
+      g.bytes[g.count++] = static_cast<char>(c);
+    } else if (!utf8_) {
+      NarrowGlyph narrow = NarrowGlyphOf(c);
+      char byte = narrow.byte;
+      if (narrow.lineDrawing) {
+        // The terminal's own line-drawing character, or the ASCII one curses keeps for a
+        // terminal without it ("-", "|", "+").
+        chtype acs = NCURSES_ACS(narrow.lineDrawing);
+        byte = static_cast<char>(acs & A_CHARTEXT);
+        if (acs & A_ALTCHARSET) g.look |= kLineDrawing;
+      }
+      g.bytes[g.count++] = byte;
+    } else if (c < 0x800) {
+      g.bytes[g.count++] = static_cast<char>(0xC0 | (c >> 6));
+      g.bytes[g.count++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      g.bytes[g.count++] = static_cast<char>(0xE0 | (c >> 12));
+      g.bytes[g.count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      g.bytes[g.count++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      g.bytes[g.count++] = static_cast<char>(0xF0 | (c >> 18));
+      g.bytes[g.count++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      g.bytes[g.count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      g.bytes[g.count++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return g;
+  }
+
+  void PutLook(int look) {
+    if (frameLook_ == look) return;
     short pair = 0;
-    attr_t attrs = AttrFor(attr, pair);
+    attr_t attrs = AttrFor(static_cast<uint8_t>(look & 0xFF), pair);
+    if (look & kLineDrawing) attrs |= A_ALTCHARSET;
+    if (look & kUnderlineLook) attrs |= underlines_ ? A_UNDERLINE : A_BOLD;
     gFrame = &frame_;
     vid_puts(attrs, pair, nullptr, AppendToFrame);
-    frameAttr_ = attr;
+    frameLook_ = look;
   }
 
-  static int Utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-  void PutChar(char32_t c) {
-    if (c < 0x80) {
-      frame_.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      frame_.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      frame_.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      frame_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      frame_.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      frame_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      frame_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      frame_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-
-  // The changed cells of one row.
+  // The changed cells of one screen row, shown on terminal row r.
   void PutChangedRuns(int r, const KitCell* line, const KitCell* before) {
     auto changed = [&](int c) { return !lastValid_ || !(line[c] == before[c]); };
+    auto at = [&](int c) { return place_.TerminalCol(c); };
     int c = 0;
     while (c < kKitScreenCols) {
       if (!changed(c)) {
         ++c;
         continue;
       }
-      if (atRow_ != r || atCol_ != c) PutMove(r, c);
+      if (atRow_ != r || atCol_ != at(c)) PutMove(r, at(c));
       int end = c;  // one past the cells written so far
       for (;;) {
-        for (; end < kKitScreenCols && changed(end); ++end) PutCell(r, end, line[end]);
+        for (; end < kKitScreenCols && changed(end); ++end) PutCell(r, at(end), line[end]);
         // Unchanged cells up to the next change are written again when they cost fewer bytes
         // than a move and need no colour change.
         int next = end;
         int bytes = 0;
         bool plain = true;
         while (next < kKitScreenCols && !changed(next)) {
-          bytes += Utf8Bytes(line[next].ch);
-          plain = plain && line[next].attr == frameAttr_;
+          Glyph g = GlyphOf(line[next]);
+          bytes += g.count;
+          plain = plain && g.look == frameLook_;
           ++next;
         }
-        if (next >= kKitScreenCols || !plain || bytes >= static_cast<int>(MoveBytes(r, next).size())) break;
-        for (; end < next; ++end) PutCell(r, end, line[end]);
+        if (next >= kKitScreenCols || !plain || bytes >= static_cast<int>(MoveBytes(r, at(next)).size())) break;
+        for (; end < next; ++end) PutCell(r, at(end), line[end]);
       }
       c = end;
     }
@@ -526,8 +645,9 @@ class CursesBackend : public KitBackend {
       atRow_ = atCol_ = -1;
       return;
     }
-    PutAttr(cell.attr);
-    PutChar(cell.ch);
+    Glyph g = GlyphOf(cell);
+    PutLook(g.look);
+    frame_.append(g.bytes, static_cast<size_t>(g.count));
     atCol_ = col + 1;
     if (atCol_ >= COLS) atRow_ = atCol_ = -1;  // at the margin: the next cell needs a move
   }
@@ -573,8 +693,13 @@ class CursesBackend : public KitBackend {
     }
     pendingBytes_.erase(0, decoded.length);
     if (IsMouseKey(decoded.key)) {
-      Kit().clickRow = decoded.row;
-      Kit().clickCol = decoded.col;
+      // A press beside the screen is no click; a release there ends a drag at the screen's
+      // nearest cell.
+      int row = 0, col = 0;
+      bool onScreen = place_.ScreenCell(decoded.row, decoded.col, row, col);
+      if (!onScreen && decoded.key == kKeyMouseClick) return kKeyNone;
+      Kit().clickRow = std::clamp(row, 0, kKitScreenRows - 1);
+      Kit().clickCol = std::clamp(col, 0, kKitScreenCols - 1);
     }
     return decoded.key;
   }
@@ -582,15 +707,19 @@ class CursesBackend : public KitBackend {
   SCREEN* screen_ = nullptr;
   FILE* out_ = nullptr;
   bool colours_ = false;
+  bool underlines_ = true;  // the terminal shows underlined cells
   bool tooSmall_ = false;
   bool redraw_ = true;
   KitGrid lastShown_{};     // what the terminal shows from the last Show
   bool lastValid_ = false;  // false: the terminal shows something else (cleared, the notice)
   std::string frame_;       // the bytes of one Show
-  std::array<std::string, kKitScreenRows * kKitScreenCols> moves_;
+  ScreenPlace place_;
+  std::array<std::string, kKitScreenRows * kKitScreenCols> moves_;  // to the screen's cells
+  std::string otherMove_;  // to a cell beside the screen
   int knownRow_ = 0, knownCol_ = 0;  // where curses knows the cursor to be
   int atRow_ = -1, atCol_ = -1;      // where the bytes so far leave it (-1: not known)
-  int frameAttr_ = -1;               // the attribute the terminal has now (-1: not known)
+  int frameLook_ = -1;               // the look the terminal has now (-1: not known)
+  bool utf8_ = true;                 // the terminal takes UTF-8
   int pendingKey_ = kKeyNone;
   std::string pendingBytes_;  // read from the terminal, not yet a whole key
   std::map<int, short> pairs_;

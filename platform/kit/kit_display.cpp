@@ -17,6 +17,7 @@ void ResetKitState() {
   kit.fedKeys.clear();
   kit.waitHook = nullptr;
   kit.goneHook = nullptr;
+  kit.helpHook = nullptr;
   kit.goneSignal = 0;
   kit.chosen = nullptr;
   kit.shown.fill(KitCell{});
@@ -25,12 +26,13 @@ void ResetKitState() {
   kit.dirty = true;
 }
 
-// Only the character type follows the environment: number formatting stays "C" for the
-// whole program.
+// Only the character type follows the environment (number formatting stays "C" for the whole
+// program): its character set is the terminal's. The kit's own texts are Unicode whatever it
+// is (kit_text.cpp); a terminal that is not UTF-8 gets them in its own set (kit_curses.cpp).
 void SetKitLocale() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
-  if (!codeset || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  Kit().utf8Terminal = codeset && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 bool KitOpenDisplay() {

@@ -1,5 +1,6 @@
 // Data-entry fields: what they show, their editing keys, and storing the typed value.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,7 @@ bool AcceptsChar(const KitItem& item, char32_t c) {
   switch (item.binding.kind) {
     case KitItemKind::Long: return (c >= '0' && c <= '9') || c == '-';
     case KitItemKind::Float: return (c >= '0' && c <= '9') || c == '.' || c == '-';
-    default: return c >= 0x20;
+    default: return PrintableChar(c);
   }
 }
 
@@ -230,6 +231,71 @@ bool FieldKey(KitItem& item, int key) {
     return true;
   }
   return false;
+}
+
+namespace {
+
+// The editing keys of each kind of field, for the help: every key listed is one FieldKey takes.
+struct FieldKeyRow {
+  bool (*applies)(const KitItem& item);
+  std::array<int, 3> keys;  // unused places are 0
+  const char* what;
+};
+
+bool TypesText(const KitItem& item) { return item.TypesText(); }
+bool IsChoice(const KitItem& item) { return item.binding.kind == KitItemKind::Choice; }
+bool IsYesNo(const KitItem& item) { return item.binding.kind == KitItemKind::YesNo; }
+
+const FieldKeyRow kFieldKeys[] = {
+    {TypesText, {kKeyLeft, kKeyRight}, "move the cursor"},
+    {TypesText, {kKeyHome, kKeyEnd}, "to the first character / after the last one"},
+    {TypesText, {kKeyBackspace}, "delete the character before the cursor"},
+    {TypesText, {kKeyDelete}, "delete the character under the cursor"},
+    {IsChoice, {kKeySpace, kKeyRight}, "the next choice"},
+    {IsChoice, {kKeyLeft}, "the previous choice"},
+    {IsYesNo, {kKeySpace, kKeyLeft, kKeyRight}, "switch between Yes and No"},
+    {IsYesNo, {KitCharKey(U'Y'), KitCharKey(U'N')}, "Yes / No (either case)"},
+};
+
+// What typing does in the field.
+KitKeyHelp TypingHelp(const KitItem& item) {
+  const KitBinding& b = item.binding;
+  switch (b.kind) {
+    case KitItemKind::Text:
+      return {"typed characters", "the text (the first key typed replaces the whole value)", {}};
+    case KitItemKind::Long:
+      return {"digits", "a whole number from " + std::to_string(b.minimum) + " to " + std::to_string(b.maximum) +
+                            " (the first key typed replaces the value)", {}};
+    case KitItemKind::Float:
+      return {"digits and .", "a number (the first key typed replaces the value)", {}};
+    case KitItemKind::Choice: {
+      std::string choices;
+      for (const std::u32string& entry : ChoiceEntries(item)) {
+        std::u32string shown = entry.substr(std::min(entry.find_first_not_of(U' '), entry.size()));
+        choices += (choices.empty() ? "" : ", ") + EncodeUtf8(shown);
+      }
+      return {"a letter or digit", "the next choice that starts with it (" + choices + ")", {}};
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void AddFieldKeysHelp(const KitItem& item, std::vector<KitKeyHelp>& out) {
+  KitKeyHelp typing = TypingHelp(item);
+  if (!typing.keys.empty()) out.push_back(typing);
+  for (const FieldKeyRow& row : kFieldKeys) {
+    if (!row.applies(item)) continue;
+    KitKeyHelp help;
+    for (int key : row.keys) {
+      if (key == 0) continue;
+      help.keys += (help.keys.empty() ? "" : " / ") + KitKeyName(key);
+      help.codes.push_back(key);
+    }
+    help.what = row.what;
+    out.push_back(help);
+  }
 }
 
 std::u32string ItemCells(const KitItem& item, bool underCursor) {

@@ -188,6 +188,11 @@ uint8_t KitHeadlessAttr(int row, int col) {
   return h && OnGrid(row, col) ? GridAt(h->grid, row, col).attr : 0;
 }
 
+bool KitHeadlessUnderlined(int row, int col) {
+  HeadlessBackend* h = Headless();
+  return h && OnGrid(row, col) && (GridAt(h->grid, row, col).style & kCellUnderline) != 0;
+}
+
 int KitHeadlessCursorRow() {
   HeadlessBackend* h = Headless();
   return h && h->cursor.shown ? h->cursor.row : -1;
@@ -214,7 +219,7 @@ int KitHeadlessFramesShown() {
 
 void KitHeadlessResize(int rows, int cols) {
   if (HeadlessBackend* h = Headless()) {
-    h->tooSmall = rows < kKitScreenRows || cols < kKitScreenCols;
+    h->tooSmall = rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols;
     h->redraw = true;
   }
 }

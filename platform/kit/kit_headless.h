@@ -39,6 +39,8 @@ std::string KitHeadlessRowText(int row);  // the 80 cells of the row as UTF-8
 std::string KitHeadlessText(int row, int col, int cells);
 char32_t KitHeadlessChar(int row, int col);
 uint8_t KitHeadlessAttr(int row, int col);
+// True when the cell is drawn underlined (the marked letter of an item).
+bool KitHeadlessUnderlined(int row, int col);
 // The hardware cursor: row and column, or -1 and -1 while it is hidden.
 int KitHeadlessCursorRow();
 int KitHeadlessCursorCol();
@@ -50,5 +52,5 @@ int KitHeadlessPausedHundredths();
 // How many times the screen has been sent out since the backend was opened (an unchanged screen
 // drawn again counts too).
 int KitHeadlessFramesShown();
-// Pretends the terminal was resized (a size below 80 x 25 shows the too-small notice).
+// Pretends the terminal was resized (a size below 80 x 24 shows the too-small notice).
 void KitHeadlessResize(int rows, int cols);

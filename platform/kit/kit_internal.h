@@ -11,10 +11,14 @@
 
 #include "platform/kit/kit.h"
 
+// How a cell is drawn besides its colours.
+constexpr uint8_t kCellUnderline = 0x01;  // the marked letter of an item (its hot key)
+
 struct KitCell {
   char32_t ch = U' ';
   uint8_t attr = 0x07;
-  uint8_t unused[3] = {};  // always zero: cells and rows of cells compare as bytes (memcmp)
+  uint8_t style = 0;       // kCellUnderline or 0
+  uint8_t unused[2] = {};  // always zero: cells and rows of cells compare as bytes (memcmp)
   bool operator==(const KitCell&) const = default;
 };
 static_assert(std::has_unique_object_representations_v<KitCell>, "a cell has no padding bytes");
@@ -145,7 +149,10 @@ struct KitState {
   std::u32string promptMessage;  // a refusal shown on the prompt row until the next key
   uint8_t promptAttr = 0x07;
   std::string openFailureDetail;
+  bool utf8Terminal = true;  // the locale's character set (the terminal's) is UTF-8
   KitGoneHook goneHook;
+  KitHelpHook helpHook;
+  KitWindow* pullDownBehindHelp = nullptr;  // the open pull-down put away while the help is up
   int goneSignal = 0;  // the signal the process ends with once the user is gone
 };
 
@@ -157,10 +164,24 @@ int Utf8SequenceLength(unsigned char b);
 std::u32string DecodeUtf8(const std::string& text);
 std::string EncodeUtf8(const std::u32string& text);
 std::string EncodeUtf8(char32_t c);
+// Whether a typed character may enter a text field: a printable character that takes a cell or
+// more (no control character of C0 or C1, no character that takes no cell, such as a bidi
+// control or a combining mark, nothing unassigned).
+bool PrintableChar(char32_t c);
 // The character as the screen shows it (control characters made visible, wide ones "?").
 char32_t VisibleChar(char32_t c);
 std::u32string VisibleText(const std::u32string& text);
 char32_t FoldCase(char32_t c);
+// How a terminal whose character set is not UTF-8 shows a character: a letter of the
+// terminal's line-drawing set (VT100 "q" for a horizontal line; double lines are drawn single),
+// else a byte of the locale's set, else an ASCII stand-in ("#", "=", "." for blocks and
+// shades by how much of the cell they fill, "<" for the ellipsis, "*" for the check mark),
+// else "?".
+struct NarrowGlyph {
+  char byte = '?';
+  char lineDrawing = 0;  // the line-drawing letter; 0: byte in the terminal's own set
+};
+NarrowGlyph NarrowGlyphOf(char32_t c);
 // The text when it has at most cells characters, else "…" and its last cells - 1.
 std::u32string TextEnd(const std::u32string& text, size_t cells);
 
@@ -179,6 +200,8 @@ void EnterField(KitItem& item);
 bool StoreField(KitItem& item, std::string& refusal);
 // Editing keys of the field under the cursor; true when the key was used.
 bool FieldKey(KitItem& item, int key);
+// What the editing keys of the field's kind do, for the help; each row lists keys FieldKey uses.
+void AddFieldKeysHelp(const KitItem& item, std::vector<KitKeyHelp>& out);
 // The cells the item shows now (picture with the value filled in, or the label); the field
 // under the cursor shows what is being typed, every other field its variable.
 std::u32string ItemCells(const KitItem& item, bool underCursor);
@@ -210,7 +233,7 @@ int NextKey();
 bool KitInputLost(int fd);
 // kit_curses.cpp: nullptr on failure, with failureDetail set when the terminal is too small.
 std::unique_ptr<KitBackend> OpenCursesBackend(std::string& failureDetail);
-// kit_display.cpp: the locale the kit prints with (UTF-8), and every window, key and cell of
-// the kit back to its state before a display was opened.
+// kit_display.cpp: the locale of the environment (its character set is the terminal's), and
+// every window, key and cell of the kit back to its state before a display was opened.
 void SetKitLocale();
 void ResetKitState();

@@ -52,3 +52,29 @@ char32_t KitKeyChar(int key) {
   int c = key & 0xFF;
   return (c >= 0x20 && c < 0x7F) ? static_cast<char32_t>(c) : 0;
 }
+
+std::string KitKeyName(int key) {
+  struct Named {
+    int key;
+    const char* name;
+  };
+  static constexpr Named kNamed[] = {
+      {kKeyTab, "Tab"},       {kKeyShiftTab, "Shift+Tab"}, {kKeyEnter, "Enter"},
+      {kKeyEscape, "Escape"}, {kKeyBackspace, "Backspace"}, {kKeySpace, "Space"},
+      {kKeyUp, "Up"},         {kKeyDown, "Down"},         {kKeyLeft, "Left"},
+      {kKeyRight, "Right"},   {kKeyHome, "Home"},         {kKeyEnd, "End"},
+      {kKeyPageUp, "PgUp"},   {kKeyPageDown, "PgDn"},     {kKeyInsert, "Insert"},
+      {kKeyDelete, "Delete"},
+  };
+  for (const Named& n : kNamed) {
+    if (n.key == key) return n.name;
+  }
+  if (key >= kKeyF1 && key <= kKeyF10 && (key & 0xFF) == 0) return "F" + std::to_string((key - kKeyF1) / 0x100 + 1);
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    if (key == KitAltKey(letter)) return std::string("Alt+") + char(letter - 'a' + 'A');
+    if (key == KitCharKey(char32_t(letter - 'a' + 1))) return std::string("Ctrl+") + char(letter - 'a' + 'A');
+  }
+  char32_t c = KitKeyChar(key);
+  if (c > 0x20 && c < 0x7F) return std::string(1, char(c));
+  return "";
+}

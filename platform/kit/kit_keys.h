@@ -3,6 +3,7 @@
 // byte and the character in the low byte. A typed character outside ASCII arrives as
 // kKeyUnicode | code point.
 #include <cstdint>
+#include <string>
 
 constexpr int kKeyTab = 0x0F09;
 constexpr int kKeyShiftTab = 0x0F00;
@@ -24,6 +25,8 @@ constexpr int kKeyAltF = 0x2100;
 constexpr int kKeyAltE = 0x1200;
 constexpr int kKeyAltT = 0x1400;
 constexpr int kKeyAltO = 0x1800;
+constexpr int kKeyF1 = 0x3B00;
+constexpr int kKeyF10 = 0x4400;
 
 // What the keyboard-wait hook returns when it has no key to give.
 constexpr int kKeyNone = 0x4600;
@@ -43,3 +46,6 @@ char32_t KitKeyChar(int key);
 // pull-down takes as Escape. (A window's key handler sees keys first: the main screen's gives
 // Ctrl+C its own meaning.)
 bool KitCancelKey(int key);
+// The key's name as help texts write it: "Tab", "Shift+Tab", "PgDn", "F1", "Alt+F", "Ctrl+C",
+// the character for a typed one ("+", "y"), "" for a code that names no key.
+std::string KitKeyName(int key);

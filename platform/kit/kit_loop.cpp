@@ -1,5 +1,6 @@
 // The modal input loop: keys, items, fields, pull-downs and mouse clicks.
 #include <algorithm>
+#include <array>
 
 #include "platform/kit/kit_internal.h"
 
@@ -175,6 +176,10 @@ void SelectItem(KitRunFrame& f, KitWindow* w, int key) {
   }
 }
 
+bool HasHotKeys(const KitWindow* w) {
+  return std::any_of(w->items.begin(), w->items.end(), [](const KitItem& i) { return i.hotKey >= 0; });
+}
+
 bool SelectByHotKey(KitRunFrame& f, KitWindow* w, int key) {
   char32_t c = KitKeyChar(key);
   if (!c) return false;
@@ -211,41 +216,81 @@ void NeighbourPullDown(KitRunFrame& f, int direction) {
   }
 }
 
-void PullDownKey(KitRunFrame& f, KitWindow* pd, int key) {
-  switch (key) {
-    case kKeyUp:
-    case kKeyShiftTab: StepItem(f, pd, -1); break;
-    case kKeyDown:
-    case kKeyTab: StepItem(f, pd, 1); break;
-    case kKeyHome: MoveToItem(f, pd, 0); break;
-    case kKeyEnd: MoveToItem(f, pd, ItemCountOf(pd) - 1); break;
-    case kKeyLeft: NeighbourPullDown(f, -1); break;
-    case kKeyRight: NeighbourPullDown(f, 1); break;
-    default: SelectByHotKey(f, pd, key);
+// The keys that move in a window, one table per kind of window: the loop dispatches from
+// these tables and the help (KitKeysHelp) is read from them. In a description "@" stands for
+// what the window holds ("menu", "entry", ...).
+using KeyAction = void (*)(KitRunFrame& f, KitWindow* w);
+struct KeyRow {
+  std::array<int, 3> keys;  // unused places are 0
+  const char* what;
+  KeyAction act;
+};
+
+void NextItem(KitRunFrame& f, KitWindow* w) { StepItem(f, w, 1); }
+void PreviousItem(KitRunFrame& f, KitWindow* w) { StepItem(f, w, -1); }
+void FirstItem(KitRunFrame& f, KitWindow* w) { MoveToItem(f, w, 0); }
+void LastItem(KitRunFrame& f, KitWindow* w) { MoveToItem(f, w, ItemCountOf(w) - 1); }
+void PageDownItem(KitRunFrame& f, KitWindow* w) { MoveToItem(f, w, w->current + w->rows); }
+void PageUpItem(KitRunFrame& f, KitWindow* w) { MoveToItem(f, w, std::max(0, w->current - w->rows)); }
+void OpenTitle(KitRunFrame& f, KitWindow* w) { SelectItem(f, w, kKeyDown); }
+void LeftPullDown(KitRunFrame& f, KitWindow*) { NeighbourPullDown(f, -1); }
+void RightPullDown(KitRunFrame& f, KitWindow*) { NeighbourPullDown(f, 1); }
+
+constexpr KeyRow kBarKeys[] = {
+    {{kKeyRight, kKeyTab}, "next @", NextItem},
+    {{kKeyLeft, kKeyShiftTab}, "previous @", PreviousItem},
+    {{kKeyDown}, "open the menu", OpenTitle},
+    {{kKeyHome}, "first @", FirstItem},
+    {{kKeyEnd}, "last @", LastItem},
+};
+
+constexpr KeyRow kPullDownKeys[] = {
+    {{kKeyDown, kKeyTab}, "next @", NextItem},
+    {{kKeyUp, kKeyShiftTab}, "previous @", PreviousItem},
+    {{kKeyHome}, "first @", FirstItem},
+    {{kKeyEnd}, "last @", LastItem},
+    {{kKeyLeft}, "the menu to the left", LeftPullDown},
+    {{kKeyRight}, "the menu to the right", RightPullDown},
+};
+
+// Buttons and fields (they go round at the ends).
+constexpr KeyRow kItemKeys[] = {
+    {{kKeyDown, kKeyRight, kKeyTab}, "next @", NextItem},
+    {{kKeyUp, kKeyLeft, kKeyShiftTab}, "previous @", PreviousItem},
+    {{kKeyHome}, "first @", FirstItem},
+    {{kKeyEnd}, "last @", LastItem},
+};
+
+// Lists (they stop at their ends, and scroll a window's height at a time).
+constexpr KeyRow kListKeys[] = {
+    {{kKeyDown, kKeyRight, kKeyTab}, "next @", NextItem},
+    {{kKeyUp, kKeyLeft, kKeyShiftTab}, "previous @", PreviousItem},
+    {{kKeyHome}, "first @", FirstItem},
+    {{kKeyEnd}, "last @", LastItem},
+    {{kKeyPageDown}, "a page down", PageDownItem},
+    {{kKeyPageUp}, "a page up", PageUpItem},
+};
+
+template <size_t N>
+bool DispatchRow(const KeyRow (&rows)[N], KitRunFrame& f, KitWindow* w, int key) {
+  if (key == 0) return false;
+  for (const KeyRow& row : rows) {
+    if (std::find(row.keys.begin(), row.keys.end(), key) == row.keys.end()) continue;
+    row.act(f, w);
+    return true;
   }
+  return false;
+}
+
+void PullDownKey(KitRunFrame& f, KitWindow* pd, int key) {
+  if (!DispatchRow(kPullDownKeys, f, pd, key)) SelectByHotKey(f, pd, key);
 }
 
 void WindowKey(KitRunFrame& f, KitWindow* w, int key) {
-  if (SelectByHotKey(f, w, key)) return;
-  bool bar = IsMenuBar(w);
-  switch (key) {
-    case kKeyDown:
-      if (bar) SelectItem(f, w, key);
-      else StepItem(f, w, 1);
-      break;
-    case kKeyUp:
-      if (!bar) StepItem(f, w, -1);
-      break;
-    case kKeyTab:
-    case kKeyRight: StepItem(f, w, 1); break;
-    case kKeyShiftTab:
-    case kKeyLeft: StepItem(f, w, -1); break;
-    case kKeyHome: MoveToItem(f, w, 0); break;
-    case kKeyEnd: MoveToItem(f, w, ItemCountOf(w) - 1); break;
-    case kKeyPageDown: MoveToItem(f, w, w->current + w->rows); break;
-    case kKeyPageUp: MoveToItem(f, w, std::max(0, w->current - w->rows)); break;
-    default: break;
-  }
+  if (key == 0 || SelectByHotKey(f, w, key)) return;
+  if (IsMenuBar(w)) DispatchRow(kBarKeys, f, w, key);
+  else if (IsList(w)) DispatchRow(kListKeys, f, w, key);
+  else DispatchRow(kItemKeys, f, w, key);
 }
 
 void Dispatch(KitRunFrame& f, int key) {
@@ -334,6 +379,71 @@ int HandleClick(KitRunFrame& f) {
   PlaceFieldCursor(hit->items[index], textCol - hit->items[index].col);
   MarkDirty();
   return kKeySelect;
+}
+
+// F1, or "?" where it would do nothing else.
+bool IsHelpKey(const KitWindow* w, int key) {
+  if (key == kKeyF1) return true;
+  if (KitKeyChar(key) != U'?') return false;
+  const KitItem* item = w->CurrentItem();
+  if (item && item->IsField()) return false;
+  return std::none_of(w->items.begin(), w->items.end(),
+                      [](const KitItem& i) { return i.hotKey >= 0 && i.cells[i.hotKey] == U'?'; });
+}
+
+bool IsOpenPullDown(const KitWindow* w) {
+  if (w == Kit().pullDownBehindHelp) return true;
+  const auto& runs = Kit().runs;
+  return std::any_of(runs.begin(), runs.end(), [w](const KitRunFrame* f) { return f->openPullDown == w; });
+}
+
+// The names of the keys of a row that the field under the cursor leaves to the window.
+KitKeyHelp RowHelp(const std::array<int, 3>& keys, const std::string& what, const KitItem* field) {
+  KitKeyHelp help;
+  for (int key : keys) {
+    if (key == 0) continue;
+    if (field) {
+      KitItem copy = *field;  // asked without touching the field
+      if (FieldKey(copy, key)) continue;
+    }
+    help.keys += (help.keys.empty() ? "" : " / ") + KitKeyName(key);
+    help.codes.push_back(key);
+  }
+  help.what = what;
+  return help;
+}
+
+template <size_t N>
+void AddRowsHelp(const KeyRow (&rows)[N], const std::string& noun, const KitItem* field,
+                 std::vector<KitKeyHelp>& out) {
+  for (const KeyRow& row : rows) {
+    std::string what = row.what;
+    if (size_t at = what.find('@'); at != std::string::npos) what.replace(at, 1, noun);
+    KitKeyHelp help = RowHelp(row.keys, what, field);
+    if (!help.codes.empty()) out.push_back(help);
+  }
+}
+
+// What the window holds, as the help names it.
+std::string NounOf(const KitWindow* w, bool pullDown) {
+  if (pullDown) return "menu item";
+  if (IsMenuBar(w)) return "menu";
+  if (IsList(w)) return "entry";
+  bool fields = std::any_of(w->items.begin(), w->items.end(), [](const KitItem& i) { return i.IsField(); });
+  bool buttons = std::any_of(w->items.begin(), w->items.end(),
+                             [](const KitItem& i) { return i.bound && i.binding.kind == KitItemKind::Action; });
+  return fields ? (buttons ? "field or button" : "field") : "button";
+}
+
+// What Enter does on the item (as SelectItem does it).
+std::string EnterHelp(const KitWindow* w, const KitItem* item, bool pullDown) {
+  if (!item || !item->bound) return "nothing here";
+  switch (item->binding.kind) {
+    case KitItemKind::Action: return pullDown ? "choose the menu item" : "press the button";
+    case KitItemKind::PullDown: return "open the menu";
+    case KitItemKind::Entry: return "choose the entry";
+    default: return IsLastField(w, static_cast<int>(item - w->items.data())) ? "confirm" : "next field";
+  }
 }
 
 // Stores the field under the cursor when the loop ends (a refused value is dropped).
@@ -431,6 +541,23 @@ int KitRun(KitWindow* start) {
       }
       if (handled) continue;
     }
+    if (IsHelpKey(KeyWindowOf(f), key) && kit.helpHook) {
+      // An open pull-down lies above every window: it is put away while the help is up.
+      KitWindow* helped = KeyWindowOf(f);
+      KitWindow* pullDown = f.openPullDown;
+      f.openPullDown = nullptr;
+      kit.pullDownBehindHelp = pullDown;
+      auto hook = kit.helpHook;
+      hook(helped);
+      kit.pullDownBehindHelp = nullptr;
+      if (pullDown && WindowAlive(pullDown) && f.pullDownBar) f.openPullDown = pullDown;
+      MarkDirty();
+      if (!WindowAlive(f.current)) {
+        End(f, 0, nullptr);
+        break;
+      }
+      continue;
+    }
     Dispatch(f, key);
     ApplyPendingMove(f);
     if (!f.ended && !WindowAlive(f.current)) End(f, 0, nullptr);
@@ -443,6 +570,30 @@ int KitRun(KitWindow* start) {
 }
 
 KitWindow* KitChosenWindow() { return Kit().chosen; }
+
+void KitSetHelpHook(KitHelpHook hook) { Kit().helpHook = std::move(hook); }
+
+std::vector<KitKeyHelp> KitKeysHelp(KitWindow* w) {
+  std::vector<KitKeyHelp> out;
+  if (!WindowAlive(w) || w->items.empty()) return out;
+  const KitItem* item = w->CurrentItem();
+  const KitItem* field = item && item->IsField() ? item : nullptr;
+  if (field) AddFieldKeysHelp(*field, out);
+  bool pullDown = IsOpenPullDown(w);
+  std::string noun = NounOf(w, pullDown);
+  if (pullDown) AddRowsHelp(kPullDownKeys, noun, field, out);
+  else if (IsMenuBar(w)) AddRowsHelp(kBarKeys, noun, field, out);
+  else if (IsList(w)) AddRowsHelp(kListKeys, noun, field, out);
+  else AddRowsHelp(kItemKeys, noun, field, out);
+  out.push_back({"Enter", EnterHelp(w, item, pullDown), {kKeyEnter}});
+  if (HasHotKeys(w)) {
+    out.push_back({"an underlined letter", "choose that " + noun + " at once", {}});
+  }
+  out.push_back({"Escape", pullDown ? "close the menu" : "leave without choosing", {kKeyEscape}});
+  bool fields = noun.find("field") != std::string::npos;  // a click only puts the cursor in one
+  out.push_back({"a mouse click", fields ? "go to the " + noun + " under it" : "choose the " + noun + " under it", {}});
+  return out;
+}
 
 void KitSetKeyHandler(KitWindow* w, KitKeyHandler handler) {
   if (WindowAlive(w)) w->keyHandler = std::move(handler);

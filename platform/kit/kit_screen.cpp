@@ -24,9 +24,9 @@ constexpr KitRect kWholeScreen{0, 0, kKitScreenRows, kKitScreenCols};
 // the screen.
 KitRect gClip = kWholeScreen;
 
-void Put(KitGrid& g, int row, int col, char32_t ch, uint8_t attr) {
+void Put(KitGrid& g, int row, int col, char32_t ch, uint8_t attr, uint8_t style = 0) {
   if (row < gClip.top || row >= gClip.bottom || col < gClip.left || col >= gClip.right) return;
-  GridAt(g, row, col) = KitCell{ch, attr};
+  GridAt(g, row, col) = KitCell{ch, attr, style};
 }
 
 bool Overlaps(const KitRect& a, const KitRect& b) {
@@ -123,8 +123,10 @@ void DrawWindow(KitGrid& g, const KitWindow* w) {
     bool under = active && i == w->current;
     std::u32string cells = ItemCells(item, under && takesKeys);
     uint8_t attr = under ? w->selectedAttr : item.attr;
+    // The hot key's letter is underlined, so it shows in every colour scheme, monochrome too.
     for (int k = 0; k < item.Width() && item.col + k < w->cols; ++k) {
-      if (item.col + k >= 0) Put(g, w->row + r, w->col + item.col + k, cells[k], attr);
+      uint8_t style = k == item.hotKey ? kCellUnderline : 0;
+      if (item.col + k >= 0) Put(g, w->row + r, w->col + item.col + k, cells[k], attr, style);
     }
   }
 }

@@ -1,6 +1,8 @@
 // UTF-8 and the characters the screen shows.
+#include <clocale>
 #include <cwchar>
 #include <cwctype>
+#include <locale.h>
 
 #include "platform/kit/kit_internal.h"
 
@@ -8,7 +10,66 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// The kit's texts are Unicode whatever the locale's character set: widths and case come from
+// a UTF-8 locale of their own (the environment's when there is none).
+locale_t UnicodeLocale() {
+  static locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  return unicode;
+}
+
+int UnicodeWidth(char32_t c) {
+  locale_t unicode = UnicodeLocale();
+  if (!unicode) return wcwidth(static_cast<wchar_t>(c));
+  locale_t before = uselocale(unicode);
+  int width = wcwidth(static_cast<wchar_t>(c));
+  uselocale(before);
+  return width;
+}
+
+// The VT100 line-drawing letter of a box character, 0 for any other.
+char LineDrawingLetter(char32_t c) {
+  switch (c) {
+    case U'─': case U'═': return 'q';
+    case U'│': case U'║': return 'x';
+    case U'┌': case U'╔': return 'l';
+    case U'┐': case U'╗': case U'╖': return 'k';
+    case U'└': case U'╚': case U'╘': return 'm';
+    case U'┘': case U'╝': return 'j';
+    case U'├': return 't';
+    case U'┤': return 'u';
+    case U'┬': return 'w';
+    case U'┴': return 'v';
+    case U'┼': return 'n';
+    default: return 0;
+  }
+}
+
+// An ASCII stand-in, 0 for none: blocks and shades by how much of the cell they fill.
+char AsciiStandIn(char32_t c) {
+  switch (c) {
+    case U'░': case U'▁': case U'▂': case U'▏': case U'▎': return '.';
+    case U'▒': case U'▃': case U'▄': case U'▅': case U'▍': case U'▌': case U'▋': return '=';
+    case U'▓': case U'█': case U'▆': case U'▇': case U'▊': case U'▉': return '#';
+    case U'…': return '<';
+    case U'√': return '*';
+    case U'µ': return 'u';
+    default: return 0;
+  }
+}
+
 }  // namespace
+
+NarrowGlyph NarrowGlyphOf(char32_t c) {
+  if (c < 0x80) return NarrowGlyph{static_cast<char>(c), 0};
+  if (char letter = LineDrawingLetter(c)) return NarrowGlyph{letter, letter};
+  // A character of a single-byte set (Latin-1: é, µ) is written as its byte.
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
+  if (n == 1 && static_cast<unsigned char>(bytes[0]) >= 0xA0) return NarrowGlyph{bytes[0], 0};
+  char standIn = AsciiStandIn(c);
+  return NarrowGlyph{standIn ? standIn : '?', 0};
+}
 
 int Utf8SequenceLength(unsigned char b) {
   if (b < 0x80) return 1;
@@ -77,13 +138,21 @@ std::string EncodeUtf8(const std::u32string& text) {
   return out;
 }
 
+bool PrintableChar(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+  if (c < 0x7F) return true;
+  locale_t unicode = UnicodeLocale();
+  wint_t wide = static_cast<wint_t>(c);
+  bool printable = unicode ? iswprint_l(wide, unicode) != 0 : std::iswprint(wide) != 0;
+  return printable && UnicodeWidth(c) >= 1;
+}
+
 char32_t VisibleChar(char32_t c) {
   if (c < 0x20) return 0x2400 + c;  // the Control Pictures block: ␀ ... ␟
   if (c == 0x7F) return 0x2421;     // ␡
   if (c >= 0x80 && c < 0xA0) return kReplacement;
   if (c < 0x7F) return c;
-  int width = wcwidth(static_cast<wchar_t>(c));
-  return width == 1 ? c : U'?';
+  return UnicodeWidth(c) == 1 ? c : U'?';
 }
 
 std::u32string VisibleText(const std::u32string& text) {
@@ -95,7 +164,9 @@ std::u32string VisibleText(const std::u32string& text) {
 
 char32_t FoldCase(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-  return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c)));
+  locale_t unicode = UnicodeLocale();
+  wint_t wide = static_cast<wint_t>(c);
+  return static_cast<char32_t>(unicode ? towupper_l(wide, unicode) : std::towupper(wide));
 }
 
 int KitTextCells(const std::string& text) { return static_cast<int>(DecodeUtf8(text).size()); }

@@ -2,7 +2,7 @@
 # The window kit on a real terminal: the demo program (built next to the program given as
 # $1) opens its screen in tmux at 80 x 25, takes typed keys and a menu choice, and gives the
 # terminal back as it was; a termination also gives it back (Ctrl+C is a key); a terminal below
-# 80 x 25 is refused.
+# 80 x 24 is refused.
 set -euo pipefail
 
 demo="$(dirname "$1")/kit_demo"
@@ -85,6 +85,6 @@ start_shell 60 20
 tmux send-keys -t "$session" "clear; $demo; echo DEMO-EXIT=\$?" Enter
 wait_for "DEMO-EXIT=255"
 screen | grep -qF " Could not initialize display." || fail "no failure message"
-screen | grep -qF " The terminal must be at least 80 columns by 25 rows." || fail "no size line"
+screen | grep -qF " The terminal must be at least 80 columns by 24 rows." || fail "no size line"
 
 echo "kit display e2e: ok"

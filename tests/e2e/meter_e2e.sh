@@ -32,14 +32,29 @@ start_shell
 send_keys "export SDL_DISKAUDIOFILEIN='$in'" Enter
 start_program "'$home/take.wav'"
 wait_for " Korvane Sonitrek - take.wav"
-# The strip: the tone's third of the file in blocks, the rest empty, the marker at the start.
+# The strip (screen columns 7 to 66 between its time labels): the tone's third of the file in
+# blocks, the rest empty, the marker at the start keeping its block in a colour of its own (a
+# red background); the labels name the file's start and end.
 for _ in $(seq 50); do strip_row | grep -q "▅" && break; sleep 0.1; done
-python3 - "$(strip_row)" <<'PY' || fail "the strip does not show a loud third and a silent rest"
-import sys
-strip = sys.argv[1][3:75]
-assert strip[0] == "│", "marker"
-assert all(c == "▅" for c in strip[1:24]), strip  # -20 dBFS: 40 / 60 x 8 = 5.3, so 5 eighths
-assert all(c == " " for c in strip[25:]), strip
+python3 - "$(strip_row)" "$(tmux capture-pane -t "$session" -p -e | sed -n 10p)" <<'PY' || fail "the strip does not show a loud third and a silent rest"
+import re, sys
+row = sys.argv[1]
+strip = row[7:67]
+assert row[2:6] == "0.00" and row[68:76].rstrip() == "3.00", row
+assert all(c == "▅" for c in strip[0:19]), strip  # -20 dBFS: 40 / 60 x 8 = 5.3, so 5 eighths
+assert all(c == " " for c in strip[21:]), strip
+# The background of each cell, from the escape sequences tmux writes for the row.
+backgrounds, background = [], 49
+for part in re.split(r"(\x1b\[[0-9;]*m)", sys.argv[2]):
+    if part.startswith("\x1b["):
+        for code in (part[2:-1] or "0").split(";"):
+            code = int(code or 0)
+            if code == 0 or code == 49: background = 49
+            elif 40 <= code <= 47 or 100 <= code <= 107: background = code
+    else:
+        backgrounds += [background] * len(part)
+assert backgrounds[7] == 41, backgrounds[5:10]   # the marker's column, red
+assert backgrounds[8] == 44, backgrounds[5:10]   # its neighbour on the panel's blue
 PY
 
 # Play: the meter reads the tone.
@@ -77,7 +92,7 @@ for _ in $(seq 40); do [ -z "$(meter_db)" ] && break; sleep 0.05; done
 
 # Arm and record at once: after 4 s the input turns to a full-scale square wave.
 send_keys Enter Left Enter
-wait_for " Duration: 0.00  sec    # Samples: 0    File Size: 0 "
+wait_for "│  Recording   "
 for _ in $(seq 150); do screen | grep -qF " CLIP" && break; sleep 0.1; done
 screen | grep -F "Level" | grep -qF " CLIP" || fail "recording a full-scale square wave did not light the clip mark"
 case "$(meter_db)" in 0.0|-0.0) ;; *) fail "a full-scale input read '$(meter_db)' dB" ;; esac

@@ -26,18 +26,32 @@ expect_screen "Sample Rate: 11025 Hz Mono  8 bit"
 before="$(recorded_files)"
 
 # Record arms (the working file is unchanged, so nothing is asked); Play starts recording.
+# The transport bar names the state: Stopped, Armed, Recording.
+expect_screen "│  Stopped   "
 send_keys Right Right Right Enter
 sleep 0.3
 screen | grep -qF "Save changes?" && fail "asked to save an unchanged file"
+wait_for "│  Armed   "
 send_keys Left Enter
-sleep 0.5
-expect_screen "Duration: 0.00  sec    # Samples: 0    File Size: 0 "
+wait_for "│  Recording   "
 moved=""
 for _ in $(seq 40); do
   case "$(counter)" in 0.00|"0. 0"|"") sleep 0.05 ;; *) moved=yes; break ;; esac
 done
 [ -n "$moved" ] || fail "the counter did not run while recording"
+# The take's length and size on screen grow while it runs, and so does the strip (the input's
+# samples reach within 0.1 dB of full scale: full blocks).
+strip_blocks() { screen | sed -n 10p | cut -c8-67 | grep -o "█" | wc -l; }
+size() { screen | sed -n 's/.*File Size: \([0-9]*\) .*/\1/p' | head -1; }
+sleep 0.5
+first="$(duration)" first_size="$(size)" first_blocks="$(strip_blocks)"
 sleep 1
+second="$(duration)" second_size="$(size)" second_blocks="$(strip_blocks)"
+python3 -c "import sys; a, b = map(float, sys.argv[1:3]); sys.exit(0 if b >= a + 0.5 else 1)" "${first:-x}" "${second:-x}" ||
+  fail "the take's duration did not grow on screen: $first then $second"
+[ "${second_size:-0}" -gt "${first_size:-0}" ] || fail "the take's size did not grow on screen: $first_size then $second_size"
+[ "$second_blocks" -gt "$first_blocks" ] && [ "$first_blocks" -gt 0 ] ||
+  fail "the strip did not grow with the take: $first_blocks then $second_blocks blocks"
 
 # Stop: the position returns to 0 and the panel shows the recording.
 send_keys Right Right Enter

@@ -53,11 +53,11 @@ wait_for " Korvane Sonitrek"
 expect_screen "Duration: 0.00  sec"
 exit_program
 
-# 5. A terminal smaller than 80 x 25.
+# 5. A terminal smaller than 80 x 24.
 start_shell 79 25
 start_program
 wait_for "PROGRAM-EXIT=255"
 expect_screen " Could not initialize display."
-expect_screen "80 columns by 25 rows"
+expect_screen "80 columns by 24 rows"
 
 echo "start e2e: ok"

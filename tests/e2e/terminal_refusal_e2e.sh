@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Terminals the program refuses: a terminal type terminfo does not know (also one whose name
 # holds control characters), an empty or unset TERM, a type that cannot place the cursor, a
-# hardcopy type, and standard input or output that is not a terminal. Each case must end with
+# hardcopy type, a type that cannot clear the screen, one that can show the focus neither by
+# colours nor by reverse video (vt52), and standard input or output that is not a terminal. Each case must end with
 # exit code 255 after writing exactly " Could not initialize display." and the line that names
 # the reason to standard error, nothing else and nothing on standard output (no escape
 # sequence, so the terminal's screen and modes stay as they were); the terminal's settings
@@ -21,6 +22,11 @@ printf '%s\n' 'sonitrek-hardcopy|a printing terminal,' \
   '	hc, cols#80, lines#25, bel=^G, cr=\r, cud1=\n, cup=\E[%i%p1%d;%p2%dH,' > "$work/hardcopy.ti"
 tic -o "$terminfo" "$work/hardcopy.ti" 2>/dev/null || { echo "tic failed" >&2; exit 1; }
 [ -n "$(find "$terminfo" -name sonitrek-hardcopy)" ] || { echo "tic wrote no entry" >&2; exit 1; }
+# A screen terminal with cursor addressing and reverse video that has no way to clear.
+printf '%s\n' 'sonitrek-noclear|a terminal that cannot clear,' \
+  '	cols#80, lines#25, bel=^G, cr=\r, cud1=\n, cup=\E[%i%p1%d;%p2%dH, rev=\E[7m, sgr0=\E[m,' > "$work/noclear.ti"
+tic -o "$terminfo" "$work/noclear.ti" 2>/dev/null || { echo "tic failed" >&2; exit 1; }
+[ -n "$(find "$terminfo" -name sonitrek-noclear)" ] || { echo "tic wrote no entry" >&2; exit 1; }
 
 # Every file and directory under bin/, run/ and the environment's directories.
 written() { (cd "$work" && find bin run env -mindepth 1 | sort | tr '\n' ' '); }
@@ -81,6 +87,8 @@ refused_in_terminal "empty TERM"                 "TERM="                        
 refused_in_terminal "unset TERM"                 "env -u TERM"                                ""                      terminal    "$no_term"
 refused_in_terminal "no cursor addressing"       "TERM=dumb"                                  ""                      terminal    ' The terminal type "dumb" (TERM) cannot place the cursor.'
 refused_in_terminal "hardcopy"                   "TERMINFO='$terminfo' TERM=sonitrek-hardcopy" ""                     terminal    ' The terminal type "sonitrek-hardcopy" (TERM) cannot place the cursor.'
+refused_in_terminal "no clear"                   "TERMINFO='$terminfo' TERM=sonitrek-noclear" ""                      terminal    ' The terminal type "sonitrek-noclear" (TERM) cannot clear the screen.'
+refused_in_terminal "no highlight (vt52)"        "TERM=vt52"                                  ""                      terminal    ' The terminal type "vt52" (TERM) cannot highlight: it has neither colours nor reverse video.'
 refused_in_terminal "input not a terminal"       "TERM=xterm-256color"                        "< /dev/null"           terminal    "$not_a_terminal"
 refused_in_terminal "output not a terminal"      "TERM=xterm-256color"                        "> '$probe/out'"        terminal    "$not_a_terminal"
 refused_in_terminal "output to a pipe"           "TERM=xterm-256color"                        "| cat > '$probe/out'"  terminal    "$not_a_terminal"

@@ -344,18 +344,28 @@ TEST_F(FileBrowserTest, SwitchingTheFormatAndLeavingWithTabListsTheOtherKindAtOn
 
 TEST_F(FileBrowserTest, TheFormatReplacesOnlyTheExtensionOfTheLastPart) {
   Make({"my.songs/", "my.songs/x.voc", "my.songs/y.wav"});
-  for (std::string start : {"my.songs/*.WAV", "my.songs/*"}) {
+  // The format entry steps from WAV to VOC; from All formats (a pattern without an extension)
+  // to WAV.
+  struct Case {
+    std::string start, expected, listed;
+    int16_t kind;
+  } cases[] = {
+      {"my.songs/*.WAV", "my.songs/*.VOC", " x.voc", FileKindVoc},
+      {"my.songs/*", "my.songs/*.WAV", " y.wav", FileKindWav},
+  };
+  for (const Case& c : cases) {
     Session.CurrentFormat.fileKind = FileKindWav;
-    std::string pattern = dir / start;
+    Session.DefaultFormat.fileKind = FileKindVoc + FileKindWav - c.kind;
+    std::string pattern = dir / c.start;
     // Switch with Enter in the format entry, then Shift+Tab twice to the name entry and End,
     // which shows the end of the pattern.
     KeySteps steps({kTab, kTab, kKeySpace, kEnter, kBackTab, kBackTab, kKeyEnd});
     EXPECT_EQ(FileBrowser(pattern), 0);
-    std::string expected = dir / "my.songs/*.VOC";
-    EXPECT_EQ(Files(steps.Last()), (std::vector<std::string>{" x.voc"})) << start;
+    std::string expected = dir / c.expected;
+    EXPECT_EQ(Files(steps.Last()), (std::vector<std::string>{c.listed})) << c.start;
     EXPECT_EQ(steps.Last().Text(kNameRow, kNameFieldCol, 26), expected.substr(expected.size() - 26))
-        << start;
-    EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
+        << c.start;
+    EXPECT_EQ(Session.DefaultFormat.fileKind, c.kind);
   }
 }
 
@@ -435,6 +445,77 @@ TEST_F(FileBrowserTest, BuildFileListCases) {
 
   Session.CriticalAbort = kCriticalAbortValue;
   EXPECT_EQ(BuildFileList(dir / "*", list, kListedDirectory), 1);
+}
+
+// A pattern whose last part has no extension (such as "*") lists the files Sonitrek opens:
+// its own kinds and those the import reads; a pattern with an extension lists what it names.
+TEST_F(FileBrowserTest, APatternWithoutAnExtensionListsEveryFileSonitrekOpens) {
+  Make({"a.wav", "b.flac", "c.OGG", "d.txt", "e.mp3", "f", "g.voc", "h.aiff.txt", "i.aiff", "sub.flac/"});
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"*", {"a.wav", "b.flac", "c.OGG", "e.mp3", "g.voc", "i.aiff"}},
+      {"?", {" (no files) "}},  // matches "f", which Sonitrek does not open
+      {"*.txt", {"d.txt", "h.aiff.txt"}},
+      {"*.flac", {"b.flac"}},
+      {"?.*", {"a.wav", "b.flac", "c.OGG", "d.txt", "e.mp3", "g.voc", "h.aiff.txt", "i.aiff"}},
+  };
+  for (const Case& c : cases) {
+    FileList list;
+    EXPECT_EQ(BuildFileList(dir / c.pattern, list, kListedFile), 0);
+    EXPECT_EQ(Names(list), c.listed) << c.pattern;
+  }
+}
+
+// The format entry starts at "All formats" for a pattern without an extension; a kind lists
+// that kind's files, and "All formats" brings every file Sonitrek opens back.
+TEST_F(FileBrowserTest, TheFormatEntrySwitchesBetweenAllFormatsAndOneKind) {
+  Make({"a.wav", "b.flac", "c.voc", "d.txt"});
+  std::string pattern = dir / "*";
+  // To the format entry; WAV, leaving with Tab; back; VOC; All formats, leaving with Tab.
+  KeySteps steps({kTab, kTab, kKeySpace, kTab, kBackTab, kKeySpace, kKeySpace, kTab});
+  EXPECT_EQ(FileBrowser(pattern), 0);
+  const std::vector<ScreenShot>& shots = steps.shots();
+  ASSERT_EQ(shots.size(), 9u);
+  EXPECT_EQ(shots[0].Text(kFormatRow, kFormatFieldCol, 11), "All formats");
+  EXPECT_EQ(Files(shots[0]), (std::vector<std::string>{" a.wav", " b.flac", " c.voc"}));
+  EXPECT_EQ(shots[4].Text(kFormatRow, kFormatFieldCol, 11), "WAV        ");
+  EXPECT_EQ(Files(shots[4]), (std::vector<std::string>{" a.wav"}));
+  EXPECT_EQ(NameField(shots[4]), Shown(dir / "*.WAV", false));
+  EXPECT_EQ(shots[8].Text(kFormatRow, kFormatFieldCol, 11), "All formats");
+  EXPECT_EQ(Files(shots[8]), (std::vector<std::string>{" a.wav", " b.flac", " c.voc"}));
+  EXPECT_EQ(NameField(shots[8]), Shown(dir / "*", false));
+  EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindWav);  // the last kind chosen
+}
+
+// A list shows a long name's start and end around "…"; the whole name of the entry under the
+// cursor stands in the middle of the dialog, cut into rows of 33 cells.
+TEST_F(FileBrowserTest, TheHighlightedEntrysWholeNameIsShown) {
+  const std::string longest(100, 'x');
+  Make({"interview-2024-05-01-take1.wav", "interview-2024-05-01-take2.wav", longest + ".wav",
+        "a-directory-with-a-long-name/"});
+  std::string pattern = dir / "*.WAV";
+  // To the Files list, down twice; then to the Directories list (Shift+Tab from the name
+  // entry), down to the long directory.
+  KeySteps steps({kTab, kDown, kDown, kBackTab, kBackTab, kDown, kDown, kDown});
+  EXPECT_EQ(FileBrowser(pattern), 0);
+  const std::vector<ScreenShot>& shots = steps.shots();
+  ASSERT_EQ(shots.size(), 9u);
+  auto fullName = [](const ScreenShot& shot, int row) { return shot.Text(10 + row, 23, 33); };
+  auto padded = [](const std::string& text) { return text + std::string(33 - text.size(), ' '); };
+  EXPECT_EQ(Files(shots[1]), (std::vector<std::string>{" interv…e1.wav", " interv…e2.wav", " xxxxxx…xx.wav"}));
+  EXPECT_EQ(fullName(shots[0], 0), padded("")) << "nothing highlighted yet";
+  EXPECT_EQ(fullName(shots[1], 0), padded("File:"));
+  EXPECT_EQ(fullName(shots[1], 1), padded("interview-2024-05-01-take1.wav"));
+  EXPECT_EQ(fullName(shots[2], 1), padded("interview-2024-05-01-take2.wav"));
+  EXPECT_EQ(fullName(shots[3], 1), std::string(33, 'x'));
+  EXPECT_EQ(fullName(shots[3], 3), std::string(33, 'x'));
+  EXPECT_EQ(fullName(shots[3], 4), padded("x.wav"));
+  // The Directories list: ".", "..", then the long one.
+  EXPECT_EQ(Directories(shots[8])[2], "  [ a-d…name ]");
+  EXPECT_EQ(fullName(shots[8], 0), padded("Directory:"));
+  EXPECT_EQ(fullName(shots[8], 1), padded("a-directory-with-a-long-name"));
 }
 
 TEST(SortFileListTest, SortsByByteValues) {

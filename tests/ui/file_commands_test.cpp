@@ -17,9 +17,9 @@
 namespace {
 
 constexpr int kTab = kKeyTab, kEnter = kKeyEnter, kDown = kKeyDown, kEscape = kKeyEscape;
-// From the name entry: to the format entry, switch WAV to VOC, leave it with Tab (now in the
-// Directories), then Tab twice to the Files list.
-const std::vector<int> kSwitchToVocThenFiles = {kTab, kTab, kKeySpace, kTab, kTab, kTab};
+// From the name entry: to the format entry, switch All formats to WAV to VOC, leave it with Tab
+// (now in the Directories), then Tab twice to the Files list.
+const std::vector<int> kSwitchToVocThenFiles = {kTab, kTab, kKeySpace, kKeySpace, kTab, kTab, kTab};
 
 class FileCommandsTest : public HeadlessKitTest {
  protected:
@@ -120,9 +120,13 @@ TEST_F(FileCommandsTest, DeleteKeepsASwitchedKindForNewFilesOnly) {
 
 // --- Open ----------------------------------------------------------------------------------
 
-TEST_F(FileCommandsTest, OpenStartsInTheWorkDirectoryWithTheWorkingFilesKind) {
+// Open lists every file of the work directory that Sonitrek opens, whatever the working file's
+// kind: its own kinds and those the import converts.
+TEST_F(FileCommandsTest, OpenStartsInTheWorkDirectoryListingEveryFileItOpens) {
   WriteFileBytes(dir / "snd/b.voc", {1});
   WriteFileBytes(dir / "snd/a.wav", {1});
+  WriteFileBytes(dir / "snd/c.flac", {1});
+  WriteFileBytes(dir / "snd/d.txt", {1});
   Session.CurrentFormat.fileKind = FileKindVoc;
   Session.MenuCommand = 1;
   KeySteps steps({});
@@ -130,8 +134,11 @@ TEST_F(FileCommandsTest, OpenStartsInTheWorkDirectoryWithTheWorkingFilesKind) {
   const ScreenShot& shot = steps.Last();
   EXPECT_TRUE(shot.Shows(" Open a File"));
   EXPECT_TRUE(shot.Shows("Current Directory: " + dir / "snd/"));
-  EXPECT_EQ(shot.Text(8, 4, 7), " b.voc ");
-  EXPECT_EQ(shot.Text(9, 4, 7), "       ");
+  EXPECT_EQ(shot.Text(8, 4, 8), " a.wav  ");
+  EXPECT_EQ(shot.Text(9, 4, 8), " b.voc  ");
+  EXPECT_EQ(shot.Text(10, 4, 8), " c.flac ");
+  EXPECT_EQ(shot.Text(11, 4, 8), "        ");
+  EXPECT_EQ(shot.Text(8, 23, 24), "File format: All formats");
   EXPECT_EQ(Session.MainScreenUp, 1);
 }
 

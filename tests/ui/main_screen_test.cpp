@@ -10,7 +10,9 @@
 #include "app/main_loop.h"
 #include "session/session_state.h"
 #include "support/shell_fixture.h"
+#include "support/fake_driver.h"
 #include "support/sound_fixtures.h"
+#include "ui/transport_bar.h"
 
 namespace {
 
@@ -111,11 +113,97 @@ TEST_F(MainScreenTest, TitleNamesTheFileUnlessItIsAPattern) {
   EXPECT_FALSE(OnScreen("WAV"));
 }
 
-TEST_F(MainScreenTest, RecordingShowsZerosInTheDurationLine) {
-  UseWorkingFile(44 + 22050);
+// While recording the Duration line shows the take as it has reached the disk, and follows it
+// as it grows (looked at a few times a second, from the counter's updates).
+TEST_F(MainScreenTest, RecordingShowsTheTakeAsItGrows) {
+  FakeClock clock;
+  std::string take = UseWorkingFile(44 + 22050);  // 8-bit mono at 11025 Hz: 2.00 s so far
   Session.TransportState = TransportRecording;
   Show();
-  EXPECT_EQ(Text(5, 5, 52), " Duration: 0.00  sec    # Samples: 0    File Size: 0");
+  EXPECT_EQ(Text(5, 5, 62), " Duration: 2.00  sec    # Samples: 22050    File Size: 22094 ░");
+  Bytes grown = ReadFileBytes(take);
+  grown.resize(grown.size() + 11025, 0x80);
+  WriteFileBytes(take, grown);
+  clock.Advance(250);
+  UpdateCounter();
+  EXPECT_EQ(Text(5, 5, 62), " Duration: 3.00  sec    # Samples: 33075    File Size: 33119 ░");
+  grown.resize(grown.size() + 11025, 0x80);
+  WriteFileBytes(take, grown);
+  clock.Advance(10);  // too soon to look again
+  UpdateCounter();
+  EXPECT_EQ(Text(5, 5, 62), " Duration: 3.00  sec    # Samples: 33075    File Size: 33119 ░");
+  clock.Advance(250);
+  UpdateCounter();
+  EXPECT_EQ(Text(5, 5, 62), " Duration: 4.00  sec    # Samples: 44100    File Size: 44144 ░");
+}
+
+// The transport's state in a word on the transport bar's top row (screen row 11), as text in
+// the bar's colours: it reads the same on a monochrome display and to a screen reader.
+TEST_F(MainScreenTest, TheTransportBarNamesTheTransportsState) {
+  struct Case {
+    uint8_t state;
+    bool clipboard;
+    const char* word;
+  } cases[] = {
+      {TransportStopped, false, "Stopped          "},   {TransportPlaying, false, "Playing          "},
+      {TransportRecordArmed, false, "Armed            "}, {TransportRecording, false, "Recording        "},
+      {TransportStopped, true, "Playing clipboard"},
+  };
+  UseWorkingFile(44 + 22050);
+  for (bool mono : {false, true}) {
+    Session.PanelAttr = Session.MenuAttr = mono ? 0x07 : 0x17;
+    Show();
+    for (const Case& c : cases) {
+      Session.TransportState = c.state;
+      NoteClipboardPlaying(c.clipboard);
+      RedrawTransportBar();
+      EXPECT_EQ(Text(11, 6, 17), c.word) << mono;
+      EXPECT_EQ(Attr(11, 6), mono ? 0x07 : 0x17) << c.word;
+    }
+    NoteClipboardPlaying(false);
+    Session.TransportState = TransportStopped;
+    CloseMainScreen();
+  }
+}
+
+// Play from its button and the end of the play (the driver stops by itself): the word follows
+// in the key wait, with nothing else to tell the bar.
+TEST_F(MainScreenTest, TheStateWordFollowsPlayAndTheEndOfThePlay) {
+  FakeClock clock;
+  FakeDriver driver;
+  Session.DriverPresent = 1;
+  UseWorkingFile(44 + 22050);
+  Show();
+  KitSetWaitHook([&](int a, int b) {
+    clock.Advance(40);
+    return TransportWaitHook(a, b);
+  });
+  std::vector<std::string> words;
+  StepWhenKeysRunOut({kKeyNone, kKeyNone, kKeyNone, kKeyEscape}, [&](size_t step) {
+    words.push_back(Text(11, 6, 7));
+    if (step == 1) driver.activity = 0;  // the play has reached its end
+  });
+  KitHeadlessPushKeys({kKeyRight, kKeyRight, kKeyEnter});  // Play
+  RunMainScreen();
+  KitSetWaitHook({});
+  ASSERT_GE(words.size(), 3u);
+  EXPECT_EQ(words[0], "Playing");
+  EXPECT_EQ(words[2], "Stopped");
+}
+
+// The main loop stops the transport before a command: the bar says so while the command runs,
+// and after a command that only repaints the screen.
+TEST_F(MainScreenTest, TheStateWordFollowsTheStopBeforeACommand) {
+  UseWorkingFile(44 + 22050);
+  Show();
+  Session.TransportState = TransportPlaying;
+  RedrawTransportBar();
+  ASSERT_EQ(Text(11, 6, 7), "Playing");
+  Session.MenuCommand = CmdRefresh8;  // a command that only repaints the screen
+  KitHeadlessPushKey(kKeyEscape);     // the main screen's loop ends; the stop follows
+  ASSERT_TRUE(MainLoopPass());
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_EQ(Text(11, 6, 7), "Stopped");
 }
 
 TEST_F(MainScreenTest, CounterRoundsToTheNearestHundredthBesidePositionLabel) {

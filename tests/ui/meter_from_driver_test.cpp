@@ -1,4 +1,4 @@
-// The level meter row (screen row 8, columns 3 to 74) fed by the real driver on SDL's disk
+// The level meter row (screen row 8, columns 2 to 75) fed by the real driver on SDL's disk
 // audio back end: files of known levels played with the transport bar's Play button, and an
 // input of known levels heard with Record armed and recorded. The main screen's input loop
 // runs with the program's key-wait hook; the row is looked at every 10 ms while the transport
@@ -24,8 +24,8 @@
 namespace {
 
 constexpr int kMeterScreenRow = 8;
-constexpr int kLeft = 3;
-constexpr int kCells = 72;
+constexpr int kLeft = 2;
+constexpr int kCells = 74;
 constexpr uint32_t kRate = 11025;
 
 // The transport bar's buttons, in their order.
@@ -70,8 +70,9 @@ size_t Frames(double seconds) { return size_t(seconds * kRate); }
 // 128) fills 54 / 60 x 384 = 345 eighths (43 cells and one eighth); -20 dBFS (3277) fills 256
 // (32 cells); full scale fills the bar. Stereo: "L " / "R " and 20 cells each; -6.02 dBFS
 // fills 143 eighths (17 cells and seven eighths).
-// The mono row is 68 cells wide; the shading goes on after it.
-const std::string kRest = Cells("░", 4);
+// The mono row is 68 cells wide and a blank; the shading goes on after it. Each stereo channel
+// ends with a blank too.
+const std::string kRest = " " + Cells("░", 5);
 const std::string kMonoSilence = "Level " + Cells(" ", 48) + "  -inf dB" + "     " + kRest;
 const std::string kMonoMinus6 = "Level " + Cells("█", 43) + "▏" + Cells(" ", 4) + "  -6.0 dB" + "     " + kRest;
 const std::string kMonoMinus20 = "Level " + Cells("█", 32) + Cells(" ", 16) + " -20.0 dB" + "     " + kRest;
@@ -80,10 +81,10 @@ const std::string kMonoFull = "Level " + Cells("█", 48) + "   0.0 dB" + " CLIP
 // clip mark; then, 1.5 s later, the hold falls back and only the clip mark stays.
 const std::string kMonoMinus20Held = "Level " + Cells("█", 32) + Cells(" ", 15) + "│" + "   0.0 dB" + " CLIP" + kRest;
 const std::string kMonoMinus20Clipped = "Level " + Cells("█", 32) + Cells(" ", 16) + " -20.0 dB" + " CLIP" + kRest;
-const std::string kStereoMinus6AndSilence = "L " + Cells("█", 17) + "▉" + "  " + "  -6.0 dB" + "     " + "R " +
-                                            Cells(" ", 20) + "  -inf dB" + "     ";
-const std::string kStereoSilence = "L " + Cells(" ", 20) + "  -inf dB" + "     " + "R " + Cells(" ", 20) +
-                                   "  -inf dB" + "     ";
+const std::string kStereoMinus6AndSilence = "L " + Cells("█", 17) + "▉" + "  " + "  -6.0 dB" + "     " + " " + "R " +
+                                            Cells(" ", 20) + "  -inf dB" + "     " + " ";
+const std::string kStereoSilence = "L " + Cells(" ", 20) + "  -inf dB" + "     " + " " + "R " + Cells(" ", 20) +
+                                   "  -inf dB" + "     " + " ";
 
 struct Look {
   uint8_t state;

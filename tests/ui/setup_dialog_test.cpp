@@ -197,49 +197,77 @@ TEST_F(SetupDialogTest, CompressionNamesByCode) {
   }
 }
 
+// Tab and Shift+Tab go round the fields in their order, and so do Down and Up.
 TEST_F(SetupDialogTest, TabAndShiftTabGoRoundTheFieldsInTheirOrder) {
-  std::vector<std::string> visited;
-  ScreenLog log([&] {
-    for (const FieldPlace& p : kFieldPlaces) {
-      if (Attr(p.row, p.col) == 0x07) visited.push_back(p.name);
-    }
-  });
-  for (int i = 0; i < 6; ++i) KitHeadlessPushKey(kKeyTab);
-  for (int i = 0; i < 6; ++i) KitHeadlessPushKey(kKeyShiftTab);
-  KitHeadlessPushKey(kKeyEscape);
-  SetupDialog();
-  EXPECT_EQ(visited, (std::vector<std::string>{
-                         "File format", "Sample rate", "Temp Directory", "Work Directory", "Stereo",
-                         "Bit resolution", "File format", "Bit resolution", "Stereo",
-                         "Work Directory", "Temp Directory", "Sample rate", "File format"}));
+  for (auto [forward, back] : {std::pair{kKeyTab, kKeyShiftTab}, std::pair{kKeyDown, kKeyUp}}) {
+    std::vector<std::string> visited;
+    ScreenLog log([&] {
+      for (const FieldPlace& p : kFieldPlaces) {
+        if (Attr(p.row, p.col) == 0x07) visited.push_back(p.name);
+      }
+    });
+    for (int i = 0; i < 6; ++i) KitHeadlessPushKey(forward);
+    for (int i = 0; i < 6; ++i) KitHeadlessPushKey(back);
+    KitHeadlessPushKey(kKeyEscape);
+    SetupDialog();
+    EXPECT_EQ(visited, (std::vector<std::string>{
+                           "File format", "Sample rate", "Temp Directory", "Work Directory", "Stereo",
+                           "Bit resolution", "File format", "Bit resolution", "Stereo",
+                           "Work Directory", "Temp Directory", "Sample rate", "File format"}))
+        << forward;
+  }
 }
 
 // --- Leaving at once ---------------------------------------------------------------------
 
-TEST_F(SetupDialogTest, LeavingAtOnceTakesTheWorkingFilesFormatAndMakesTheWorkDirectoryCurrent) {
-  for (int leaveKey : {kKeyEscape, kKeyEnter}) {
-    ChangeDirectory(dir.path());
-    Session.CurrentFormat = Format(22050, 16, 1, FileKindWav);
-    for (int i = 0; i < 6; ++i) Session.CurrentFormat.driverReserved[i] = uint8_t(0xA0 + i);
-    Session.DefaultFormat = Format(8000, 8, 0, FileKindVoc);
-    Bytes before = FormatBytes(Session.CurrentFormat);
+TEST_F(SetupDialogTest, EnterAtOnceTakesTheWorkingFilesFormatAndMakesTheWorkDirectoryCurrent) {
+  Session.CurrentFormat = Format(22050, 16, 1, FileKindWav);
+  for (int i = 0; i < 6; ++i) Session.CurrentFormat.driverReserved[i] = uint8_t(0xA0 + i);
+  Session.DefaultFormat = Format(8000, 8, 0, FileKindVoc);
+  Bytes before = FormatBytes(Session.CurrentFormat);
+  ScreenLog log;
+  KitHeadlessPushKey(kKeyEnter);
+  SetupDialog();
+  EXPECT_EQ(FormatBytes(Session.DefaultFormat), before);
+  EXPECT_EQ(FormatBytes(Session.CurrentFormat), before);
+  EXPECT_EQ(CurrentDirectory(), dir / "work/");
+  EXPECT_EQ(Session.TempDir, dir / "temp/");
+  EXPECT_EQ(Session.WorkDir, dir / "work/");
+  EXPECT_EQ(log.Count(kKindQuestion[1]), 0);
+  EXPECT_EQ(log.Count(kRateQuestion[1]), 0);
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+// Escape (or Ctrl+C) leaves Setup with every value as it was when it opened, whatever the
+// fields hold: nothing is asked, checked, converted or made current.
+TEST_F(SetupDialogTest, EscapeLeavesEverythingAsItWas) {
+  for (int leaveKey : {kKeyEscape, KitCharKey(0x03)}) {
+    StartState();
+    Bytes defaults = FormatBytes(Session.DefaultFormat), current = FormatBytes(Session.CurrentFormat);
     ScreenLog log;
+    KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+    TabTo(1);
+    Type("22050");
+    KitHeadlessPushKey(kKeyTab);
+    Type("gone");
+    KitHeadlessPushKey(kKeyTab);
+    Type("sound");
     KitHeadlessPushKey(leaveKey);
     SetupDialog();
-    EXPECT_EQ(FormatBytes(Session.DefaultFormat), before) << leaveKey;
-    EXPECT_EQ(FormatBytes(Session.CurrentFormat), before) << leaveKey;
-    EXPECT_EQ(CurrentDirectory(), dir / "work/") << leaveKey;
-    EXPECT_EQ(Session.TempDir, dir / "temp/");
-    EXPECT_EQ(Session.WorkDir, dir / "work/");
-    EXPECT_EQ(log.Count(kKindQuestion[1]), 0);
-    EXPECT_EQ(log.Count(kRateQuestion[1]), 0);
-    EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+    EXPECT_EQ(FormatBytes(Session.DefaultFormat), defaults) << leaveKey;
+    EXPECT_EQ(FormatBytes(Session.CurrentFormat), current) << leaveKey;
+    EXPECT_EQ(Session.TempDir, dir / "temp/") << leaveKey;
+    EXPECT_EQ(Session.WorkDir, dir / "work/") << leaveKey;
+    EXPECT_EQ(CurrentDirectory(), dir.path()) << leaveKey;
+    EXPECT_EQ(log.Count(kKindQuestion[1]), 0) << leaveKey;
+    EXPECT_EQ(log.Count("Not a valid"), 0) << leaveKey;
+    EXPECT_EQ(KitHeadlessKeysLeft(), 0) << leaveKey;
   }
 }
 
 TEST_F(SetupDialogTest, NewFilesAreNeverGivenTheWorkingFilesCompression) {
   Session.CurrentFormat = Format(8000, 8, 0, FileKindWav, CompressionALaw);
-  KitHeadlessPushKey(kKeyEscape);
+  KitHeadlessPushKey(kKeyEnter);
   SetupDialog();
   EXPECT_EQ(Session.DefaultFormat.compression, CompressionNone);
   EXPECT_EQ(Session.DefaultFormat.sampleRate, 8000u);
@@ -307,8 +335,36 @@ TEST_F(SetupDialogTest, EscapeFromARefusedRateKeepsTheRateItHad) {
   KitHeadlessPushKey(kKeyEscape);
   ScreenLog log;
   SetupDialog();
-  EXPECT_EQ(Session.DefaultFormat.sampleRate, 11025u);
+  EXPECT_EQ(Session.DefaultFormat.sampleRate, 44100u);  // as before the dialog
   EXPECT_EQ(log.Count(kRateQuestion[1]), 0);
+}
+
+// The rate field takes the rates of the kind the File format field shows, and its prompt says
+// which: VOC files go up to 48000 Hz, WAV files up to 192000.
+TEST_F(SetupDialogTest, TheRateFieldsRangeAndHintFollowTheFileFormat) {
+  struct Case {
+    bool voc;
+    const char* hint;
+    const char* refusal;
+  } cases[] = {
+      {false, "Enter a rate from 3907 to 192000 Hz", "Out of range; sample rate: (3907,192000)"},
+      {true, "Enter a rate from 3907 to 48000 Hz", "Out of range; sample rate: (3907,48000)"},
+  };
+  for (const Case& c : cases) {
+    StartState();
+    ScreenLog log;
+    if (c.voc) KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+    TabTo(1);
+    Type("192001");
+    KitHeadlessPushKey(kKeyTab);  // refused: the cursor stays
+    for (int i = 0; i < 6; ++i) KitHeadlessPushKey(kKeyBackspace);
+    Type("48001");
+    KitHeadlessPushKey(kKeyTab);  // a WAV rate, refused for VOC
+    KitHeadlessPushKey(kKeyEscape);
+    SetupDialog();
+    EXPECT_GE(log.Count(c.hint), 1) << c.hint;
+    EXPECT_EQ(log.Count(c.refusal), c.voc ? 2 : 1) << c.hint;
+  }
 }
 
 // --- The directories ----------------------------------------------------------------------
@@ -353,42 +409,89 @@ TEST_F(SetupDialogTest, TildeMeansTheHomeDirectory) {
   EXPECT_EQ(CurrentDirectory(), dir / "sound/");
 }
 
-TEST_F(SetupDialogTest, AMissingDirectoryIsRefusedAndTheFormRunsAgainAsItWasLeft) {
+// A refused directory: its message names the typed directory and why, the form comes back as
+// the user left it, with the cursor in the refused field.
+TEST_F(SetupDialogTest, ARefusedDirectoryIsNamedAndTheFormComesBackOnItsField) {
+  WriteFileBytes(dir / "plain", Bytes{1});
   struct Case {
     int field;
-    const char* message;
+    std::string typed;
+    std::vector<std::string> message;
     std::string* stored;
+    FieldPlace place;
   } cases[] = {
-      {2, " Not a valid temp directory. ", &Session.TempDir},
-      {3, " Not a valid work directory. ", &Session.WorkDir},
+      {2, "gone", {" Not a valid temp directory. ", " " + dir / "gone/" + " does not exist. "}, &Session.TempDir,
+       kFieldPlaces[2]},
+      {3, "gone", {" Not a valid work directory. ", " " + dir / "gone/" + " does not exist. "}, &Session.WorkDir,
+       kFieldPlaces[3]},
+      {2, "plain", {" Not a valid temp directory. ", " " + dir / "plain/" + " is not a directory. "},
+       &Session.TempDir, kFieldPlaces[2]},
+      {3, "plain/deeper", {" Not a valid work directory. ", " " + dir / "plain/deeper/" + " does not exist. "},
+       &Session.WorkDir, kFieldPlaces[3]},
   };
   for (const Case& c : cases) {
     StartState();
-    std::vector<std::string> kindShown;  // the File format field of every screen
-    std::string storedDuringSecondPass;
-    ScreenLog log([&] { kindShown.push_back(Text(3, 16, 3)); });
+    std::vector<std::string> kindShown;   // the File format field of every screen
+    std::vector<uint8_t> refusedFieldAttr;  // the refused field's first cell on every screen
+    ScreenLog log([&] {
+      kindShown.push_back(Text(3, 16, 3));
+      refusedFieldAttr.push_back(Attr(c.place.row, c.place.col));
+    });
     KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
     TabTo(c.field);
-    Type("gone");
+    Type(c.typed);
     KitHeadlessPushKey(kKeyEnter);
     KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // no, keep the working file as it is
     KitHeadlessPushKey(kKeyEnter);                // Ok under the refusal
-    // The second pass: the same field gets a directory that exists.
-    TabTo(c.field);
+    // The second pass starts in the refused field: typing replaces its value.
     Type("sound");
     KitHeadlessPushKey(kKeyEnter);
     KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // no again
     SetupDialog();
-    EXPECT_EQ(log.Count(c.message), 1) << c.message;
-    EXPECT_EQ(log.Count(kKindQuestion[1]), 2) << c.message;  // asked in both passes
-    EXPECT_EQ(*c.stored, dir / "sound/") << c.message;
+    EXPECT_EQ(log.CountStacked(c.message), 1) << c.typed;
+    EXPECT_EQ(log.Count("Not a valid"), 1) << c.typed;
+    EXPECT_EQ(log.Count(kKindQuestion[1]), 2) << c.typed;  // asked in both passes
+    EXPECT_EQ(*c.stored, dir / "sound/") << c.typed;
     EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
     EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
     EXPECT_EQ(KitHeadlessKeysLeft(), 0);
-    // The form came back showing VOC, as the user had left it.
-    ASSERT_GE(kindShown.size(), 2u);
-    EXPECT_EQ(kindShown.back(), "VOC");
+    // The form came back showing VOC, as the user had left it, and on the refused field (its
+    // cell in the colour of the field under the cursor) at its first wait after the refusal.
+    size_t back = 0;
+    for (size_t i = 0; i < log.screens.size(); ++i) {
+      for (const std::string& row : log.screens[i]) {
+        if (row.find("Not a valid") != std::string::npos) back = i + 1;
+      }
+    }
+    ASSERT_LT(back, kindShown.size());
+    EXPECT_EQ(kindShown[back], "VOC");
+    EXPECT_EQ(refusedFieldAttr[back], 0x07) << c.typed;
   }
+}
+
+// Escape after a refused directory leaves Setup with every value as it was when it opened: the
+// typed directories, the kind and the yes to converting the working file are all dropped.
+TEST_F(SetupDialogTest, EscapeAfterARefusedDirectoryLeavesEverythingAsItWas) {
+  Bytes defaults = FormatBytes(Session.DefaultFormat), current = FormatBytes(Session.CurrentFormat);
+  KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
+  TabTo(2);
+  Type("gone");
+  KitHeadlessPushKey(kKeyTab);
+  Type("sound");
+  KitHeadlessPushKey(kKeyEnter);
+  KitHeadlessPushKey(kKeyEnter);   // yes, change the working file's format
+  KitHeadlessPushKey(kKeyEnter);   // Ok under the refusal
+  KitHeadlessPushKey(kKeyEscape);  // the second pass is left
+  ScreenLog log;
+  SetupDialog();
+  EXPECT_EQ(log.Count(" Not a valid temp directory. "), 1);
+  EXPECT_EQ(FormatBytes(Session.DefaultFormat), defaults);
+  EXPECT_EQ(FormatBytes(Session.CurrentFormat), current);
+  EXPECT_EQ(Session.TempDir, dir / "temp/");
+  EXPECT_EQ(Session.WorkDir, dir / "work/");
+  EXPECT_EQ(CurrentDirectory(), dir.path());
+  EXPECT_EQ(Session.UndoAvailable, 0);  // nothing was converted
+  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
 }
 
 TEST_F(SetupDialogTest, ARefusedDirectoryIsKeptAbsoluteForTheNextPass) {
@@ -396,18 +499,10 @@ TEST_F(SetupDialogTest, ARefusedDirectoryIsKeptAbsoluteForTheNextPass) {
   Type("gone");
   KitHeadlessPushKey(kKeyEnter);
   KitHeadlessPushKey(kKeyEnter);   // Ok
-  KitHeadlessPushKey(kKeyEscape);  // the second pass is left with the refused value
-  KitHeadlessPushKey(kKeyEnter);   // Ok
-  TabTo(2);
-  Type(dir / "temp");
-  KitHeadlessPushKey(kKeyEnter);
-  std::vector<std::string> tempDirs;
-  ScreenLog log([&] { tempDirs.push_back(Session.TempDir); });
+  std::string tempDir;  // when the second pass waits for its first key
+  LookWhenKeysRunOut([&] { tempDir = Session.TempDir; });
   SetupDialog();
-  EXPECT_EQ(log.Count(" Not a valid temp directory. "), 2);
-  EXPECT_NE(std::find(tempDirs.begin(), tempDirs.end(), dir / "gone/"), tempDirs.end());
-  EXPECT_EQ(Session.TempDir, dir / "temp/");
-  EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+  EXPECT_EQ(tempDir, dir / "gone/");
 }
 
 TEST_F(SetupDialogTest, ATempDirectoryWithoutWritePermissionIsRefused) {
@@ -417,14 +512,13 @@ TEST_F(SetupDialogTest, ATempDirectoryWithoutWritePermissionIsRefused) {
   TabTo(2);
   Type("locked");
   KitHeadlessPushKey(kKeyEnter);
-  KitHeadlessPushKey(kKeyEnter);  // Ok
-  TabTo(2);
+  KitHeadlessPushKey(kKeyEnter);  // Ok; back on the Temp Directory field
   Type("temp");
   KitHeadlessPushKey(kKeyEnter);
   ScreenLog log;
   SetupDialog();
   chmod((dir / "locked").c_str(), 0755);
-  EXPECT_EQ(log.Count(" Not a valid temp directory. "), 1);
+  EXPECT_EQ(log.CountStacked({" Not a valid temp directory. ", " " + dir / "locked/" + " is not writable. "}), 1);
   EXPECT_EQ(Session.TempDir, dir / "temp/");
 }
 
@@ -447,14 +541,14 @@ TEST_F(SetupDialogTest, AfterAnAbortedDiskPromptNothingIsCheckedOrApplied) {
 
 TEST_F(SetupDialogTest, AVocRateAbove48000IsRefusedWithTheRangeAndTheFormComesBack) {
   ScreenLog log;
-  KitHeadlessPushKey(kKeySpace);  // WAV -> VOC
   TabTo(1);
   Type("96000");                   // a WAV file may have it, a VOC file may not
+  KitHeadlessPushKey(kKeyShiftTab);
+  KitHeadlessPushKey(kKeySpace);   // WAV -> VOC, with the rate already taken
   KitHeadlessPushKey(kKeyEnter);
   KitHeadlessPushKey(kKeyEscape);  // no to changing the working file's kind
   KitHeadlessPushKey(kKeyEnter);   // Ok under the refusal
-  TabTo(1);
-  Type("48000");
+  Type("48000");                   // the form came back on the rate field
   KitHeadlessPushKey(kKeyEnter);
   KitHeadlessPushKey(kKeyEscape);
   KitHeadlessPushKey(kKeyEscape);
@@ -644,8 +738,7 @@ TEST_F(SetupConversionTest, AYesGivenInARefusedPassStillCountsAfterALaterNo) {
   Type("gone");
   KitHeadlessPushKey(kKeyEnter);
   Answer(true);
-  KitHeadlessPushKey(kKeyEnter);  // Ok under the refusal
-  TabTo(2);
+  KitHeadlessPushKey(kKeyEnter);  // Ok under the refusal; back on the Temp Directory field
   Type("temp");
   KitHeadlessPushKey(kKeyEnter);
   Answer(false);
@@ -664,12 +757,12 @@ TEST_F(SetupConversionTest, AFileThatAlreadyIsWhatWasAskedForIsNotWrittenAgain) 
   Type("gone");
   KitHeadlessPushKey(kKeyEnter);
   Answer(true);
-  KitHeadlessPushKey(kKeyEnter);  // Ok under the refusal
+  KitHeadlessPushKey(kKeyEnter);  // Ok under the refusal; back on the Temp Directory field
+  Type("temp");
+  KitHeadlessPushKeys({kKeyShiftTab, kKeyShiftTab});
   KitHeadlessPushKey(kKeySpace);  // VOC -> WAV
   TabTo(1);
   Type("11025");
-  KitHeadlessPushKey(kKeyTab);
-  Type("temp");
   KitHeadlessPushKey(kKeyEnter);
   ScreenLog log;
   SetupDialog();

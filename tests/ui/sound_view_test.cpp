@@ -1,6 +1,7 @@
-// The level meter and the overview strip on the headless kit: screen rows 8 and 9, columns 3
-// to 74 (the status panel's rows 7 and 8 from its column 2), with levels from a scripted driver
-// and working files of known content.
+// The level meter and the overview strip on the headless kit: screen rows 8 and 9 (the status
+// panel's rows 7 and 8), the meter from screen column 2, the strip's 60 columns from column 7
+// between its time labels, with levels from a scripted driver and working files of known
+// content.
 #include "ui/sound_view.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@ namespace {
 
 constexpr int kMeterScreenRow = 8;
 constexpr int kStripScreenRow = 9;
-constexpr int kLeft = 3;  // the first screen column of both rows
+constexpr int kMeterLeft = 2;  // the meter's first screen column
+constexpr int kLeft = 7;       // the strip's first column
+constexpr int kColumns = 60;
+constexpr int kStartLabel = 2, kEndLabel = 68;  // the screen columns of the strip's time labels
 
 std::string Cells(const char* cell, int count) {
   std::string out;
@@ -72,7 +76,8 @@ class SoundViewTest : public ShellTest {
 };
 
 // Left at -6.02 dBFS: 53.98 / 60 x 160 = 143 eighths of the 20 cells, 17 full and one 7/8;
-// right at full scale: the whole bar, red, and the clip mark.
+// right at full scale: the whole bar, red, and the clip mark. Each channel ends with a blank,
+// so the channels stand apart and the clip mark apart from the shading.
 TEST_F(SoundViewTest, StereoMeterShowsBarLengthsDecibelsAndTheClipMark) {
   UseWorkingFile(44 + 4000);
   Show();
@@ -80,27 +85,30 @@ TEST_F(SoundViewTest, StereoMeterShowsBarLengthsDecibelsAndTheClipMark) {
   Session.TransportState = TransportPlaying;
   driver.levels = Levels(2, 16, 16384, 32768);
   Wait();
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft, 36), "L " + Cells("█", 17) + "▉" + "  " + "  -6.0 dB" + "     ");
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft + 36, 36), "R " + Cells("█", 20) + "   0.0 dB" + " CLIP");
-  EXPECT_EQ(Text(kMeterScreenRow, 1, 2), "░░");
-  EXPECT_EQ(Text(kMeterScreenRow, 75, 2), "░░");
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft), 0x17);         // the label
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 2), 0x1A);     // green
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 19), 0x1A);    // the 7/8 cell, ending at -6 dB
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 20), 0x17);    // empty
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 38), 0x1C);    // right: red from the first cell
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 57), 0x1C);    // to the last
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 67), 0x1C);    // " CLIP"
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 31), 0x17);    // left: no clip mark
+  const int right = kMeterLeft + 37;
+  EXPECT_EQ(Text(kMeterScreenRow, kMeterLeft, 37), "L " + Cells("█", 17) + "▉" + "  " + "  -6.0 dB" + "     " + " ");
+  EXPECT_EQ(Text(kMeterScreenRow, right, 37), "R " + Cells("█", 20) + "   0.0 dB" + " CLIP" + " ");
+  EXPECT_EQ(Text(kMeterScreenRow, 1, 1), "░");
+  EXPECT_EQ(Text(kMeterScreenRow, 76, 1), "░");
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft), 0x17);       // the label
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 2), 0x1A);   // green
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 19), 0x1A);  // the 7/8 cell, ending at -6 dB
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 20), 0x17);  // empty
+  EXPECT_EQ(Attr(kMeterScreenRow, right + 2), 0x1C);        // right: red from the first cell
+  EXPECT_EQ(Attr(kMeterScreenRow, right + 21), 0x1C);       // to the last
+  EXPECT_EQ(Attr(kMeterScreenRow, right + 32), 0x1C);       // "CLIP"
+  EXPECT_EQ(Attr(kMeterScreenRow, right + 36), 0x17);       // the blank after it
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 32), 0x17);  // left: no clip mark
 
   // The right channel drops to -20 dBFS (3277: 40 / 60 x 160 = 106 eighths); the clip mark
   // stays, the bar turns green and yellow again below its hold mark at the last cell.
   driver.levels = Levels(2, 16, 16384, 3277);
   Wait();
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft + 36, 36), "R " + Cells("█", 13) + "▎" + Cells(" ", 5) + "│" + "   0.0 dB" + " CLIP");
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 38), 0x1A);
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 57), 0x1E) << "the hold mark in the cell above -6 dB";
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 67), 0x1C);
+  EXPECT_EQ(Text(kMeterScreenRow, right, 37),
+            "R " + Cells("█", 13) + "▎" + Cells(" ", 5) + "│" + "   0.0 dB" + " CLIP" + " ");
+  EXPECT_EQ(Attr(kMeterScreenRow, right + 2), 0x1A);
+  EXPECT_EQ(Attr(kMeterScreenRow, right + 21), 0x1E) << "the hold mark in the cell above -6 dB";
+  EXPECT_EQ(Attr(kMeterScreenRow, right + 32), 0x1C);
 
   // Stopped: the row is plain shading again, and the next play starts without a clip mark.
   Session.TransportState = TransportStopped;
@@ -109,7 +117,7 @@ TEST_F(SoundViewTest, StereoMeterShowsBarLengthsDecibelsAndTheClipMark) {
   Session.TransportState = TransportPlaying;
   driver.levels = Levels(2, 16, 100, 100);
   Wait();
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft + 67, 5), "     ");
+  EXPECT_EQ(Text(kMeterScreenRow, right + 31, 6), "      ");
 }
 
 // Mono: one bar of 48 cells. -6.02 dBFS is 345 eighths (43 full cells and 1/8); the hold mark
@@ -122,20 +130,20 @@ TEST_F(SoundViewTest, MonoMeterHoldsItsPeakForOneAndAHalfSeconds) {
   Session.TransportState = TransportRecording;
   driver.levels = Levels(1, 16, 16384);
   Wait();
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft, 68), "Level " + Cells("█", 43) + "▏" + Cells(" ", 4) + "  -6.0 dB" + "     ");
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 6 + 42), 0x1A) << "cell 42 ends at -6.25 dB";
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 6 + 43), 0x1E) << "cell 43 ends at -5 dB";
+  EXPECT_EQ(Text(kMeterScreenRow, kMeterLeft, 70), "Level " + Cells("█", 43) + "▏" + Cells(" ", 4) + "  -6.0 dB" + "     " + " " + "░");
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 6 + 42), 0x1A) << "cell 42 ends at -6.25 dB";
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 6 + 43), 0x1E) << "cell 43 ends at -5 dB";
   driver.levels = Levels(1, 16, 3277);
   Wait();
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft, 68), "Level " + Cells("█", 32) + Cells(" ", 11) + "│" + Cells(" ", 4) + "  -6.0 dB" + "     ");
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 6 + 43), 0x1E);
+  EXPECT_EQ(Text(kMeterScreenRow, kMeterLeft, 68), "Level " + Cells("█", 32) + Cells(" ", 11) + "│" + Cells(" ", 4) + "  -6.0 dB" + "     ");
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 6 + 43), 0x1E);
   for (int i = 0; i < 28; ++i) Wait();  // 1.45 s after the hold was taken
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft + 6 + 43, 1), "│");
+  EXPECT_EQ(Text(kMeterScreenRow, kMeterLeft + 6 + 43, 1), "│");
   Wait();
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft, 68), "Level " + Cells("█", 32) + Cells(" ", 16) + " -20.0 dB" + "     ");
+  EXPECT_EQ(Text(kMeterScreenRow, kMeterLeft, 68), "Level " + Cells("█", 32) + Cells(" ", 16) + " -20.0 dB" + "     ");
   driver.levels = Levels(1, 16, 0);
   for (int i = 0; i < 31; ++i) Wait();
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft, 68), "Level " + Cells(" ", 48) + "  -inf dB" + "     ");
+  EXPECT_EQ(Text(kMeterScreenRow, kMeterLeft, 68), "Level " + Cells(" ", 48) + "  -inf dB" + "     ");
 }
 
 // Monochrome: the bar and the numbers in 0x07, the clip mark reversed.
@@ -147,52 +155,114 @@ TEST_F(SoundViewTest, MonochromeMeterStillShowsBarNumbersAndClipMark) {
   Session.TransportState = TransportRecordArmed;
   driver.levels = Levels(1, 8, 128);  // an 8-bit byte 0: full scale
   Wait();
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft, 68), "Level " + Cells("█", 48) + "   0.0 dB" + " CLIP");
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 6), 0x07);
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 6 + 47), 0x07);
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 56), 0x07);
-  EXPECT_EQ(Attr(kMeterScreenRow, kLeft + 64), 0x70);
+  EXPECT_EQ(Text(kMeterScreenRow, kMeterLeft, 69), "Level " + Cells("█", 48) + "   0.0 dB" + " CLIP" + " ");
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 6), 0x07);
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 6 + 47), 0x07);
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 56), 0x07);
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 64), 0x70);
+  EXPECT_EQ(Attr(kMeterScreenRow, kMeterLeft + 68), 0x07) << "the blank after the clip mark";
 }
 
-// 7200 frames, 100 to each of the 72 columns: columns 0 to 35 full, 36 to 71 empty; the strip
-// fills in the key wait, not when the screen is built.
+// 7200 frames, 120 to each of the 60 columns: columns 0 to 29 full, 30 to 59 empty; the strip
+// fills in the key wait, not when the screen is built. Its ends are labelled with the file's
+// start and end: 0.00 and 7200 / 11025 s = 0.65 s.
 TEST_F(SoundViewTest, StripOfAFileWhoseSecondHalfIsSilent) {
   LoudThenSilent(7200);
-  Session.PlayPosition = 3650;  // column 36
+  Session.PlayPosition = 3650;  // column 30
   Show();
-  EXPECT_EQ(Text(kStripScreenRow, kLeft, 72), Cells(" ", 36) + "│" + Cells(" ", 35)) << "nothing read yet";
+  EXPECT_EQ(Text(kStripScreenRow, kLeft, kColumns), Cells(" ", kColumns)) << "nothing read yet";
   Wait();
-  EXPECT_EQ(Text(kStripScreenRow, kLeft, 72), Cells("█", 36) + "│" + Cells(" ", 35));
+  EXPECT_EQ(Text(kStripScreenRow, 1, 76),
+            "░" + std::string("0.00") + " " + Cells("█", 30) + Cells(" ", 30) + " " + "0.65    " + "░");
   EXPECT_EQ(Attr(kStripScreenRow, kLeft), 0x1B);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 36), 0x1F) << "the position marker";
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 71), 0x1B);
-  EXPECT_EQ(Text(kStripScreenRow, 1, 2), "░░");
-  EXPECT_EQ(Text(kStripScreenRow, 75, 2), "░░");
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 30), 0x4F) << "the position marker";
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 59), 0x1B);
+  EXPECT_EQ(Attr(kStripScreenRow, kStartLabel), 0x17);
+  EXPECT_EQ(Attr(kStripScreenRow, kEndLabel), 0x17);
 }
 
-// The selection 1000..2050 touches columns 10 to 20; the marker moves with the counter.
+// The marker does not hide the signal: its column keeps its block, in colours of its own; on a
+// monochrome display it is reversed, and inside the reversed selection plain.
+TEST_F(SoundViewTest, TheMarkerKeepsItsColumnsBlock) {
+  struct Case {
+    bool mono;
+    int32_t position;
+    SelectionFrames selection;
+    uint8_t marker;
+  } cases[] = {
+      {false, 100, {}, 0x4F},
+      {false, 100, {0, 1200}, 0x4F},
+      {true, 100, {}, 0x70},
+      {true, 100, {0, 1200}, 0x07},
+  };
+  for (const Case& c : cases) {
+    Session.PanelAttr = Session.MenuAttr = c.mono ? 0x07 : 0x17;
+    KitHeadlessSetMonochrome(c.mono);
+    LoudThenSilent(7200);
+    Session.PlayPosition = c.position;
+    Session.SelectionRange = c.selection;
+    CloseMainScreen();
+    Show();
+    Wait();
+    EXPECT_EQ(Text(kStripScreenRow, kLeft, 2), "██") << c.mono;
+    EXPECT_EQ(Attr(kStripScreenRow, kLeft), c.marker) << c.mono << " " << c.selection.end;
+    EXPECT_EQ(Attr(kStripScreenRow, kLeft + 1), c.selection.end > 0 ? 0x70 : c.mono ? 0x07 : 0x1B);
+  }
+}
+
+// The full block stands for a peak within 0.5 dB of full scale (31000 of 32768: -0.48 dB; the
+// 8-bit 121 of 128: -0.49 dB); just below (30900: -0.51 dB; 8-bit 120: -0.56 dB) it is the 7/8
+// block, as far down as -7.5 dB (13900: -7.45 dB; 13732: -7.55 dB is 6/8).
+TEST_F(SoundViewTest, TheTopBlockIsForPeaksWithinHalfADecibelOfFullScale) {
+  struct Case {
+    int16_t bits;
+    int peak;
+    const char* block;
+  } cases[] = {
+      {16, 32767, "█"}, {16, 31000, "█"}, {16, 30900, "▇"}, {16, 13900, "▇"}, {16, 13732, "▆"},
+      {8, 127, "█"},    {8, 121, "█"},    {8, 120, "▇"},
+  };
+  for (const Case& c : cases) {
+    SetFormat(FileKindWav, 11025, c.bits, 0);
+    std::string path = UseWorkingFile(0);
+    Bytes data;
+    for (int f = 0; f < 600; ++f) {
+      int v = f % 2 == 0 ? c.peak : -c.peak;
+      if (c.bits == 16) AppendLE16(data, uint16_t(int16_t(v)));
+      else data.push_back(uint8_t(128 + (v > 127 ? 127 : v)));
+    }
+    WriteFileBytes(path, PcmWav(1, 11025, uint16_t(c.bits), data));
+    ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+    CloseMainScreen();
+    Show();
+    Wait();
+    EXPECT_EQ(Text(kStripScreenRow, kLeft + 1, 1), c.block) << c.bits << " bits, peak " << c.peak;
+  }
+}
+
+// The selection 1000..2050 touches columns 8 to 17; the marker moves with the counter.
 TEST_F(SoundViewTest, SelectionAndMarkerSitInTheirColumns) {
   LoudThenSilent(7200);
   Session.SelectionRange = {2050, 1000};  // either order
   Show();
   Wait();
-  for (int c = 0; c < 72; ++c) {
-    uint8_t expected = c == 0 ? 0x1F : (c >= 10 && c <= 20) ? 0x70 : 0x1B;
+  for (int c = 0; c < kColumns; ++c) {
+    uint8_t expected = c == 0 ? 0x4F : (c >= 8 && c <= 17) ? 0x70 : 0x1B;
     EXPECT_EQ(Attr(kStripScreenRow, kLeft + c), expected) << "column " << c;
   }
-  EXPECT_EQ(Text(kStripScreenRow, kLeft, 1), "│");
-  Session.PlayPosition = 1599;  // column 15, inside the selection
-  UpdateCounter();
   EXPECT_EQ(Text(kStripScreenRow, kLeft, 1), "█");
-  EXPECT_EQ(Text(kStripScreenRow, kLeft + 15, 1), "│");
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 15), 0x70);
+  Session.PlayPosition = 1599;  // column 13, inside the selection
+  UpdateCounter();
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft), 0x1B);
+  EXPECT_EQ(Text(kStripScreenRow, kLeft + 13, 1), "█");
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 13), 0x4F);
   Session.SelectionRange = {3000, 3000};  // empty: nothing selected
   UpdateCounter();
-  for (int c = 0; c < 72; ++c) EXPECT_NE(Attr(kStripScreenRow, kLeft + c), 0x70) << "column " << c;
+  for (int c = 0; c < kColumns; ++c) EXPECT_NE(Attr(kStripScreenRow, kLeft + c), 0x70) << "column " << c;
 }
 
-// Typed in the range form: 0.20 s to 0.40 s at 11025 Hz is 2205..4410, columns 22 to 44; a
-// nudge of the end by 0.10 s (1102 frames, to 5512) reaches column 55.
+// Typed in the range form: 0.20 s to 0.40 s at 11025 Hz is 2205..4410, columns 18 to 36; a
+// nudge of the end by 0.10 s (1102 frames, to 5512) reaches column 45.
 TEST_F(SoundViewTest, SelectionTypedInTheRangeFormShowsOnTheStrip) {
   LoudThenSilent(7200);
   Show();
@@ -206,17 +276,17 @@ TEST_F(SoundViewTest, SelectionTypedInTheRangeFormShowsOnTheStrip) {
   PaintMainScreen();
   ASSERT_EQ(Session.SelectionRange.start, 2205);
   ASSERT_EQ(Session.SelectionRange.end, 4410);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 21), 0x1B);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 22), 0x70);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 44), 0x70);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 45), 0x1B);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 17), 0x1B);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 18), 0x70);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 36), 0x70);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 37), 0x1B);
   KitHeadlessPushKeys({kKeyTab, kKeyDown, ']', kKeyEscape});
   RunMainScreen();
   PaintMainScreen();
   ASSERT_EQ(Session.SelectionRange.start, 2205);
   ASSERT_EQ(Session.SelectionRange.end, 5512);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 55), 0x70);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 56), 0x1B);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 45), 0x70);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 46), 0x1B);
 }
 
 TEST_F(SoundViewTest, StripIsEmptyForFilesItCannotReadWhole) {
@@ -224,8 +294,10 @@ TEST_F(SoundViewTest, StripIsEmptyForFilesItCannotReadWhole) {
   Session.CurrentFormat.compression = Compression4Bit;
   Show();
   Wait();
-  EXPECT_EQ(Text(kStripScreenRow, kLeft, 72), Cells(" ", 72)) << "no columns, no marker";
+  EXPECT_EQ(Text(kStripScreenRow, kLeft, kColumns), Cells(" ", kColumns)) << "no columns, no marker";
   EXPECT_EQ(Attr(kStripScreenRow, kLeft + 10), 0x1B);
+  EXPECT_EQ(Text(kStripScreenRow, kStartLabel, 4), "    ") << "no times either";
+  EXPECT_EQ(Text(kStripScreenRow, kEndLabel, 8), "        ");
 }
 
 // An edit's new working file replaces the strip at the status panel's update.
@@ -235,37 +307,46 @@ TEST_F(SoundViewTest, StripFollowsANewWorkingFile) {
   Wait();
   ASSERT_EQ(Text(kStripScreenRow, kLeft + 1, 1), "█");
   std::string path = UseWorkingFile(0);
-  WriteFileBytes(path, PcmWav(1, 11025, 16, SquareFrames16(7200, 1, 16384)));  // -6.02 dBFS throughout
+  WriteFileBytes(path, PcmWav(1, 11025, 16, SquareFrames16(22050, 1, 16384)));  // -6.02 dBFS throughout
   CloseMainScreen();
   Show();
   Wait();
-  EXPECT_EQ(Text(kStripScreenRow, kLeft + 1, 71), Cells("▇", 71));
+  EXPECT_EQ(Text(kStripScreenRow, kLeft, kColumns), Cells("▇", kColumns));
+  EXPECT_EQ(Text(kStripScreenRow, kEndLabel, 8), "2.00    ");
 }
 
-// 72000 frames at 11025 Hz, 1000 to a column. A click on column 20 moves the position to frame
-// 20000 (1.81 s); a drag from column 11 to column 21 selects 11000..22000 (1.00 to 2.00 s).
+// 66150 frames (6 s at 11025 Hz), 1102.5 to a column. A click on column 20 moves the position to
+// frame 22050 (2.00 s); a drag from column 10 to column 19 selects 11025..22050 (1.00 to 2.00 s).
 TEST_F(SoundViewTest, ClickOnTheStripMovesThePositionAndADragSelects) {
-  LoudThenSilent(72000);
+  LoudThenSilent(66150);
   Show();
   Wait();
   KitHeadlessPushClick(kStripScreenRow, kLeft + 20);
   KitHeadlessPushRelease(kStripScreenRow, kLeft + 20);
-  KitHeadlessPushClick(kStripScreenRow, kLeft + 11);
-  KitHeadlessPushRelease(kStripScreenRow + 3, kLeft + 21);  // the button may come up anywhere
+  KitHeadlessPushClick(kStripScreenRow, kLeft + 10);
+  KitHeadlessPushRelease(kStripScreenRow + 3, kLeft + 19);  // the button may come up anywhere
   KitHeadlessPushKey(kKeyEscape);
   RunMainScreen();
   PaintMainScreen();
-  EXPECT_EQ(GetPlayPosition(), 20000);
-  EXPECT_EQ(Text(7, 16, 8), "1.81    ");
-  EXPECT_EQ(Session.SelectionRange.start, 11000);
-  EXPECT_EQ(Session.SelectionRange.end, 22000);
+  EXPECT_EQ(GetPlayPosition(), 22050);
+  EXPECT_EQ(Text(7, 16, 8), "2.00    ");
+  EXPECT_EQ(Session.SelectionRange.start, 11025);
+  EXPECT_EQ(Session.SelectionRange.end, 22050);
   EXPECT_EQ(Text(18, 24, 21), "  Start range: 1.00  ");
   EXPECT_EQ(Text(19, 24, 21), "  End range:   2.00  ");
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 10), 0x1B);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 11), 0x70);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 21), 0x70);
-  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 22), 0x1B);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 9), 0x1B);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 10), 0x70);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 19), 0x70);
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + 20), 0x4F) << "the marker, after the selection";
   EXPECT_TRUE(driver.calls.empty()) << "the mouse starts nothing";
+  // A click on a time label or the blank beside the strip moves nothing.
+  KitHeadlessPushClick(kStripScreenRow, kStartLabel);
+  KitHeadlessPushRelease(kStripScreenRow, kStartLabel);
+  KitHeadlessPushClick(kStripScreenRow, kLeft - 1);
+  KitHeadlessPushRelease(kStripScreenRow, kLeft - 1);
+  KitHeadlessPushKey(kKeyEscape);
+  RunMainScreen();
+  EXPECT_EQ(GetPlayPosition(), 22050);
 }
 
 TEST_F(SoundViewTest, ClicksThatMustNotMoveThePosition) {
@@ -314,8 +395,8 @@ TEST_F(SoundViewTest, WhilePlayingEveryRoundShowsWhatAWholeCompositionMakes) {
   int32_t position = GetPlayPosition();
   ASSERT_GT(position, 49000);
   EXPECT_EQ(Text(7, 16, 2), "4.");
-  EXPECT_EQ(Text(kStripScreenRow, kLeft + position / 1000, 1), "│");
-  EXPECT_EQ(Text(kMeterScreenRow, kLeft, 6), "Level ");
+  EXPECT_EQ(Attr(kStripScreenRow, kLeft + position / 1200), 0x4F);  // 1200 frames to a column
+  EXPECT_EQ(Text(kMeterScreenRow, kMeterLeft, 6), "Level ");
 }
 
 }  // namespace

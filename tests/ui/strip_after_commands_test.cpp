@@ -22,8 +22,9 @@
 namespace {
 
 constexpr int kStripScreenRow = 9;
-constexpr int kLeft = 3;  // the strip's first screen column
-constexpr int kColumns = 72;
+constexpr int kLeft = 7;  // the strip's first screen column
+constexpr int kColumns = 60;
+constexpr int kEndLabel = 68;  // the screen column of the strip's end time
 
 std::string Cells(const char* cell, int count) {
   std::string out;
@@ -80,46 +81,48 @@ class StripAfterCommandsTest : public ShellTest {
   }
 };
 
-// 14400 frames: the first half a full-scale square wave, the second half silent. 200 frames to
-// a column at first; each command's file is worked out by hand below, and the marker stands in
-// the column of the position (0 after each of these commands).
+// 14400 frames: the first half a full-scale square wave, the second half silent. 240 frames to
+// a column at first; each command's file is worked out by hand below (the marker, at the
+// position 0 after each of these commands, keeps its column's block).
 TEST_F(StripAfterCommandsTest, CutPasteUndoAndScaleEachRebuildTheStrip) {
   Bytes loud = SquareFrames16(3600, 1, 32767);
   Bytes silent = SquareFrames16(3600, 1, 0);
   UseSamples(Join({loud, loud, silent, silent}));
   BuildMainScreen();
   PaintMainScreen();
-  EXPECT_EQ(StripAtTheNextWait(), "│" + Cells("█", 35) + Cells(" ", 36));
+  EXPECT_EQ(StripAtTheNextWait(), Cells("█", 30) + Cells(" ", 30));
 
-  // Cut 0.00..0.45 s (frames 0..3600): 10800 frames, 150 to a column; the loud third left.
+  // Cut 0.00..0.45 s (frames 0..3600): 10800 frames, 180 to a column; the loud third left.
   TypeSelection("0", "0.45");
   ASSERT_EQ(Session.SelectionRange.start, 0);
   ASSERT_EQ(Session.SelectionRange.end, 3600);
   Command({kKeyAltE, 't'});
   ASSERT_EQ(Session.FileInfo.sampleCount, 10800);
-  EXPECT_EQ(StripAtTheNextWait(), "│" + Cells("█", 23) + Cells(" ", 48));
+  EXPECT_EQ(StripAtTheNextWait(), Cells("█", 20) + Cells(" ", 40));
 
   // Paste at 0.90 s (frame 7200): loud 0..3600 and 7200..10800 of 14400.
   TypeSelection("0.9", "0.9");
   Command({kKeyAltE, 'p'});
   ASSERT_EQ(Session.FileInfo.sampleCount, 14400);
-  EXPECT_EQ(StripAtTheNextWait(), "│" + Cells("█", 17) + Cells(" ", 18) + Cells("█", 18) + Cells(" ", 18));
+  EXPECT_EQ(StripAtTheNextWait(), Cells("█", 15) + Cells(" ", 15) + Cells("█", 15) + Cells(" ", 15));
 
   // Undo: the file after the Cut again.
   Command({kKeyAltE, 'u'});
   ASSERT_EQ(Session.FileInfo.sampleCount, 10800);
-  EXPECT_EQ(StripAtTheNextWait(), "│" + Cells("█", 23) + Cells(" ", 48));
+  EXPECT_EQ(StripAtTheNextWait(), Cells("█", 20) + Cells(" ", 40));
 
-  // Scale 0.15..0.45 s (frames 1200..3600, columns 8 to 23) by 0.5: about -6 dBFS, 7 eighths.
+  // Scale 0.15..0.45 s (frames 1200..3600) by 0.5: about -6 dBFS, 7 eighths, in columns 7 to 19
+  // (column 6, frames 1080..1259, keeps unscaled frames at full scale).
   TypeSelection("0.15", "0.45");
   Command({kKeyAltT, 's', KitCharKey('0'), KitCharKey('.'), KitCharKey('5'), kKeyEnter});
   ASSERT_EQ(Session.FileInfo.sampleCount, 10800);
-  EXPECT_EQ(StripAtTheNextWait(), "│" + Cells("█", 7) + Cells("▇", 16) + Cells(" ", 48));
+  EXPECT_EQ(StripAtTheNextWait(), Cells("█", 7) + Cells("▇", 13) + Cells(" ", 40));
 }
 
 // Recording on SDL's disk driver from an input that holds a -20 dBFS tone (+-3277: 5 eighths,
-// ▅): while it runs the strip shows the new, empty working file; when Stop ends it, the strip
-// shows the take, from the first column to the last.
+// ▅): while it runs the strip grows with the take from the meter's readings, a column for each
+// 0.25 s (the strip standing for 15 s); when Stop ends it, the strip shows the take read from
+// the file, from the first column to the last.
 class StripAfterRecordingTest : public StripAfterCommandsTest {
  protected:
   ScopedTempDir devices;
@@ -133,10 +136,10 @@ TEST_F(StripAfterRecordingTest, TheEndOfARecordingRebuildsTheStrip) {
   UseSamples(Join({SquareFrames16(3600, 1, 32767), SquareFrames16(3600, 1, 0)}));
   BuildMainScreen();
   PaintMainScreen();
-  ASSERT_EQ(StripAtTheNextWait(), "│" + Cells("█", 35) + Cells(" ", 36));
+  ASSERT_EQ(StripAtTheNextWait(), Cells("█", 30) + Cells(" ", 30));
 
   // Record, Play, then Stop after 0.6 s of recording; the strip is looked at in between.
-  std::string whileRecording;
+  std::string whileRecording, endWhileRecording;
   auto began = std::chrono::steady_clock::now();
   int step = 0;
   KitHeadlessSetOutOfKeys([&]() -> int {
@@ -153,6 +156,7 @@ TEST_F(StripAfterRecordingTest, TheEndOfARecordingRebuildsTheStrip) {
       case 2:
         if (Session.TransportState == TransportRecording && ms < 600) {
           whileRecording = Text(kStripScreenRow, kLeft, kColumns);
+          endWhileRecording = Text(kStripScreenRow, kEndLabel, 8);
           SleepMs(10);
           return kKeyNone;
         }
@@ -166,10 +170,16 @@ TEST_F(StripAfterRecordingTest, TheEndOfARecordingRebuildsTheStrip) {
   RunMainScreen();
   KitHeadlessSetOutOfKeys({});
   ASSERT_EQ(step, 3);
-  EXPECT_EQ(whileRecording, Cells(" ", kColumns)) << "the new working file has nothing to show yet";
+  // About 0.6 s: the first two or three columns (a column is 0.25 s), the rest still empty.
+  size_t grown = 0;
+  while (whileRecording.compare(grown, 3, "▅") == 0) grown += 3;
+  EXPECT_GE(grown / 3, 2u) << whileRecording;
+  EXPECT_LE(grown / 3, 4u) << whileRecording;
+  EXPECT_EQ(whileRecording.substr(grown), Cells(" ", kColumns - int(grown / 3)));
+  EXPECT_EQ(endWhileRecording, "15.00   ");
   ASSERT_EQ(Session.TransportState, TransportStopped);
   ASSERT_GT(Session.FileInfo.sampleCount, 8000 / 10) << "the recording took at least a tenth of a second";
-  EXPECT_EQ(StripAtTheNextWait(), "│" + Cells("▅", 71));
+  EXPECT_EQ(StripAtTheNextWait(), Cells("▅", 60));
 }
 
 }  // namespace

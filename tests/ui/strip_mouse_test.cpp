@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kStripScreenRow = 9;
-constexpr int kLeft = 3;
+constexpr int kLeft = 7;  // the strip's first screen column (of 60)
 
 class StripMouseTest : public ShellTest {
  protected:
@@ -30,17 +30,17 @@ class StripMouseTest : public ShellTest {
     Session.DriverPresent = 1;
     Session.AutoRewind = 0;
   }
-  // 72000 frames at 11025 Hz, 1000 to a column of the strip, built and shown.
+  // 66150 frames (6 s at 11025 Hz), 1102.5 to a column of the strip, built and shown.
   void ShowStrip() {
     SetFormat(FileKindWav, 11025, 16, 0);
     std::string path = UseWorkingFile(0);
-    WriteFileBytes(path, PcmWav(1, 11025, 16, SquareFrames16(72000, 1, 16384)));
+    WriteFileBytes(path, PcmWav(1, 11025, 16, SquareFrames16(66150, 1, 16384)));
     ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
     BuildMainScreen();
     PaintMainScreen();
     SoundViewIdle();  // the key wait's step of the overview
     ASSERT_TRUE(CurrentOverview().Complete());
-    ASSERT_EQ(CurrentOverview().frames, 72000);
+    ASSERT_EQ(CurrentOverview().frames, 66150);
   }
   static void Click(int column) {
     KitHeadlessPushClick(kStripScreenRow, kLeft + column);
@@ -86,7 +86,7 @@ TEST_F(StripMouseTest, ARecordingStartedWithPlayShowsNothingToClick) {
   PlayButton(3);
   ASSERT_EQ(Session.TransportState, TransportRecording);
   SoundViewIdle();
-  EXPECT_EQ(KitHeadlessText(kStripScreenRow, kLeft, 72), std::string(72, ' '));
+  EXPECT_EQ(KitHeadlessText(kStripScreenRow, kLeft, 60), std::string(60, ' '));
   Click(20);
   Drag(11, 21);
   KitHeadlessPushKey(kKeyEscape);
@@ -97,7 +97,7 @@ TEST_F(StripMouseTest, ARecordingStartedWithPlayShowsNothingToClick) {
   EXPECT_EQ(Session.TransportState, TransportRecording);
 }
 
-// Armed: a click on column 20 moves the position to frame 20000 (1.81 s) and the counter
+// Armed: a click on column 20 moves the position to frame 22050 (2.00 s) and the counter
 // shows it; the transport stays armed, the input stays open and nothing is started.
 TEST_F(StripMouseTest, WithRecordArmedAClickMovesThePosition) {
   ShowStrip();
@@ -108,31 +108,32 @@ TEST_F(StripMouseTest, WithRecordArmedAClickMovesThePosition) {
   KitHeadlessPushKey(kKeyEscape);
   RunMainScreen();
   PaintMainScreen();
-  EXPECT_EQ(GetPlayPosition(), 20000);
-  EXPECT_EQ(KitHeadlessText(7, 16, 8), "1.81    ");
-  EXPECT_EQ(KitHeadlessText(kStripScreenRow, kLeft + 20, 1), "│") << "the marker moved with it";
+  EXPECT_EQ(GetPlayPosition(), 22050);
+  EXPECT_EQ(KitHeadlessText(7, 16, 8), "2.00    ");
+  EXPECT_EQ(KitHeadlessAttr(kStripScreenRow, kLeft + 20), 0x4F) << "the marker moved with it";
+  EXPECT_EQ(KitHeadlessAttr(kStripScreenRow, kLeft), 0x1B);
   EXPECT_EQ(Session.TransportState, TransportRecordArmed);
   EXPECT_EQ(driver.monitorOps, std::vector<std::string>{"listen"}) << "the input stays open";
   EXPECT_TRUE(driver.calls.empty()) << "nothing set up, started or stopped";
 }
 
-// Playing: a drag from column 11 to column 21 selects 11000..22000 (1.00 to 2.00 s) and the
+// Playing: a drag from column 10 to column 19 selects 11025..22050 (1.00 to 2.00 s) and the
 // range form shows it; the play goes on, neither stopped nor set up again.
 TEST_F(StripMouseTest, WhilePlayingADragSelects) {
   ShowStrip();
   PlayButton(3);
   ASSERT_EQ(Session.TransportState, TransportPlaying);
   driver.Forget();
-  Drag(11, 21);
+  Drag(10, 19);
   KitHeadlessPushKey(kKeyEscape);
   RunMainScreen();
   PaintMainScreen();
-  EXPECT_EQ(Session.SelectionRange.start, 11000);
-  EXPECT_EQ(Session.SelectionRange.end, 22000);
+  EXPECT_EQ(Session.SelectionRange.start, 11025);
+  EXPECT_EQ(Session.SelectionRange.end, 22050);
   EXPECT_EQ(KitHeadlessText(18, 24, 21), "  Start range: 1.00  ");
   EXPECT_EQ(KitHeadlessText(19, 24, 21), "  End range:   2.00  ");
-  EXPECT_EQ(KitHeadlessAttr(kStripScreenRow, kLeft + 11), 0x70);
-  EXPECT_EQ(KitHeadlessAttr(kStripScreenRow, kLeft + 21), 0x70);
+  EXPECT_EQ(KitHeadlessAttr(kStripScreenRow, kLeft + 10), 0x70);
+  EXPECT_EQ(KitHeadlessAttr(kStripScreenRow, kLeft + 19), 0x70);
   EXPECT_EQ(Session.TransportState, TransportPlaying);
   EXPECT_EQ(GetPlayPosition(), 0) << "the position is the play's";
   EXPECT_TRUE(driver.Ops().empty()) << "the play was neither stopped nor started again";

@@ -1,6 +1,9 @@
 // Data-entry fields of every kind editing their variables.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "platform/kit/kit_key_decoder.h"
 #include "support/headless_kit.h"
 #include "support/key_steps.h"
 
@@ -405,5 +408,49 @@ TEST_F(KitFieldsTest, FieldValuesShowControlCharactersAsSymbols) {
   KitPaint(w);
   EXPECT_EQ(Text(3, 10, 6), "a␛[2Jb");
 }
+
+// What a text field takes: the terminal's bytes decoded as the terminal backend decodes them,
+// then typed between "a" and "b". Printable characters in UTF-8 (also outside ASCII, also wide
+// ones) are kept; control characters of C0 and C1, characters that take no cell (bidi controls,
+// combining marks, the zero-width space), noncharacters, and bytes that are no UTF-8 are not.
+struct TypedBytesCase {
+  const char* name;
+  const char* bytes;
+  const char* kept;
+};
+
+void PrintTo(const TypedBytesCase& c, std::ostream* out) { *out << c.name; }
+
+class KitTypedBytesTest : public KitFieldsTest, public ::testing::WithParamInterface<TypedBytesCase> {};
+
+TEST_P(KitTypedBytesTest, TextFieldsTakePrintableCharactersOnly) {
+  std::string bytes = std::string("a") + GetParam().bytes + "b";
+  std::string value = "old";
+  KitWindow* w = Form();
+  KitPrint(w, "@f[######################]", {KitTextField(&value)});
+  for (std::string_view rest = bytes; !rest.empty();) {
+    KitDecodedKey decoded = KitDecodeKey(rest, true);
+    ASSERT_GT(decoded.length, 0u);
+    if (decoded.key != kKeyNone) KitHeadlessPushKey(decoded.key);
+    rest.remove_prefix(decoded.length);
+  }
+  KitHeadlessPushKey(kKeyEnter);
+  KitRun(w);
+  EXPECT_EQ(value, std::string("a") + GetParam().kept + "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, KitTypedBytesTest,
+    ::testing::Values(TypedBytesCase{"Latin", "\xc3\xa9\xc3\xb1", "\xc3\xa9\xc3\xb1"},              // é ñ
+                      TypedBytesCase{"Wide", "\xe4\xb8\xad\xf0\x9f\x98\x80", "\xe4\xb8\xad\xf0\x9f\x98\x80"},
+                      TypedBytesCase{"NoBreakSpace", "\xc2\xa0", "\xc2\xa0"},
+                      TypedBytesCase{"ControlsOfC0", "\x01\x02\x1c\x1d\x1e\x1f", ""},
+                      TypedBytesCase{"ControlsOfC1", "\xc2\x80\xc2\x85\xc2\x9b\xc2\x9f", ""},
+                      TypedBytesCase{"NoCell", "\xe2\x80\x8b\xe2\x80\x8e\xe2\x80\xae\xcc\x81\xef\xbb\xbf", ""},
+                      TypedBytesCase{"LineSeparator", "\xe2\x80\xa8", ""},
+                      TypedBytesCase{"Noncharacters", "\xef\xbf\xbe\xef\xbf\xbf", ""},
+                      TypedBytesCase{"NotUtf8", "\xc3\x28\xe2\x82\xff\xfe\xc0\xaf\xed\xa0\x80", "("},
+                      TypedBytesCase{"LoneContinuations", "\x80\x85\xbf", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

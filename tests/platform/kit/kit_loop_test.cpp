@@ -448,8 +448,13 @@ TEST_F(KitLoopTest, MonochromeAndTooSmallAreReported) {
   EXPECT_FALSE(KitIsMonochrome());
   KitHeadlessSetMonochrome(true);
   EXPECT_TRUE(KitIsMonochrome());
-  KitHeadlessResize(24, 80);
+  // 80 x 24 is the least: a row or a column fewer is too small.
+  KitHeadlessResize(23, 80);
   EXPECT_TRUE(KitScreenTooSmall());
+  KitHeadlessResize(24, 79);
+  EXPECT_TRUE(KitScreenTooSmall());
+  KitHeadlessResize(24, 80);
+  EXPECT_FALSE(KitScreenTooSmall());
   KitHeadlessResize(30, 100);
   EXPECT_FALSE(KitScreenTooSmall());
 }
