@@ -1,7 +1,6 @@
 #pragma once
 // The program from its command line to its exit code: the start-up sequence, the session's
 // first working file, the splash box and the command-line file.
-#include <string>
 
 // Runs the whole program from its command line (app/command_line.h); returns the process's
 // exit status.

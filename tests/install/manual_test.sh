@@ -40,8 +40,10 @@ section "KEYS" > "$work/keys.txt"
 section "EXIT STATUS" > "$work/exit.txt"
 [ -s "$work/keys.txt" ] && [ -s "$work/exit.txt" ] || fail "the page has no KEYS or no EXIT STATUS"
 
-# 1. The README's keys: the first cell of each row of the table under "## Keys", split into
-# the keys it names.
+# 1. The README's keys: the first cell of each row of the table under "## Keys", split at its
+# commas, slashes and "or"s into the keys it names (each part's key: a function key, a key
+# with Alt, Ctrl or Shift, a named key such as Enter, or a single character), each of which
+# the page's KEYS must name as a word of its own.
 python3 - "$source_dir/README.md" "$work/keys.txt" <<'PY' || fail "the manual page lacks keys of the README"
 import re, sys
 readme = open(sys.argv[1], encoding="utf-8").read()
@@ -52,9 +54,13 @@ assert len(rows) > 2, "no table of keys in the README"
 missing = []
 for row in rows[2:]:  # after the heading row and its rule
     cell = row.split("|")[1].strip().replace("`", "")
-    for key in re.split(r", | / ", cell):
-        if key and key not in keys_text:
-            missing.append(key)
+    for part in re.split(r",? or |, | / ", cell):
+        key = re.match(r"F\d+|(?:Alt|Ctrl|Shift)\+\S+|[A-Z][a-z]+|\S", part.strip())
+        if not key:
+            continue
+        word = r"(?<![\w+])" + re.escape(key.group(0)) + (r"(?!\w)" if key.group(0)[-1].isalnum() else "")
+        if not re.search(word, keys_text):
+            missing.append(key.group(0))
 if missing:
     print("missing: " + ", ".join(missing), file=sys.stderr)
     sys.exit(1)
