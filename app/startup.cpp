@@ -1,7 +1,10 @@
 #include "app/startup.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/shutdown.h"
 #include "audio/transport.h"
@@ -24,24 +27,15 @@
 
 namespace {
 
-constexpr int kExitFailure = 255;
 constexpr uint8_t kMonochromeAttr = 0x07;
 
-const char kUsage[] =
-    "Usage: sonitrek [SOUND-FILE]\n"
-    "Records, plays and edits WAV and VOC sound files in a text terminal.\n"
-    "\n"
-    "  SOUND-FILE   a WAV or VOC file to open at start\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n";
-
 // The display, the critical-error prompt and the driver check: false when the program cannot
-// run, after saying why on standard output.
+// run, after saying why on standard error.
 bool OpenPlatform() {
   KitCloseDisplay();
   if (!KitOpenDisplay()) {
-    std::printf("\n Could not initialize display.\n");
-    if (!KitOpenFailureDetail().empty()) std::printf("%s\n", KitOpenFailureDetail().c_str());
+    std::fputs("\n Could not initialize display.\n", stderr);
+    if (!KitOpenFailureDetail().empty()) std::fprintf(stderr, "%s\n", KitOpenFailureDetail().c_str());
     return false;
   }
   Session.FatalExitHook = FatalExit;
@@ -50,7 +44,7 @@ bool OpenPlatform() {
   SetCriticalErrorPrompt(CriticalErrorHandler);
   if (KplInstallCheck() != 0) {
     KitCloseDisplay();
-    std::printf("\nKPL driver not installed.\n");
+    std::fputs("\nKPL driver not installed.\n", stderr);
     return false;
   }
   return true;
@@ -63,19 +57,15 @@ int KeyWaitTick(int a, int b) {
   return TransportWaitHook(a, b);
 }
 
-}  // namespace
-
-bool AnswerInformationOption(const std::string& argument) {
-  if (argument == "--help") {
-    std::fputs(kUsage, stdout);
-    return true;
-  }
-  if (argument == "--version") {
-    std::printf("Sonitrek %s\n", SONITREK_VERSION);
-    return true;
-  }
-  return false;
+// The answer to --help or --version on standard output; a failed write is said on standard
+// error and ends the program with its own status.
+int Answer(const std::string& text, const char* what) {
+  if (WriteAll(stdout, text)) return kExitDone;
+  std::fprintf(stderr, "sonitrek: cannot write the %s: %s\n", what, std::strerror(errno));
+  return kExitNotWritten;
 }
+
+}  // namespace
 
 void StartSession() {
   SessionState& s = Session;
@@ -85,14 +75,29 @@ void StartSession() {
   if (s.CriticalAbort) return;
   KdacQuery(s.KdacInfo.data());
   ValidateConfig();
+  if (!s.RefusedTempDir.empty()) {
+    ShowMessage("The temp directory\n" + s.RefusedTempDir + "\ncannot be used. Working copies go to\n" + s.TempDir +
+                "\nuntil another is chosen in Options > Set up.");
+  }
   if (!NewWorkingFile()) ReportError(Session.LastError);  // the system's message, or the temp directory named
   SetPlayPosition(0);
   if (ClipboardFrameCount() >= 0) SetPasteAvailable();
 }
 
 int RunProgram(int argc, char** argv) {
-  if (argc > 1 && AnswerInformationOption(argv[1])) return 0;
-  if (!OpenPlatform()) return kExitFailure;
+  CommandLine line = ReadCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::UsageError:
+      std::fprintf(stderr, "%s\n", line.error.c_str());
+      return kExitUsage;
+    case CommandLine::Action::Help:
+      return Answer(HelpText(), "help");
+    case CommandLine::Action::Version:
+      return Answer(VersionText(), "version");
+    case CommandLine::Action::Run:
+      break;
+  }
+  if (!OpenPlatform()) return kExitCannotRun;
   SessionState& s = Session;
   s.ConfigPath = FindConfigPath();
   s.StartDir = CurrentDirectory();
@@ -101,7 +106,7 @@ int RunProgram(int argc, char** argv) {
   InstallMainScreenEvents();
   InstallHelp();
   StartSession();
-  s.DisplayName = argc > 1 ? argv[1] : "";
+  s.DisplayName = line.soundFile;
   ShowSplashAndOpenFile();
   RecoverFromCriticalAbort();
   if (!s.DriverPresent) ReportError(ErrNoAudioDriver);  // so the user knows why nothing plays
@@ -109,5 +114,5 @@ int RunProgram(int argc, char** argv) {
   BuildMainScreen();
   PaintMainScreen();
   RunMainLoop();
-  return 0;
+  return kExitDone;
 }

@@ -53,7 +53,8 @@ measure() {
     'BEGIN { printf "%.2f %% of a core (%.2f s CPU in %.2f s)\n", 100 * t / hz / (e - s), t / hz, e - s }'
 }
 
-tmux new-session -d -s bench -x 80 -y 25 -e LANG=C.UTF-8 \
+# The program's configuration and temp directories are in the work directory too.
+tmux new-session -d -s bench -x 80 -y 25 -e LANG=C.UTF-8 -e XDG_CONFIG_HOME="$work/config" -e XDG_CACHE_HOME="$work/cache" \
   "cd '$work/run' && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIOFILEIN='$work/input.raw' '$work/bin/sonitrek' '$work/format.wav'"
 server="$(tmux display-message -p -t bench '#{pid}')"
 pid="$(tmux display-message -p -t bench '#{pane_pid}')"

@@ -35,7 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/bin" "$work/run"
-cp "$build/sonitrek" "$work/bin/sonitrek"  # its configuration file stays in this directory
+cp "$build/sonitrek" "$work/bin/sonitrek"
 seconds=$((cpu_seconds * 3 + 30))
 sox -n -r 44100 -b 16 -c 2 "$work/run/tone.wav" synth "$seconds" sine 440 sine 660 vol 0.3
 
@@ -61,8 +61,9 @@ cpu_percent() {
 }
 counter() { screen | sed -n 's/.* Position: \([0-9. ]*[0-9]\).*/\1/p' | head -1; }
 
-tmux -L "$socket" new-session -d -s bench -x 80 -y 25 -e LANG=C.UTF-8 \
-  "cd '$work/run' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null exec '$work/bin/sonitrek' tone.wav"
+# The program's configuration and temp directories are in the work directory too.
+tmux -L "$socket" new-session -d -s bench -x 80 -y 25 -e LANG=C.UTF-8 -e XDG_CONFIG_HOME="$work/config" \
+  -e XDG_CACHE_HOME="$work/cache" "cd '$work/run' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null exec '$work/bin/sonitrek' tone.wav"
 pid="$(tmux -L "$socket" display-message -p -t bench '#{pane_pid}')"
 wait_for "tone.wav"
 sleep 2

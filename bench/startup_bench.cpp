@@ -1,7 +1,7 @@
 // Start-up time: the program started in a pseudo-terminal of 80 x 25 with a 10-minute WAV named
 // on its command line, timed from the start of the process to the first drawn main screen (the
-// menu bar is painted last). Each run gets a fresh directory with its own copy of the program,
-// so the configuration beside it starts the same way every time.
+// menu bar is painted last). Each run gets a fresh directory with its own copy of the program
+// and its own configuration and temp directories, so every start is the same first one.
 //
 //   startup_bench [path/to/sonitrek] [runs]     (default: the sonitrek beside this program, 10)
 #include <fcntl.h>
@@ -123,6 +123,8 @@ double TimeOneStart(const fs::path& program, const fs::path& sound) {
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     std::string self = (dir / "sonitrek").string();
     std::string name = sound.string();
     ::execl(self.c_str(), self.c_str(), name.c_str(), static_cast<char*>(nullptr));

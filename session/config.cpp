@@ -1,13 +1,10 @@
 #include "session/config.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
+#include "platform/user_dirs.h"
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
@@ -22,6 +19,9 @@ constexpr int kTempDirOffset = 11;
 constexpr int kWorkDirOffset = 155;
 constexpr int kFormatOffset = 299;
 const char kConfigName[] = "dstk.cfg";
+// The new image is written beside the configuration under this prefix and six random
+// characters, then renamed over it.
+const char kNewConfigPrefix[] = ".dstk.cfg-";
 
 // A directory field: NUL-terminated within its 144 bytes; a field with no NUL is cut at 143
 // bytes so that no string runs past it.
@@ -32,7 +32,7 @@ std::string DecodeDirField(const uint8_t* field) {
 }
 
 // Keeps the bytes of a field whose directory did not change; a directory that does not fit in
-// 143 bytes is stored as an empty field, so the next start falls back to the start directory.
+// 143 bytes is stored as an empty field, so the next start falls back to the default one.
 void EncodeDirField(uint8_t* field, const std::string& dir) {
   if (DecodeDirField(field) == dir) return;
   std::memset(field, 0, kConfigDirBytes);
@@ -44,21 +44,11 @@ std::string WithSlash(std::string dir) {
   return dir;
 }
 
-// The directory for temporary files when nothing else is set: the start directory, or the
-// user's cache directory when the start directory cannot be written.
+// The directory for temporary files when nothing else is set: the user's cache directory
+// (created private), or the start directory when there is no cache directory to be had.
 std::string DefaultTempDir() {
-  if (IsWritableDirectory(Session.StartDir)) return Session.StartDir;
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string dir;
-  if (cache != nullptr && *cache == '/') {
-    dir = WithSlash(cache) + "sonitrek/";
-  } else if (home != nullptr && *home != '\0') {
-    dir = WithSlash(home) + ".cache/sonitrek/";
-  } else {
-    return Session.StartDir;
-  }
-  return MakeDirectories(dir) ? dir : Session.StartDir;
+  std::string cache = CacheDirectory();
+  return MakePrivateDirectories(cache) ? cache : Session.StartDir;
 }
 
 // The rules Setup applies to a directory, for one read from the file: it must be absolute (a
@@ -76,11 +66,14 @@ void AskDriverForFormat() {
   KplGetFileFormat(Session.WorkingFilePath, Session.CurrentFormat);
 }
 
-std::string ProgramDirectory() {
-  std::vector<char> buffer(4096);
-  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return CurrentDirectory();
-  return DirectoryPart(std::string(buffer.data(), size_t(n)));
+// The image when the file holds one whole: an empty or short file (one cut off while it was
+// written by an older program, or a stranger's) counts as missing.
+bool ReadConfigImage(const std::string& path, std::array<uint8_t, kConfigImageBytes>& image) {
+  FileHandle file = FileOpenRead(path);
+  if (file == kNoFile) return false;
+  int64_t got = FileRead(file, image.data(), kConfigImageBytes);
+  FileClose(file);
+  return got == kConfigImageBytes;
 }
 
 }  // namespace
@@ -107,24 +100,16 @@ void DecodeConfigImage(const std::array<uint8_t, kConfigImageBytes>& image) {
 }
 
 std::string FindConfigPath() {
-  std::string programDir = ProgramDirectory();
-  if (FindFileSize(programDir + kConfigName) >= 0 || IsWritableDirectory(programDir)) {
-    return programDir + kConfigName;
-  }
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (config != nullptr && *config == '/') return WithSlash(config) + "sonitrek/" + kConfigName;
-  if (home != nullptr && *home != '\0') return WithSlash(home) + ".config/sonitrek/" + kConfigName;
-  return programDir + kConfigName;
+  std::string dir = ConfigDirectory();
+  return dir.empty() ? "" : dir + kConfigName;
 }
 
 void LoadConfig() {
   SessionState& s = Session;
-  FileHandle file = FileOpenRead(s.ConfigPath);
-  if (file != kNoFile) {
-    std::array<uint8_t, kConfigImageBytes> image = s.ConfigImageBytes;
-    FileRead(file, image.data(), kConfigImageBytes);  // a short file leaves the rest as it was
-    FileClose(file);
+  s.RefusedTempDir.clear();
+  std::array<uint8_t, kConfigImageBytes> image = s.ConfigImageBytes;
+  bool stored = !s.ConfigPath.empty() && ReadConfigImage(s.ConfigPath, image);
+  if (stored) {
     DecodeConfigImage(image);
   } else {
     s.WorkDir = s.StartDir;
@@ -141,7 +126,13 @@ void LoadConfig() {
   s.DefaultFormat.sampleRate = s.CurrentFormat.sampleRate;
   s.DefaultFormat.stereo = s.CurrentFormat.stereo;
   s.DefaultFormat.bitsPerSample = s.CurrentFormat.bitsPerSample;
-  if (!IsUsableDirectory(s.TempDir, true)) s.TempDir = DefaultTempDir();
+  if (!IsUsableDirectory(s.TempDir, true)) {
+    std::string refused = s.TempDir;
+    s.TempDir = DefaultTempDir();
+    // Only a directory the user chose is told of; an empty field (one too long for it) names
+    // nothing, and a default that cannot be used is told when no file can be made there.
+    if (stored && !refused.empty() && refused != s.TempDir) s.RefusedTempDir = refused;
+  }
   if (!IsUsableDirectory(s.WorkDir, false)) s.WorkDir = s.StartDir;
 }
 
@@ -196,12 +187,25 @@ int16_t CheckSampleRate() {
   return ErrNone;
 }
 
+// The image goes into a new file beside the configuration, which reaches the disk before it
+// is renamed over the old one: whatever ends the program, the name holds the old image or the
+// new one, never a part. A link at the name is replaced by the file; where it led is never
+// written.
 bool WriteConfigFile() {
-  std::string dir = DirectoryPart(Session.ConfigPath);
-  if (!dir.empty() && !StatPath(dir).exists) MakeDirectories(dir);
-  FileHandle file = FileCreate(Session.ConfigPath);
+  const std::string& path = Session.ConfigPath;
+  if (path.empty()) return false;
+  std::string dir = DirectoryPart(path);
+  if (!MakePrivateDirectories(dir)) return false;
+  // What a run killed while writing left; one writing now holds its file locked.
+  RemoveUnlockedFiles(dir, std::string(kNewConfigPrefix) + "??????");
+  std::string fresh;
+  FileHandle file = CreateLockedUniqueFile(dir, kNewConfigPrefix, fresh);
   if (file == kNoFile) return false;
   std::array<uint8_t, kConfigImageBytes> image = EncodeConfigImage();
-  bool ok = FileWrite(file, image.data(), kConfigImageBytes) == kConfigImageBytes;
-  return FileClose(file) && ok;
+  // Renamed while still open, so that its lock keeps it from another run's removal above.
+  bool ok = FileWrite(file, image.data(), kConfigImageBytes) == kConfigImageBytes && FileSync(file) &&
+            FileRename(fresh, path);
+  FileClose(file);
+  if (!ok) FileDelete(fresh);
+  return ok;
 }

@@ -84,6 +84,9 @@ struct SessionState {
   std::string TempDir;  // ends with "/"
   std::string WorkDir;  // ends with "/"
   SoundFormat CurrentFormat;  // the working file's format
+  // The temp directory the configuration named when start-up could not use it (TempDir is then
+  // the default one); empty when there was none. Start-up tells the user once.
+  std::string RefusedTempDir;
 
   // --- Formats, position and selection.
   SoundFormat DefaultFormat;  // the format of new files and recordings

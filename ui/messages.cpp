@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/kit/kit.h"
@@ -170,9 +171,26 @@ void ReportError(int code) {
 
 void ReportNoFileToOpen(const std::string& path) {
   FileStatus status = StatPath(path);
-  if (status.exists && !status.isRegular && !status.isDirectory) {
+  int statError = errno;
+  if (status.isDirectory) {
+    ShowMessage(" " + path + " is a directory, not a sound file. ");
+    return;
+  }
+  if (status.exists && !status.isRegular) {
     errno = kNotRegularFile;
     ReportError(ErrSystem);
+    return;
+  }
+  // A file that is there but may not be read, or a directory on the way that may not be
+  // searched: the system's reason, not "Cannot find".
+  int readError = statError;
+  if (status.exists) {
+    FileHandle file = FileOpenRead(path);
+    readError = file == kNoFile ? errno : 0;
+    if (file != kNoFile) FileClose(file);
+  }
+  if (readError != 0 && readError != ENOENT && readError != ENOTDIR) {
+    ShowMessage(" Cannot read " + path + ": " + std::strerror(readError) + " ");
     return;
   }
   ShowMessage(" Cannot find " + path + " ");

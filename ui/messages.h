@@ -34,8 +34,10 @@ using RefusalHandler = std::function<bool(int code)>;
 void SetRefusalHandler(RefusalHandler handler);
 
 // Tells why a file named to be opened is not taken: " Cannot find PATH " when there is no file
-// of that name, the text for what is not a regular file (ErrSystem) when a pipe, socket or
-// device stands there (never opened, so never waited on).
+// of that name, " PATH is a directory, not a sound file. " for a directory, " Cannot read PATH:
+// REASON " when the file may not be read (or a directory on its way not searched), the text
+// for what is not a regular file (ErrSystem) when a pipe, socket or device stands there (never
+// opened, so never waited on).
 void ReportNoFileToOpen(const std::string& path);
 
 // The please-wait box of one command that calls the engine. Show puts it up before the call;

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -396,7 +397,17 @@ class CursesBackend : public KitBackend {
     }
   }
 
-  void Pause(int hundredths) override { napms(hundredths * 10); }
+  // A pause ends early when a request to end the program has arrived (a hang-up during the
+  // splash is answered at once). Each sleep is one call that a signal cuts short, and the time
+  // left is read from the clock, so that signals arriving one after another can neither
+  // stretch the pause nor keep it from ending.
+  void Pause(int hundredths) override {
+    int64_t end = TickMilliseconds() + int64_t(hundredths) * 10;
+    for (int64_t left; gEndSignal == 0 && (left = end - TickMilliseconds()) > 0;) {
+      struct timespec wait {time_t(left / 1000), long(left % 1000) * 1000000};
+      nanosleep(&wait, nullptr);
+    }
+  }
   bool Monochrome() override { return !colours_; }
   bool TooSmall() override { return tooSmall_; }
   bool NeedsRedraw() override { return redraw_; }

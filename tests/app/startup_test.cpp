@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/shutdown.h"
 #include "platform/file_failure.h"
@@ -48,8 +50,14 @@ Bytes ConfigImage(uint8_t audition, uint8_t autoRewind, const std::string& direc
   return b;
 }
 
+// The session starts with a configuration that names dir as its temp and work directory, as a
+// user's would; the first-run test removes it.
 class StartupTest : public ShellTest {
  protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    WriteFileBytes(Session.ConfigPath, ConfigImage(0, 1, dir.path(), FileKindWav, 11025, 8, 0));
+  }
   void TearDown() override {
     KplClose();
     ShellTest::TearDown();
@@ -57,7 +65,11 @@ class StartupTest : public ShellTest {
   static int64_t SizeOf(const std::string& path) { return FindFileSize(path); }
 };
 
-TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheStartDirectory) {
+// With no configuration the working copies go to the user's cache directory, made private;
+// the work directory is the start directory.
+TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheCacheDirectory) {
+  std::filesystem::remove(Session.ConfigPath);
+  std::string cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/sonitrek/";
   StartSession();
   const SessionState& s = Session;
   EXPECT_EQ(s.CurrentFormat.fileKind, FileKindWav);
@@ -66,18 +78,25 @@ TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheStartDirectory) {
   EXPECT_EQ(s.CurrentFormat.stereo, 0);
   EXPECT_EQ(s.AutoRewind, 1);
   EXPECT_EQ(s.Audition, 0);
-  EXPECT_EQ(s.TempDir, dir.path());
+  EXPECT_EQ(s.TempDir, cache);
   EXPECT_EQ(s.WorkDir, dir.path());
-  EXPECT_EQ(DirectoryPart(s.WorkingFilePath), dir.path());
+  EXPECT_EQ(DirectoryPart(s.WorkingFilePath), cache);
+  EXPECT_EQ(std::filesystem::status(cache).permissions(), std::filesystem::perms::owner_all);
   EXPECT_EQ(SizeOf(s.WorkingFilePath), 44);
   EXPECT_EQ(s.Modified, 0);
   EXPECT_EQ(s.DisplayName, "");
   EXPECT_EQ(s.PasteAvailable, 0);
   EXPECT_EQ(s.PlayPosition, 0);
+  std::vector<std::string> none;
+  EXPECT_EQ(dir.Names(), none);  // nothing in the start directory
+  FileDelete(s.WorkingFilePath);
+  EndRun(false);
 }
 
 TEST_F(StartupTest, ATempDirectoryNoFileCanBeMadeInIsNamedOnceWithTheWayOut) {
-  // Neither the start directory nor the cache directory can hold the working file.
+  // No configuration, and neither the start directory nor the cache directory can hold the
+  // working file.
+  std::filesystem::remove(Session.ConfigPath);
   WriteFileBytes(dir / "plain", {1});
   const char* previous = std::getenv("XDG_CACHE_HOME");
   std::string saved = previous ? previous : "";
@@ -96,6 +115,32 @@ TEST_F(StartupTest, ATempDirectoryNoFileCanBeMadeInIsNamedOnceWithTheWayOut) {
   EXPECT_EQ(messages, 1);
   EXPECT_TRUE(named);
   EXPECT_FALSE(OnScreen("Permission denied"));
+}
+
+// A configured temp directory that is gone gives way to the default one, and the user is told
+// once, with both named; the work directory stays.
+TEST_F(StartupTest, AnUnusableConfiguredTempDirectoryIsNamedOnceWithTheOneUsedInstead) {
+  Bytes image = ConfigImage(0, 1, dir.path(), FileKindWav, 11025, 8, 0);
+  std::string gone = dir / "gone/";
+  std::copy(gone.begin(), gone.end(), image.begin() + 11);
+  image[11 + gone.size()] = 0;
+  WriteFileBytes(Session.ConfigPath, image);
+  std::string cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/sonitrek/";
+  int notices = 0;
+  bool named = false;
+  StepWhenKeysRunOut({kKeyEnter, kKeyEnter}, [&](size_t) {
+    if (!OnScreen("The temp directory")) return;
+    ++notices;
+    named = OnScreen(gone) && OnScreen(cache) && OnScreen("cannot be used");
+  });
+  StartSession();
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(named);
+  EXPECT_EQ(Session.TempDir, cache);
+  EXPECT_EQ(Session.WorkDir, dir.path());
+  EXPECT_EQ(DirectoryPart(Session.WorkingFilePath), cache);
+  FileDelete(Session.WorkingFilePath);
+  EndRun(false);
 }
 
 TEST_F(StartupTest, ConfiguredFormatAndOptionsAreUsed) {
@@ -193,21 +238,39 @@ TEST_F(StartupTest, MissingCommandLineFileIsReportedWithItsFullPath) {
   EXPECT_LT(KitHeadlessPausedHundredths(), 100);  // no second's pause with a name given
 }
 
-TEST_F(StartupTest, APipeNamedOnTheCommandLineIsNamedForWhatItIs) {
+// A name on the command line that is not a sound file to read is named for what it is (a pipe,
+// a directory, a file that may not be read), never as missing; nothing is opened.
+TEST_F(StartupTest, ANameOnTheCommandLineThatIsNoReadableFileIsNamedForWhatItIs) {
   StartSession();
   std::string working = Session.WorkingFilePath;
   ASSERT_EQ(mkfifo((home / "pipe.wav").c_str(), 0600), 0);
-  Session.DisplayName = home / "pipe.wav";
-  bool told = false, cannotFind = false;
-  LookWhenKeysRunOut([&] {
-    told = OnScreen("Not a regular file (a link, pipe or device)");
-    cannotFind = OnScreen("Cannot find");
-  }, kKeyEnter);
-  ShowSplashAndOpenFile();
-  EXPECT_TRUE(told);
-  EXPECT_FALSE(cannotFind);
-  EXPECT_EQ(Session.DisplayName, "");
-  EXPECT_EQ(Session.WorkingFilePath, working);
+  std::filesystem::create_directory(home / "takes");
+  WriteFileBytes(home / "secret.wav", WavPcmFile(11025, 8, 1, 100));
+  chmod((home / "secret.wav").c_str(), 0);
+  struct Case {
+    std::string name, told;
+    bool asRoot;  // root reads any file: the case needs a normal user
+  } cases[] = {
+      {home / "pipe.wav", "Not a regular file (a link, pipe or device)", true},
+      {home / "takes", " " + home / "takes is a directory, not a sound file. ", true},
+      {home / "takes/", " " + home / "takes/ is a directory, not a sound file. ", true},
+      {home / "secret.wav", " Cannot read " + home / "secret.wav: Permission denied ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.asRoot && geteuid() == 0) continue;
+    Session.DisplayName = c.name;
+    bool told = false, cannotFind = false;
+    LookWhenKeysRunOut([&] {
+      told = OnScreen(c.told);
+      cannotFind = OnScreen("Cannot find");
+    }, kKeyEnter);
+    ShowSplashAndOpenFile();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(cannotFind);
+    EXPECT_EQ(Session.DisplayName, "");
+    EXPECT_EQ(Session.WorkingFilePath, working);
+  }
 }
 
 TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {
@@ -322,11 +385,61 @@ TEST_F(ShutdownTest, UsersOwnFilesAreNeverDeleted) {
 }
 
 TEST_F(ShutdownTest, FatalShutdownWritesAndDeletesNothing) {
+  std::filesystem::remove(dir / "dstk.cfg");
   Shutdown(-1);
   EXPECT_FALSE(KitDisplayOpen());
   EXPECT_EQ(CurrentDirectory(), dir.path());
   EXPECT_EQ(dir.Names().size(), 3u);  // working, undo and clipboard files; no configuration
   EXPECT_FALSE(std::filesystem::exists(dir / "dstk.cfg"));
+}
+
+// A signal that would end the process (a second hang-up, a termination) arriving while the
+// shutdown writes the configuration waits until the shutdown is done: the configuration is the
+// whole new image and the run's files are gone; only then does the signal end the process.
+int gSignalAtWrite = 0;
+bool RaiseAtFirstWrite(FileCallKind kind) {
+  if (kind == FileCallKind::Write && gSignalAtWrite != 0) {
+    int sig = gSignalAtWrite;
+    gSignalAtWrite = 0;
+    raise(sig);
+  }
+  return false;
+}
+
+TEST_F(ShutdownTest, AnEndSignalDuringTheShutdownWaitsUntilItIsDone) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child works on this test's directory
+  struct Case {
+    const char* name;
+    bool userGone;
+    int sig;
+  } cases[] = {{"File > Exit, then a hang-up", false, SIGHUP},
+               {"a hang-up, then another", true, SIGHUP},
+               {"a hang-up, then a termination", true, SIGTERM}};
+  FileDelete(working);
+  FileDelete(undo);
+  Bytes before = ConfigImage(0, 1, dir.path(), FileKindWav, 11025, 8, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session.WorkingFilePath = CreateUniqueFile(dir.path());
+    Session.UndoFilePath = CreateUniqueFile(dir.path());
+    WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(50, 0));
+    WriteFileBytes(dir / "dstk.cfg", before);
+    EXPECT_EXIT(
+        {
+          gSignalAtWrite = c.sig;
+          FileFailureSeam = RaiseAtFirstWrite;
+          if (c.userGone) ShutdownForGoneUser();
+          else Shutdown(0);
+          _exit(0);
+        },
+        testing::KilledBySignal(c.sig), "");
+    Bytes config = ReadFileBytes(dir / "dstk.cfg");
+    ASSERT_EQ(config.size(), 317u);
+    EXPECT_NE(config, before);
+    EXPECT_EQ(Bytes(config.begin() + 299, config.begin() + 309),
+              (Bytes{0x22, 0x56, 0, 0, 8, 0, 1, 0, 0, 0}));  // 22050, 8 bits, stereo, VOC
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"dstk.cfg"});
+  }
 }
 
 // The user gone (hang-up, termination): no question; the configuration is written, the undo
@@ -551,6 +664,7 @@ TEST_F(DispatchTest, OptionsTogglesFlipTheirFlags) {
 }
 
 TEST_F(DispatchTest, ExitAndNewAnsweredWithEscapeDoNothing) {
+  std::filesystem::remove(dir / "dstk.cfg");  // read at start-up; an exit would write it again
   for (int16_t code : {5, 25}) {
     Session.Modified = 1;
     std::string working = Session.WorkingFilePath;
@@ -602,14 +716,82 @@ TEST_F(DispatchTest, FileExitEndsTheLoop) {
   EXPECT_EQ(SizeOf(dir / "dstk.cfg"), 317);
 }
 
-TEST(CommandLineTest, HelpAndVersionAnswerEveryOtherArgumentIsAName) {
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(AnswerInformationOption("--help"));
-  EXPECT_TRUE(AnswerInformationOption("--version"));
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("Usage: sonitrek [SOUND-FILE]"), std::string::npos);
-  EXPECT_NE(out.find(std::string("Sonitrek ") + SONITREK_VERSION + "\n"), std::string::npos);
-  for (const char* name : {"take.wav", "-h", "--", "--helpme", "-version"}) EXPECT_FALSE(AnswerInformationOption(name));
+// What each command line asks for: the options in their short and long forms (and the long
+// ones shortened as far as they stay unambiguous), "--" before a name that starts with "-",
+// and the usage errors, each named in one line.
+TEST(CommandLineTest, EachCommandLineIsReadAsUsersExpect) {
+  using Action = CommandLine::Action;
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string file;   // Run
+    std::string named;  // UsageError: a part of the message
+  } cases[] = {
+      {{}, Action::Run, "", ""},
+      {{"take.wav"}, Action::Run, "take.wav", ""},
+      {{"-h"}, Action::Help, "", ""},
+      {{"--help"}, Action::Help, "", ""},
+      {{"--he"}, Action::Help, "", ""},
+      {{"-V"}, Action::Version, "", ""},
+      {{"--version"}, Action::Version, "", ""},
+      {{"take.wav", "--help"}, Action::Help, "", ""},
+      {{"-hV"}, Action::Help, "", ""},
+      {{"--", "-h"}, Action::Run, "-h", ""},
+      {{"--", "--", "x.wav"}, Action::UsageError, "", "more than one sound file"},
+      {{"--bogus"}, Action::UsageError, "", "unknown option '--bogus'"},
+      {{"-x"}, Action::UsageError, "", "unknown option '-x'"},
+      {{"-hx"}, Action::UsageError, "", "unknown option '-x'"},
+      {{"--help=yes"}, Action::UsageError, "", "unknown option '--help=yes'"},
+      {{"a.wav", "--bogus"}, Action::UsageError, "", "unknown option '--bogus'"},
+      {{"a.wav", "b.wav"}, Action::UsageError, "", "more than one sound file given ('a.wav', 'b.wav', ...)"},
+      {{""}, Action::UsageError, "", "an empty sound file name"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"sonitrek"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const std::string& w : words) shown += "[" + w + "]";
+    SCOPED_TRACE(shown);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    CommandLine line = ReadCommandLine(int(words.size()), argv.data());
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.soundFile, c.file);
+    if (c.action == Action::UsageError) {
+      EXPECT_NE(line.error.find(c.named), std::string::npos) << line.error;
+      EXPECT_TRUE(line.error.starts_with("sonitrek: ")) << line.error;
+      EXPECT_NE(line.error.find("usage: sonitrek [-h] [-V] [--] [SOUND-FILE]"), std::string::npos);
+      EXPECT_EQ(line.error.find('\n'), std::string::npos);
+    } else {
+      EXPECT_EQ(line.error, "");
+    }
+  }
+}
+
+// The answers of --help and --version, and a write that cannot reach its file.
+TEST(CommandLineTest, HelpNamesWhatOpensAndWhatIsSavedAndAFailedWriteIsSeen) {
+  std::string help = HelpText();
+  for (const char* part : {"Usage: sonitrek [OPTION]... [SOUND-FILE]", "-h, --help", "-V, --version", "--  ",
+                           "WAV and VOC", "FLAC", "converted copy", "saved as WAV or VOC", "man sonitrek"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
+  EXPECT_EQ(VersionText(), std::string("Sonitrek ") + SONITREK_VERSION + "\n");
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  errno = 0;
+  EXPECT_FALSE(WriteAll(full, help));
+  EXPECT_EQ(errno, ENOSPC);
+  std::fclose(full);
+  ScopedTempDir dir;
+  std::FILE* file = std::fopen((dir / "help.txt").c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(WriteAll(file, help));
+  std::fclose(file);
+  EXPECT_EQ(ReadFileBytes(dir / "help.txt"), Bytes(help.begin(), help.end()));
 }
 
 }  // namespace

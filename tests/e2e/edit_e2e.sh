@@ -24,7 +24,7 @@ send_keys t
 wait_for "Duration: 1.00  sec    # Samples: 11025    File Size: 11070 "
 expect_screen "Start range: 0.50"
 expect_screen "End range:   0.50"
-[ "$(stat -c %s "$run/~STKCLIP.TMP")" = "$((42 + 11025))" ] || fail "the clipboard does not hold the cut frames"
+[ "$(stat -c %s "$temp/~STKCLIP.TMP")" = "$((42 + 11025))" ] || fail "the clipboard does not hold the cut frames"
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "Cut changed take.wav itself"
 
 # Edit > Undo: the file before the cut is back.
@@ -36,12 +36,12 @@ wait_for "Duration: 2.00  sec    # Samples: 22050    File Size: 22094 "
 # The cut copy has left the working/undo pair: its name is gone at once, and the program frees
 # its data while it waits for the next key, so no deleted file stays open.
 # (Besides them the directory holds only this run's own run file.)
-names="$(run_names | grep -v '^\.stk.*\.run$' || true)"
-[ "$names" = "$(printf '%s\n' '~STKCLIP.TMP' take.wav | sort)" ] || fail "the temp directory holds: $(run_names)"
+[ "$(temp_names_while_running)" = '~STKCLIP.TMP' ] || fail "the temp directory holds: $(temp_names)"
+[ "$(run_names)" = take.wav ] || fail "the start directory holds: $(run_names)"
 pid="$(pgrep -f -- "$bin/sonitrek" | head -1)"
 [ -n "$pid" ] || fail "the program's process was not found"
 # Working copies are named stk...; the run's own locked run file (.stk...) is held on purpose.
-held_copies() { find "/proc/$pid/fd" -lname "$run/stk*(deleted)" -printf "%l " 2>/dev/null; }
+held_copies() { find "/proc/$pid/fd" -lname "$temp/stk*(deleted)" -printf "%l " 2>/dev/null; }
 for _ in $(seq 50); do
   [ -z "$(held_copies)" ] && break
   sleep 0.1
@@ -50,7 +50,8 @@ done
 
 # Exit, answering "no": nothing is saved and no temporary file stays.
 exit_program_without_saving
-[ "$(run_names)" = "take.wav" ] || fail "the temp directory holds: $(run_names)"
+[ -z "$(temp_names)" ] || fail "the temp directory holds: $(temp_names)"
+[ "$(run_names)" = "take.wav" ] || fail "the start directory holds: $(run_names)"
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"
 
 echo "edit e2e: ok"

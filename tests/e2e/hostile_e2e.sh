@@ -92,15 +92,15 @@ expect_no_clipboard() {
   answers_within_a_second " Korvane Sonitrek - ok.wav"
 }
 # (A normal exit removes whatever stands at the clipboard's name, so each run plants it again.)
-mkfifo "$run/~STKCLIP.TMP"
+mkfifo "$temp/~STKCLIP.TMP"
 expect_no_clipboard
 exit_program
-mkfifo "$run/~STKCLIP.TMP"
+mkfifo "$temp/~STKCLIP.TMP"
 start_ok
 expect_no_clipboard
 exit_program
-rm -f "$run/~STKCLIP.TMP"
-python3 - "$run/~STKCLIP.TMP" <<'PY'
+rm -f "$temp/~STKCLIP.TMP"
+python3 - "$temp/~STKCLIP.TMP" <<'PY'
 import struct, sys
 header = b"X".ljust(13, b"\0") + struct.pack("<iiHB", 0, 10, 0, 0) + struct.pack("<Ihhhh", 0, 12, 1, 5, 0) + bytes(6)
 open(sys.argv[1], "wb").write(header + bytes(30))
@@ -108,7 +108,7 @@ PY
 start_ok
 expect_no_clipboard
 exit_program
-rm -f "$run/~STKCLIP.TMP"
+rm -f "$temp/~STKCLIP.TMP"
 
 # 4. A WAV file with more frames than a 32-bit count describes (sparse: nothing is written):
 # Cut is refused with the reason, and the file keeps every byte.
@@ -182,7 +182,7 @@ answers_within_a_second " Korvane Sonitrek - ok.wav"
 exit_program
 chmod 0644 "$run/kept.wav"
 rm -f "$run/kept.wav" "$run/slow1.wav" "$run/slow10.wav" "$run/ok.wav"
-[ -z "$(run_names)" ] || fail "left behind: $(run_names)"
+expect_left "" "the hostile files"
 
 # 7. As a user who may not write the start directory, with no cache directory to fall back on:
 # the temp directory is named once at start, with the way out. (Needs root to become nobody.)

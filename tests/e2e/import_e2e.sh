@@ -80,7 +80,7 @@ for term in xterm-256color tmux-256color; do
   expect_screen "Sample Rate: 8000 Hz Stereo  16 bit"
   exit_program_without_saving
   [ "$(run_names)" = "$(printf '%s\n' law.wav phone.m4a six.wav take.wav | sort)" ] ||
-    fail "[$term] the temp directory holds: $(run_names)"
+    fail "[$term] the start directory holds: $(run_names)"
 done
 
 # AAC in M4A through FFmpeg: 2 s, the last AAC frame of 1024 decoded whole.
@@ -126,8 +126,9 @@ expect_screen "Sample Rate: 8000 Hz Mono  16 bit"
 [ "$(md5sum < "$run/law.wav")" = "$law_before" ] || fail "law.wav was changed by the conversion"
 exit_program_without_saving
 [ "$(md5sum < "$run/law.wav")" = "$law_before" ] || fail "law.wav was changed"
+[ -z "$(temp_names)" ] || fail "the temp directory holds: $(temp_names)"
 [ "$(run_names)" = "$(printf '%s\n' law.wav phone.m4a six.wav take.wav | sort)" ] ||
-  fail "the temp directory holds: $(run_names)"
+  fail "the start directory holds: $(run_names)"
 
 # Not a sound file: no conversion is offered, nothing is loaded, nothing is named.
 printf 'these are my notes\n' > "$run/notes.wav"

@@ -56,6 +56,7 @@ wait_for "Unsaved work from an earlier run was found (2.50 sec)."
 send_keys Down Enter
 wait_for "Duration: 0.00  sec"
 exit_program
+[ -z "$(temp_names)" ] || fail "an exit left: $(temp_names)"
 [ "$(run_names)" = "take.wav" ] || fail "an exit left: $(run_names)"
 
 echo "key wait e2e: ok"

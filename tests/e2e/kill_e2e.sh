@@ -32,11 +32,11 @@ send_keys Left Enter
 sleep 3
 pid="$(program_pid)"
 kill_program "$pid"
-taken="$(ls -A "$run" | grep '^stk' || true)"
+taken="$(temp_names | grep '^stk' || true)"
 [ -n "$taken" ] || fail "no recording in the temp directory"
 recording=""
 for name in $taken; do
-  [ "$(stat -c %s "$run/$name")" -gt 1000 ] && recording="$run/$name"
+  [ "$(stat -c %s "$temp/$name")" -gt 1000 ] && recording="$temp/$name"
 done
 [ -n "$recording" ] || fail "the recording is empty: $taken"
 sox "$recording" -t raw -e unsigned-integer -b 8 "$work/decoded.raw" 2>"$work/sox.err" || fail "sox cannot read the recording: $(cat "$work/sox.err")"
@@ -54,7 +54,8 @@ secs="$(screen | sed -n 's/.*found (\([0-9]*\)\.[0-9]* sec).*/\1/p' | head -1)"
 send_keys Enter
 wait_for "Sample Rate: 11025 Hz Mono  8 bit"
 exit_program_without_saving
-[ -z "$(ls -A "$run")" ] || fail "the temp directory holds: $(ls -A "$run")"
+[ -z "$(temp_names)" ] || fail "the temp directory holds: $(temp_names)"
+[ -z "$(run_names)" ] || fail "the start directory holds: $(run_names)"
 
 # Milliseconds on the system's clock.
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
@@ -123,7 +124,8 @@ killed_saves() {
     fail "$kept killed saves left the old $(basename "$3"), $replaced the new one (a whole save took $took ms); both must occur"
 }
 # The next start after a killed save: the work a save killed before its rename left is offered
-# and deleted; then nothing but the given names is left in the directory.
+# and deleted; then nothing is left in the temp directory, and nothing but the given names in
+# the start directory (where the files are saved).
 next_start_cleans() {
   local round="$1" names="$2"
   start_program
@@ -134,7 +136,8 @@ next_start_cleans() {
   if screen | grep -qF "$offer"; then send_keys Down Enter; fi
   wait_for "Duration: 0.00  sec"
   exit_program
-  [ "$(run_names)" = "$names" ] || fail "round $round: the directory holds $(run_names)"
+  [ -z "$(temp_names)" ] || fail "round $round: the temp directory holds $(temp_names)"
+  [ "$(run_names)" = "$names" ] || fail "round $round: the start directory holds $(run_names)"
 }
 
 # --- Save As of a 100 MB file (the copy beside the target, synced, then renamed over it)

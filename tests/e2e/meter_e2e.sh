@@ -10,7 +10,7 @@ in="$work/audio-in.raw"
 # The reading of the meter's mono row ("Level ... -20.0 dB"); empty when it is not shown.
 meter_db() { screen | sed -n 's/.*Level .* \(-*[0-9inf.]*\) dB.*/\1/p' | head -1; }
 strip_row() { screen | sed -n 10p; }
-recorded_files() { ls -A "$run" | grep -v '^dstk' || true; }
+recorded_files() { temp_names; }
 
 # One second of a 440 Hz tone at a tenth of full scale (-20 dBFS), then two of silence.
 home="$work/home"

@@ -16,7 +16,7 @@ open(sys.argv[1], 'wb').write(bytes(1 + (i * 5) % 127 for i in range(20 * 11025)
 counter() { screen | sed -n 's/.* Position: \([0-9. ]*[0-9]\).*/\1/p' | head -1; }
 duration() { screen | sed -n 's/.* Duration: \([0-9]*\.[0-9]*\) .*/\1/p' | head -1; }
 out_size() { stat -c %s "$out" 2>/dev/null || echo 0; }
-recorded_files() { ls -A "$run" | grep -v '^dstk' || true; }
+recorded_files() { temp_names; }
 
 start_shell
 send_keys "export SDL_DISKAUDIOFILEIN='$in'" Enter
@@ -65,7 +65,7 @@ new="$(comm -13 <(echo "$before") <(recorded_files) | head -1)"
 samples="$(screen | sed -n 's/.*# Samples: \([0-9]*\).*/\1/p' | head -1)"
 
 # The file is a complete 8-bit mono WAV holding the first samples the device captured.
-python3 - "$run/$new" "$in" "$samples" <<'PY' || fail "the recording does not hold what was captured"
+python3 - "$temp/$new" "$in" "$samples" <<'PY' || fail "the recording does not hold what was captured"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 captured = open(sys.argv[2], "rb").read()
@@ -87,7 +87,7 @@ for _ in $(seq 100); do
   [ "$now" = "$last" ] && [ "$now" != 0 ] && break
   last="$now"
 done
-python3 - "$out" "$run/$new" <<'PY' || fail "the recording did not play back as recorded"
+python3 - "$out" "$temp/$new" <<'PY' || fail "the recording did not play back as recorded"
 import sys
 sound = open(sys.argv[1], "rb").read().strip(b"\x80")
 sys.exit(0 if sound == open(sys.argv[2], "rb").read()[44:] else 1)
@@ -95,5 +95,5 @@ PY
 
 # Exit asks to save the recording; "no" drops it and the temp file goes with the program.
 exit_program_without_saving
-[ -e "$run/$new" ] && fail "the unsaved recording was left in the temp directory"
+[ -e "$temp/$new" ] && fail "the unsaved recording was left in the temp directory"
 echo "recording e2e: ok"

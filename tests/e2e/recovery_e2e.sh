@@ -39,12 +39,12 @@ for _ in $(seq 50); do screen | grep -qF "║ Exit       ║" || break; sleep 0.
 screen | grep -qF "║ Exit       ║" && fail "Escape did not close the menu"
 
 # Ctrl+C on an unchanged file: the program exits with 0 and writes its configuration.
-rm -f "$bin/dstk.cfg"
+rm -f "$config"
 send_keys C-c
 wait_for "PROGRAM-EXIT="
 expect_screen "PROGRAM-EXIT=0"
 [ "$(config_size)" = 317 ] || fail "dstk.cfg was not written"
-[ "$(run_names)" = "take.wav" ] || fail "an exit left: $(run_names)"
+expect_left "take.wav" "an exit"
 
 # Changes and Ctrl+C: "Save changes?"; Escape goes back to work, the first choice saves. In a
 # dialog, and at "Save changes?" itself, Ctrl+C is taken as Escape.
@@ -79,7 +79,7 @@ send_keys Enter
 wait_for "PROGRAM-EXIT="
 expect_screen "PROGRAM-EXIT=0"
 [ "$(soxi -s "$run/take.wav")" = 33075 ] || fail "take.wav was not saved with the silence"
-[ "$(run_names)" = "take.wav" ] || fail "an exit left: $(run_names)"
+expect_left "take.wav" "an exit"
 
 # SIGTERM with unsaved work: the program ends without a question and keeps it; the next start
 # offers it with its duration, and "yes" opens it unsaved and without a name.
@@ -108,7 +108,7 @@ send_keys Enter
 wait_for " Korvane Sonitrek - back.wav"
 [ "$(soxi -s "$run/back.wav" 2>/dev/null)" = 38587 ] || fail "Save As did not write the work brought back"
 exit_program
-[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "an exit left: $(run_names)"
+expect_left "$(printf 'back.wav\ntake.wav')" "an exit"
 
 # The terminal closed (the tmux server ends): the work is kept; "later" keeps it for the next
 # start, "no" deletes it.
@@ -130,7 +130,7 @@ wait_for "$offer (3.25 sec)."
 send_keys Down Enter
 wait_for "Duration: 0.00  sec"
 exit_program
-[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "\"no\" left: $(run_names)"
+expect_left "$(printf 'back.wav\ntake.wav')" "\"no\""
 start_program
 wait_for "Duration: 0.00  sec"
 screen | grep -qF "$offer" && fail "deleted work was offered again"
@@ -146,7 +146,7 @@ ignored="$(awk '/^SigIgn:/ {print $2}' "/proc/$pid/status")"
 end_server
 sleep 1
 kill -0 "$pid" 2>/dev/null && fail "the program is still running a second after its terminal closed"
-[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "a lost terminal left: $(run_names)"
+expect_left "$(printf 'back.wav\ntake.wav')" "a lost terminal"
 
 # Two programs in one directory: each edits its own files, neither offers the other's live
 # work, and exiting one leaves the other's files alone.
@@ -168,7 +168,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 tmux capture-pane -t "$session:1" -p | grep -qF "Duration: 0.75  sec" || fail "the second program did not edit"
-others="$(run_names)"
+others="$(temp_names)"
 tmux select-window -t "$session:0"
 start_program take.wav
 wait_for " Korvane Sonitrek - take.wav"
@@ -176,12 +176,12 @@ screen | grep -qF "$offer" && fail "the live program's work was offered"
 insert_silence 1.00
 wait_for "Duration: 4.00  sec"
 exit_program_without_saving
-[ "$(run_names)" = "$others" ] || fail "exiting one program changed the other's files: $(run_names), was $others"
+[ "$(temp_names)" = "$others" ] || fail "exiting one program changed the other's files: $(temp_names), was $others"
 tmux send-keys -t "$session:1" C-c
 sleep 0.5
 tmux send-keys -t "$session:1" Down Enter
-for _ in $(seq 50); do [ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] && break; sleep 0.1; done
-[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the second program left: $(run_names)"
+for _ in $(seq 50); do [ -z "$(temp_names)" ] && break; sleep 0.1; done
+expect_left "$(printf 'back.wav\ntake.wav')" "the second program"
 
 # A file-size limit: a Paste that would pass it fails like a full disk, the working file and
 # the terminal stay, and the program goes on.
@@ -203,7 +203,7 @@ send_keys Enter
 wait_for "Duration: 3.00  sec"
 exit_program
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "the failed Paste changed take.wav"
-[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the failed Paste left: $(run_names)"
+expect_left "$(printf 'back.wav\ntake.wav')" "the failed Paste"
 tmux send-keys -t "$session" "clear; echo TERMINAL''-OK" Enter
 wait_for "TERMINAL-OK"
 
@@ -231,8 +231,8 @@ position="$(screen | sed -n 's/.* Position: \([0-9]*\)\.[0-9]*.*/\1/p' | head -1
 [ "${position:-9}" -lt 3 ] || fail "the position counted the time the program was stopped: $position s"
 send_keys Right Right Enter
 wait_for "Position: 0.00"
-recorded="$(cd "$run" && ls -S stk* | head -1)"  # the recording, not the empty file before it
-python3 - "$run/$recorded" "$in" <<'PY' || fail "the recording is not the captured samples, without a gap"
+recorded="$(cd "$temp" && ls -S stk* | head -1)"  # the recording, not the empty file before it
+python3 - "$temp/$recorded" "$in" <<'PY' || fail "the recording is not the captured samples, without a gap"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 captured = open(sys.argv[2], "rb").read()
@@ -248,7 +248,7 @@ send_keys x
 wait_for "Save changes?"
 send_keys Down Enter
 wait_gone "$pid"
-[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the recording left: $(run_names)"
+expect_left "$(printf 'back.wav\ntake.wav')" "the recording"
 
 # Ctrl+Z while playing: the process stops, sound included, and the terminal goes back to the
 # shell; on fg the screen is drawn again and the playback goes on from where it was, its
@@ -307,6 +307,6 @@ send_keys M-f
 wait_for "║ Exit       ║"
 send_keys x
 wait_gone "$pid"
-[ "$(run_names)" = "$(printf 'back.wav\ntake.wav')" ] || fail "the playback left: $(run_names)"
+expect_left "$(printf 'back.wav\ntake.wav')" "the playback"
 
 echo "recovery e2e: ok"

@@ -1,6 +1,8 @@
 # Shared steps of the program's end-to-end tests (sourced by tests/e2e/shell_*_e2e.sh).
-# Each run gets a fresh directory: bin/ holds a copy of the program (so the dstk.cfg beside it
-# is this run's own), run/ is the directory it starts in (its start, temp and work directory).
+# Each run gets a fresh directory: bin/ holds a copy of the program, run/ is the directory it
+# starts in (its start and work directory), home/, config/ and cache/ are the user's home and
+# XDG directories, so the configuration ($config) and the temp directory ($temp, the default
+# one) are this run's own and the developer's are never touched.
 # The program runs in tmux at 80 x 25 with SDL's disk audio driver writing into the work dir;
 # tmux runs on a server of this run's own (tmux_socket_lib.sh).
 set -euo pipefail
@@ -11,7 +13,9 @@ session="sonitrek_e2e_$$"
 work="$(mktemp -d)"
 bin="$work/bin"
 run="$work/run"
-mkdir -p "$bin" "$run"
+config="$work/config/sonitrek/dstk.cfg"
+temp="$work/cache/sonitrek"
+mkdir -p "$bin" "$run" "$work/home"
 cp "$program" "$bin/sonitrek"
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_socket_lib.sh"
 trap 'end_tmux; rm -rf "$work"' EXIT
@@ -40,7 +44,8 @@ expect_screen() { screen | grep -qF -- "$1" || fail "the screen does not show: $
 # A shell in a fresh tmux session of the given size (80 x 25 unless told).
 start_shell() {
   tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x "${1:-80}" -y "${2:-25}" -e LANG=C.UTF-8 "bash --norc --noprofile"
+  tmux new-session -d -s "$session" -x "${1:-80}" -y "${2:-25}" -e LANG=C.UTF-8 -e HOME="$work/home" \
+    -e XDG_CONFIG_HOME="$work/config" -e XDG_CACHE_HOME="$work/cache" "bash --norc --noprofile"
   tmux send-keys -t "$session" "cd '$run'; echo SHELL''READY" Enter
   wait_for "SHELLREADY"
 }
@@ -96,13 +101,21 @@ exit_program_without_saving() {
 
 # The configuration's format (rate, bits, stereo, kind: 10 bytes at offset 299) as hex, and
 # the file's size.
-config_format() { od -An -tx1 -j299 -N10 "$bin/dstk.cfg" | tr -s ' ' | sed 's/^ //;s/ $//'; }
-config_size() { stat -c %s "$bin/dstk.cfg"; }
+config_format() { od -An -tx1 -j299 -N10 "$config" | tr -s ' ' | sed 's/^ //;s/ $//'; }
+config_size() { stat -c %s "$config"; }
 
-# The names in run/, one per line, sorted.
+# The names in run/ (the start directory), one per line, sorted.
 run_names() { ls -A "$run" | sort; }
+# The names in the temp directory, one per line, sorted (none when it was never made).
+temp_names() { [ ! -d "$temp" ] || ls -A "$temp" | sort; }
 # The same without the run file that a running program keeps in its temp directory.
-run_names_while_running() { run_names | grep -v '^\.stk......\.run$' || true; }
+temp_names_while_running() { temp_names | grep -v '^\.stk......\.run$' || true; }
+# Fails unless the temp directory is empty and the start directory holds just the given names
+# (one per line): what a run that has ended leaves behind. what names the step for the message.
+expect_left() {
+  [ -z "$(temp_names)" ] || fail "$2 left in the temp directory: $(temp_names)"
+  [ "$(run_names)" = "$1" ] || fail "$2 left in the start directory: $(run_names)"
+}
 
 # Closes every terminal of this run at once, as closing the terminal window does: ends the
 # run's tmux server by its pid (the next start_shell starts a new one).

@@ -16,7 +16,8 @@ expect_screen "Sample Rate: 22050 Hz Stereo  16 bit"
 screen | grep -qF "Korvane Technologies" && fail "the splash stayed up"
 exit_program
 [ "$(config_format)" = "22 56 00 00 10 00 01 00 01 00" ] || fail "format of the opened file not kept: $(config_format)"
-[ "$(run_names)" = "take.wav" ] || fail "the temp directory holds: $(run_names)"
+[ -z "$(temp_names)" ] || fail "the temp directory holds: $(temp_names)"
+[ "$(run_names)" = "take.wav" ] || fail "the start directory holds: $(run_names)"
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"
 
 start_program nosuch.wav

@@ -37,6 +37,7 @@ send_keys Escape
 wait_for " Korvane Sonitrek - copy.wav"
 exit_program
 [ "$(ls -A "$run/my.songs" | sort | tr '\n' ' ')" = "copy.wav take.wav " ] || fail "my.songs holds: $(ls -A "$run/my.songs")"
-[ -z "$(run_names | grep -v '^my.songs$')" ] || fail "left behind in the temp directory: $(run_names)"
+[ -z "$(temp_names)" ] || fail "left behind in the temp directory: $(temp_names)"
+[ "$(run_names)" = my.songs ] || fail "left behind in the start directory: $(run_names)"
 
 echo "save e2e: ok"

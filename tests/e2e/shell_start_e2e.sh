@@ -9,7 +9,7 @@ start_shell
 # 1. --help and --version print and end with 0, without taking over the terminal.
 start_program --help
 wait_for "PROGRAM-EXIT=0"
-expect_screen "Usage: sonitrek [SOUND-FILE]"
+expect_screen "Usage: sonitrek [OPTION]... [SOUND-FILE]"
 start_program --version
 wait_for "PROGRAM-EXIT=0"
 expect_screen "Sonitrek 1.21"
@@ -30,17 +30,19 @@ screen | grep -qF "Sonitrek -" && fail "a name in the title with no file"
 exit_program
 [ "$(config_size)" = 317 ] || fail "dstk.cfg is $(config_size) bytes"
 [ "$(config_format)" = "11 2b 00 00 08 00 00 00 01 00" ] || fail "configured format: $(config_format)"
-[ -z "$(run_names)" ] || fail "left behind in the temp directory: $(run_names)"
+[ -z "$(temp_names)" ] || fail "left behind in the temp directory: $(temp_names)"
+[ -z "$(run_names)" ] || fail "left behind in the start directory: $(run_names)"
 
 # 3. A configured format: 22050 Hz 16-bit stereo, kept across the run.
-printf '\x22\x56\x00\x00\x10\x00\x01\x00' | dd of="$bin/dstk.cfg" bs=1 seek=299 conv=notrunc status=none
+printf '\x22\x56\x00\x00\x10\x00\x01\x00' | dd of="$config" bs=1 seek=299 conv=notrunc status=none
 start_program
 wait_for " Korvane Sonitrek"
 expect_screen "Duration: 0.00  sec    # Samples: 0    File Size: 44 "
 expect_screen "Sample Rate: 22050 Hz Stereo  16 bit"
 exit_program
 [ "$(config_format)" = "22 56 00 00 10 00 01 00 01 00" ] || fail "format not kept: $(config_format)"
-[ -z "$(run_names)" ] || fail "left behind in the temp directory: $(run_names)"
+[ -z "$(temp_names)" ] || fail "left behind in the temp directory: $(temp_names)"
+[ -z "$(run_names)" ] || fail "left behind in the start directory: $(run_names)"
 
 # 4. No sound device: its message once after the splash, then the program runs.
 AUDIO=no-such-audio-driver start_program

@@ -159,7 +159,8 @@ wait_for "Duration: 1.00  sec    # Samples: 11025"
 for _ in $(seq 50); do screen | grep -qF "File name:" || break; sleep 0.1; done
 wait_for " Korvane Sonitrek - take.wav"
 [ "$(soxi -s "$run/take.wav")" = 11025 ] || fail "take.wav holds $(soxi -s "$run/take.wav") samples"
-[ "$(run_names_while_running | tr '\n' ' ')" = "take.wav ~STKCLIP.TMP " ] || fail "the directory holds: $(run_names)"
+[ "$(temp_names_while_running)" = "~STKCLIP.TMP" ] || fail "the temp directory holds: $(temp_names)"
+[ "$(run_names)" = "take.wav" ] || fail "the start directory holds: $(run_names)"
 
 # Another edit (0.25 s to 0.50 s: frames 2756 to 5512), then "Save changes?" answered with
 # y: saved under the file's name.
@@ -173,7 +174,8 @@ send_keys y
 wait_for "PROGRAM-EXIT="
 expect_screen "PROGRAM-EXIT=0"
 [ "$(soxi -s "$run/take.wav")" = 8269 ] || fail "y at Save changes? left take.wav with $(soxi -s "$run/take.wav") samples"
-[ "$(run_names | tr '\n' ' ')" = "take.wav " ] || fail "the directory holds: $(run_names)"
+[ -z "$(temp_names)" ] || fail "the temp directory holds: $(temp_names)"
+[ "$(run_names)" = "take.wav" ] || fail "the start directory holds: $(run_names)"
 
 # A terminal that cannot place the cursor.
 send_keys "clear; TERM=dumb '$bin/sonitrek' take.wav; echo PROGRAM-EXIT''=\$?" Enter

@@ -4,9 +4,10 @@
 # hardcopy type, a type that cannot clear the screen, one that can show the focus neither by
 # colours nor by reverse video (vt52), and standard input or output that is not a terminal. Each case must end with
 # exit code 255 after writing exactly " Could not initialize display." and the line that names
-# the reason, nothing else (no escape sequence, so the terminal's screen and modes stay as they
-# were); the terminal's settings (stty) must be as before; and no file may be written: no
-# dstk.cfg beside the program or in the configuration directories, no temporary file.
+# the reason to standard error, nothing else and nothing on standard output (no escape
+# sequence, so the terminal's screen and modes stay as they were); the terminal's settings
+# (stty) must be as before; and no file may be written: no dstk.cfg beside the program or in
+# the configuration directories, no temporary file.
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v tic >/dev/null || { echo "tic is needed" >&2; exit 1; }
 
@@ -40,8 +41,9 @@ no_term=" The TERM environment variable does not name the terminal type."
 shown() { printf '%q' "$1"; }
 
 # One case in the tmux pane: how TERM is set (an assignment, or env -u TERM), redirections of
-# the program's standard streams, whether the message goes to the terminal ("terminal") or
-# to standard output redirected to a file ("file"), and the line that names the reason.
+# the program's standard streams, whether the message (on standard error) reaches the terminal
+# ("terminal") or a file that standard error is redirected to ("file"), and the line that
+# names the reason. Standard output, where it goes to a file, must stay empty.
 refused_in_terminal() {
   local name="$1" term="$2" redirect="$3" where="$4" reason="$5"
   local message=$'\n'"$headline"$'\n'"$reason"$'\n'
@@ -68,9 +70,10 @@ refused_in_terminal() {
   [ "$between" = "$expected" ] ||
     fail "$name: the terminal got $(shown "$between"), not $(shown "$expected")"
   if [ "$where" = file ]; then
-    [ "$(cat "$probe/out"; echo x)" = "${message}x" ] ||
-      fail "$name: standard output got $(shown "$(cat "$probe/out")")"
+    [ "$(cat "$probe/err"; echo x)" = "${message}x" ] ||
+      fail "$name: standard error got $(shown "$(cat "$probe/err")")"
   fi
+  [ ! -s "$probe/out" ] || fail "$name: standard output got $(shown "$(cat "$probe/out")")"
   cmp -s "$probe/stty.before" "$probe/stty.after" ||
     fail "$name: the terminal's settings changed: $(cat "$probe/stty.before") to $(cat "$probe/stty.after")"
   [ "$(written)" = "$untouched" ] || fail "$name: files were written: $(written)"
@@ -87,17 +90,18 @@ refused_in_terminal "hardcopy"                   "TERMINFO='$terminfo' TERM=soni
 refused_in_terminal "no clear"                   "TERMINFO='$terminfo' TERM=sonitrek-noclear" ""                      terminal    ' The terminal type "sonitrek-noclear" (TERM) cannot clear the screen.'
 refused_in_terminal "no highlight (vt52)"        "TERM=vt52"                                  ""                      terminal    ' The terminal type "vt52" (TERM) cannot highlight: it has neither colours nor reverse video.'
 refused_in_terminal "input not a terminal"       "TERM=xterm-256color"                        "< /dev/null"           terminal    "$not_a_terminal"
-refused_in_terminal "output not a terminal"      "TERM=xterm-256color"                        "> '$probe/out'"        file        "$not_a_terminal"
-refused_in_terminal "output to a pipe"           "TERM=xterm-256color"                        "| cat > '$probe/out'"  file        "$not_a_terminal"
+refused_in_terminal "output not a terminal"      "TERM=xterm-256color"                        "> '$probe/out'"        terminal    "$not_a_terminal"
+refused_in_terminal "output to a pipe"           "TERM=xterm-256color"                        "| cat > '$probe/out'"  terminal    "$not_a_terminal"
+refused_in_terminal "errors to a file"           "TERM=dumb"                                  "2> '$probe/err'"       file        ' The terminal type "dumb" (TERM) cannot place the cursor.'
 
-# Neither is a terminal: no tmux at all, and nothing on standard error.
+# Neither is a terminal: no tmux at all, and nothing on standard output.
 rc=0
 (cd "$run" && env HOME="$env_dir/home" XDG_CONFIG_HOME="$env_dir/config" XDG_CACHE_HOME="$env_dir/cache" \
   TMPDIR="$env_dir/tmp" TERM=xterm-256color "$bin/sonitrek" take.wav < /dev/null > "$probe/out" 2> "$probe/err") || rc=$?
 [ "$rc" = 255 ] || fail "neither a terminal: exit code $rc"
-[ "$(cat "$probe/out"; echo x)" = $'\n'"$headline"$'\n'"$not_a_terminal"$'\n'x ] ||
-  fail "neither a terminal: standard output got $(shown "$(cat "$probe/out")")"
-[ ! -s "$probe/err" ] || fail "neither a terminal: standard error got $(shown "$(cat "$probe/err")")"
+[ "$(cat "$probe/err"; echo x)" = $'\n'"$headline"$'\n'"$not_a_terminal"$'\n'x ] ||
+  fail "neither a terminal: standard error got $(shown "$(cat "$probe/err")")"
+[ ! -s "$probe/out" ] || fail "neither a terminal: standard output got $(shown "$(cat "$probe/out")")"
 [ "$(written)" = "$untouched" ] || fail "neither a terminal: files were written: $(written)"
 
 echo "terminal refusal e2e: ok"

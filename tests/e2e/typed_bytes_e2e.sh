@@ -42,8 +42,8 @@ wait_for "File name: také.wav "
 expect_screen "File name: také.wav                    "
 send_keys Enter
 wait_for " Korvane Sonitrek - také.wav"
-[ -f "$run/také.wav" ] || fail "Save As did not write také.wav: $(run_names_while_running | tr '\n' ' ')"
-names="$(run_names_while_running | grep -v '^stk' | tr '\n' ' ')"
+[ -f "$run/také.wav" ] || fail "Save As did not write také.wav: $(run_names | tr '\n' ' ')"
+names="$(run_names | tr '\n' ' ')"
 [ "$names" = "také.wav tone.wav " ] || fail "the directory holds: $names"
 exit_program
 

@@ -82,10 +82,11 @@ end_program() {
 # besides take.wav).
 left_file() {
   local names
-  names="$(run_names | grep -v '^take\.wav$' || true)"
+  [ "$(run_names)" = take.wav ] || fail "the run left files in the start directory: $(run_names)"
+  names="$(temp_names)"
   [ "$(echo "$names" | grep -c '^\.stk......\.run$')" = 1 ] || fail "no run file, or more than one: $names"
   [ "$(echo "$names" | grep -c '^stk')" = 1 ] || fail "the run left other files: $names"
-  echo "$run/$(echo "$names" | grep '^stk')"
+  echo "$temp/$(echo "$names" | grep '^stk')"
 }
 # At the next start with take.wav named, the left work is offered first, with the duration of
 # the given samples; "yes" opens it, and "Save changes?" comes before take.wav would replace
@@ -105,7 +106,7 @@ offered_before_named_file() {
   wait_for "# Samples: $samples "
   screen | grep -qF "Korvane Sonitrek - " && fail "the work brought back has a name"
   exit_program_without_saving
-  [ "$(run_names)" = "take.wav" ] || fail "an exit left: $(run_names)"
+  expect_left take.wav "an exit"
 }
 
 start_shell

@@ -31,9 +31,10 @@ warnings="$(groff -man -ww -z "$page" 2>&1)" || fail "groff failed: $warnings"
 [ -z "$warnings" ] || fail "groff warns: $warnings"
 text="$(MANWIDTH=80 MANPAGER=cat man -l "$page" 2>/dev/null)" || fail "man -l failed"
 for expected in "SONITREK(1)" "sonitrek - record, play and edit WAV and VOC sound files" \
-                "SYNOPSIS" "sonitrek [sound-file]" "KEYS" "Alt+F, Alt+E, Alt+T, Alt+O" \
-                "FILES" "dstk.cfg" "~STKCLIP.TMP" "ENVIRONMENT" "SDL_AUDIODRIVER" "XDG_CONFIG_HOME" \
-                "EXIT STATUS" "255" "Sonitrek $version"; do
+                "SYNOPSIS" "sonitrek [--] [sound-file]" "OPTIONS" "SOUND FILES" "KEYS" "Alt+F, Alt+E, Alt+T, Alt+O" \
+                "FILES" "\$XDG_CONFIG_HOME/sonitrek/dstk.cfg" "~STKCLIP.TMP" ".stkID.run" "sonitrek-partial-" \
+                "ENVIRONMENT" "SDL_AUDIODRIVER" "NO_COLOR" "XDG_CONFIG_HOME" "XDG_CACHE_HOME" \
+                "EXIT STATUS" "255" "SEE ALSO" "Sonitrek $version"; do
   grep -qF -- "$expected" <<<"$text" || fail "the rendered page lacks: $expected"
 done
 grep -q '@[A-Z_]*@' "$page" && fail "the page keeps an unreplaced placeholder"

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/file_failure.h"
+#include "soundfile/paths.h"
 #include "soundfile/sound_header.h"
 #include "support/test_files.h"
 
@@ -46,6 +51,8 @@ class ConfigTest : public ::testing::Test {
     return image;
   }
   void WriteConfig(const Bytes& bytes) { WriteFileBytes(Session.ConfigPath, bytes); }
+  // The default temp directory (the test process has user directories of its own).
+  static std::string Cache() { return std::string(std::getenv("XDG_CACHE_HOME")) + "/sonitrek/"; }
   ScopedCurrentDirectory cwd;
   ScopedTempDir start, other;
 };
@@ -61,8 +68,9 @@ TEST_F(ConfigTest, MissingFileGivesTheDefaults) {
   EXPECT_EQ(Session.DefaultFormat.sampleRate, 11025u);
   EXPECT_EQ(Session.AutoRewind, 1);
   EXPECT_EQ(Session.Audition, 0);
-  EXPECT_EQ(Session.TempDir, start.path());
+  EXPECT_EQ(Session.TempDir, Cache());
   EXPECT_EQ(Session.WorkDir, start.path());
+  EXPECT_EQ(Session.RefusedTempDir, "");
   ASSERT_NE(Session.WorkingHeader, nullptr);
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
 }
@@ -83,18 +91,32 @@ TEST_F(ConfigTest, FileWrittenAndReadBackIsUnchanged) {
   EXPECT_EQ(ReadFileBytes(Session.ConfigPath), Bytes(image.begin(), image.end()));
 }
 
-TEST_F(ConfigTest, ShortFileKeepsWhatIsThereAndRepairsTheRest) {
-  auto image = Image(other.path(), start.path());
-  WriteConfig(Bytes(image.begin(), image.begin() + 20));  // flags and part of the temp dir
+// A file cut short (a write that was stopped, or a stranger's file) is no configuration: the
+// start is a first one, WAV included, and nothing of the short file is taken. Bytes beyond the
+// image are ignored.
+TEST_F(ConfigTest, EmptyOrShortFileCountsAsMissing) {
+  auto image = Image(other.path(), other.path());
+  for (size_t size : {size_t(0), size_t(1), size_t(20), size_t(316)}) {
+    SCOPED_TRACE(size);
+    WriteConfig(Bytes(image.begin(), image.begin() + long(size)));
+    LoadConfig();
+    ValidateConfig();
+    EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
+    EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
+    EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
+    EXPECT_EQ(Session.Audition, 0);
+    EXPECT_EQ(Session.AutoRewind, 1);
+    EXPECT_EQ(Session.TempDir, Cache());
+    EXPECT_EQ(Session.WorkDir, start.path());
+    EXPECT_EQ(Session.RefusedTempDir, "");
+  }
+  Bytes longer(image.begin(), image.end());
+  longer.push_back(0xEE);
+  WriteConfig(longer);
   LoadConfig();
-  ValidateConfig();
-  EXPECT_EQ(Session.Audition, 1);
-  EXPECT_EQ(Session.TempDir, start.path());  // the cut directory does not exist
-  EXPECT_EQ(Session.WorkDir, start.path());
-  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);  // zero bytes: kind 0
-  EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
-  EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
-  EXPECT_EQ(Session.DefaultFormat.sampleRate, 11025u);
+  EXPECT_EQ(Session.TempDir, other.path());
+  EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
+  EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
 }
 
 TEST_F(ConfigTest, DamagedValuesAreRepaired) {
@@ -185,13 +207,15 @@ TEST_F(ConfigTest, DirectoryFieldWithoutTerminatorIsCutAtItsField) {
   EXPECT_EQ(Session.WorkDir, std::string(143, 'y'));
   WriteConfig(Bytes(image.begin(), image.end()));
   LoadConfig();
-  EXPECT_EQ(Session.TempDir, start.path());
+  EXPECT_EQ(Session.TempDir, Cache());
   EXPECT_EQ(Session.WorkDir, start.path());
 }
 
 TEST_F(ConfigTest, DirectoriesFollowSetupsRulesAtStartUp) {
   // A relative directory that exists where the program happens to start, a file, and a
-  // missing directory all fall back to the start directory, as Setup would refuse them.
+  // missing directory are refused as Setup would refuse them: the temp directory falls back to
+  // the default one and the refused one is named for the notice, the work directory to the
+  // start directory.
   std::filesystem::create_directory(start / "tmp");
   WriteFileBytes(start / "plain", {1});
   ASSERT_EQ(chdir(start.path().c_str()), 0);
@@ -201,7 +225,8 @@ TEST_F(ConfigTest, DirectoriesFollowSetupsRulesAtStartUp) {
     std::array<uint8_t, kConfigImageBytes> image = Image(dir, dir);
     WriteConfig(Bytes(image.begin(), image.end()));
     LoadConfig();
-    EXPECT_EQ(Session.TempDir, start.path());
+    EXPECT_EQ(Session.TempDir, Cache());
+    EXPECT_EQ(Session.RefusedTempDir, dir);
     EXPECT_EQ(Session.WorkDir, start.path());
   }
   std::array<uint8_t, kConfigImageBytes> image = Image(start / "tmp/", start / "tmp/");
@@ -209,6 +234,21 @@ TEST_F(ConfigTest, DirectoriesFollowSetupsRulesAtStartUp) {
   LoadConfig();
   EXPECT_EQ(Session.TempDir, start / "tmp/");
   EXPECT_EQ(Session.WorkDir, start / "tmp/");
+  EXPECT_EQ(Session.RefusedTempDir, "");
+}
+
+// A temp directory the user may not write to is refused too (root may write anywhere).
+TEST_F(ConfigTest, ATempDirectoryWithoutWritePermissionGivesWayToTheDefault) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  std::filesystem::create_directory(start / "locked");
+  chmod((start / "locked").c_str(), 0500);
+  auto image = Image(start / "locked/", start / "locked/");
+  WriteConfig(Bytes(image.begin(), image.end()));
+  LoadConfig();
+  chmod((start / "locked").c_str(), 0700);
+  EXPECT_EQ(Session.TempDir, Cache());
+  EXPECT_EQ(Session.RefusedTempDir, start / "locked/");
+  EXPECT_EQ(Session.WorkDir, start / "locked/");  // reading there is all the work directory needs
 }
 
 TEST_F(ConfigTest, DirectoryTooLongForItsFieldIsStoredEmpty) {
@@ -219,18 +259,63 @@ TEST_F(ConfigTest, DirectoryTooLongForItsFieldIsStoredEmpty) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[155])), start.path());
 }
 
-TEST_F(ConfigTest, ConfigFileThatCannotBeCreatedIsSkipped) {
-  WriteConfig({1, 2, 3});
-  InjectFileFailure(EACCES, FileCallKind::Create);
-  EXPECT_FALSE(WriteConfigFile());
-  ClearFileFailure();
-  EXPECT_EQ(ReadFileBytes(Session.ConfigPath), (Bytes{1, 2, 3}));
+// Every way the write can fail leaves the old file as it was and nothing beside it.
+TEST_F(ConfigTest, AWriteThatFailsLeavesTheOldFileWhole) {
+  Bytes old = {1, 2, 3};
+  for (FileCallKind kind : {FileCallKind::Create, FileCallKind::Write, FileCallKind::Sync, FileCallKind::Rename}) {
+    SCOPED_TRACE(int(kind));
+    WriteConfig(old);
+    InjectFileFailure(ENOSPC, kind);
+    EXPECT_FALSE(WriteConfigFile());
+    ClearFileFailure();
+    EXPECT_EQ(ReadFileBytes(Session.ConfigPath), old);
+    EXPECT_EQ(start.Names(), std::vector<std::string>{"dstk.cfg"});
+  }
 }
 
+// The file at the name is replaced, never written into: a link there gives way to the new
+// file, and whatever it led to keeps every byte.
+TEST_F(ConfigTest, ALinkAtTheNameIsReplacedAndWhereItLedIsUntouched) {
+  Bytes decoy = {'n', 'o', 't', 'e', 's', '\n'};
+  WriteFileBytes(other / "notes.txt", decoy);
+  ASSERT_EQ(symlink((other / "notes.txt").c_str(), Session.ConfigPath.c_str()), 0);
+  Session.TempDir = Session.WorkDir = start.path();
+  ASSERT_TRUE(WriteConfigFile());
+  EXPECT_EQ(ReadFileBytes(other / "notes.txt"), decoy);
+  EXPECT_FALSE(std::filesystem::is_symlink(Session.ConfigPath));
+  auto image = EncodeConfigImage();
+  EXPECT_EQ(ReadFileBytes(Session.ConfigPath), Bytes(image.begin(), image.end()));
+}
+
+// A new file beside the configuration that a run killed while writing it left behind goes at
+// the next write; one that a run writing at this moment holds locked stays.
+TEST_F(ConfigTest, WhatAKilledWriteLeftIsRemovedAtTheNextWrite) {
+  WriteFileBytes(start / ".dstk.cfg-AbC123", Bytes(100, 0));
+  std::string busy;
+  FileHandle held = CreateLockedUniqueFile(start.path(), ".dstk.cfg-", busy);
+  ASSERT_NE(held, kNoFile);
+  ASSERT_TRUE(WriteConfigFile());
+  FileClose(held);
+  std::vector<std::string> names = {"dstk.cfg", NamePart(busy)};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(start.Names(), names);
+}
+
+// The configuration's directories are made when missing, private to the user.
 TEST_F(ConfigTest, ConfigGoesIntoAMissingUserDirectory) {
   Session.ConfigPath = start / "config/sonitrek/dstk.cfg";
   ASSERT_TRUE(WriteConfigFile());
   EXPECT_EQ(FindFileSize(Session.ConfigPath), kConfigImageBytes);
+  for (const char* made : {"config", "config/sonitrek"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((start / made).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+  }
+}
+
+// The configuration lives in the user's configuration directory wherever the program is.
+TEST_F(ConfigTest, TheConfigurationIsInTheUsersConfigurationDirectory) {
+  EXPECT_EQ(FindConfigPath(), std::string(std::getenv("XDG_CONFIG_HOME")) + "/sonitrek/dstk.cfg");
 }
 
 }  // namespace
