@@ -32,10 +32,12 @@ start_shell() {
   wait_for "SHELLREADY"
 }
 
+# The terminal's modes as the shell sees them ("MO''DES": the typed command line, which may wrap,
+# never shows the word the wait is for).
 terminal_modes() {
-  tmux send-keys -t "$session" "clear; stty -a | grep -o -- ' -\?icanon\| -\?echo ' | tr -d ' \n'; echo ' MODES'" Enter
+  tmux send-keys -t "$session" "clear; stty -a | grep -o -- ' -\?icanon\| -\?echo ' | tr -d ' \n'; echo ' MO''DES'" Enter
   wait_for ' MODES'
-  screen | grep -F ' MODES' | grep -v stty | head -1
+  screen | grep -F ' MODES' | head -1
 }
 
 # 1. Open, type, choose, close.

@@ -15,8 +15,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 missing=sonitrek-no-such-package
 cp "$source_dir/scripts/install-deps" "$work/with-missing"
-sed -i "s/^build_pkgs=(\(.*\))\$/build_pkgs=(\1 $missing)/" "$work/with-missing"
-grep -q "^build_pkgs=(.* $missing)\$" "$work/with-missing" || fail "the package list was not extended"
+# The package goes on the build list right after its definition, however many lines that takes.
+sed -i "/^# What only the tests need/i build_pkgs+=($missing)" "$work/with-missing"
+grep -q "^build_pkgs+=($missing)\$" "$work/with-missing" || fail "the package list was not extended"
 cp "$source_dir/scripts/install-deps" "$work/as-is"
 # The machine must have the build packages for the "nothing missing" case.
 "$work/as-is" --check build 2>/dev/null || fail "the build packages are not all installed here"
