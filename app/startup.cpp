@@ -107,6 +107,7 @@ int RunProgram(int argc, char** argv) {
   KitSetWaitHook(KeyWaitTick);
   BuildMainScreen();
   PaintMainScreen();
+  if (OfferWaitingFile()) ApplyRedraw(Redraw::Full);
   RunMainLoop();
   return 0;
 }

@@ -143,6 +143,10 @@ void LoadConfig() {
   s.DefaultFormat.bitsPerSample = s.CurrentFormat.bitsPerSample;
   if (!IsUsableDirectory(s.TempDir, true)) s.TempDir = DefaultTempDir();
   if (!IsUsableDirectory(s.WorkDir, false)) s.WorkDir = s.StartDir;
+  // The checks went into each directory they accepted: the work directory (or the start
+  // directory standing in for it) is the current one, so that relative names never resolve in
+  // the temp directory.
+  ChangeToDirectoryOf(WithSlash(s.WorkDir));
 }
 
 void ValidateConfig() {

@@ -11,6 +11,7 @@
 #include "ui/main_screen_windows.h"
 #include "ui/sound_view.h"
 #include "ui/status_panel.h"
+#include "ui/unsaved_work.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void UpdateStatusPanel() {
   if (panel == nullptr) return;
   std::string title = " Korvane Sonitrek";
   if (NameShowsInTitle(s.DisplayName)) title += " - " + NamePart(s.DisplayName);
+  else if (!RecoveredWorkName().empty()) title += " - " + RecoveredWorkName();
   KitSetTitle(panel, title);
   bool recording = s.TransportState == TransportRecording;
   KitPrint(panel, "@p[4,%d]%s░░░░░░░░░░░░░░░░░░░", {kDurationLineCol, DurationLine(recording ? FileInfoRecord{} : info)});
