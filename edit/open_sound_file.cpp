@@ -13,6 +13,7 @@
 #include "soundfile/import.h"
 #include "soundfile/multichunk.h"
 #include "soundfile/paths.h"
+#include "soundfile/seen_files.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/voc_blocks.h"
 
@@ -87,6 +88,7 @@ Route RouteFor(const std::string& path, int verdict, ImportCheck& check, ImportS
 void LoadWorkingFile(const std::string& name, bool converted, bool imported) {
   CommitWorkingCopy(Session.NewCopyPath);
   Session.DisplayName = name;
+  if (!name.empty()) NoteFileSeen(name);  // so that Save can tell when another program changes it
   Session.SaveAsFirst = imported ? 1 : 0;
   NotifyNotice(CheckSampleRate());
   if (!converted) {

@@ -104,3 +104,19 @@ bool CopyFile(const std::string& destination, const std::string& source) {
   NotifyProgress(false);
   return true;
 }
+
+bool CopyFileInPlace(const std::string& destination, const std::string& source) {
+  NotifyProgress(true);
+  FileHandle in = FileOpenRead(source, LinkRuleFor(source));
+  if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
+  FileHandle out = FileOpenReadWrite(ReplacedPath(destination));
+  if (out == kNoFile) return Fail(in, kNoFile, {});
+  // Written over from the start and only then cut to the new length, so that a failure before
+  // the first write leaves the old contents whole.
+  int64_t length = FileLength(in);
+  if (length < 0 || !CopyToEnd(in, out) || !FileTruncate(out, length) || !FileSync(out)) return Fail(in, out, {});
+  FileClose(in);
+  if (!FileClose(out)) return Fail(kNoFile, kNoFile, {});
+  NotifyProgress(false);
+  return true;
+}

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kBoxInside = 25;  // cells between the box's side edges
 constexpr int kVersionRightPad = 6;
-constexpr int kWidestQuestion = 74;  // cells of a question box's title row on an 80-column screen
 
 // The file named on the command line while recovered work is shown first.
 std::string gWaitingName;
@@ -89,11 +88,8 @@ bool OfferWaitingFile() {
   std::string path = FindCommandLineFile(name);
   if (path.empty()) return false;
   work[0] = 'R';
-  std::string opened = work + " is open.";
-  std::string question = "Open " + KitVisibleText(NamePart(path)) + " instead and discard it?";
-  bool oneRow = KitTextCells(opened) + 1 + KitTextCells(question) <= kWidestQuestion;
-  int answer = AskChoice(opened + (oneRow ? " " : "\n") + question,
-                         {"    yes           ", "    no            "}, -1, -1, PopupBorder::SingleDoubleShadow, 1);
+  std::string title = QuestionTitle(work + " is open.", "Open " + KitVisibleText(NamePart(path)) + " instead and discard it?");
+  int answer = AskChoice(title, {"    yes           ", "    no            "}, -1, -1, PopupBorder::SingleDoubleShadow, 1);
   if (answer != 1) return false;
   OpenFoundFile(path);
   return true;
