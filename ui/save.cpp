@@ -173,8 +173,8 @@ void SavedUnderNewName(const std::string& previousName) {
 // file since, asks first. True to go on.
 bool ReplaceIfChanged(const std::string& path) {
   if (!ChangedSinceSeen(path)) return true;
-  std::string title = QuestionTitle(KitVisibleText(NamePart(path)) + " was changed by another program since it was opened.",
-                                    "Replace it?");
+  std::string name = KitVisibleText(NamePart(path));
+  std::string title = QuestionTitle(name + " was changed by another program since it was opened.", "Replace it?");
   return AskChoice(title, YesNoChoices(), -1, -1, PopupBorder::SingleDoubleShadow, kChoiceNo) == 1;
 }
 

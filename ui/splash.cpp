@@ -43,8 +43,6 @@ KitWindow* CreateSplashBox() {
   return box;
 }
 
-// Until the named file is loaded the working file is the new, empty one, which has no name:
-// an open that fails or is cancelled must not leave a name that Save would write over.
 // The full path of the named file, or an empty string after saying it cannot be found.
 std::string FindCommandLineFile(std::string name) {
   if (!MakeFullPath(name) || !FileExists(name)) {
@@ -67,6 +65,8 @@ void ShowSplashAndOpenFile() {
   KitPaint(box);
   std::string name = Session.DisplayName;
   if (name.empty()) KitPause(100);
+  // Until the named file is loaded the working file is the new, empty one, which has no name:
+  // an open that fails or is cancelled must not leave a name that Save would write over.
   Session.DisplayName.clear();
   gWaitingName.clear();
   bool recovered = OfferUnsavedWork();
@@ -88,9 +88,11 @@ bool OfferWaitingFile() {
   std::string path = FindCommandLineFile(name);
   if (path.empty()) return false;
   work[0] = 'R';
-  std::string title = QuestionTitle(work + " is open.", "Open " + KitVisibleText(NamePart(path)) + " instead and discard it?");
-  int answer = AskChoice(title, {"    yes           ", "    no            "}, -1, -1, PopupBorder::SingleDoubleShadow, 1);
-  if (answer != 1) return false;
+  std::string title =
+      QuestionTitle(work + " is open.", "Open " + KitVisibleText(NamePart(path)) + " instead and discard it?");
+  constexpr int kNo = 1;  // highlighted: the answer that loses nothing
+  if (AskChoice(title, {"    yes           ", "    no            "}, -1, -1, PopupBorder::SingleDoubleShadow, kNo) != 1)
+    return false;
   OpenFoundFile(path);
   return true;
 }
