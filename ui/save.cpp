@@ -170,9 +170,10 @@ void SavedUnderNewName(const std::string& previousName) {
 }
 
 // Save writes over the file it opened or last saved: when another program has changed that
-// file since, asks first. True to go on.
+// file since, asks first. True to go on. A file that is itself the working file is not written.
 bool ReplaceIfChanged(const std::string& path) {
-  if (!ChangedSinceSeen(path)) return true;
+  const SessionState& s = Session;
+  if (!ChangedSinceSeen(path) || path == s.WorkingFilePath || SameFile(path, s.WorkingFilePath)) return true;
   std::string name = KitVisibleText(NamePart(path));
   std::string title = QuestionTitle(name + " was changed by another program since it was opened.", "Replace it?");
   return AskChoice(title, YesNoChoices(), -1, -1, PopupBorder::SingleDoubleShadow, kChoiceNo) == 1;

@@ -40,10 +40,11 @@ kill_program() {
   wait_gone "$pid"
   wait_for "PROGRAM-EXIT="
 }
-# The configuration the program reads (beside it, and where a per-user one is looked for): the
-# temp directory, the work directory, WAV 11025 Hz 8-bit mono.
+# A configuration with the temp directory, the work directory, WAV 11025 Hz 8-bit mono, where
+# the program reads it (beside it, and where a per-user one is looked for under the given
+# configuration directory, $work/config unless told).
 write_config() {
-  python3 - "$1" "$2" "$bin/dstk.cfg" "$work/config/sonitrek/dstk.cfg" <<'EOF'
+  python3 - "$1" "$2" "$bin/dstk.cfg" "${3:-$work/config}/sonitrek/dstk.cfg" <<'EOF'
 import struct, sys, os
 temp, workdir = sys.argv[1].encode(), sys.argv[2].encode()
 image = bytearray(317)
@@ -60,6 +61,8 @@ frames() { soxi -s "$1" 2>/dev/null || echo none; }
 export_env() { send_keys "export TERM=$1 XDG_CONFIG_HOME='$work/config' XDG_CACHE_HOME='$work/cache'" Enter; }
 
 sox -n -r 11025 -b 8 -c 1 "$run/take.wav" synth 2 sine 440
+# run/ is the temp directory, where run files are looked for, whatever the default is.
+write_config "$run/" "$run/"
 start_shell
 
 for term in xterm-256color tmux-256color; do
@@ -150,6 +153,9 @@ if [ "$(id -u)" = 0 ]; then
   echo "not a copy" > "$work/nb/other/.song.wav.sonitrek-partial-Ab3dE9"
   printf 'sonitrek run 1\npartial %s\nsaved %s\npartial %s\nend\n' "$work/nb/home/song.wav" "$work/nb/home/" \
     "$work/nb/other/.song.wav.sonitrek-partial-Ab3dE9" > "$work/nb/start/.stkZZZZZZ.run"
+  rm -f "$bin/dstk.cfg"
+  write_config "$work/nb/start/" "$work/nb/start/" "$work/nb"
+  rm -f "$bin/dstk.cfg"
   chown -R 65534:65534 "$work/nb"
   tmux send-keys -t "$session" "clear; cd '$work/nb/start'; setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent XDG_CONFIG_HOME='$work/nb' XDG_CACHE_HOME='$work/nb' SDL_AUDIODRIVER=dummy '$bin/sonitrek'; echo PROGRAM-EXIT''=\$?; cd '$run'" Enter
   wait_for "Duration: 0.00  sec"
@@ -158,6 +164,7 @@ if [ "$(id -u)" = 0 ]; then
   [ "$(cat "$work/nb/other/.song.wav.sonitrek-partial-Ab3dE9")" = "not a copy" ] || fail "as nobody: a file outside the run's directories went"
   [ -z "$(ls -A "$work/nb/start")" ] || fail "as nobody: left after the planted run: $(ls -A "$work/nb/start")"
   rm -rf "$work/nb"
+  write_config "$run/" "$run/"
 fi
 
 # Two programs open s.wav; the first saves, then the second asks before replacing that save:
