@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "session/session_state.h"
 #include "platform/bytes.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kRunFileStart = ".stk";
 constexpr const char* kRunFileEnd = ".run";
+constexpr std::string_view kFileStart = "stk";  // the files a run makes: "stk<id>-" and more
 constexpr const char* kStateFirstLine = "sonitrek run 1";
 constexpr size_t kMostStateBytes = 1 << 16;
 constexpr int kIdLength = 6;
@@ -52,7 +54,7 @@ int64_t Now() {
 }
 
 std::string RunFileName(const std::string& id) { return kRunFileStart + id + kRunFileEnd; }
-std::string FilePrefix(const std::string& id) { return "stk" + id + "-"; }
+std::string FilePrefix(const std::string& id) { return std::string(kFileStart) + id + "-"; }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
@@ -95,7 +97,8 @@ RunState ParseState(const std::string& text) {
     if (key == "started") state.started = ParseStarted(value);
     if (key == "working" && value.find('/') == std::string::npos) state.working = value;
     if (key == "modified") state.modified = value == "1";
-    if (key == "saved" && value.size() > 1 && value.front() == '/' && value.back() == '/') state.savedDirs.push_back(value);
+    bool directory = value.size() > 1 && value.front() == '/' && value.back() == '/';
+    if (key == "saved" && directory) state.savedDirs.push_back(value);
     if (key == "partial" && !value.empty() && value[0] == '/') state.partials.push_back(value);
   }
   return none;
@@ -261,7 +264,8 @@ void NoteRunState() { UpdateRunFiles(); }
 void NotePartialCopy(const std::string& path) {
   if (gRun.dirs.empty()) return;
   std::string dir = DirectoryPart(path);
-  if (std::find(gRun.savedDirs.begin(), gRun.savedDirs.end(), dir) == gRun.savedDirs.end()) gRun.savedDirs.push_back(dir);
+  std::vector<std::string>& saved = gRun.savedDirs;
+  if (std::find(saved.begin(), saved.end(), dir) == saved.end()) saved.push_back(dir);
   gRun.partials.push_back(path);
   UpdateRunFiles();
 }
@@ -311,9 +315,9 @@ std::vector<LeftWork> CleanDeadRuns(const std::string& directory) {
   if (!ListDirectory(dir, "*", false, entries)) return {};
   for (const DirectoryEntry& entry : entries) {
     if (IsRunFileName(entry.name)) runFiles.push_back(entry.name);
-    constexpr size_t kStart = 3;  // "stk"
-    if (StartsWith(entry.name, "stk") && entry.name.size() > kStart + kIdLength && entry.name[kStart + kIdLength] == '-')
-      filesOfRun[entry.name.substr(kStart, kIdLength)].push_back(entry.name);
+    const std::string& name = entry.name;
+    std::string id = name.size() > kFileStart.size() + kIdLength ? name.substr(kFileStart.size(), kIdLength) : "";
+    if (!id.empty() && StartsWith(name, FilePrefix(id))) filesOfRun[id].push_back(name);
   }
   struct Found {
     LeftWork work;

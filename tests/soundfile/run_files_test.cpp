@@ -326,7 +326,8 @@ TEST_F(RunFilesTest, UnsavedWorkIsOfferedOldestRunFirst) {
     const char* id;
     int64_t started;       // -1: no start time in the run file
     int64_t lastChangeSec; // the run file's modification time
-  } dead[] = {{"AAAAAA", 3 * kSecond, 100}, {"BBBBBB", 1 * kSecond, 100}, {"CCCCCC", -1, 2}, {"DDDDDD", 4 * kSecond, 1}};
+  } dead[] = {
+      {"AAAAAA", 3 * kSecond, 100}, {"BBBBBB", 1 * kSecond, 100}, {"CCCCCC", -1, 2}, {"DDDDDD", 4 * kSecond, 1}};
   for (const Dead& d : dead) {
     std::string id = d.id;
     WriteText(dir / (".stk" + id + ".run"), RunText("stk" + id + "-work01", true, "", "", d.started));
