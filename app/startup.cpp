@@ -113,6 +113,7 @@ int RunProgram(int argc, char** argv) {
   KitSetWaitHook(KeyWaitTick);
   BuildMainScreen();
   PaintMainScreen();
+  if (OfferWaitingFile()) ApplyRedraw(Redraw::Full);
   RunMainLoop();
   return kExitDone;
 }

@@ -13,6 +13,7 @@
 #include "soundfile/import.h"
 #include "soundfile/multichunk.h"
 #include "soundfile/paths.h"
+#include "soundfile/seen_files.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/voc_blocks.h"
 
@@ -116,6 +117,7 @@ bool RateRefused(const std::string& path, ImportSource& refused) {
 void LoadWorkingFile(const std::string& name, bool converted, bool imported, const CopyOrigin& origin = {}) {
   CommitWorkingCopy(Session.NewCopyPath);
   Session.DisplayName = name;
+  if (!name.empty()) NoteFileSeen(name);  // so that Save can tell when another program changes it
   Session.SaveAsFirst = imported ? 1 : 0;
   Session.ConvertedFrom = origin;
   NotifyNotice(CheckSampleRate());

@@ -276,6 +276,7 @@ FileStatus StatPath(const std::string& path) {
   status.size = st.st_size;
   status.device = st.st_dev;
   status.inode = st.st_ino;
+  status.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return status;
 }
 

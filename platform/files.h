@@ -80,6 +80,7 @@ struct FileStatus {
   int64_t size = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+  int64_t modified = 0;  // when the data last changed, in nanoseconds since the epoch
 };
 FileStatus StatPath(const std::string& path);  // follows links
 // Directory search for a normal file: its size, or -1 when no such file exists.

@@ -134,6 +134,10 @@ void LoadConfig() {
     if (stored && !refused.empty() && refused != s.TempDir) s.RefusedTempDir = refused;
   }
   if (!IsUsableDirectory(s.WorkDir, false)) s.WorkDir = s.StartDir;
+  // The checks went into each directory they accepted: the work directory (or the start
+  // directory standing in for it) is the current one, so that relative names never resolve in
+  // the temp directory.
+  ChangeToDirectoryOf(WithSlash(s.WorkDir));
 }
 
 void ValidateConfig() {

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "session/screen_events.h"
+#include "soundfile/partial_copy.h"
 #include "soundfile/paths.h"
 #include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"
@@ -14,14 +15,6 @@
 namespace {
 
 constexpr int64_t kCopyChunk = int64_t(1) << 30;
-// The unfinished copy beside the file it will replace: hidden, and named for what it is.
-constexpr const char* kPartialMark = ".sonitrek-partial-";
-constexpr size_t kLongestNamePart = 200;  // the whole name stays within NAME_MAX
-
-std::string PartialPrefix(const std::string& target) {
-  std::string name = NamePart(target).substr(0, kLongestNamePart);
-  return "." + name + kPartialMark;
-}
 
 // The copy gets the permission bits of the file it replaces, or those of a newly created file.
 bool GiveMode(FileHandle file, const std::string& replaced) {
@@ -37,13 +30,13 @@ bool GiveMode(FileHandle file, const std::string& replaced) {
   return ::fchmod(file, mode) == 0;
 }
 
-// Makes the partial copy beside the target, new and locked. Its name goes into the run file
-// before the file is made, so that wherever the process dies from then on the next start finds
-// and removes it.
+// Makes the partial copy beside the target (named as partial_copy.h says), new and locked. Its
+// name goes into the run file before the file is made, so that wherever the process dies from
+// then on the next start finds and removes it.
 FileHandle CreatePartialCopy(const std::string& directory, const std::string& target, std::string& temp) {
   constexpr int kAttempts = 100;  // names already taken before giving up
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temp = RandomFileName(directory, PartialPrefix(target));
+    temp = RandomFileName(directory, PartialCopyPrefix(target));
     NotePartialCopy(temp);
     FileHandle out = FileCreateExclusive(temp);
     if (out != kNoFile) {
@@ -97,7 +90,7 @@ bool CopyFile(const std::string& destination, const std::string& source) {
   std::string directory = DirectoryPart(target);
   if (directory.empty()) directory = "./";
   // What an earlier copy left when its process was killed; a copy still running holds its lock.
-  RemoveUnlockedFiles(directory, std::string(".*") + kPartialMark + "??????");
+  RemoveUnlockedFiles(directory, PartialCopyPattern());
   std::string temp;
   FileHandle out = CreatePartialCopy(directory, target, temp);
   if (out == kNoFile) return Fail(in, kNoFile, {});
@@ -108,6 +101,22 @@ bool CopyFile(const std::string& destination, const std::string& source) {
   FileClose(in);
   if (!FileRename(temp, target)) return Fail(kNoFile, kNoFile, temp);
   ForgetPartialCopy(temp);
+  NotifyProgress(false);
+  return true;
+}
+
+bool CopyFileInPlace(const std::string& destination, const std::string& source) {
+  NotifyProgress(true);
+  FileHandle in = FileOpenRead(source, LinkRuleFor(source));
+  if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
+  FileHandle out = FileOpenReadWrite(ReplacedPath(destination));
+  if (out == kNoFile) return Fail(in, kNoFile, {});
+  // Written over from the start and only then cut to the new length, so that a failure before
+  // the first write leaves the old contents whole.
+  int64_t length = FileLength(in);
+  if (length < 0 || !CopyToEnd(in, out) || !FileTruncate(out, length) || !FileSync(out)) return Fail(in, out, {});
+  FileClose(in);
+  if (!FileClose(out)) return Fail(kNoFile, kNoFile, {});
   NotifyProgress(false);
   return true;
 }

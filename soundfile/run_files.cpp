@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <map>
 #include <sstream>
+#include <string_view>
 
 #include "session/session_state.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/file_layout.h"
+#include "soundfile/partial_copy.h"
 #include "soundfile/paths.h"
 #include "soundfile/sound_header.h"
 
@@ -15,6 +19,7 @@ namespace {
 
 constexpr const char* kRunFileStart = ".stk";
 constexpr const char* kRunFileEnd = ".run";
+constexpr std::string_view kFileStart = "stk";  // the files a run makes: "stk<id>-" and more
 constexpr const char* kStateFirstLine = "sonitrek run 1";
 constexpr size_t kMostStateBytes = 1 << 16;
 constexpr int kIdLength = 6;
@@ -28,19 +33,28 @@ struct MarkedDir {
 
 // What a run file says.
 struct RunState {
-  std::string working;  // a name in the run file's directory
+  int64_t started = -1;  // when the run began, in nanoseconds of the system clock; -1 unknown
+  std::string working;   // a name in the run file's directory
   bool modified = false;
-  std::vector<std::string> partials;  // full paths
+  std::vector<std::string> savedDirs;  // where its saves made partial copies, each ending "/"
+  std::vector<std::string> partials;   // full paths
 };
 
 struct ThisRun {
   std::string id;
+  int64_t started = -1;
   std::vector<MarkedDir> dirs;
+  std::vector<std::string> savedDirs;
   std::vector<std::string> partials;
 } gRun;
 
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 std::string RunFileName(const std::string& id) { return kRunFileStart + id + kRunFileEnd; }
-std::string FilePrefix(const std::string& id) { return "stk" + id + "-"; }
+std::string FilePrefix(const std::string& id) { return std::string(kFileStart) + id + "-"; }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
@@ -54,13 +68,22 @@ std::string IdOfRunFile(const std::string& name) {
 
 std::string StateText(const RunState& state) {
   std::string text = std::string(kStateFirstLine) + "\n";
+  if (state.started >= 0) text += "started " + std::to_string(state.started) + "\n";
   if (!state.working.empty()) text += "working " + state.working + "\nmodified " + (state.modified ? "1" : "0") + "\n";
+  for (const std::string& dir : state.savedDirs) text += "saved " + dir + "\n";
   for (const std::string& partial : state.partials) text += "partial " + partial + "\n";
   return text + "end\n";
 }
 
+// A count of nanoseconds, or -1 when the text is not one.
+int64_t ParseStarted(const std::string& value) {
+  if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoll(value);
+}
+
 // A run file's text; anything after "end" (left by a longer earlier text) is ignored, and a
-// text without its end says nothing.
+// text without its end says nothing. Lines a run file of an earlier version lacks ("started",
+// "saved") are simply missing; without "saved" its partial copies are never removed.
 RunState ParseState(const std::string& text) {
   RunState state, none;
   std::istringstream lines(text);
@@ -71,8 +94,11 @@ RunState ParseState(const std::string& text) {
     size_t blank = line.find(' ');
     if (blank == std::string::npos) continue;
     std::string key = line.substr(0, blank), value = line.substr(blank + 1);
+    if (key == "started") state.started = ParseStarted(value);
     if (key == "working" && value.find('/') == std::string::npos) state.working = value;
     if (key == "modified") state.modified = value == "1";
+    bool directory = value.size() > 1 && value.front() == '/' && value.back() == '/';
+    if (key == "saved" && directory) state.savedDirs.push_back(value);
     if (key == "partial" && !value.empty() && value[0] == '/') state.partials.push_back(value);
   }
   return none;
@@ -89,6 +115,7 @@ bool MarkDir(const std::string& dir, MarkedDir& marked) {
     FileHandle file = CreateLockedFile(dir, kRunFileStart, id, kRunFileEnd);
     if (file != kNoFile) {
       gRun.id = id;
+      if (gRun.started < 0) gRun.started = Now();
       marked = MarkedDir{dir, file, ""};
       return true;
     }
@@ -111,12 +138,16 @@ std::string WithSlash(std::string dir) {
 // What the run file in dir should say now.
 RunState CurrentState(const MarkedDir& marked) {
   RunState state;
+  state.started = gRun.started;
   const std::string& working = Session.WorkingFilePath;
   if (!working.empty() && DirectoryPart(working) == marked.dir && StartsWith(NamePart(working), FilePrefix(gRun.id))) {
     state.working = NamePart(working);
     state.modified = Session.Modified != 0;
   }
-  if (&marked == &gRun.dirs.front()) state.partials = gRun.partials;
+  if (&marked == &gRun.dirs.front()) {
+    state.savedDirs = gRun.savedDirs;
+    state.partials = gRun.partials;
+  }
   return state;
 }
 
@@ -137,41 +168,30 @@ std::vector<std::string> FilesStartingWith(const std::string& dir, const std::st
   return names;
 }
 
-// Deletes the partial copies a run file names, when they are still what a save left. A dead
-// run's copies go only when nobody holds them locked: a name is noted before its file is made,
-// so a run that died in between may name a file another run has made since.
-void DeletePartials(const std::vector<std::string>& partials, bool deadRun) {
-  for (const std::string& path : partials) {
-    if (!deadRun) {
-      if (IsOwnRegularFile(path)) FileDelete(path);
-      continue;
-    }
-    FileHandle file = FileOpenOwnRegular(path);
-    if (file == kNoFile) continue;
-    if (FileTryLock(file)) FileDelete(path);
-    FileClose(file);
-  }
-}
-
-// Deletes the files of run id in dir other than keep.
-void DeleteRunFiles(const std::string& dir, const std::string& id, const std::string& keep) {
-  for (const std::string& name : FilesStartingWith(dir, FilePrefix(id)))
+// Deletes the files named in dir other than keep.
+void DeleteRunFiles(const std::string& dir, const std::vector<std::string>& names, const std::string& keep) {
+  for (const std::string& name : names)
     if (name != keep && IsOwnRegularFile(dir + name)) FileDelete(dir + name);
 }
 
-// The duration of a working file the program wrote, from its size on disk.
-void MeasureLeftWork(LeftWork& work) {
+// The duration of a working file the program wrote, from its size on disk. False when it is no
+// work to offer: a header the program cannot read (or one with a rate it never writes), or no
+// sound frame after it.
+bool MeasureLeftWork(LeftWork& work) {
   kpl::FileLayout layout;
-  if (kpl::ExamineSoundFile(work.path, layout) != 0 || layout.kind == FileKindNone) return;
+  if (kpl::ExamineSoundFile(work.path, layout) != 0 || layout.kind == FileKindNone) return false;
   const SoundFormat& f = layout.format;
+  if (!RateIsValid(layout.kind, f.sampleRate)) return false;
   int64_t bytes = layout.fileSize - layout.dataStart - (layout.kind == FileKindVoc ? 1 : 0);
   int64_t frameBits = int64_t(std::max<int16_t>(f.bitsPerSample, 1)) * (f.stereo == 1 ? 2 : 1);
   int64_t frames = std::max<int64_t>(bytes, 0) * 8 / frameBits;
   if (layout.kind == FileKindVoc && f.compression > 0) frames = std::max<int64_t>(bytes, 0) * (f.compression + 1);
-  uint64_t rate = f.sampleRate > 0 ? f.sampleRate : 11025;
+  if (frames <= 0) return false;
+  uint64_t rate = f.sampleRate;
   uint64_t rounded = uint64_t(frames) + rate / 200;
   work.seconds = uint32_t(rounded / rate);
   work.hundredths = uint8_t((rounded % rate) * 100 / rate);
+  return true;
 }
 
 // True when the lengths in the header of a file the program wrote describe exactly the whole
@@ -243,6 +263,9 @@ void NoteRunState() { UpdateRunFiles(); }
 
 void NotePartialCopy(const std::string& path) {
   if (gRun.dirs.empty()) return;
+  std::string dir = DirectoryPart(path);
+  std::vector<std::string>& saved = gRun.savedDirs;
+  if (std::find(saved.begin(), saved.end(), dir) == saved.end()) saved.push_back(dir);
   gRun.partials.push_back(path);
   UpdateRunFiles();
 }
@@ -255,12 +278,13 @@ void ForgetPartialCopy(const std::string& path) {
 }
 
 void EndRun(bool keepWorkingFile) {
-  DeletePartials(gRun.partials, false);
+  for (const std::string& path : gRun.partials)
+    if (IsOwnRegularFile(path)) FileDelete(path);
   gRun.partials.clear();
   for (MarkedDir& marked : gRun.dirs) {
     RunState state = CurrentState(marked);
     bool keep = keepWorkingFile && state.modified && !state.working.empty();
-    DeleteRunFiles(marked.dir, gRun.id, keep ? state.working : "");
+    DeleteRunFiles(marked.dir, FilesStartingWith(marked.dir, FilePrefix(gRun.id)), keep ? state.working : "");
     if (keep) WriteState(marked.runFile, StateText(state));
     else FileDelete(marked.dir + RunFileName(gRun.id));
     FileClose(marked.runFile);
@@ -284,10 +308,25 @@ bool OtherLiveRunIn(const std::string& directory) {
 
 std::vector<LeftWork> CleanDeadRuns(const std::string& directory) {
   std::string dir = WithSlash(directory);
-  std::vector<LeftWork> left;
-  for (const std::string& name : FilesStartingWith(dir, kRunFileStart)) {
+  // The directory is listed once; each run's files are found in the listing by the run's id.
+  std::vector<std::string> runFiles;
+  std::map<std::string, std::vector<std::string>> filesOfRun;
+  std::vector<DirectoryEntry> entries;
+  if (!ListDirectory(dir, "*", false, entries)) return {};
+  for (const DirectoryEntry& entry : entries) {
+    if (IsRunFileName(entry.name)) runFiles.push_back(entry.name);
+    const std::string& name = entry.name;
+    std::string id = name.size() > kFileStart.size() + kIdLength ? name.substr(kFileStart.size(), kIdLength) : "";
+    if (!id.empty() && StartsWith(name, FilePrefix(id))) filesOfRun[id].push_back(name);
+  }
+  struct Found {
+    LeftWork work;
+    int64_t started;
+  };
+  std::vector<Found> left;
+  for (const std::string& name : runFiles) {
     std::string id = IdOfRunFile(name);
-    if (id.empty() || id == gRun.id) continue;
+    if (id == gRun.id) continue;
     FileHandle file = FileOpenOwnRegular(dir + name);
     if (file == kNoFile) continue;
     if (!FileTryLock(file)) {  // its run is alive
@@ -295,22 +334,30 @@ std::vector<LeftWork> CleanDeadRuns(const std::string& directory) {
       continue;
     }
     RunState state = ParseState(ReadState(file));
-    DeletePartials(state.partials, true);
+    for (const std::string& partial : state.partials) RemoveDeadRunsPartialCopy(partial, state.savedDirs);
+    LeftWork work{dir + name, dir + state.working};
     bool keep = state.modified && !state.working.empty() && StartsWith(state.working, FilePrefix(id)) &&
-                IsOwnRegularFile(dir + state.working);
-    DeleteRunFiles(dir, id, keep ? state.working : "");
+                IsOwnRegularFile(work.path) && MeasureLeftWork(work);
+    DeleteRunFiles(dir, filesOfRun[id], keep ? state.working : "");
     if (keep) {
+      // A run file of an earlier version has no start time: its last change stands in for it,
+      // and is written down before the rewrite below changes it.
+      if (state.started < 0) state.started = StatPath(work.runFile).modified;
       state.partials.clear();
+      state.savedDirs.clear();
       WriteState(file, StateText(state));
-      LeftWork work{dir + name, dir + state.working};
-      MeasureLeftWork(work);
-      left.push_back(work);
+      left.push_back({work, state.started});
     } else {
       FileDelete(dir + name);
     }
     FileClose(file);
   }
-  return left;
+  std::sort(left.begin(), left.end(), [](const Found& a, const Found& b) {
+    return a.started != b.started ? a.started < b.started : a.work.runFile < b.work.runFile;
+  });
+  std::vector<LeftWork> works;
+  for (const Found& found : left) works.push_back(found.work);
+  return works;
 }
 
 std::string AdoptLeftWork(const LeftWork& work) {

@@ -2,12 +2,13 @@
 // What a run of the program owns in a temp directory, so that another run can tell a live
 // owner from a dead one. In each temp directory it uses, a run keeps a run file ".stk<id>.run"
 // open with a lock held on it for as long as the process lives, and names the files it makes
-// there "stk<id>-" followed by six random characters. The run file says which of them is the
-// working file, whether it has unsaved changes, and which partial copies a save is writing
-// elsewhere. When the process ends in any way the lock goes; a run file found without its lock
-// belongs to a dead run, whose unsaved working file can be offered again and whose other files
-// can be removed. A run only ever reads, adopts or deletes the files of dead runs, never those
-// of a live one.
+// there "stk<id>-" followed by six random characters. The run file says when the run started,
+// which of them is the working file, whether it has unsaved changes, and which partial copies a
+// save is writing elsewhere, with the directories it saved into (partial_copy.h says which of
+// them a later start may remove). When the process ends in any way the lock goes; a run file
+// found without its lock belongs to a dead run, whose unsaved working file can be offered again
+// and whose other files can be removed. A run only ever reads, adopts or deletes the files of
+// dead runs, never those of a live one.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,9 +47,12 @@ struct LeftWork {
   uint8_t hundredths = 0;
 };
 
-// Looks at the dead runs in dir: their undo files, partial copies and unchanged working files
-// are removed, and so is every dead run that leaves no unsaved work. Returns the unsaved working
-// files that remain, oldest first; they stay until AdoptLeftWork or DiscardLeftWork.
+// Looks at the dead runs in dir (listing it once): their undo files, partial copies and
+// unchanged working files are removed, and so is every dead run that leaves no unsaved work: a
+// working file with no sound frame, or a header the program cannot read, counts as none.
+// Returns the unsaved working files that remain, oldest run first (by the start time in its
+// run file, or the run file's last change when it has none); they stay until AdoptLeftWork or
+// DiscardLeftWork.
 std::vector<LeftWork> CleanDeadRuns(const std::string& dir);
 // Makes the left file this run's own (renamed to one of this run's names, its lengths brought
 // up to date with the samples it holds, the dead run's file removed). The new path, or an

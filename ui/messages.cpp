@@ -140,6 +140,12 @@ int AskChoice(const std::string& title, const std::vector<std::string>& choices,
   return answer;
 }
 
+std::string QuestionTitle(const std::string& first, const std::string& second) {
+  constexpr int kWidestTitleRow = 74;  // 80 columns less the box's border and margins
+  bool oneRow = KitTextCells(first) + 1 + KitTextCells(second) <= kWidestTitleRow;
+  return first + (oneRow ? " " : "\n") + second;
+}
+
 void ShowPleaseWait(bool on, const std::string& text) {
   if (gNoKeyBoxSerial != 0 && KitWindowSerial(gNoKeyBox) == gNoKeyBoxSerial) {
     KitDestroyWindow(gNoKeyBox);

@@ -19,6 +19,10 @@ int AskChoice(const std::string& title, const std::vector<std::string>& choices,
               int column = -1, PopupBorder border = PopupBorder::SingleDoubleShadow,
               int initialChoice = 0);
 
+// The title of a question in two sentences: on one row when that fits on an 80-column screen
+// with the box around it, otherwise one sentence below the other.
+std::string QuestionTitle(const std::string& first, const std::string& second);
+
 // The " Please wait... " box: on shows it (replacing an earlier one), off removes it. It takes
 // no keys. Other texts use the same kind of box (the recording warning, "Playing Clipboard"):
 // rows split at "\n", centred, colour 0x70, single-line border; only one such box exists.

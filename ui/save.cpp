@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/kit/kit.h"
@@ -12,6 +14,7 @@
 #include "session/session_state.h"
 #include "soundfile/copy_file.h"
 #include "soundfile/paths.h"
+#include "soundfile/seen_files.h"
 #include "soundfile/temp_files.h"
 #include "ui/copy_words.h"
 #include "ui/help.h"
@@ -53,6 +56,35 @@ bool SaveTargetAllowed(const std::string& path) {
   return false;
 }
 
+const std::vector<std::string>& YesNoChoices() {
+  static const std::vector<std::string> choices = {"    yes           ", "    no            "};
+  return choices;
+}
+constexpr int kChoiceNo = 1;  // the highlighted choice of questions that risk the user's file
+
+// True when a save to target failed (errno says why) only because its directory refuses a new
+// file, while the file itself may be written.
+bool OnlyTheDirectoryRefuses(const std::string& target) {
+  int error = errno;
+  bool refused = (error == EACCES || error == EPERM) && StatPath(target).isRegular && !IsReadOnlyFile(target) &&
+                 !IsWritableDirectory(DirectoryPart(target));
+  errno = error;
+  return refused;
+}
+
+// The directory refuses the copy beside the file: asks once whether to write over the file
+// itself, naming what that risks. 0 when written, kSaveDeclined when the user said no, -1 when
+// the write failed (reported).
+int WriteInPlaceIfAllowed(const std::string& path) {
+  std::string name = KitVisibleText(NamePart(path));
+  std::string title = "The directory of " + name + " does not allow a new file beside it.\n" +
+                      "Write over " + name + " itself? If that fails part way (a full disk,\n" +
+                      "a power cut), " + name + " is lost.";
+  if (AskChoice(title, YesNoChoices(), -1, -1, PopupBorder::SingleDoubleShadow, kChoiceNo) != 1) return kSaveDeclined;
+  if (!CopyFileInPlace(path, Session.WorkingFilePath)) return SaveFailed();
+  return 0;
+}
+
 // Moves the temporary working file to path. The rename replaces an existing file at once;
 // across file systems the contents are copied beside the target and renamed over it.
 int MoveWorkingFileTo(const std::string& path) {
@@ -68,8 +100,12 @@ int MoveWorkingFileTo(const std::string& path) {
   if (FileRename(s.WorkingFilePath, target)) {
     FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
   } else {
-    if (errno != EXDEV) return SaveFailed();
-    if (!CopyFile(target, s.WorkingFilePath)) return SaveFailed();
+    if (OnlyTheDirectoryRefuses(target)) {
+      int written = WriteInPlaceIfAllowed(target);
+      if (written != 0) return written;
+    } else if (errno != EXDEV || !CopyFile(target, s.WorkingFilePath)) {
+      return SaveFailed();
+    }
     FileDelete(s.WorkingFilePath);
     if (RecoverFromCriticalAbort()) return -1;
   }
@@ -158,6 +194,16 @@ void SavedUnderNewName(const std::string& previousName) {
   if (ReplacesConvertedOriginal(s.DisplayName)) s.ConvertedFrom = {};
 }
 
+// Save writes over the file it opened or last saved: when another program has changed that
+// file since, asks first. True to go on. A file that is itself the working file is not written.
+bool ReplaceIfChanged(const std::string& path) {
+  const SessionState& s = Session;
+  if (!ChangedSinceSeen(path) || path == s.WorkingFilePath || SameFile(path, s.WorkingFilePath)) return true;
+  std::string name = KitVisibleText(NamePart(path));
+  std::string title = QuestionTitle(name + " was changed by another program since it was opened.", "Replace it?");
+  return AskChoice(title, YesNoChoices(), -1, -1, PopupBorder::SingleDoubleShadow, kChoiceNo) == 1;
+}
+
 }  // namespace
 
 std::string WithKindExtension(const std::string& path, int kind) {
@@ -180,10 +226,16 @@ int SaveToPath(const std::string& path) {
   if (!SaveTargetAllowed(path)) return -1;
   bool overUndoFile = !s.UndoFilePath.empty() && (path == s.UndoFilePath || SameFile(path, s.UndoFilePath));
   if (s.KeepWorkingFile) {
-    if (!CopyFile(path, s.WorkingFilePath)) return SaveFailed();
-  } else if (MoveWorkingFileTo(path) != 0) {
-    return -1;
+    if (!CopyFile(path, s.WorkingFilePath)) {
+      if (!OnlyTheDirectoryRefuses(ReplacedPath(path))) return SaveFailed();
+      int written = WriteInPlaceIfAllowed(path);
+      if (written != 0) return written;
+    }
+  } else {
+    int moved = MoveWorkingFileTo(path);
+    if (moved != 0) return moved;
   }
+  NoteFileSeen(path);
   if (overUndoFile) {
     // The undo file now holds what was just saved: there is nothing left to go back to.
     s.UndoFilePath.clear();
@@ -197,11 +249,12 @@ int SaveToPath(const std::string& path) {
 int SaveAction(int) {
   SessionState& s = Session;
   s.SaveCancelled = 0;
-  if (s.DisplayName.empty() || s.SaveAsFirst != 0) {
+  if (s.DisplayName.empty() || s.SaveAsFirst != 0 || !ReplaceIfChanged(s.DisplayName)) {
     SaveAsAction(0);
-  } else if (SaveToPath(s.DisplayName) != 0) {
-    ShowMessage("Unable to save file.", 3, 3);
-    SaveAsAction(0);
+  } else {
+    int saved = SaveToPath(s.DisplayName);
+    if (saved == -1) ShowMessage("Unable to save file.", 3, 3);
+    if (saved != 0) SaveAsAction(0);
   }
   s.MenuCommand = CmdSave;
   return CmdSave;

@@ -4,7 +4,10 @@
 
 // Makes the working file's contents the file at path (a full path). 0 on success (Modified is
 // then 0), -1 on failure, which it has reported unless a disk prompt was aborted. The file at
-// path is replaced only by a complete file: a failed save leaves it as it was.
+// path is replaced only by a complete file, so a failed save leaves it as it was; the one
+// exception is a directory that refuses a new file beside the file, where the user is asked
+// whether to write over the file itself, and kSaveDeclined is returned when the answer is no.
+constexpr int kSaveDeclined = -2;
 int SaveToPath(const std::string& path);
 int SaveAction(int value);    // File > Save; stores and returns CmdSave
 int SaveAsAction(int value);  // File > Save As; stores and returns CmdSaveAs

@@ -8,13 +8,15 @@
 #include "soundfile/paths.h"
 #include "ui/file_commands.h"
 #include "ui/messages.h"
-#include "ui/save.h"
 #include "ui/unsaved_work.h"
 
 namespace {
 
 constexpr int kBoxInside = 25;  // cells between the box's side edges
 constexpr int kVersionRightPad = 6;
+
+// The file named on the command line while recovered work is shown first.
+std::string gWaitingName;
 
 std::string Centred(const std::string& text) {
   int room = kBoxInside - KitTextCells(text);
@@ -41,16 +43,16 @@ KitWindow* CreateSplashBox() {
   return box;
 }
 
-// Until the named file is loaded the working file is the new, empty one, which has no name:
-// an open that fails or is cancelled must not leave a name that Save would write over.
-void OpenCommandLineFile(std::string name) {
-  Session.DisplayName.clear();
+// The full path of the named file, or an empty string after saying it cannot be found.
+std::string FindCommandLineFile(std::string name) {
   if (!MakeFullPath(name) || !FileExists(name)) {
     ReportNoFileToOpen(name);
-    return;
+    return "";
   }
-  if (Session.CriticalAbort) return;
-  std::string path = name;
+  return Session.CriticalAbort ? "" : name;
+}
+
+void OpenFoundFile(const std::string& path) {
   ChangeToDirectoryOf(path);
   OpenSoundFile(path);
 }
@@ -63,9 +65,34 @@ void ShowSplashAndOpenFile() {
   KitPaint(box);
   std::string name = Session.DisplayName;
   if (name.empty()) KitPause(100);
+  // Until the named file is loaded the working file is the new, empty one, which has no name:
+  // an open that fails or is cancelled must not leave a name that Save would write over.
+  Session.DisplayName.clear();
+  gWaitingName.clear();
   bool recovered = OfferUnsavedWork();
-  // Work just brought back is not replaced by the named file without the question File > Open
-  // asks.
-  if (!name.empty() && (!recovered || SaveChangesPrompt() == 0)) OpenCommandLineFile(name);
+  // Work just brought back is shown before anything could replace it.
+  if (recovered) {
+    gWaitingName = name;
+  } else if (!name.empty()) {
+    std::string path = FindCommandLineFile(name);
+    if (!path.empty()) OpenFoundFile(path);
+  }
   KitDestroyWindow(box);
+}
+
+bool OfferWaitingFile() {
+  std::string name;
+  name.swap(gWaitingName);
+  std::string work = RecoveredWorkName();
+  if (name.empty() || work.empty()) return false;
+  std::string path = FindCommandLineFile(name);
+  if (path.empty()) return false;
+  work[0] = 'R';
+  std::string title =
+      QuestionTitle(work + " is open.", "Open " + KitVisibleText(NamePart(path)) + " instead and discard it?");
+  constexpr int kNo = 1;  // highlighted: the answer that loses nothing
+  if (AskChoice(title, {"    yes           ", "    no            "}, -1, -1, PopupBorder::SingleDoubleShadow, kNo) != 1)
+    return false;
+  OpenFoundFile(path);
+  return true;
 }

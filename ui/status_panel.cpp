@@ -13,6 +13,7 @@
 #include "ui/main_screen_windows.h"
 #include "ui/sound_view.h"
 #include "ui/status_panel.h"
+#include "ui/unsaved_work.h"
 
 namespace {
 
@@ -128,6 +129,8 @@ void UpdateStatusPanel() {
     // A converted copy not yet saved under a name of its own says what it is of its original.
     std::string note = s.SaveAsFirst != 0 ? CopyNoteWords(s.ConvertedFrom) : "";
     if (!note.empty()) title += " (" + note + ")";
+  } else if (!RecoveredWorkName().empty()) {
+    title += " - " + RecoveredWorkName();
   }
   KitSetTitle(panel, title);
   // While recording: the take as far as it has reached the disk.

@@ -14,15 +14,25 @@ namespace {
 
 enum UnsavedWorkChoice { ChoiceLater = 0, ChoiceOpen = 1, ChoiceDelete = 2 };
 
+// The work this run recovered: the file it became and its length when it was found.
+struct Recovered {
+  std::string path;
+  std::string duration;
+} gRecovered;
+
+std::string DurationText(const LeftWork& work) {
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%u.%02u", unsigned(work.seconds), unsigned(work.hundredths));
+  return duration;
+}
+
 int AskAboutUnsavedWork(const LeftWork& work) {
   static const std::vector<std::string> choices = {
       " yes (open it)          ",
       " no (delete it)         ",
       " later (keep it)        ",
   };
-  char duration[32];
-  std::snprintf(duration, sizeof duration, "%u.%02u", unsigned(work.seconds), unsigned(work.hundredths));
-  std::string title = "Unsaved work from an earlier run was found (" + std::string(duration) +
+  std::string title = "Unsaved work from an earlier run was found (" + DurationText(work) +
                       " sec).\nDo you want to open it?";
   int answer = AskChoice(title, choices);
   return answer == ChoiceOpen || answer == ChoiceDelete ? answer : ChoiceLater;
@@ -36,10 +46,18 @@ bool OpenLeftWork(const LeftWork& work) {
   }
   int16_t refused = OpenUnsavedWork(path);
   ReportError(refused);
-  return refused == ErrNone;
+  if (refused != ErrNone) return false;
+  gRecovered = {Session.WorkingFilePath, DurationText(work)};
+  return true;
 }
 
 }  // namespace
+
+std::string RecoveredWorkName() {
+  const SessionState& s = Session;
+  if (gRecovered.path.empty() || s.WorkingFilePath != gRecovered.path || !s.DisplayName.empty()) return "";
+  return "recovered work (" + gRecovered.duration + " sec)";
+}
 
 bool OfferUnsavedWork() {
   for (const LeftWork& work : CleanDeadRuns(Session.TempDir)) {

@@ -558,19 +558,19 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
 }
 
 // With a file named on the command line, the offer comes first, while the new empty file is
-// still the working file. Work brought back is not replaced by the named file without
-// "Save changes?": "no" opens the named file, Escape keeps the work, "yes" saves it under the
-// name typed and then opens the named file. Work not brought back asks nothing.
-TEST_F(StartupTest, UnsavedWorkIsOfferedBeforeTheNamedFileWithSaveChangesBetween) {
-  struct Case { const char* name; std::vector<int> keys; bool saveAsked, namedOpened; bool saved; } cases[] = {
-      {"yes, then no", {kKeyEnter, kKeyDown, kKeyEnter}, true, true, false},
-      {"yes, then Escape", {kKeyEnter, kKeyEscape}, true, false, false},
-      {"yes, then yes and a name",
-       {kKeyEnter, kKeyEnter, KitCharKey(U'k'), KitCharKey(U'e'), KitCharKey(U'p'), KitCharKey(U't'), kKeyEnter},
-       true, true, true},
-      {"no", {kKeyDown, kKeyEnter}, false, true, false},
-      {"later", {kKeyDown, kKeyDown, kKeyEnter}, false, true, false},
+// still the working file. Work brought back is shown first, on its own main screen under its
+// own name, and the named file waits: one question names both, with "no" highlighted; "no"
+// and Escape keep the work and leave the file unopened, "yes" opens the file (the work stays
+// behind it as the undo file). Work not brought back asks nothing and the file opens.
+TEST_F(StartupTest, RecoveredWorkIsShownBeforeTheNamedFileAndOneQuestionNamesBoth) {
+  struct Case { const char* name; std::vector<int> keys; bool asked, namedOpened; } cases[] = {
+      {"yes, then Enter on the highlighted no", {kKeyEnter, kKeyEnter}, true, false},
+      {"yes, then Escape", {kKeyEnter, kKeyEscape}, true, false},
+      {"yes, then yes", {kKeyEnter, kKeyUp, kKeyEnter}, true, true},
+      {"no", {kKeyDown, kKeyEnter}, false, true},
+      {"later", {kKeyDown, kKeyDown, kKeyEnter}, false, true},
   };
+  const std::string question = "Recovered work (0.50 sec) is open. Open take.wav instead and discard it?";
   WriteFileBytes(home / "take.wav", WavPcmFile(11025, 8, 1, 1000));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,23 +579,29 @@ TEST_F(StartupTest, UnsavedWorkIsOfferedBeforeTheNamedFileWithSaveChangesBetween
     WriteFileBytes(dir / "stkDEADRN-work01", WavPcmFile(11025, 8, 1, 5512));
     StartSession();
     std::string empty = Session.WorkingFilePath;
-    bool offeredFirst = false, askedBetween = false, askedAtAll = false;
+    bool offeredFirst = false, askedOverTheWork = false, askedAtAll = false, savePrompted = false;
     StepWhenKeysRunOut(c.keys, [&](size_t step) {
-      askedAtAll |= OnScreen("Save changes?");
+      askedAtAll |= OnScreen(question);
+      savePrompted |= OnScreen("Save changes?");
       if (step == 0) {
         offeredFirst = OnScreen("Unsaved work from an earlier run was found (0.50 sec).") &&
                        Session.WorkingFilePath == empty && Session.FileInfo.sampleCount == 0;
       }
-      if (step == 1 && c.saveAsked) {
-        askedBetween = OnScreen("Save changes?") && Session.FileInfo.sampleCount == 5512 &&
-                       Session.WorkingFilePath != home / "take.wav";
+      if (step == 1) {
+        askedOverTheWork = OnScreen(question) && OnScreen(" Korvane Sonitrek - recovered work (0.50 sec)") &&
+                           OnScreen("0.50") && Session.FileInfo.sampleCount == 5512;
       }
     });
     Session.DisplayName = home / "take.wav";
     ShowSplashAndOpenFile();
+    BuildMainScreen();
+    PaintMainScreen();
+    std::string recovered = Session.WorkingFilePath;
+    EXPECT_EQ(OfferWaitingFile(), c.namedOpened && c.asked);
     EXPECT_TRUE(offeredFirst);
-    EXPECT_EQ(askedBetween, c.saveAsked);
-    EXPECT_EQ(askedAtAll, c.saveAsked);
+    EXPECT_EQ(askedOverTheWork, c.asked);
+    EXPECT_EQ(askedAtAll, c.asked);
+    EXPECT_FALSE(savePrompted);
     if (c.namedOpened) {
       EXPECT_EQ(Session.WorkingFilePath, home / "take.wav");
       EXPECT_EQ(Session.FileInfo.sampleCount, 1000);
@@ -606,11 +612,13 @@ TEST_F(StartupTest, UnsavedWorkIsOfferedBeforeTheNamedFileWithSaveChangesBetween
       EXPECT_EQ(Session.Modified, 1);
       EXPECT_EQ(Session.DisplayName, "");
     }
-    EXPECT_EQ(std::filesystem::exists(dir / "kept.wav"), c.saved);
-    if (c.saved) {
-      EXPECT_EQ(ReadFileBytes(dir / "kept.wav"), WavPcmFile(11025, 8, 1, 5512));
+    if (c.asked) {
+      // The recovered frames are on disk whatever the answer: the working file, or the undo file.
+      EXPECT_EQ(ReadFileBytes(recovered), WavPcmFile(11025, 8, 1, 5512));
+      EXPECT_EQ(c.namedOpened ? Session.UndoFilePath : Session.WorkingFilePath, recovered);
     }
-    for (const char* name : {"kept.wav", ".stkDEADRN.run", "stkDEADRN-work01"}) std::filesystem::remove(dir / name);
+    CloseMainScreen();
+    for (const char* name : {".stkDEADRN.run", "stkDEADRN-work01"}) std::filesystem::remove(dir / name);
     DestroySoundHeader(Session.WorkingHeader);
     Session.WorkingHeader = nullptr;
     ResetSessionState();

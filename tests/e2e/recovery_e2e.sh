@@ -82,7 +82,8 @@ expect_screen "PROGRAM-EXIT=0"
 expect_left "take.wav" "an exit"
 
 # SIGTERM with unsaved work: the program ends without a question and keeps it; the next start
-# offers it with its duration, and "yes" opens it unsaved and without a name.
+# offers it with its duration, and "yes" opens it unsaved, without a file name, under its
+# recovered name.
 start_program take.wav
 wait_for " Korvane Sonitrek - take.wav"
 insert_silence 0.50
@@ -98,7 +99,7 @@ expect_screen " no (delete it) "
 expect_screen " later (keep it) "
 send_keys Enter
 wait_for "Duration: 3.50  sec"
-screen | grep -qF " Korvane Sonitrek - " && fail "the work brought back has a name"
+expect_screen " Korvane Sonitrek - recovered work (3.50 sec)"
 send_keys M-f
 wait_for "║ Save As"
 send_keys a

@@ -5,8 +5,8 @@
 # header describes exactly the samples behind it, sox reads them, they are the captured ones
 # from the first on, and they reach at least to shortly before the end. Playback ends with the
 # device having received the file's samples in order. The next start offers the unsaved work
-# (the recording, or the edited file that was playing), before the file named on the command
-# line and with "Save changes?" between them.
+# (the recording, or the edited file that was playing) before the file named on the command
+# line, which waits behind the work brought back with one question naming both.
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
@@ -89,9 +89,9 @@ left_file() {
   echo "$temp/$(echo "$names" | grep '^stk')"
 }
 # At the next start with take.wav named, the left work is offered first, with the duration of
-# the given samples; "yes" opens it, and "Save changes?" comes before take.wav would replace
-# it. Escape there keeps the work (unnamed, with its samples); Exit without saving then leaves
-# nothing but take.wav.
+# the given samples; "yes" opens it, and the question whether to open take.wav instead comes
+# over it. Escape there keeps the work (under its recovered name, with its samples); Exit
+# without saving then leaves nothing but take.wav.
 offered_before_named_file() {
   local samples="$1" shown
   start_program take.wav
@@ -101,10 +101,10 @@ offered_before_named_file() {
   python3 -c "import sys; sys.exit(abs(float(sys.argv[1]) - int(sys.argv[2]) / 11025) > 0.0101)" "$shown" "$samples" ||
     fail "the offer shows $shown sec for $samples samples"
   send_keys Enter
-  wait_for "Save changes?"
+  wait_for "is open. Open take.wav instead and discard it?"
   send_keys Escape
   wait_for "# Samples: $samples "
-  screen | grep -qF "Korvane Sonitrek - " && fail "the work brought back has a name"
+  expect_screen "Korvane Sonitrek - recovered work ($shown sec)"
   exit_program_without_saving
   expect_left take.wav "an exit"
 }

@@ -12,6 +12,7 @@
 #include "platform/kit/kit_headless.h"
 #include "platform/sound/kpl.h"
 #include "soundfile/sound_header.h"
+#include "soundfile/temp_files.h"
 
 namespace fuzz {
 
@@ -23,6 +24,17 @@ std::string MakeDir() {
   std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/sonitrek-fuzz-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   return pattern + "/";
+}
+
+// The descriptors the process holds open; an input leaves none behind, so this stays small for
+// as long as the fuzzer runs.
+int OpenDescriptors() {
+  int count = 0;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (d == nullptr) return 0;
+  while (::readdir(d) != nullptr) ++count;
+  ::closedir(d);
+  return count;
 }
 
 void Empty(const std::string& dir) {
@@ -63,6 +75,11 @@ const std::string& Dir() { return TheWorld().dir; }
 void Begin() {
   World& world = TheWorld();
   KplStop();
+  // What the last input deleted is still open, waiting to be shortened in steps while the
+  // program waits for a key, which no fuzz input does: freed here, or the descriptors of
+  // every input pile up until the process runs out of them.
+  FinishDeletingFiles();
+  Require(OpenDescriptors() < 128, "no input leaves descriptors open");
   // One scripted Escape per input keeps the headless kit from taking the run for a program
   // that asks for ever; every later question is answered with Escape too.
   if (KitHeadlessKeysLeft() == 0) KitHeadlessPushKey(kKeyEscape);

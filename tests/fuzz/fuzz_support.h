@@ -11,7 +11,8 @@ namespace fuzz {
 
 // The scratch directory, ending with "/".
 const std::string& Dir();
-// Empties the scratch directory, makes it current, and starts a fresh session in it.
+// Frees what the previous input left (files waiting to be deleted in steps), empties the
+// scratch directory, makes it current, and starts a fresh session in it.
 void Begin();
 // Writes bytes to a file in the scratch directory and returns its path.
 std::string Put(const std::string& name, const uint8_t* data, size_t size);

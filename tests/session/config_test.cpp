@@ -251,6 +251,31 @@ TEST_F(ConfigTest, ATempDirectoryWithoutWritePermissionGivesWayToTheDefault) {
   EXPECT_EQ(Session.WorkDir, start / "locked/");  // reading there is all the work directory needs
 }
 
+// After the checks the work directory is the current one, or the start directory when the work
+// directory is refused: never the temp directory, where the checks went first.
+TEST_F(ConfigTest, TheCurrentDirectoryIsTheWorkDirectoryAfterTheChecks) {
+  std::filesystem::create_directory(start / "work");
+  std::filesystem::create_directory(other / "temp");
+  struct Case {
+    const char* name;
+    std::string temp, work;
+    std::string current;
+  } cases[] = {
+      {"BothUsable", other / "temp/", start / "work/", start / "work/"},
+      {"TheWorkDirectoryIsGone", other / "temp/", start / "gone/", start.path()},
+      {"TheTempDirectoryIsGone", other / "gone/", start / "work/", start / "work/"},
+      {"BothGone", other / "gone/", start / "gone/", start.path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chdir(other.path().c_str()), 0);
+    std::array<uint8_t, kConfigImageBytes> image = Image(c.temp, c.work);
+    WriteConfig(Bytes(image.begin(), image.end()));
+    LoadConfig();
+    EXPECT_EQ(CurrentDirectory(), c.current);
+  }
+}
+
 TEST_F(ConfigTest, DirectoryTooLongForItsFieldIsStoredEmpty) {
   Session.TempDir = "/" + std::string(150, 'd') + "/";
   Session.WorkDir = start.path();

@@ -245,4 +245,45 @@ TEST_F(CopyFileTest, ASaveKilledAtAnyCallLeavesTheOldOrNewFileAndNothingTheNextS
   EXPECT_GE(killedAt, 5) << "the copy opens, makes, copies, syncs, closes and renames";
 }
 
+// Writing over a file in place (a directory that refuses a new file): the same file (inode,
+// owner and permission bits) ends up holding exactly the source, shorter or longer than it was,
+// through a link too; a missing source or target fails and changes nothing.
+TEST_F(CopyFileTest, InPlaceTheSameFileGetsTheSourceWhateverItsOldLength) {
+  struct Case {
+    const char* name;
+    size_t oldLength, newLength;
+    bool throughLink;
+  } cases[] = {{"Shorter", 5000, 1200, false}, {"Longer", 10, 70000, false}, {"Empty", 300, 0, false},
+               {"ThroughALink", 300, 200, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir / "take.wav", Pattern(c.oldLength, 3));
+    ASSERT_EQ(::chmod((dir / "take.wav").c_str(), 0664), 0);
+    struct stat before;
+    ASSERT_EQ(::stat((dir / "take.wav").c_str(), &before), 0);
+    Bytes source = Pattern(c.newLength, 4);
+    WriteFileBytes(dir / "src", source);
+    std::string named = dir / "take.wav";
+    if (c.throughLink) {
+      std::filesystem::create_symlink(dir / "take.wav", dir / "link.wav");
+      named = dir / "link.wav";
+    }
+    ASSERT_TRUE(CopyFileInPlace(named, dir / "src"));
+    struct stat after;
+    ASSERT_EQ(::stat((dir / "take.wav").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ModeOf(dir / "take.wav"), 0664u);
+    EXPECT_EQ(ReadFileBytes(dir / "take.wav"), source);
+    if (c.throughLink) {
+      EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.wav"));
+    }
+    std::filesystem::remove(dir / "link.wav");
+  }
+  Bytes kept = ReadFileBytes(dir / "take.wav");
+  EXPECT_FALSE(CopyFileInPlace(dir / "take.wav", dir / "missing"));
+  EXPECT_EQ(ReadFileBytes(dir / "take.wav"), kept);
+  EXPECT_FALSE(CopyFileInPlace(dir / "gone.wav", dir / "src"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone.wav"));
+}
+
 }  // namespace

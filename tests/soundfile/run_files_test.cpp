@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "session/session_state.h"
@@ -28,11 +29,37 @@ std::vector<std::string> AllNames(const ScopedTempDir& dir) {
 
 void WriteText(const std::string& path, const std::string& text) { WriteFileBytes(path, Bytes(text.begin(), text.end())); }
 
-std::string RunText(const std::string& working, bool modified, const std::string& partial = "") {
+// A run file's text; started < 0 leaves the start time out, as a run file of an earlier
+// version does.
+std::string RunText(const std::string& working, bool modified, const std::string& partial = "",
+                    const std::string& saved = "", int64_t started = -1) {
   std::string text = "sonitrek run 1\n";
+  if (started >= 0) text += "started " + std::to_string(started) + "\n";
   if (!working.empty()) text += "working " + working + "\nmodified " + (modified ? "1" : "0") + "\n";
+  if (!saved.empty()) text += "saved " + saved + "\n";
   if (!partial.empty()) text += "partial " + partial + "\n";
   return text + "end\n";
+}
+
+int64_t NowNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The run file's text without its "started" line, which must say a time in [from, to].
+std::string TextAfterStart(const std::string& path, int64_t from, int64_t to) {
+  Bytes bytes = ReadFileBytes(path);
+  std::string text(bytes.begin(), bytes.end());
+  size_t at = text.find("\nstarted ");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no start time in " << text;
+    return text;
+  }
+  size_t end = text.find('\n', at + 1);
+  int64_t started = std::stoll(text.substr(at + 9, end - at - 9));
+  EXPECT_GE(started, from);
+  EXPECT_LE(started, to);
+  return text.erase(at, end - at);
 }
 
 class RunFilesTest : public ::testing::Test {
@@ -44,10 +71,11 @@ class RunFilesTest : public ::testing::Test {
 
 TEST_F(RunFilesTest, DeadRunsLeaveOnlyTheirUnsavedWorkAndLiveRunsAreNotTouched) {
   // Run A died with unsaved work (1 s at 11025 Hz), an undo file and a partial save elsewhere.
-  WriteText(dir / ".stkAAAAAA.run", RunText("stkAAAAAA-work01", true, elsewhere / "stkPARTAL"));
+  const std::string partial = elsewhere / ".song.wav.sonitrek-partial-Ab3dE9";
+  WriteText(dir / ".stkAAAAAA.run", RunText("stkAAAAAA-work01", true, partial, elsewhere.path()));
   WriteFileBytes(dir / "stkAAAAAA-work01", PcmWav(1, 11025, 8, Bytes(11025, 0x90)));
   WriteFileBytes(dir / "stkAAAAAA-undo01", PcmWav(1, 11025, 8, Bytes(100, 0x90)));
-  WriteFileBytes(elsewhere / "stkPARTAL", Bytes(500, 1));
+  WriteFileBytes(partial, Bytes(500, 1));
   // Run B died with nothing unsaved; run C died before it wrote anything.
   WriteText(dir / ".stkBBBBBB.run", RunText("stkBBBBBB-work01", false));
   WriteFileBytes(dir / "stkBBBBBB-work01", PcmWav(1, 11025, 8, Bytes(50, 0x90)));
@@ -131,7 +159,9 @@ TEST_F(RunFilesTest, AdoptedWorkIsThisRunsOwnWithItsLengthsUpToDate) {
 // removes every file of the run, or keeps the unsaved working file with its run file.
 TEST_F(RunFilesTest, TheRunFileFollowsTheWorkingFileAndTheEndKeepsOnlyUnsavedWork) {
   Session.TempDir = dir.path();
+  int64_t before = NowNanoseconds();
   std::string prefix = RunFilePrefix(dir.path());
+  int64_t after = NowNanoseconds();
   ASSERT_EQ(prefix.size(), 10u);
   std::string runFile = dir / ("." + prefix.substr(0, 9) + ".run");
   Session.WorkingFilePath = dir / (prefix + "work01");
@@ -139,12 +169,13 @@ TEST_F(RunFilesTest, TheRunFileFollowsTheWorkingFileAndTheEndKeepsOnlyUnsavedWor
   WriteFileBytes(dir / (prefix + "undo01"), Bytes(44, 0));
   Session.Modified = 1;
   NoteRunState();
-  Bytes text = ReadFileBytes(runFile);
-  EXPECT_EQ(std::string(text.begin(), text.end()), RunText(prefix + "work01", true));
-  NotePartialCopy(elsewhere / "stkPARTAL");
-  text = ReadFileBytes(runFile);
-  EXPECT_EQ(std::string(text.begin(), text.end()), RunText(prefix + "work01", true, elsewhere / "stkPARTAL"));
-  ForgetPartialCopy(elsewhere / "stkPARTAL");
+  EXPECT_EQ(TextAfterStart(runFile, before, after), RunText(prefix + "work01", true));
+  // A partial copy is noted with the directory it lies in, which stays listed once it is gone.
+  const std::string partial = elsewhere / ".take.wav.sonitrek-partial-Zz0912";
+  NotePartialCopy(partial);
+  EXPECT_EQ(TextAfterStart(runFile, before, after), RunText(prefix + "work01", true, partial, elsewhere.path()));
+  ForgetPartialCopy(partial);
+  EXPECT_EQ(TextAfterStart(runFile, before, after), RunText(prefix + "work01", true, "", elsewhere.path()));
   EXPECT_TRUE(CleanDeadRuns(dir.path()).empty());  // this run is alive: nothing is offered
 
   EndRun(true);
@@ -203,6 +234,115 @@ TEST_F(RunFilesTest, ALinkOrAPipeAtARunFilesNameIsNoRunAndIsLeftAlone) {
   EXPECT_EQ(ReadFileBytes(elsewhere / "victim"), (Bytes{1, 2, 3}));
   EXPECT_EQ(AllNames(piped), (std::vector<std::string>{ownName}));
   EXPECT_EQ(AllNames(linked), (std::vector<std::string>{ownName}));
+}
+
+// A run file is text anybody may have put there (an unpacked archive, a cloned repository):
+// of the partial copies it names, only a file with the name a save gives its copy, in a
+// directory the same run file lists as saved into, that is this user's regular file (not a
+// link) and that nobody holds locked, is removed. Everything else stays byte for byte.
+TEST_F(RunFilesTest, APlantedRunFileRemovesNothingButAPartialCopyOfItsOwnSave) {
+  enum class Kind { File, Link, Locked };
+  struct Case {
+    const char* name;
+    std::string partialName;  // in the directory "home", or in "other" when inOther
+    bool inOther;
+    bool listHome;  // the run file lists home as saved into
+    Kind kind;
+    bool removed;
+  } cases[] = {
+      {"AUserFileTheRunFileNames", "song.wav", false, false, Kind::File, false},
+      {"AUserFileInTheListedDirectory", "song.wav", false, true, Kind::File, false},
+      {"APartialNameInADirectoryNotListed", ".song.wav.sonitrek-partial-Ab3dE9", true, true, Kind::File, false},
+      {"APartialNameWithNoDirectoryListed", ".song.wav.sonitrek-partial-Ab3dE9", false, false, Kind::File, false},
+      {"ALinkUnderAPartialName", ".song.wav.sonitrek-partial-Ab3dE9", false, true, Kind::Link, false},
+      {"APartialCopyStillLocked", ".song.wav.sonitrek-partial-Ab3dE9", false, true, Kind::Locked, false},
+      {"FiveRandomLetters", ".song.wav.sonitrek-partial-Ab3dE", false, true, Kind::File, false},
+      {"SevenRandomLetters", ".song.wav.sonitrek-partial-Ab3dE9x", false, true, Kind::File, false},
+      {"ABlankAmongTheLetters", ".song.wav.sonitrek-partial-Ab3 E9", false, true, Kind::File, false},
+      {"NoLeadingDot", "song.wav.sonitrek-partial-Ab3dE9", false, true, Kind::File, false},
+      {"NoTargetName", "..sonitrek-partial-Ab3dE9", false, true, Kind::File, false},
+      {"APartialCopyOfItsSave", ".song.wav.sonitrek-partial-Ab3dE9", false, true, Kind::File, true},
+  };
+  const Bytes userBytes = {'m', 'i', 'n', 'e'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir home, other, temp;
+    std::string path = (c.inOther ? other : home) / c.partialName;
+    WriteFileBytes(home / "song.wav", userBytes);
+    int locked = -1;
+    if (c.kind == Kind::Link) {
+      ASSERT_EQ(::symlink((home / "song.wav").c_str(), path.c_str()), 0);
+    } else if (path != home / "song.wav") {
+      WriteFileBytes(path, userBytes);
+    }
+    if (c.kind == Kind::Locked) {
+      locked = ::open(path.c_str(), O_RDWR);
+      ASSERT_EQ(::flock(locked, LOCK_EX | LOCK_NB), 0);
+    }
+    WriteText(temp / ".stkZZZZZZ.run", RunText("", false, path, c.listHome ? home.path() : ""));
+
+    EXPECT_TRUE(CleanDeadRuns(temp.path()).empty());
+    EXPECT_TRUE(AllNames(temp).empty()) << "a run file without work goes";
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), !c.removed);
+    EXPECT_EQ(ReadFileBytes(home / "song.wav"), userBytes);
+    if (!c.removed) {
+      EXPECT_EQ(ReadFileBytes(path), userBytes);
+    }
+    if (c.kind == Kind::Link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path));
+    }
+    if (locked >= 0) ::close(locked);
+  }
+}
+
+// Only real work is offered: a dead run's working file that holds no sound frame, or whose
+// header the program cannot read, goes quietly with its run file.
+TEST_F(RunFilesTest, AWorkingFileWithoutSoundIsRemovedInsteadOfOffered) {
+  struct Case {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"NoBytes", {}},
+      {"AWavHeaderOnly", PcmWav(1, 11025, 8, {})},
+      {"AVocHeaderOnly", Concat({VocHeader(), Bytes{0}})},
+      {"Garbage", Bytes(300, 0x5A)},
+      {"ARateNoFileHas", PcmWav(1, 0xFFFFFFFF, 8, Bytes(300, 0x90))},
+      {"ARateOfZero", PcmWav(1, 0, 8, Bytes(300, 0x90))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(dir / ".stkAAAAAA.run", RunText("stkAAAAAA-work01", true));
+    WriteFileBytes(dir / "stkAAAAAA-work01", c.file);
+    EXPECT_TRUE(CleanDeadRuns(dir.path()).empty());
+    EXPECT_TRUE(AllNames(dir).empty());
+  }
+}
+
+// Offers come oldest first by the runs' own start times, whatever order the directory lists
+// them in; a run file without a start time (an earlier version's) is placed by its last change.
+TEST_F(RunFilesTest, UnsavedWorkIsOfferedOldestRunFirst) {
+  constexpr int64_t kSecond = 1000000000;
+  struct Dead {
+    const char* id;
+    int64_t started;       // -1: no start time in the run file
+    int64_t lastChangeSec; // the run file's modification time
+  } dead[] = {
+      {"AAAAAA", 3 * kSecond, 100}, {"BBBBBB", 1 * kSecond, 100}, {"CCCCCC", -1, 2}, {"DDDDDD", 4 * kSecond, 1}};
+  for (const Dead& d : dead) {
+    std::string id = d.id;
+    WriteText(dir / (".stk" + id + ".run"), RunText("stk" + id + "-work01", true, "", "", d.started));
+    WriteFileBytes(dir / ("stk" + id + "-work01"), PcmWav(1, 11025, 8, Bytes(110, 0x90)));
+    struct timespec times[2] = {{d.lastChangeSec, 0}, {d.lastChangeSec, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / (".stk" + id + ".run")).c_str(), times, 0), 0);
+  }
+  const std::vector<std::string> oldestFirst = {"stkBBBBBB-work01", "stkCCCCCC-work01", "stkAAAAAA-work01",
+                                                "stkDDDDDD-work01"};
+  // Asked again (the answers were "later"), the order is the same.
+  for (int ask = 0; ask < 2; ++ask) {
+    std::vector<std::string> order;
+    for (const LeftWork& work : CleanDeadRuns(dir.path())) order.push_back(work.path.substr(dir.path().size()));
+    EXPECT_EQ(order, oldestFirst) << "ask " << ask;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
 #include "session/session_state.h"
+#include "soundfile/seen_files.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
@@ -44,6 +45,7 @@ struct Question {
   std::function<void(const std::string& dir)> prepare;
   // Runs the command; returns what the answer left behind, in words.
   std::function<std::string(const std::string& dir)> ask;
+  int highlighted = 0;  // the choice highlighted when the box comes up
 };
 
 std::vector<Question> ProgramQuestions() {
@@ -70,6 +72,20 @@ std::vector<Question> ProgramQuestions() {
                          return "old.wav replaced " + YesNo(replaced) + ", cancelled " +
                                 std::to_string(Session.SaveCancelled);
                        }});
+
+  questions.push_back({"changed by another program", "was changed by another program", "yn", {},
+                       [](const std::string& dir) {
+                         WriteFileBytes(dir + "theirs.wav", {'o', 'l', 'd'});
+                         NoteFileSeen(dir + "theirs.wav");
+                         WriteFileBytes(dir + "theirs.wav", {'t', 'h', 'e', 'i', 'r', 's'});
+                         Session.DisplayName = dir + "theirs.wav";
+                       },
+                       [](const std::string& dir) {
+                         SaveAction(3);
+                         bool replaced = ReadFileBytes(dir + "theirs.wav") == ReadFileBytes(dir + "take.wav");
+                         return "theirs.wav replaced " + YesNo(replaced);
+                       },
+                       1});
 
   questions.push_back({"delete", "Are you sure you want to delete", "yn", {kKeyTab, kKeyEnter},
                        [](const std::string& dir) {
@@ -232,7 +248,8 @@ TEST_F(AnswerLettersTest, EveryQuestionIsAnsweredByTheFirstLetterOfEachChoice) {
     SCOPED_TRACE(q.name);
     std::vector<std::string> outcomes;
     for (size_t i = 0; i < q.letters.size(); ++i) {
-      std::vector<int> arrows(i, kKeyDown);
+      std::vector<int> arrows(size_t(q.highlighted), kKeyUp);
+      arrows.insert(arrows.end(), i, kKeyDown);
       arrows.push_back(kKeyEnter);
       Run byArrows = Answer(q, arrows);
       ASSERT_TRUE(byArrows.asked) << "the question never came up";

@@ -3,6 +3,7 @@
 #include "ui/save.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
+#include "soundfile/seen_files.h"
 #include "soundfile/temp_files.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
@@ -681,3 +683,78 @@ TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program's change to a file: written anew and renamed over it (as a save does), or
+// written in place with the same length at a later time.
+enum class Change { None, Renamed, InPlace };
+
+void ChangeBehindTheProgramsBack(const std::string& path, Change change) {
+  const Bytes theirs = {'t', 'h', 'y'};
+  if (change == Change::Renamed) {
+    WriteFileBytes(path + ".theirs", theirs);
+    std::filesystem::rename(path + ".theirs", path);
+  } else if (change == Change::InPlace) {
+    WriteFileBytes(path, theirs);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    struct timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  }
+}
+
+}  // namespace
+
+// Save writes over the file it opened: when another program has changed it since, Save asks
+// first with "no" highlighted. "no" (or Escape) leaves the other program's file and goes to
+// Save As; "yes" replaces it. A file the program saved itself since it was seen asks nothing.
+TEST_F(SaveAsTest, AFileChangedByAnotherProgramSinceItWasOpenedIsReplacedOnlyAfterYes) {
+  const std::string question = "take.wav was changed by another program since it was opened. Replace it?";
+  struct Case {
+    const char* name;
+    Change change;
+    std::vector<int> keys;
+    bool asked, replaced;
+  } cases[] = {
+      {"unchanged", Change::None, {}, false, true},
+      {"renamed over, no", Change::Renamed, {kKeyEnter, kKeyEscape}, true, false},
+      {"renamed over, Escape", Change::Renamed, {kKeyEscape, kKeyEscape}, true, false},
+      {"renamed over, yes", Change::Renamed, {kKeyUp, kKeyEnter}, true, true},
+      {"written in place, no", Change::InPlace, {kKeyEnter, kKeyEscape}, true, false},
+      {"written in place, yes", Change::InPlace, {KitCharKey(U'y')}, true, true},
+  };
+  const std::string path = home / "take.wav";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, kOld);
+    NoteFileSeen(path);  // as opening it does
+    ChangeBehindTheProgramsBack(path, c.change);
+    Bytes before = ReadFileBytes(path);
+    Working(false);
+    Session.Modified = 1;
+    Session.DisplayName = path;
+    bool asked = false, saveAsFollowed = false;
+    StepWhenKeysRunOut(c.keys, [&](size_t step) {
+      if (step == 0) asked = OnScreen(question);
+      saveAsFollowed |= OnScreen("File name:");
+    });
+    EXPECT_EQ(SaveAction(3), 3);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(ReadFileBytes(path), c.replaced ? Contents() : before);
+    EXPECT_EQ(saveAsFollowed, !c.replaced);
+    EXPECT_EQ(Session.Modified, c.replaced ? 0 : 1);
+    if (c.replaced) {
+      // Saved by this program: the next Save asks nothing.
+      Working(false);
+      Session.Modified = 1;
+      bool askedAgain = false;
+      StepWhenKeysRunOut({kKeyEscape}, [&](size_t) { askedAgain = true; });
+      EXPECT_EQ(SaveAction(3), 3);
+      EXPECT_FALSE(askedAgain);
+      EXPECT_EQ(Session.Modified, 0);
+      EXPECT_EQ(ReadFileBytes(path), Contents());
+    }
+    std::filesystem::remove(path);
+  }
+}
