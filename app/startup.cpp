@@ -101,12 +101,16 @@ int RunProgram(int argc, char** argv) {
   SessionState& s = Session;
   s.ConfigPath = FindConfigPath();
   s.StartDir = CurrentDirectory();
+  // A relative name on the command line is the shell's: it names a file of the directory the
+  // program was started in, whatever work directory the start-up check makes current.
+  std::string fileToOpen = line.soundFile;
+  if (!fileToOpen.empty()) MakeFullPath(fileToOpen);
   KitMouseOn();
   if (KitIsMonochrome()) s.PanelAttr = s.MenuAttr = kMonochromeAttr;
   InstallMainScreenEvents();
   InstallHelp();
   StartSession();
-  s.DisplayName = line.soundFile;
+  s.DisplayName = fileToOpen;
   ShowSplashAndOpenFile();
   RecoverFromCriticalAbort();
   if (!s.DriverPresent) ReportError(ErrNoAudioDriver);  // so the user knows why nothing plays

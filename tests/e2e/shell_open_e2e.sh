@@ -20,6 +20,23 @@ exit_program
 [ "$(run_names)" = "take.wav" ] || fail "the start directory holds: $(run_names)"
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"
 
+# A relative name is the shell's: with another work directory stored, take.wav is still the
+# file of the directory the program was started in, not the work directory's take.wav.
+mkdir "$run/elsewhere"
+sox -n -r 8000 -b 8 -c 1 "$run/elsewhere/take.wav" synth 1 sine 440
+python3 - "$config" "$run/elsewhere/" <<'PY'
+import sys
+path, work = sys.argv[1], sys.argv[2].encode()
+image = bytearray(open(path, "rb").read())
+image[155:155 + 144] = work.ljust(144, b"\0")
+open(path, "wb").write(bytes(image))
+PY
+start_program take.wav
+wait_for " Korvane Sonitrek - take.wav"
+expect_screen "Duration: 2.50  sec    # Samples: 55125    File Size: 220544 "
+exit_program
+rm -r "$run/elsewhere"
+
 start_program nosuch.wav
 wait_for " Cannot find $run/nosuch.wav "
 send_keys Enter
