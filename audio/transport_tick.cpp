@@ -5,6 +5,7 @@
 #include "audio/driver_calls.h"
 #include "audio/transport.h"
 #include "platform/clock.h"
+#include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
@@ -26,27 +27,36 @@ void AdvancePosition(int64_t elapsedMs) {
   NotifyPositionMoved();
 }
 
-bool DriverFinished() {
-  DriverStatus status;
+// The driver's status when it has ended the transfer by itself.
+bool DriverFinished(DriverStatus& status) {
   Driver().getStatus(status);
   return status.activity() < kDriverActive;
 }
 
-// After the transport has stopped because the driver ended a recording by itself (the disk was
-// full or too slow): the screen is told (it warns), then shows what was recorded.
-void RecordingFailed() {
-  NotifyRecordingCutShort();
+// After the transport has stopped because the driver ended a recording by itself: the screen
+// is told (it warns when the disk was full or too slow), then shows what was recorded, and the
+// user learns that the device was lost, or that the take came up short.
+void RecordingEnded(bool deviceLost) {
+  if (!deviceLost) NotifyRecordingCutShort();
   Session.Modified = 1;
   NotifyTransportChanged();
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
   NotifyFileChanged();
+  int16_t shortfall = RecordingShortfall();  // also notes what the file holds
+  NotifyNotice(deviceLost ? int16_t(ErrDeviceLostRecording) : shortfall);
 }
 
-// The driver has ended the transfer by itself: a play reached its end, or a recording could
-// not go on.
-void TransferEnded(uint8_t endedState) {
+// The driver has ended the transfer by itself: a play reached its end, a recording could not
+// go on, or the device was lost.
+void TransferEnded(uint8_t endedState, const DriverStatus& status) {
+  bool deviceLost = status.endResult() == KplDeviceLost;
   StopTransport();
-  if (endedState == TransportRecording) RecordingFailed();
+  if (endedState == TransportRecording) {
+    RecordingEnded(deviceLost);
+  } else if (deviceLost) {
+    NotifyTransportChanged();
+    NotifyNotice(ErrDeviceLostPlaying);
+  }
   if (RewindsAfterStop()) {
     RewindToStart();
   } else {
@@ -64,7 +74,8 @@ void TransportTick() {
   if (TransferRunning()) {
     uint8_t state = Session.TransportState;
     AdvancePosition(elapsed);
-    if (DriverFinished()) TransferEnded(state);
+    DriverStatus status;
+    if (DriverFinished(status)) TransferEnded(state, status);
   }
   Session.TransportLastStampMs = now;
 }

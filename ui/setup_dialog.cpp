@@ -2,11 +2,13 @@
 // as the user left them, while one of its directories is refused.
 #include "ui/setup_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "audio/sound_devices.h"
 #include "edit/format_change.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
@@ -47,8 +49,12 @@ enum SetupField {
   WorkDirField,
   StereoField,
   BitsField,
+  InputDeviceField,
+  OutputDeviceField,
   kSetupFieldCount
 };
+
+const char* const kSystemDefault = "System default";
 
 // What the form keeps from one pass to the next.
 struct SetupAnswers {
@@ -58,6 +64,14 @@ struct SetupAnswers {
   bool convertRate = false;
 };
 
+// A device field: the driver's names ("" the system default) and the entries the choice list
+// shows for them, in the same order; the entry shown.
+struct DeviceChoice {
+  std::vector<std::string> names;
+  std::vector<std::string> entries;
+  std::string shown;
+};
+
 // One pass of the form: its windows and the values its choice and toggle fields edit.
 struct SetupForm {
   KitWindow* frame = nullptr;
@@ -65,6 +79,8 @@ struct SetupForm {
   std::string kindText;
   std::string bitsText;
   int16_t stereo = 0;
+  DeviceChoice input;
+  DeviceChoice output;
 };
 
 std::string CompressionName(int16_t code) {
@@ -76,6 +92,35 @@ std::string CompressionName(int16_t code) {
 std::string BitsText(int16_t bits) {
   std::string text = std::to_string(bits);
   return text.size() < 2 ? " " + text : text;
+}
+
+// "System default" and the devices the driver lists, with the chosen one shown (also when it
+// is not there now: the choice stays until the user makes another). A comma separates the
+// choice list's entries, so it is shown as a semicolon inside a name.
+DeviceChoice MakeDeviceChoice(const std::string& chosen, bool capture) {
+  DeviceChoice choice;
+  choice.names.push_back("");
+  for (const std::string& name : SoundDeviceNames(capture)) choice.names.push_back(name);
+  if (std::find(choice.names.begin(), choice.names.end(), chosen) == choice.names.end()) choice.names.push_back(chosen);
+  for (const std::string& name : choice.names) {
+    std::string entry = name.empty() ? kSystemDefault : name;
+    std::replace(entry.begin(), entry.end(), ',', ';');
+    choice.entries.push_back(entry);
+  }
+  choice.shown = choice.entries[size_t(std::find(choice.names.begin(), choice.names.end(), chosen) - choice.names.begin())];
+  return choice;
+}
+
+std::string ChoiceList(const DeviceChoice& choice) {
+  std::string list;
+  for (const std::string& entry : choice.entries) list += (list.empty() ? "" : ",") + entry;
+  return list;
+}
+
+// The device whose entry is shown.
+std::string ChosenDevice(const DeviceChoice& choice) {
+  auto entry = std::find(choice.entries.begin(), choice.entries.end(), choice.shown);
+  return entry == choice.entries.end() ? std::string() : choice.names[size_t(entry - choice.entries.begin())];
 }
 
 KitWindow* FieldWindow(int row, int col, int cols, const std::string& markup,
@@ -131,6 +176,17 @@ void BuildForm(SetupForm& form, SetupAnswers& answers) {
                                 KitTextField(&Session.TempDir));
   f[WorkDirField] = FieldWindow(19, 3, 43, "Work Directory: @f[###########################]",
                                 KitTextField(&Session.WorkDir));
+  form.input = MakeDeviceChoice(Session.InputDevice, true);
+  form.output = MakeDeviceChoice(Session.OutputDevice, false);
+  const std::string devicePicture = "@fd2[" + std::string(54, '#') + "]";
+  f[InputDeviceField] = FieldWindow(
+      12, 3, 71, "Input device:  " + devicePicture,
+      KitWithPrompt(KitChoiceField(&form.input.shown, ChoiceList(form.input)),
+                    "Records and listens; the space bar steps through the inputs."));
+  f[OutputDeviceField] = FieldWindow(
+      13, 3, 71, "Output device: " + devicePicture,
+      KitWithPrompt(KitChoiceField(&form.output.shown, ChoiceList(form.output)),
+                    "Plays and auditions; the space bar steps through the outputs."));
   InstallTabOrder(f);
 
   KitPaint(form.frame);
@@ -201,6 +257,8 @@ bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
   defaults.fileKind = kind;
   defaults.bitsPerSample = static_cast<int16_t>(std::strtol(form.bitsText.c_str(), nullptr, 10));
   defaults.stereo = form.stereo;
+  int16_t devices = ChooseSoundDevices(ChosenDevice(form.output), ChosenDevice(form.input));
+  if (devices != ErrNone) ReportError(devices);
 
   bool accepted = AcceptDirectory(Session.TempDir, true, " Not a valid temp directory. ");
   accepted = AcceptDirectory(Session.WorkDir, false, " Not a valid work directory. ") && accepted;

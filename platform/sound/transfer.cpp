@@ -1,8 +1,18 @@
 #include "platform/sound/transfer.h"
 
 #include "platform/bytes.h"
+#include "platform/clock.h"
 
 namespace kpl {
+
+namespace {
+
+// A device may take this long for its first block (a capture from an idle output's monitor
+// starts late) and this long between blocks (about ten of its buffers) before it counts as lost.
+constexpr int64_t kFirstBlockMs = 2500;
+constexpr int64_t kBetweenBlocksMs = 400;
+
+}  // namespace
 
 void Transfer::FillStatus(DriverStatus& status) const {
   status = {};
@@ -19,24 +29,28 @@ void Transfer::ReadLevels(DriverLevels& levels) {
   levels.channels = moving ? levels.channels : 0;
 }
 
-int16_t Transfer::StartDevice(const DeviceFormat& format, bool capture, SDL_AudioCallback callback,
-                              uint8_t activity) {
+int16_t Transfer::StartDevice(bool capture, SDL_AudioCallback callback, uint8_t activity) {
   {
     std::lock_guard lock(deviceMutex_);
-    device_ = OpenAudioDevice(format, capture, callback, this);
+    opened_ = OpenAudioDevice(format_, capture, callback, this);
+    device_ = opened_.id;
   }
   if (device_ == 0) {
     Stop();
     endResult_ = KdacNotOpen;
     return KdacNotOpen;
   }
+  if (Converts()) scratch_.resize(size_t(opened_.callbackBytes) / 2);
   activity_ = activity;
+  lastBlockMs_ = TickMilliseconds();
+  callbackDevice_ = device_;
   SDL_PauseAudioDevice(device_, 0);
   return KplOk;
 }
 
 void Transfer::CloseDevice() {
   std::lock_guard lock(deviceMutex_);
+  callbackDevice_ = 0;
   CloseAudioDeviceSoon(device_);
   device_ = 0;
 }
@@ -44,6 +58,35 @@ void Transfer::CloseDevice() {
 void Transfer::Ended(int16_t result) {
   if (result != 0 && endResult_ == 0) endResult_ = result;
   activity_ = kActivityIdle;
+}
+
+bool Transfer::DeviceStoppedInCallback() {
+  lastBlockMs_ = TickMilliseconds();
+  blocks_.fetch_add(1, std::memory_order_relaxed);
+  // The status is read without a lock; the device is open while its callback runs.
+  SDL_AudioDeviceID device = callbackDevice_;
+  return device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
+}
+
+void Transfer::SignalLost() {
+  if (lost_.exchange(true)) return;
+  NoteAudioDeviceLost();
+  DeviceLost();
+}
+
+void Transfer::WatchDevice() {
+  uint8_t activity = activity_;
+  bool running = activity == kActivityPlaying || activity == kActivityRecording || activity == kActivityMonitoring;
+  if (!running || lost_) return;
+  bool lost = false;
+  {
+    std::lock_guard lock(deviceMutex_);
+    if (device_ == 0) return;  // ended, or ending by itself
+    int64_t quiet = TickMilliseconds() - lastBlockMs_;
+    int64_t allowed = blocks_ == 0 ? kFirstBlockMs : kBetweenBlocksMs;
+    lost = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED || quiet > allowed;
+  }
+  if (lost) SignalLost();
 }
 
 }  // namespace kpl

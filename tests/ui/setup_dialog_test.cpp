@@ -34,7 +34,7 @@ const QuestionRows kRateQuestion = {" Do you want to change the", " sample rate 
 const std::string kYes = "    yes                     ";
 const std::string kNo = "    no                     ";
 
-// The screen places of the six field pictures (the first input position of each).
+// The screen places of the eight field pictures (the first input position of each).
 struct FieldPlace {
   const char* name;
   int row, col;
@@ -42,6 +42,7 @@ struct FieldPlace {
 constexpr FieldPlace kFieldPlaces[] = {
     {"File format", 3, 16}, {"Sample rate", 7, 16}, {"Temp Directory", 15, 19},
     {"Work Directory", 19, 19}, {"Stereo", 3, 57}, {"Bit resolution", 7, 65},
+    {"Input device", 12, 18},   {"Output device", 13, 18},
 };
 
 // Every screen shown while the dialog waited for a key, kept row by row.
@@ -204,13 +205,14 @@ TEST_F(SetupDialogTest, TabAndShiftTabGoRoundTheFieldsInTheirOrder) {
       if (Attr(p.row, p.col) == 0x07) visited.push_back(p.name);
     }
   });
-  for (int i = 0; i < 6; ++i) KitHeadlessPushKey(kKeyTab);
-  for (int i = 0; i < 6; ++i) KitHeadlessPushKey(kKeyShiftTab);
+  for (int i = 0; i < 8; ++i) KitHeadlessPushKey(kKeyTab);
+  for (int i = 0; i < 8; ++i) KitHeadlessPushKey(kKeyShiftTab);
   KitHeadlessPushKey(kKeyEscape);
   SetupDialog();
   EXPECT_EQ(visited, (std::vector<std::string>{
                          "File format", "Sample rate", "Temp Directory", "Work Directory", "Stereo",
-                         "Bit resolution", "File format", "Bit resolution", "Stereo",
+                         "Bit resolution", "Input device", "Output device", "File format",
+                         "Output device", "Input device", "Bit resolution", "Stereo",
                          "Work Directory", "Temp Directory", "Sample rate", "File format"}));
 }
 
