@@ -34,35 +34,36 @@ bool DriverFinished(DriverStatus& status) {
 }
 
 // After the transport has stopped because the driver ended a recording by itself: the screen
-// is told (it warns when the disk was full or too slow), then shows what was recorded, and the
-// user learns that the device was lost, or that the take came up short.
+// is told (it warns when the disk was full or too slow), then shows what was recorded.
 void RecordingEnded(bool deviceLost) {
   if (!deviceLost) NotifyRecordingCutShort();
   Session.Modified = 1;
   NotifyTransportChanged();
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
   NotifyFileChanged();
-  int16_t shortfall = RecordingShortfall();  // also notes what the file holds
-  NotifyNotice(deviceLost ? int16_t(ErrDeviceLostRecording) : shortfall);
 }
 
 // The driver has ended the transfer by itself: a play reached its end, a recording could not
-// go on, or the device was lost.
+// go on, or the device was lost. Once the screen shows where the transport has come to rest,
+// the user learns of a lost device, or of a recording that came up short.
 void TransferEnded(uint8_t endedState, const DriverStatus& status) {
   bool deviceLost = status.endResult() == KplDeviceLost;
+  bool recording = endedState == TransportRecording;
   StopTransport();
-  if (endedState == TransportRecording) {
-    RecordingEnded(deviceLost);
-  } else if (deviceLost) {
-    NotifyTransportChanged();
-    NotifyNotice(ErrDeviceLostPlaying);
-  }
+  if (recording) RecordingEnded(deviceLost);
+  if (deviceLost && !recording) NotifyTransportChanged();
   if (RewindsAfterStop()) {
     RewindToStart();
   } else {
     SetPlayPosition(Session.FileInfo.sampleCount);  // kept 10 frames before the end
     NotifyPositionMoved();
   }
+  if (!recording) {
+    if (deviceLost) NotifyNotice(ErrDeviceLostPlaying);
+    return;
+  }
+  int16_t shortfall = RecordingShortfall();  // also notes what the file holds
+  NotifyNotice(deviceLost ? int16_t(ErrDeviceLostRecording) : shortfall);
 }
 
 }  // namespace
