@@ -7,8 +7,10 @@ namespace kpl {
 
 namespace {
 
-// A device may take this long for its first block (a capture from an idle output's monitor
-// starts late) and this long between blocks (about ten of its buffers) before it counts as lost.
+// A capture may take this long for its first block (one from an idle output's monitor starts
+// late) and this long between blocks (about ten of its buffers) before its device counts as
+// lost. An output is not timed: a server may ask for its first buffers and then for nothing for
+// a second while it fills its own.
 constexpr int64_t kFirstBlockMs = 2500;
 constexpr int64_t kBetweenBlocksMs = 400;
 
@@ -34,6 +36,7 @@ int16_t Transfer::StartDevice(bool capture, SDL_AudioCallback callback, uint8_t 
     std::lock_guard lock(deviceMutex_);
     opened_ = OpenAudioDevice(format_, capture, callback, this);
     device_ = opened_.id;
+    capture_ = capture;
   }
   if (device_ == 0) {
     Stop();
@@ -84,7 +87,7 @@ void Transfer::WatchDevice() {
     if (device_ == 0) return;  // ended, or ending by itself
     int64_t quiet = TickMilliseconds() - lastBlockMs_;
     int64_t allowed = blocks_ == 0 ? kFirstBlockMs : kBetweenBlocksMs;
-    lost = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED || quiet > allowed;
+    lost = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED || (capture_ && quiet > allowed);
   }
   if (lost) SignalLost();
 }

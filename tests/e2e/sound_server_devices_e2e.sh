@@ -78,12 +78,6 @@ assert all(b.count(0) == len(b) for b in other), "another output got sound"
 PY
 }
 
-end_sound_helpers() {
-  local pid
-  for pid in "${helper_pids[@]}"; do stop_pid "$pid"; done
-  helper_pids=()
-}
-
 # 1. Setup shows the device fields with the system default; the choice goes to Second and
 # Microphone.
 start_with xterm-256color

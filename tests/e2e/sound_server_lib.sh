@@ -13,6 +13,7 @@
 #   keep_busy SINK RATE CHANNELS               plays silence into SINK so that its monitor flows
 #   wait_growing FILE                          until FILE has grown (the capture flows)
 #   stop_pid PID                               ends one helper
+#   end_sound_helpers                          ends every helper (the server stays)
 # Captures and the test's own tools run with shared memory off, which makes a capture exact (a
 # server bug drops samples of small-format captures over shared memory otherwise).
 
@@ -48,11 +49,16 @@ stop_pid() {
   done
 }
 
-end_sound() {
+# Ends the captures, feeders and players, leaving the server.
+end_sound_helpers() {
   local pid
-  for pid in "${helper_pids[@]}" "${server_pids[@]}"; do stop_pid "$pid"; done
+  for pid in "${helper_pids[@]}"; do stop_pid "$pid"; done
   helper_pids=()
-  server_pids=()
+}
+
+end_sound() {
+  end_sound_helpers
+  kill_server
 }
 
 # The server's own environment: nothing of the user's session reaches it.

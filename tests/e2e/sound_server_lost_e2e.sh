@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A sound server that dies while the program plays or records (a private PulseAudio killed
-# with SIGKILL): the program notices, ends the transfer and says so in plain words; the counter
+# with SIGKILL), or hangs while it records (stopped with SIGSTOP, so that the input delivers
+# nothing): the program notices, ends the transfer and says so in plain words; the counter
 # stops; a recording keeps exactly what was captured before the loss, with no silence added,
 # and its header describes it. A server started again plays and records again without
 # restarting the program.
@@ -64,6 +65,30 @@ assert n >= int(sys.argv[2]), "only %d numbered frames in order" % n
 PY
 }
 
+# The recording is a whole WAV file of at least a second of what was played into feed:
+# numbered frames, in order, to its last frame (no silence after the loss); the message gave
+# its length.
+check_recording() {
+  python3 - "$1" "$2" <<'PY' || fail "the recording does not hold exactly what was captured"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert data[:4] == b"RIFF" and data[8:16] == b"WAVEfmt " and data[36:40] == b"data", "not a WAV file"
+size = struct.unpack_from("<I", data, 40)[0]
+assert struct.unpack_from("<I", data, 4)[0] == len(data) - 8, "the RIFF size does not describe the file"
+assert size == len(data) - 44, "the data size does not describe the file"
+frames = [struct.unpack_from("<HH", data, 44 + i) for i in range(0, size, 4)]
+assert len(frames) > 44100, "less than a second was recorded: %d frames" % len(frames)
+shown = float(sys.argv[2])
+assert abs(shown - len(frames) / 44100) <= 0.051, "the message says %.1f s, the file holds %.3f s" % (shown, len(frames) / 44100)
+# What feed played was numbered frames throughout: the recording is a run of them, in order,
+# and ends with one of them, not with silence.
+first = frames[0][0] | ((frames[0][1] ^ 0x5A5A) << 16)
+for k, f in enumerate(frames):
+    n = first + k
+    assert f == (n & 0xFFFF, (n >> 16) ^ 0x5A5A), "frame %d of %d is %r, not frame %d of what was played" % (k, len(frames), f, n)
+PY
+}
+
 need_pulse "${modules[@]}"
 pactl set-default-sink play
 pactl set-default-source feed.monitor
@@ -116,24 +141,7 @@ shown="$(screen | sed -n 's/.*the recording was kept (\([0-9.]*\) s).*/\1/p' | h
 send_keys Enter
 recording="$(comm -13 <(echo "$before") <(find "$work" -name 'stk*' | sort) | head -1)"
 [ -n "$recording" ] || fail "no recording was made"
-python3 - "$recording" "$shown" <<'PY' || fail "the recording does not hold exactly what was captured"
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-assert data[:4] == b"RIFF" and data[8:16] == b"WAVEfmt " and data[36:40] == b"data", "not a WAV file"
-size = struct.unpack_from("<I", data, 40)[0]
-assert struct.unpack_from("<I", data, 4)[0] == len(data) - 8, "the RIFF size does not describe the file"
-assert size == len(data) - 44, "the data size does not describe the file"
-frames = [struct.unpack_from("<HH", data, 44 + i) for i in range(0, size, 4)]
-assert len(frames) > 44100, "less than a second was recorded: %d frames" % len(frames)
-shown = float(sys.argv[2])
-assert abs(shown - len(frames) / 44100) <= 0.051, "the message says %.1f s, the file holds %.3f s" % (shown, len(frames) / 44100)
-# What feed played was numbered frames throughout: the recording is a run of them, in order,
-# and ends with one of them, not with silence.
-first = frames[0][0] | ((frames[0][1] ^ 0x5A5A) << 16)
-for k, f in enumerate(frames):
-    n = first + k
-    assert f == (n & 0xFFFF, (n >> 16) ^ 0x5A5A), "frame %d of %d is %r, not frame %d of what was played" % (k, len(frames), f, n)
-PY
+check_recording "$recording" "$shown"
 
 # 4. The server comes back: Record records again (the kept recording is not saved).
 server
@@ -151,5 +159,28 @@ done
 python3 -c "import sys; sys.exit(0 if float(sys.argv[1] or 0) >= 0.5 else 1)" "$(duration)" ||
   fail "the recording after the restart holds $(duration) s"
 screen | grep -qF "The sound" && fail "a message came after a recording that went well"
+
+# 5. The server hangs while recording: nothing is captured any more, and the program ends the
+# recording as for a lost device, keeping what it had.
+pacat -p -d feed --raw --format=s16le --rate=44100 --channels=2 <"$run/long.wav.raw" 2>/dev/null &
+helper_pids+=("$!")
+sleep 0.5
+before="$(find "$work" -name 'stk*' | sort)"
+press $record
+wait_for "Save changes?"
+send_keys n
+sleep 0.3
+press $play
+counter_moves
+sleep 1.5
+stopped="$(now_ms)"
+kill -STOP "${server_pids[0]}"
+wait_lost "$stopped" "The sound device was lost; the recording was kept ("
+shown="$(screen | sed -n 's/.*the recording was kept (\([0-9.]*\) s).*/\1/p' | head -1)"
+send_keys Enter
+kill_server
+recording="$(comm -13 <(echo "$before") <(find "$work" -name 'stk*' | sort) | head -1)"
+[ -n "$recording" ] || fail "no recording was made"
+check_recording "$recording" "$shown"
 exit_program_without_saving
 echo "sound server lost e2e: ok"

@@ -3,7 +3,8 @@
 # when it can start), checked at the sink's monitor frame by frame: a file of numbered 16-bit
 # stereo frames arrives whole, in order, with nothing added or dropped; an 8-bit file played to
 # its end arrives exactly, and after its last sample the sink gets 8-bit silence (0x80), never
-# a run of 0x00 (full negative level: a click).
+# a run of 0x00 (full negative level: a click). A sink that asks for its first buffers and then
+# for nothing for a while (as sinks that rewind do) plays to the end like any other.
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 source "$(dirname "${BASH_SOURCE[0]}")/sound_server_lib.sh"
 
@@ -13,7 +14,8 @@ numbered_wav "$run/bytes.wav" 8 1 11025 16538     # 1.5 s
 counter() { screen | sed -n 's/.* Position: \([0-9. ]*[0-9]\).*/\1/p' | head -1; }
 
 # Plays FILE from the start in a fresh program and waits until the play has ended (Auto Rewind
-# brings the counter back to 0.00) and the sink has had time for the last buffers.
+# brings the counter back to 0.00, with nothing said) and the sink has had time for the last
+# buffers.
 play_through() {
   start_program "$1"
   wait_for " Korvane Sonitrek - $1"
@@ -28,6 +30,7 @@ play_through() {
     sleep 0.05
   done
   [ "$(counter)" = "0.00" ] || fail "the play of $1 did not end"
+  screen | grep -qF "The sound device" && fail "a play that went well was taken for a lost device"
   sleep 0.6
   exit_program
 }
@@ -83,7 +86,7 @@ play_both() {
   stop_pid "$capture_pid"
   check_capture "$work/bytes-$server.raw" "$run/bytes.wav.raw" 8 \
     "$server: the 8-bit file did not reach the sink exactly, followed by silence"
-  end_sound
+  end_sound_helpers
 }
 
 # PipeWire runs its whole graph at one rate: it is set to the files' rate, so that nothing is
@@ -92,15 +95,20 @@ graph_rate() { [ -z "${pipewire:-}" ] || server_env pw-metadata -n settings 0 cl
 
 start_shell
 need_pulse "module-null-sink sink_name=play rate=44100 channels=2 format=s16le norewinds=1" \
-  "module-null-sink sink_name=bytes rate=11025 channels=1 format=u8 norewinds=1"
+  "module-null-sink sink_name=bytes rate=11025 channels=1 format=u8 norewinds=1" \
+  "module-null-sink sink_name=rewinding rate=44100 channels=2 format=s16le"
 pulse_program
 play_both pulseaudio
+pactl set-default-sink rewinding
+play_through stereo.wav
+end_sound
 
 if start_pipewire; then
   pipewire=yes
   pactl load-module module-null-sink sink_name=play rate=44100 channels=2 format=s16le >/dev/null
   pactl load-module module-null-sink sink_name=bytes rate=11025 channels=1 format=u8 >/dev/null
   play_both pipewire
+  end_sound
 else
   echo "PipeWire could not be started here: its part of this test did not run"
   end_sound
