@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program's CPU while it plays and while it records 44.1 kHz 16-bit stereo through a
 # real sound server (a private PulseAudio with null sinks), against paplay and parec doing the
-# same in the same run; and how soon a server that dies while playing is noticed. Targets: under
+# same in the same run; and how soon a server that dies while playing (three times), or hangs
+# while recording, is shown as lost. Targets: under
 # 1 % of a core playing and recording, the loss shown within 0.5 s; the last lines say whether
 # they are met.
 #
@@ -85,6 +86,13 @@ sleep 1
 parec_cpu="$(measure "$!")"
 stop_pid "$!"
 
+restart_server() {
+  kill_server
+  start_pulse "${modules[@]}" || fail "the server did not start again"
+  pactl set-default-sink play
+  pactl set-default-source feed.monitor
+}
+
 # How soon a server that dies while the program plays is shown as lost (three times).
 losses=()
 for _ in 1 2 3; do
@@ -98,14 +106,31 @@ for _ in 1 2 3; do
   done
   losses+=("$(( $(now_ms) - killed ))")
   send_keys Enter
-  start_pulse "${modules[@]}" || fail "the server did not start again"
-  pactl set-default-sink play
+  restart_server
 done
+# A server that hangs while recording: the input delivers nothing any more. (The recording runs
+# for 3 s first: the monitor of a sink that was idle starts to deliver late.)
+keep_busy feed 44100 2
+press 3
+wait_for "Save changes?"
+send_keys n
+sleep 0.3
+press 2
+sleep 3
+stopped="$(now_ms)"
+kill -STOP "${server_pids[0]}"
+for _ in $(seq 300); do
+  screen | grep -qF "The sound device was lost" && break
+  sleep 0.01
+done
+losses+=("$(( $(now_ms) - stopped ))")
+send_keys Enter
+restart_server
 exit_program_without_saving
 
 echo "playing:   sonitrek $playing; paplay $paplay_cpu"
 echo "recording: sonitrek $recording; parec $parec_cpu"
-echo "loss shown after: ${losses[*]} ms"
+echo "loss shown after: ${losses[*]} ms (killed while playing, three times; hung while recording)"
 verdict() { if awk -v v="$2" -v t="$3" 'BEGIN { exit !(v < t) }'; then echo "$1: target met"; else echo "$1: target NOT met"; fi; }
 verdict "playing ${playing%% *} % of a core (target < $target_percent %)" "${playing%% *}" "$target_percent"
 verdict "recording ${recording%% *} % of a core (target < $target_percent %)" "${recording%% *}" "$target_percent"

@@ -8,11 +8,11 @@ namespace kpl {
 namespace {
 
 // A capture may take this long for its first block (one from an idle output's monitor starts
-// late) and this long between blocks (about ten of its buffers) before its device counts as
-// lost. An output is not timed: a server may ask for its first buffers and then for nothing for
+// late) and this long between blocks (several of its buffers, which last about 40 ms) before
+// its device counts as lost. An output is not timed: a server may ask for its first buffers and then for nothing for
 // a second while it fills its own.
 constexpr int64_t kFirstBlockMs = 2500;
-constexpr int64_t kBetweenBlocksMs = 400;
+constexpr int64_t kBetweenBlocksMs = 350;
 
 }  // namespace
 

@@ -91,14 +91,15 @@ choose "Output device:" "Second"
 send_keys Enter
 wait_for " Korvane Sonitrek - tone.wav"
 
-# 2. Play goes to Second, a recording takes what Microphone hears.
+# 2. Play goes to Second; with Record armed the meter shows what Microphone hears (the numbered
+# frames reach full scale), and a recording takes it.
 play_reaches second main
 pacat -p -d feed --raw --format=s16le --rate=44100 --channels=2 <"$work/feed.wav.raw" 2>/dev/null &
 helper_pids+=("$!")
 sleep 0.5
 before="$(find "$work" -name 'stk*' | sort)"
 press $record
-sleep 0.3
+wait_for "CLIP"
 press $play
 sleep 1.5
 press $stop

@@ -3,8 +3,9 @@
 # with SIGKILL), or hangs while it records (stopped with SIGSTOP, so that the input delivers
 # nothing): the program notices, ends the transfer and says so in plain words; the counter
 # stops; a recording keeps exactly what was captured before the loss, with no silence added,
-# and its header describes it. A server started again plays and records again without
-# restarting the program.
+# and its header describes it. Play without a server says what happened and what to do, as the
+# start without one does. A server started again plays and records again without restarting
+# the program.
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 source "$(dirname "${BASH_SOURCE[0]}")/sound_server_lib.sh"
 
@@ -30,17 +31,17 @@ server() {
   pactl set-default-source feed.monitor
 }
 
-# Waits (at most 2 s after the server was killed at $1 ms) for the text; says how long it took.
+# Waits (at most 2 s after the server went at $1 ms) for the text; says how long it took.
 wait_lost() {
   for _ in $(seq 200); do
     if screen | grep -qF -- "$2"; then
-      echo "the loss was shown $(( $(now_ms) - $1 )) ms after the server was killed"
+      echo "the loss was shown $(( $(now_ms) - $1 )) ms after the server went"
       return 0
     fi
     [ $(( $(now_ms) - $1 )) -gt 2000 ] && break
     sleep 0.02
   done
-  fail "2 s after the server was killed the screen does not show: $2"
+  fail "2 s after the server went the screen does not show: $2"
 }
 
 counter_moves() {
@@ -89,11 +90,20 @@ for k, f in enumerate(frames):
 PY
 }
 
+# 0. No server at the start: the program says so, and why, once.
+start_shell
+pulse_program
+start_program long.wav
+wait_for "Could not load Audio Driver"
+expect_screen "No sound server was found: playback and recording are off."
+expect_screen "Start PulseAudio or PipeWire, or set SDL_AUDIODRIVER."
+send_keys Enter
+wait_for " Korvane Sonitrek - long.wav"
+exit_program
+
 need_pulse "${modules[@]}"
 pactl set-default-sink play
 pactl set-default-source feed.monitor
-start_shell
-pulse_program
 start_program long.wav
 wait_for " Korvane Sonitrek - long.wav"
 
@@ -110,6 +120,13 @@ sleep 1
 send_keys Enter
 sleep 0.3
 screen | grep -qF "The sound device was lost" && fail "the message does not go with Enter"
+
+# 1b. Play while the server is gone: the driver's text, then plain words.
+press $play
+wait_for "KDAC driver is not open"
+expect_screen "The sound device could not be opened. Is the sound server running?"
+expect_screen "Start PulseAudio or PipeWire (or set SDL_AUDIODRIVER), or choose"
+send_keys Enter
 
 # 2. The server comes back: Play plays again, from the start.
 server
