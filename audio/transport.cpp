@@ -42,9 +42,10 @@ int16_t PlayWorkingFile(int32_t start, int32_t end) {
 }
 
 void StopTransport() {
-  bool recording = Session.TransportState == TransportRecording;
+  if (Session.TransportState == TransportRecording) {
+    Session.RecordingTimedMs = TickMilliseconds() - Session.RecordingStartMs;  // before the stop's own time
+  }
   if (Session.DriverPresent) Driver().stop();
-  if (recording) Session.RecordingTimedMs = TickMilliseconds() - Session.RecordingStartMs;
   Session.TransportState = TransportStopped;
   NotifyPositionMoved();
 }

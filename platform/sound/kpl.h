@@ -75,8 +75,8 @@ int16_t KplStop();
 
 // Fills the status block. -301 when not open (the block then reads idle). A running transfer
 // whose device was lost reads idle with the end result KplDeviceLost; the loss is seen within
-// half a second (SDL stops the device, or a capture delivers nothing for 0.35 s, 2.5 s before
-// its first block). The next start opens the device afresh, starting SDL audio again first, so
+// half a second (SDL stops the device, or the device moves nothing for 0.35 s: a capture from
+// its first block on, a play from 2.5 s after its start). The next start opens the device afresh, starting SDL audio again first, so
 // that a sound server that was restarted in the meantime plays and records again.
 int16_t KplGetStatus(DriverStatus& status);
 

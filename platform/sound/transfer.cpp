@@ -1,5 +1,7 @@
 #include "platform/sound/transfer.h"
 
+#include <algorithm>
+
 #include "platform/bytes.h"
 #include "platform/clock.h"
 
@@ -7,11 +9,13 @@ namespace kpl {
 
 namespace {
 
-// A capture may take this long for its first block (one from an idle output's monitor starts
-// late) and this long between blocks (several of its buffers, which last about 40 ms) before
-// its device counts as lost. An output is not timed: a server may ask for its first buffers and then for nothing for
-// a second while it fills its own.
-constexpr int64_t kFirstBlockMs = 2500;
+// A device that moves nothing for this long (several of its buffers, which last about 40 ms)
+// counts as lost, once it has settled: a capture after its first block (one from an idle
+// output's monitor starts late), an output this long after its start (a sound server may ask
+// for its first buffers and then for nothing for a second while it fills its own). When the
+// program itself has not looked for that long (the whole process was stopped, or busy), the
+// device settles again from then on: its threads may have been stopped with it.
+constexpr int64_t kSettlingMs = 2500;
 constexpr int64_t kBetweenBlocksMs = 350;
 
 }  // namespace
@@ -45,7 +49,9 @@ int16_t Transfer::StartDevice(bool capture, SDL_AudioCallback callback, uint8_t 
   }
   if (Converts()) scratch_.resize(size_t(opened_.callbackBytes) / 2);
   activity_ = activity;
-  lastBlockMs_ = TickMilliseconds();
+  settlingFromMs_ = lastWatchMs_ = TickMilliseconds();
+  blocksBeforeSettling_ = 0;
+  lastBlockMs_ = settlingFromMs_;
   callbackDevice_ = device_;
   SDL_PauseAudioDevice(device_, 0);
   return KplOk;
@@ -85,9 +91,15 @@ void Transfer::WatchDevice() {
   {
     std::lock_guard lock(deviceMutex_);
     if (device_ == 0) return;  // ended, or ending by itself
-    int64_t quiet = TickMilliseconds() - lastBlockMs_;
-    int64_t allowed = blocks_ == 0 ? kFirstBlockMs : kBetweenBlocksMs;
-    lost = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED || (capture_ && quiet > allowed);
+    int64_t now = TickMilliseconds();
+    if (now - lastWatchMs_ > kBetweenBlocksMs) {
+      settlingFromMs_ = now;
+      blocksBeforeSettling_ = blocks_;
+    }
+    lastWatchMs_ = now;
+    bool settled = capture_ ? blocks_ > blocksBeforeSettling_ : now - settlingFromMs_ >= kSettlingMs;
+    int64_t quiet = now - std::max<int64_t>(lastBlockMs_, settlingFromMs_);
+    lost = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED || quiet > (settled ? kBetweenBlocksMs : kSettlingMs);
   }
   if (lost) SignalLost();
 }

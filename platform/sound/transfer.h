@@ -35,9 +35,10 @@ class Transfer {
   // The peaks of the samples moved since the last call; no channels once the transfer is idle.
   void ReadLevels(DriverLevels& levels);
   // From the program's thread: the device is lost when SDL has stopped it (the sound server or
-  // the device went away) or when a capture has delivered nothing for longer than it may (a
-  // server or device that hangs). A lost device ends the transfer as if it had ended by itself,
-  // with the end result KplDeviceLost; the callbacks notice SDL's stop themselves as well.
+  // the device went away) or when it has moved nothing for longer than it may (a server or
+  // device that hangs, or a back end that does not tell SDL of a server's end). A lost device
+  // ends the transfer as if it had ended by itself, with the end result KplDeviceLost; the
+  // callbacks notice SDL's stop themselves as well.
   void WatchDevice();
 
  protected:
@@ -73,9 +74,14 @@ class Transfer {
  private:
   std::mutex deviceMutex_;
   SDL_AudioDeviceID device_ = 0;  // open (under deviceMutex_)
-  bool capture_ = false;
+  bool capture_ = false;  // an input: settled once its first block has come
   std::atomic<SDL_AudioDeviceID> callbackDevice_{0};  // the same, for the callback
-  std::atomic<int64_t> lastBlockMs_{0};  // on the tick clock
+  // The device's watch, on the tick clock: the program thread's (settling since, the blocks
+  // counted then, its last look) and the callbacks' (the last block, the blocks moved).
+  int64_t settlingFromMs_ = 0;
+  uint32_t blocksBeforeSettling_ = 0;
+  int64_t lastWatchMs_ = 0;
+  std::atomic<int64_t> lastBlockMs_{0};
   std::atomic<uint32_t> blocks_{0};
 };
 

@@ -5,7 +5,9 @@
 # stops; a recording keeps exactly what was captured before the loss, with no silence added,
 # and its header describes it. Play without a server says what happened and what to do, as the
 # start without one does. A server started again plays and records again without restarting
-# the program.
+# the program. Last, the same for PipeWire through SDL's own PipeWire back end (which does not
+# tell SDL of the server's end: the play's device is then noticed moving nothing), when
+# PipeWire can start here.
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 source "$(dirname "${BASH_SOURCE[0]}")/sound_server_lib.sh"
 
@@ -141,6 +143,31 @@ sleep 0.3
 stop_pid "$capture_pid"
 check_plays_from_start "$work/again.raw" 44100
 
+# 2b. The program suspended with Ctrl+Z while it plays, its sound threads with it, and brought
+# back with fg: that is no lost device, and the play goes on.
+press $play
+counter_moves
+sleep 1
+send_keys C-z
+wait_for "Stopped"
+sleep 1.5
+send_keys "fg" Enter
+wait_for " Korvane Sonitrek - long.wav"
+sleep 1.5
+screen | grep -qF "The sound device" && fail "a suspended program was taken for a lost device"
+before_stop="$(counter)"
+sleep 0.5
+[ "$(counter)" != "$before_stop" ] || fail "the play did not go on after fg"
+press $stop
+# The shell has already reported the suspended job's end: File > Exit, then a new start.
+send_keys M-f
+wait_for "║ Exit       ║"
+send_keys x
+for _ in $(seq 100); do [ -z "$(program_pid)" ] && break; sleep 0.05; done
+[ -z "$(program_pid)" ] || fail "the program did not end"
+start_program long.wav
+wait_for " Korvane Sonitrek - long.wav"
+
 # 3. Killed while recording what is played into feed: the recording keeps what was captured.
 pacat -p -d feed --raw --format=s16le --rate=44100 --channels=2 <"$run/long.wav.raw" 2>/dev/null &
 helper_pids+=("$!")
@@ -200,4 +227,32 @@ recording="$(comm -13 <(echo "$before") <(find "$work" -name 'stk*' | sort) | he
 [ -n "$recording" ] || fail "no recording was made"
 check_recording "$recording" "$shown"
 exit_program_without_saving
+
+# 6. PipeWire, through SDL's PipeWire back end: killed while playing, then started again.
+pipewire_up() {
+  start_pipewire || return 1
+  pactl load-module module-null-sink sink_name=play rate=44100 channels=2 >/dev/null
+  pactl set-default-sink play
+}
+if pipewire_up; then
+  send_keys "export PIPEWIRE_RUNTIME_DIR='$sound_dir/runtime'" Enter
+  AUDIO=pipewire
+  start_program long.wav
+  wait_for " Korvane Sonitrek - long.wav"
+  press $play
+  counter_moves
+  sleep 3
+  killed="$(now_ms)"
+  kill_server
+  wait_lost "$killed" "The sound device was lost; playback stopped."
+  send_keys Enter
+  pipewire_up || fail "PipeWire did not start again"
+  press $play
+  counter_moves
+  sleep 0.5
+  screen | grep -qF "The sound device" && fail "after PipeWire started again the play did not go on"
+  exit_program
+else
+  echo "PipeWire could not be started here: its part of this test did not run"
+fi
 echo "sound server lost e2e: ok"

@@ -10,6 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/sound_server_lib.sh"
 
 numbered_wav "$run/stereo.wav" 16 2 44100 88200   # 2 s
 numbered_wav "$run/bytes.wav" 8 1 11025 16538     # 1.5 s
+numbered_wav "$run/four.wav" 16 2 44100 176400    # 4 s
 
 counter() { screen | sed -n 's/.* Position: \([0-9. ]*[0-9]\).*/\1/p' | head -1; }
 
@@ -100,7 +101,7 @@ need_pulse "module-null-sink sink_name=play rate=44100 channels=2 format=s16le n
 pulse_program
 play_both pulseaudio
 pactl set-default-sink rewinding
-play_through stereo.wav
+play_through four.wav
 end_sound
 
 if start_pipewire; then
