@@ -101,13 +101,14 @@ DeviceChoice MakeDeviceChoice(const std::string& chosen, bool capture) {
   DeviceChoice choice;
   choice.names.push_back("");
   for (const std::string& name : SoundDeviceNames(capture)) choice.names.push_back(name);
-  if (std::find(choice.names.begin(), choice.names.end(), chosen) == choice.names.end()) choice.names.push_back(chosen);
+  size_t at = size_t(std::find(choice.names.begin(), choice.names.end(), chosen) - choice.names.begin());
+  if (at == choice.names.size()) choice.names.push_back(chosen);
   for (const std::string& name : choice.names) {
     std::string entry = name.empty() ? kSystemDefault : name;
     std::replace(entry.begin(), entry.end(), ',', ';');
     choice.entries.push_back(entry);
   }
-  choice.shown = choice.entries[size_t(std::find(choice.names.begin(), choice.names.end(), chosen) - choice.names.begin())];
+  choice.shown = choice.entries[at];
   return choice;
 }
 

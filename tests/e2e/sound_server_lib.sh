@@ -28,6 +28,11 @@ enable-memfd = no
 EOF
 export PULSE_CLIENTCONFIG="$sound_dir/client.conf"
 export PULSE_SERVER="unix:$sound_dir/pa.sock"
+# The test's tools and the program are the server's clients; a client keeps a cookie and a
+# runtime directory under HOME and XDG_RUNTIME_DIR, so both are the test's own.
+mkdir -p "$sound_dir/client-home" "$sound_dir/client-runtime"
+chmod 700 "$sound_dir/client-runtime"
+export HOME="$sound_dir/client-home" XDG_RUNTIME_DIR="$sound_dir/client-runtime"
 server_pids=()
 helper_pids=()
 trap 'end_sound; end_tmux; rm -rf "$work"' EXIT
@@ -61,19 +66,26 @@ end_sound() {
   kill_server
 }
 
-# The server's own environment: nothing of the user's session reaches it.
+# The servers' own environment: nothing of the user's session reaches them (bus: PipeWire's
+# session bus, while it runs).
+bus=""
+server_env_words() {
+  env_words=(env -i PATH="$PATH" HOME="$sound_dir/home" XDG_RUNTIME_DIR="$sound_dir/runtime"
+             XDG_CONFIG_HOME="$sound_dir/home/.config" LANG=C)
+  [ -z "$bus" ] || env_words+=(DBUS_SESSION_BUS_ADDRESS="$bus")
+}
 server_env() {
-  env -i PATH="$PATH" HOME="$sound_dir/home" XDG_RUNTIME_DIR="$sound_dir/runtime" \
-    XDG_CONFIG_HOME="$sound_dir/home/.config" LANG=C "$@"
+  server_env_words
+  "${env_words[@]}" "$@"
 }
 
 # Starts a server process in the background with its output in LOG; its pid (the server's own,
-# not a shell's) joins server_pids.
+# not a shell's: the subshell becomes env, which becomes the server) joins server_pids.
 start_server_process() {
   local log="$1"
   shift
-  (exec env -i PATH="$PATH" HOME="$sound_dir/home" XDG_RUNTIME_DIR="$sound_dir/runtime" \
-    XDG_CONFIG_HOME="$sound_dir/home/.config" LANG=C ${bus:+DBUS_SESSION_BUS_ADDRESS="$bus"} "$@" >"$log" 2>&1) &
+  server_env_words
+  (exec "${env_words[@]}" "$@" >"$log" 2>&1) &
   server_pids+=("$!")
 }
 
@@ -134,7 +146,7 @@ pulse_program() {
   local suppressions
   suppressions="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/sound_server_lsan.supp"
   send_keys "export PULSE_SERVER='$PULSE_SERVER' PULSE_CLIENTCONFIG='$PULSE_CLIENTCONFIG'" \
-    " LSAN_OPTIONS='suppressions=$suppressions'" Enter
+    " HOME='$HOME' XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' LSAN_OPTIONS='suppressions=$suppressions'" Enter
   AUDIO=pulseaudio
 }
 
