@@ -107,6 +107,24 @@ double RecordedSeconds() {
   return rate == 0 ? 0.0 : double(Session.RecordedFrames) / rate;
 }
 
+// The plain line for a driver result code; empty for codes whose text needs none.
+const char* PlainDriverText(int code) {
+  if (code < -317 || code > -300) return "";
+  return kPlainDriverTexts[-300 - code];
+}
+
+// "a" or "an" before a number of seconds ("an 8.4 s", "an 11.0 s", "a 2.8 s"): spoken, the
+// number starts with a vowel when its first digit is 8 (eight, eighty, eight hundred) or its
+// first group of digits is 11 or 18 (eleven, eighteen thousand).
+const char* ArticleForSeconds(double seconds) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.0f", std::max(0.0, std::floor(seconds)));
+  size_t length = std::strlen(digits);
+  size_t group = length % 3 == 0 ? 3 : length % 3;
+  bool vowel = digits[0] == '8' || (group == 2 && (std::strncmp(digits, "11", 2) == 0 || std::strncmp(digits, "18", 2) == 0));
+  return vowel ? "an" : "a";
+}
+
 // A path (or a device name) as a message shows it: control characters made visible, and a
 // long one cut at the front so that the box fits the screen.
 std::string ShownPath(const std::string& path) {
@@ -184,22 +202,6 @@ const char* ErrorCodeTableText(int code) {
 const char* DriverErrorText(int code) {
   if (code < -317 || code > -300) return "No error";
   return kDriverTexts[-300 - code];
-}
-
-const char* PlainDriverText(int code) {
-  if (code < -317 || code > -300) return "";
-  return kPlainDriverTexts[-300 - code];
-}
-
-// Spoken, the number starts with a vowel when its first digit is 8 (eight, eighty, eight
-// hundred) or its first group of digits is 11 or 18 (eleven, eighteen thousand).
-const char* ArticleForSeconds(double seconds) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%.0f", std::max(0.0, std::floor(seconds)));
-  size_t length = std::strlen(digits);
-  size_t group = length % 3 == 0 ? 3 : length % 3;
-  bool vowel = digits[0] == '8' || (group == 2 && (std::strncmp(digits, "11", 2) == 0 || std::strncmp(digits, "18", 2) == 0));
-  return vowel ? "an" : "a";
 }
 
 bool ErrorTextFor(int code, std::string& text) {

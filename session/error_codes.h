@@ -51,9 +51,3 @@ const char* DriverErrorText(int code);
 // driver text names the driver's insides (KPL, KDAC), and for code 26, a second line says in
 // plain words what happened and what to do.
 bool ErrorTextFor(int code, std::string& text);
-
-// The plain line for a driver result code; empty for codes whose text needs none.
-const char* PlainDriverText(int code);
-
-// "a" or "an", as the number of seconds is spoken in English ("an 8.4 s", "an 11 s", "a 2.8 s").
-const char* ArticleForSeconds(double seconds);

@@ -185,7 +185,7 @@ bool StartSdlAudio() {
   SilenceAlsa();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Sonitrek");
-  // What an output plays can be recorded too, as with every recorder that lists its inputs.
+  // The monitor of an output is an input too, so that what the computer plays can be recorded.
   SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
   gRestartBeforeOpen = false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
