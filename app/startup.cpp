@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/shutdown.h"
+#include "audio/sound_devices.h"
 #include "audio/transport.h"
 #include "edit/clipboard.h"
 #include "edit/new_file.h"
@@ -14,6 +15,7 @@
 #include "platform/kit/kit.h"
 #include "platform/sound/kpl.h"
 #include "session/config.h"
+#include "session/device_choice.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
@@ -73,6 +75,8 @@ void StartSession() {
   s.DriverPresent = opened == KplOk || opened == KplAlreadyOpen ? 1 : 0;
   LoadConfig();
   if (s.CriticalAbort) return;
+  LoadDeviceChoice();
+  UseChosenDevices();
   KdacQuery(s.KdacInfo.data());
   ValidateConfig();
   if (!s.RefusedTempDir.empty()) {
@@ -114,6 +118,7 @@ int RunProgram(int argc, char** argv) {
   ShowSplashAndOpenFile();
   RecoverFromCriticalAbort();
   if (!s.DriverPresent) ReportError(ErrNoAudioDriver);  // so the user knows why nothing plays
+  ReportError(CheckChosenDevices());  // a device chosen in Setup that is not there
   KitSetWaitHook(KeyWaitTick);
   BuildMainScreen();
   PaintMainScreen();

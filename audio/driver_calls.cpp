@@ -10,8 +10,9 @@ int16_t RealSetupPlay(const std::string& path, int32_t start, int32_t end, const
 
 int16_t RealMonitorInput(const SoundFormat* format) { return format != nullptr ? KplMonitorInput(*format) : KplStop(); }
 
-const DriverCalls kRealDriver = {RealSetupPlay, KplSetupRecord, KplStart, KplStop, KplGetStatus, RealMonitorInput,
-                                 KplReadLevels};
+const DriverCalls kRealDriver = {RealSetupPlay,    KplSetupRecord, KplStart,      KplStop,
+                                 KplGetStatus,     RealMonitorInput, KplReadLevels, KplDeviceNames,
+                                 KplChooseDevices};
 
 }  // namespace
 

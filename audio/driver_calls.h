@@ -3,6 +3,7 @@
 // so that tests can put a scripted driver in place of the sound device.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/sound/kpl.h"
 
@@ -16,6 +17,9 @@ struct DriverCalls {
   // KplMonitorInput with the format; nullptr ends the monitor (KplStop).
   int16_t (*monitorInput)(const SoundFormat* format);
   int16_t (*readLevels)(DriverLevels& levels);
+  // KplDeviceNames and KplChooseDevices.
+  std::vector<std::string> (*deviceNames)(bool capture);
+  void (*chooseDevices)(const std::string& output, const std::string& input);
 };
 
 // The table in use: the real driver unless another table has been put in its place.

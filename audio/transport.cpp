@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "audio/driver_calls.h"
+#include "audio/sound_devices.h"
+#include "platform/clock.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
@@ -13,18 +15,25 @@ namespace {
 bool WorkingCompressed() { return Session.CurrentFormat.compression != CompressionNone; }
 
 // After Stop has ended a recording: the position returns to 0 and the screen shows the
-// recorded file.
+// recorded file; a take that came up short is pointed out.
 void AfterRecordingStopped() {
   Session.Modified = 1;
   RewindToStart();
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
   NotifyFileChanged();
+  NotifyNotice(RecordingShortfall());
 }
+
+// Shortfalls smaller than this much, or than this part of the time the recording ran, are the
+// device's start and stop, not lost sound.
+constexpr int64_t kShortfallMs = 500;
+constexpr int64_t kShortfallParts = 50;  // 2 %
 
 }  // namespace
 
 int16_t PlayWorkingFile(int32_t start, int32_t end) {
   SessionState& s = Session;
+  NotifyNotice(CheckChosenDevices());
   s.LastDriverResult = Driver().setupPlay(s.WorkingFilePath, start, end, s.CurrentFormat);
   if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
   if (s.LastDriverResult != KplOk) return ErrDriver;
@@ -33,9 +42,23 @@ int16_t PlayWorkingFile(int32_t start, int32_t end) {
 }
 
 void StopTransport() {
+  if (Session.TransportState == TransportRecording) {
+    Session.RecordingTimedMs = TickMilliseconds() - Session.RecordingStartMs;  // before the stop's own time
+  }
   if (Session.DriverPresent) Driver().stop();
   Session.TransportState = TransportStopped;
   NotifyPositionMoved();
+}
+
+int16_t RecordingShortfall() {
+  SessionState& s = Session;
+  FileInfoRecord recorded;
+  ComputeFileInfo(s.WorkingFilePath, recorded);
+  s.RecordedFrames = recorded.allFrames;
+  int64_t rate = s.CurrentFormat.sampleRate;
+  int64_t timedFrames = s.RecordingTimedMs * rate / 1000;
+  int64_t allowed = std::max(kShortfallMs * rate / 1000, timedFrames / kShortfallParts);
+  return timedFrames - s.RecordedFrames > allowed ? ErrShortTake : ErrNone;
 }
 
 int16_t RewindToStart() {

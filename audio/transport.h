@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <string>
 
-// Ends any transfer; the state becomes Stopped.
+// Ends any transfer; the state becomes Stopped. A recording that ends has its time on the tick
+// clock noted (Session.RecordingTimedMs).
 void StopTransport();
+// After a recording has ended: ErrShortTake when its file holds less than the time it ran, by
+// more than half a second or 2 % of that time (whichever is more): the sound system delivered
+// less than it was given time for. Session.RecordedFrames is what the file holds.
+int16_t RecordingShortfall();
 // Position 0; a running play starts again from there.
 int16_t RewindToStart();
 // Whether a stop goes back to the start: Auto Rewind is on or the working file is compressed.
@@ -18,7 +23,7 @@ int16_t RewindAfterStop();
 // position goes back to the start when RewindsAfterStop. Does nothing while stopped.
 void StopAndRewind();
 // What the Stop button does: ends any transfer; a recording that ends becomes the recorded
-// working file (AfterRecordingStopped); then RewindAfterStop.
+// working file (AfterRecordingStopped), a short one told as a notice; then RewindAfterStop.
 void StopPressed();
 // The shortest file that plays, and the distance the position keeps from the end.
 constexpr int32_t kMinimumPlayFrames = 10;
@@ -27,13 +32,15 @@ constexpr int32_t kMinimumPlayFrames = 10;
 int16_t StartPlay();
 // Sets up and starts a play of the working file from frame start to end (0: the end of the
 // data); the state becomes Playing when the driver takes both. A refusal gives ErrDriver,
-// with the driver's result in LastDriverResult.
+// with the driver's result in LastDriverResult. A chosen output that is not there is told
+// first (a notice); the play goes to the system default then.
 int16_t PlayWorkingFile(int32_t start, int32_t end);
 // A tenth of the file, at most one second, back or forward; a running play follows.
 int16_t RewindStep();
 int16_t FastForwardStep();
 // The clock of a running transfer, called from the keyboard wait: advances the position by
-// the time that has passed (at most once every 30 ms) and notices the transfer's end.
+// the time that has passed (at most once every 30 ms) and notices the transfer's end: a play
+// that ended, a recording the driver ended (the disk), or a device that was lost (a notice).
 void TransportTick();
 // Auditions in the file browser: play a file from its start without touching the transport.
 void AuditionFile(const std::string& path);

@@ -5,6 +5,7 @@
 #include "audio/driver_calls.h"
 #include "audio/transport.h"
 #include "platform/clock.h"
+#include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
@@ -26,33 +27,43 @@ void AdvancePosition(int64_t elapsedMs) {
   NotifyPositionMoved();
 }
 
-bool DriverFinished() {
-  DriverStatus status;
+// The driver's status when it has ended the transfer by itself.
+bool DriverFinished(DriverStatus& status) {
   Driver().getStatus(status);
   return status.activity() < kDriverActive;
 }
 
-// After the transport has stopped because the driver ended a recording by itself (the disk was
-// full or too slow): the screen is told (it warns), then shows what was recorded.
-void RecordingFailed() {
-  NotifyRecordingCutShort();
+// After the transport has stopped because the driver ended a recording by itself: the screen
+// is told (it warns when the disk was full or too slow), then shows what was recorded.
+void RecordingEnded(bool deviceLost) {
+  if (!deviceLost) NotifyRecordingCutShort();
   Session.Modified = 1;
   NotifyTransportChanged();
   ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
   NotifyFileChanged();
 }
 
-// The driver has ended the transfer by itself: a play reached its end, or a recording could
-// not go on.
-void TransferEnded(uint8_t endedState) {
+// The driver has ended the transfer by itself: a play reached its end, a recording could not
+// go on, or the device was lost. Once the screen shows where the transport has come to rest,
+// the user learns of a lost device, or of a recording that came up short.
+void TransferEnded(uint8_t endedState, const DriverStatus& status) {
+  bool deviceLost = status.endResult() == KplDeviceLost;
+  bool recording = endedState == TransportRecording;
   StopTransport();
-  if (endedState == TransportRecording) RecordingFailed();
+  if (recording) RecordingEnded(deviceLost);
+  if (deviceLost && !recording) NotifyTransportChanged();
   if (RewindsAfterStop()) {
     RewindToStart();
   } else {
     SetPlayPosition(Session.FileInfo.sampleCount);  // kept 10 frames before the end
     NotifyPositionMoved();
   }
+  if (!recording) {
+    if (deviceLost) NotifyNotice(ErrDeviceLostPlaying);
+    return;
+  }
+  int16_t shortfall = RecordingShortfall();  // also notes what the file holds
+  NotifyNotice(deviceLost ? int16_t(ErrDeviceLostRecording) : shortfall);
 }
 
 }  // namespace
@@ -64,7 +75,8 @@ void TransportTick() {
   if (TransferRunning()) {
     uint8_t state = Session.TransportState;
     AdvancePosition(elapsed);
-    if (DriverFinished()) TransferEnded(state);
+    DriverStatus status;
+    if (DriverFinished(status)) TransferEnded(state, status);
   }
   Session.TransportLastStampMs = now;
 }

@@ -1,9 +1,12 @@
 #include "edit/recording.h"
 
 #include "audio/driver_calls.h"
+#include "audio/sound_devices.h"
 #include "audio/transport.h"
 #include "edit/undo.h"
+#include "platform/clock.h"
 #include "session/error_codes.h"
+#include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/sound_header.h"
@@ -57,12 +60,14 @@ int16_t StartRecording() {
     ListenToInput(false);
     return ErrVoc16Bit;
   }
+  NotifyNotice(CheckChosenDevices());
   CommitEmptyRecordingFile();
   s.LastDriverResult = Driver().setupRecord(s.WorkingFilePath, s.CurrentFormat);
   if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
   if (s.LastDriverResult != KplOk) return AbandonRecording();
   SetPlayPosition(0);
   s.TransportState = TransportRecording;
+  s.RecordingStartMs = TickMilliseconds();
   // The recording is a new document: Save asks for its name instead of writing it over the
   // file that was open before.
   s.DisplayName.clear();
@@ -71,6 +76,7 @@ int16_t StartRecording() {
 
 void ListenToInput(bool on) {
   if (!Session.DriverPresent) return;
+  if (on) NotifyNotice(CheckChosenDevices());
   SoundFormat format = RecordingFormat(Session.DefaultFormat);
   Driver().monitorInput(on ? &format : nullptr);  // without an input the meter stays dark
 }

@@ -1,6 +1,10 @@
 #include "session/error_codes.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -62,8 +66,67 @@ const char* const kDriverTexts[18] = {
     "Not a valid KPL function number",
 };
 
-// A path as a message shows it: control characters made visible, and a long one cut at the
-// front so that the box fits the screen.
+// What to do, for the driver texts that name the driver's insides, by -300 minus the code.
+const char* const kPlainDriverTexts[18] = {
+    "The sound driver was started twice. Start Sonitrek again if there is no sound.",
+    "The sound system is not running: playback and recording are off.\n"
+    "Start PulseAudio or PipeWire, or set SDL_AUDIODRIVER, and start Sonitrek again.",
+    "The sound device could not be opened. Is the sound server running?\n"
+    "Start PulseAudio or PipeWire (or set SDL_AUDIODRIVER), or choose\n"
+    "another device in Options > Set up, then press Play or Record again.",
+    "The sound device could not get the memory it needs.\nClose other programs and try again.",
+    "",
+    "",
+    "",
+    "Sound is playing or recording already: stop it first.",
+    "Nothing was ready to play or record. Try again.",
+    "There is no synthesizer: Sonitrek plays WAV and VOC sound files.",
+    "",
+    "",
+    "Sonitrek plays no MIDI files, only WAV and VOC sound files.",
+    "",
+    "There is not enough memory to play or record.\nClose other programs and try again.",
+    "",
+    "",
+    "The sound driver was asked for something it cannot do.",
+};
+
+const char kNoSoundServer[] =
+    "No sound server was found: playback and recording are off.\n"
+    "Start PulseAudio or PipeWire, or set SDL_AUDIODRIVER.";
+
+// Seconds with one decimal, as the sound messages give them.
+std::string Seconds(double seconds) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", seconds);
+  return buffer;
+}
+
+double RecordedSeconds() {
+  uint32_t rate = Session.CurrentFormat.sampleRate;
+  return rate == 0 ? 0.0 : double(Session.RecordedFrames) / rate;
+}
+
+// The plain line for a driver result code; empty for codes whose text needs none.
+const char* PlainDriverText(int code) {
+  if (code < -317 || code > -300) return "";
+  return kPlainDriverTexts[-300 - code];
+}
+
+// "a" or "an" before a number of seconds ("an 8.4 s", "an 11.0 s", "a 2.8 s"): spoken, the
+// number starts with a vowel when its first digit is 8 (eight, eighty, eight hundred) or its
+// first group of digits is 11 or 18 (eleven, eighteen thousand).
+const char* ArticleForSeconds(double seconds) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.0f", std::max(0.0, std::floor(seconds)));
+  size_t length = std::strlen(digits);
+  size_t group = length % 3 == 0 ? 3 : length % 3;
+  bool vowel = digits[0] == '8' || (group == 2 && (std::strncmp(digits, "11", 2) == 0 || std::strncmp(digits, "18", 2) == 0));
+  return vowel ? "an" : "a";
+}
+
+// A path (or a device name) as a message shows it: control characters made visible, and a
+// long one cut at the front so that the box fits the screen.
 std::string ShownPath(const std::string& path) {
   constexpr size_t kWidest = 70;
   std::string shown;
@@ -93,6 +156,32 @@ bool OwnErrorText(int code, std::string& text) {
       return true;
     case ErrReadOnlyFile:
       text = "Not saved: the file is read-only:\n" + path;
+      return true;
+    case ErrDeviceLostPlaying:
+      text = "The sound device was lost; playback stopped.";
+      return true;
+    case ErrDeviceLostRecording:
+      text = "The sound device was lost; the recording was kept (" + Seconds(RecordedSeconds()) + " s).";
+      return true;
+    case ErrShortTake: {
+      std::string timed = Seconds(double(Session.RecordingTimedMs) / 1000.0);
+      text = "The sound system delivered " + Seconds(RecordedSeconds()) + " s of " +
+             ArticleForSeconds(std::strtod(timed.c_str(), nullptr)) + " " + timed + " s recording.";
+      return true;
+    }
+    case ErrDeviceMissing: {
+      const std::string& output = Session.MissingOutputDevice;
+      const std::string& input = Session.MissingInputDevice;
+      bool both = !output.empty() && !input.empty();
+      text = both ? "The sound devices chosen in Options > Set up are not there:\n"
+                  : "The sound device chosen in Options > Set up is not there:\n";
+      if (!output.empty()) text += "output: " + ShownPath(output) + "\n";
+      if (!input.empty()) text += "input: " + ShownPath(input) + "\n";
+      text += "The system default is used instead.";
+      return true;
+    }
+    case ErrDeviceChoiceNotKept:
+      text = "The sound devices chosen could not be kept for the next start:\n" + path;
       return true;
     default: return false;
   }
@@ -128,7 +217,17 @@ bool ErrorTextFor(int code, std::string& text) {
     return true;
   }
   if (code == ErrDriver) {
-    text = Session.DriverPresent ? DriverErrorText(Session.LastDriverResult) : "Audio driver error";
+    if (!Session.DriverPresent) {
+      text = "Audio driver error";
+      return true;
+    }
+    text = DriverErrorText(Session.LastDriverResult);
+    std::string plain = PlainDriverText(Session.LastDriverResult);
+    if (!plain.empty()) text += "\n" + plain;
+    return true;
+  }
+  if (code == ErrNoAudioDriver) {
+    text = std::string(kErrorTexts[ErrNoAudioDriver]) + "\n" + kNoSoundServer;
     return true;
   }
   if (OwnErrorText(code, text)) return true;

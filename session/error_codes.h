@@ -29,6 +29,12 @@ enum ErrorCodeValue : int {
   ErrClipboardNameTaken = 42,  // something the program cannot remove stands at the clipboard's name
   ErrForeignLink = 43,        // a save would write through another user's link in a shared directory
   ErrReadOnlyFile = 44,       // a save would replace a file the user may not write
+  // Sound devices and takes; these name no file (their figures are Session fields).
+  ErrDeviceLostPlaying = 50,    // the device went away while playing
+  ErrDeviceLostRecording = 51,  // the device went away while recording; RecordedFrames were kept
+  ErrShortTake = 52,            // the sound system delivered RecordedFrames of RecordingTimedMs
+  ErrDeviceMissing = 53,        // a device chosen in Setup is not there: Missing...Device
+  ErrDeviceChoiceNotKept = 54,  // the device file (LastErrorPath) could not be written
 };
 
 // Sets LastError to code and LastErrorPath to the file it concerns.
@@ -41,5 +47,7 @@ const char* ErrorCodeTableText(int code);
 const char* DriverErrorText(int code);
 
 // The text ReportError shows for a code, and whether it shows anything at all. Code 1 reads
-// errno (and sets it back to 0); code 2 reads DriverPresent and LastDriverResult.
+// errno (and sets it back to 0); code 2 reads DriverPresent and LastDriverResult. Where a
+// driver text names the driver's insides (KPL, KDAC), and for code 26, a second line says in
+// plain words what happened and what to do.
 bool ErrorTextFor(int code, std::string& text);

@@ -154,6 +154,22 @@ struct SessionState {
 
   // --- The transport clock: the last stamp taken by TransportTick, in milliseconds.
   int64_t TransportLastStampMs = 0;
+  // The last recording on the same clock: when it started, how long it ran until it was
+  // stopped, and the frames its file holds (for what the user is told when it ends).
+  int64_t RecordingStartMs = 0;
+  int64_t RecordingTimedMs = 0;
+  int64_t RecordedFrames = 0;
+
+  // --- The sound devices chosen in Setup, by the driver's names ("" the system default), kept
+  // in the device file beside dstk.cfg. A chosen device the driver does not list is replaced by
+  // the default; the user is told once a run: the Missing names are those of that notice ("" for
+  // one that is there), and the Told flags say that the current choice has been reported.
+  std::string OutputDevice;
+  std::string InputDevice;
+  std::string MissingOutputDevice;
+  std::string MissingInputDevice;
+  uint8_t OutputMissingTold = 0;
+  uint8_t InputMissingTold = 0;
 
   // --- Called with -1 when the file browser cannot allocate a list entry; start-up points it
   // at Shutdown.

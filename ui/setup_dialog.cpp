@@ -1,12 +1,14 @@
-// The Setup form: a frame and six one-row field windows. The form runs again, with the values
+// The Setup form: a frame and eight one-row field windows. The form runs again, with the values
 // as the user left them, while one of its directories is refused.
 #include "ui/setup_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "audio/sound_devices.h"
 #include "edit/format_change.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
@@ -48,8 +50,12 @@ enum SetupField {
   WorkDirField,
   StereoField,
   BitsField,
+  InputDeviceField,
+  OutputDeviceField,
   kSetupFieldCount
 };
+
+const char* const kSystemDefault = "System default";
 
 // What the form keeps from one pass to the next.
 struct SetupAnswers {
@@ -60,6 +66,14 @@ struct SetupAnswers {
   SetupField focus = FileFormatField;  // where the next pass starts
 };
 
+// A device field: the driver's names ("" the system default) and the entries the choice list
+// shows for them, in the same order; the entry shown.
+struct DeviceChoice {
+  std::vector<std::string> names;
+  std::vector<std::string> entries;
+  std::string shown;
+};
+
 // One pass of the form: its windows and the values its choice and toggle fields edit.
 struct SetupForm {
   KitWindow* frame = nullptr;
@@ -67,6 +81,8 @@ struct SetupForm {
   std::string kindText;
   std::string bitsText;
   int16_t stereo = 0;
+  DeviceChoice input;
+  DeviceChoice output;
   SetupAnswers* answers = nullptr;
 };
 
@@ -79,6 +95,40 @@ std::string CompressionName(int16_t code) {
 std::string BitsText(int16_t bits) {
   std::string text = std::to_string(bits);
   return text.size() < 2 ? " " + text : text;
+}
+
+// "System default" and the devices the driver lists, with the chosen one shown (also when it
+// is not there now: the choice stays until the user makes another). A comma separates the
+// choice list's entries, so it is shown as a semicolon inside a name.
+DeviceChoice MakeDeviceChoice(const std::string& chosen, bool capture) {
+  DeviceChoice choice;
+  choice.names.push_back("");
+  for (const std::string& name : SoundDeviceNames(capture)) choice.names.push_back(name);
+  size_t at = size_t(std::find(choice.names.begin(), choice.names.end(), chosen) - choice.names.begin());
+  if (at == choice.names.size()) choice.names.push_back(chosen);
+  for (const std::string& name : choice.names) {
+    std::string entry = name.empty() ? kSystemDefault : name;
+    std::replace(entry.begin(), entry.end(), ',', ';');
+    choice.entries.push_back(entry);
+  }
+  choice.shown = choice.entries[at];
+  return choice;
+}
+
+std::string ChoiceList(const DeviceChoice& choice) {
+  std::string list;
+  for (const std::string& entry : choice.entries) list += (list.empty() ? "" : ",") + entry;
+  return list;
+}
+
+// The device whose entry is shown.
+std::string ChosenDevice(const DeviceChoice& choice) {
+  auto entry = std::find(choice.entries.begin(), choice.entries.end(), choice.shown);
+  return entry == choice.entries.end() ? std::string() : choice.names[size_t(entry - choice.entries.begin())];
+}
+
+KitBinding DeviceBinding(DeviceChoice& choice, const char* hint) {
+  return KitWithPrompt(KitChoiceField(&choice.shown, ChoiceList(choice)), hint);
 }
 
 int16_t KindOfText(const std::string& text) { return text == "VOC" ? FileKindVoc : FileKindWav; }
@@ -128,6 +178,15 @@ const SetupFieldRow kSetupFields[] = {
      [](SetupForm& form) {
        return KitWithPrompt(KitChoiceField(&form.bitsText, " 8,16"), "Enter the bit resolution");
      }},
+    // 54 positions: a device's name as the sound system gives it.
+    {InputDeviceField, 12, 3, 71, "Input device:  @fd2[######################################################]",
+     [](SetupForm& form) {
+       return DeviceBinding(form.input, "Records and listens; the space bar steps through the inputs.");
+     }},
+    {OutputDeviceField, 13, 3, 71, "Output device: @fd2[######################################################]",
+     [](SetupForm& form) {
+       return DeviceBinding(form.output, "Plays and auditions; the space bar steps through the outputs.");
+     }},
 };
 static_assert(std::size(kSetupFields) == kSetupFieldCount, "one row for every field");
 
@@ -175,6 +234,8 @@ void BuildForm(SetupForm& form, SetupAnswers& answers) {
   form.kindText = defaults.fileKind == FileKindVoc ? "VOC" : "WAV";
   form.bitsText = BitsText(defaults.bitsPerSample);
   form.stereo = defaults.stereo == 1 ? 1 : 0;
+  form.input = MakeDeviceChoice(Session.InputDevice, true);
+  form.output = MakeDeviceChoice(Session.OutputDevice, false);
 
   form.frame = KitCreateWindow(1, 1, 21, 76, Session.PanelAttr, kFrameSelectedAttr,
                                KitBorder::SingleDouble);
@@ -278,6 +339,8 @@ bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
   defaults.fileKind = kind;
   defaults.bitsPerSample = static_cast<int16_t>(std::strtol(form.bitsText.c_str(), nullptr, 10));
   defaults.stereo = form.stereo;
+  int16_t devices = ChooseSoundDevices(ChosenDevice(form.output), ChosenDevice(form.input));
+  if (devices != ErrNone) ReportError(devices);
 
   bool tempAccepted = AcceptDirectory(Session.TempDir, true, " Not a valid temp directory. ");
   bool workAccepted = AcceptDirectory(Session.WorkDir, false, " Not a valid work directory. ");

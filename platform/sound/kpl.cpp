@@ -226,7 +226,9 @@ int16_t KplStop() {
 int16_t KplGetStatus(DriverStatus& status) {
   status = {};
   if (!gDriver.open) return KplNotOpen;
-  if (gDriver.transfer != nullptr) gDriver.transfer->FillStatus(status);
+  if (gDriver.transfer == nullptr) return KplOk;
+  gDriver.transfer->WatchDevice();
+  gDriver.transfer->FillStatus(status);
   return KplOk;
 }
 
@@ -243,6 +245,17 @@ int16_t KplMonitorInput(const SoundFormat& format) {
 int16_t KplReadLevels(DriverLevels& levels) {
   levels = {};
   if (!gDriver.open) return KplNotOpen;
-  if (gDriver.transfer != nullptr) gDriver.transfer->ReadLevels(levels);
+  if (gDriver.transfer == nullptr) return KplOk;
+  gDriver.transfer->WatchDevice();
+  gDriver.transfer->ReadLevels(levels);
   return KplOk;
+}
+
+std::vector<std::string> KplDeviceNames(bool capture) {
+  if (!gDriver.open) return {};
+  return kpl::AudioDeviceNames(capture);
+}
+
+void KplChooseDevices(const std::string& output, const std::string& input) {
+  kpl::ChooseAudioDevices(output, input);
 }

@@ -9,6 +9,7 @@
 // complete either way.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/sound/kpl_types.h"
@@ -62,19 +63,24 @@ int16_t KplSetupPlay(const PlayRequest& request, const SoundFormat& format);
 // first.
 int16_t KplSetupRecord(const std::string& path, const SoundFormat& format);
 
-// Starts the prepared transfer on the default output or input device. -301, -308 nothing set
-// up (or the last transfer has ended), -307 already started, -302 the device could not be
-// opened (a prepared recording is then finished empty).
+// Starts the prepared transfer on the chosen output or input device (KplChooseDevices). -301,
+// -308 nothing set up (or the last transfer has ended), -307 already started, -302 the device
+// could not be opened, also after starting SDL audio afresh (a prepared recording is then
+// finished empty).
 int16_t KplStart();
 
 // Ends any transfer at once (a recording is finished: lengths patched, VOC terminator added)
 // and drops a prepared one. Harmless when idle. -301 when not open.
 int16_t KplStop();
 
-// Fills the status block. -301 when not open (the block then reads idle).
+// Fills the status block. -301 when not open (the block then reads idle). A running transfer
+// whose device was lost reads idle with the end result KplDeviceLost; the loss is seen within
+// half a second (SDL stops the device, or the device moves nothing for 0.35 s: a capture from
+// its first block on, a play from 2.5 s after its start). The next start opens the device afresh, starting SDL audio again first, so
+// that a sound server that was restarted in the meantime plays and records again.
 int16_t KplGetStatus(DriverStatus& status);
 
-// Listens to the default input device in the format's rate, bits (8 or 16) and channels
+// Listens to the chosen input device in the format's rate, bits (8 or 16) and channels
 // (stereo 0 or 1), writing nothing, so that KplReadLevels shows what it hears. Any play, set up
 // or running, is stopped first; KplStop, any setup and KplClose end the monitor. -301, -304
 // another format or a rate outside 1000..192000 Hz, -307 while a recording runs, -302 when no
@@ -84,3 +90,10 @@ int16_t KplMonitorInput(const SoundFormat& format);
 // The peaks since the last call (lock-free; the measuring threads never wait for it). -301
 // when not open (levels then show no channels).
 int16_t KplReadLevels(DriverLevels& levels);
+
+// The names of the output (or, capture, input) devices SDL lists now, in its order; empty when
+// the driver is not open.
+std::vector<std::string> KplDeviceNames(bool capture);
+// The devices transfers open from the next start on, by name ("" the system default). A name
+// SDL does not list when the transfer starts is replaced by the system default.
+void KplChooseDevices(const std::string& output, const std::string& input);

@@ -9,6 +9,7 @@ enum KplResult : int16_t {
   KplAlreadyOpen = -300,
   KplNotOpen = -301,
   KdacNotOpen = -302,  // also: no usable sound device
+  KplDeviceLost = KdacNotOpen,  // how a transfer ended: its device went away while it ran
   KdacNoDmaBuffers = -303,
   KplUnsupportedFormat = -304,  // a file or record whose encoding the driver cannot play or record
   KplUnsupportedFile = -305,    // a file the driver does not take (see KplGetFileFormat)
@@ -33,7 +34,9 @@ static_assert(sizeof(PlayRequest) == 12);
 //   byte 2     activity: 0 idle, 1 set up but not started, 3 listening (the input monitor,
 //              KplMonitorInput), 4 playing, 5 recording
 //   bytes 4-7  frames delivered to the device (play) or written to the file (record), u32
-//   bytes 8-9  how the last transfer ended: 0, or a result code such as -306 (write failed), i16
+//   bytes 8-9  how the last transfer ended: 0, or a result code, i16: -306 a write failed (the
+//              disk is full), -303 the disk could not keep up, -302 (KplDeviceLost) the device
+//              was lost
 struct DriverStatus {
   uint8_t bytes[10] = {};
   uint8_t activity() const { return bytes[2]; }

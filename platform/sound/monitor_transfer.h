@@ -14,7 +14,8 @@ class MonitorTransfer : public Transfer {
 
  private:
   static void Callback(void* user, Uint8* stream, int length);
-  const DeviceFormat format_;
+  void Listen(const uint8_t* stream, size_t length);
+  void DeviceLost() override;
 };
 
 }  // namespace kpl

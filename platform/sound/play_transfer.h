@@ -1,7 +1,7 @@
 #pragma once
 // A play: the transfer's thread reads the source into a ring, SDL's callback hands the ring to
 // the device. The play has ended once its last samples have left the device, which is then
-// closed by the transfer's thread.
+// closed by the transfer's thread, or once the device is lost.
 #include <condition_variable>
 #include <memory>
 #include <thread>
@@ -22,11 +22,12 @@ class PlayTransfer : public Transfer {
  private:
   static void Callback(void* user, Uint8* stream, int length);
   void Deliver(uint8_t* stream, size_t length);
+  // Hands the device up to length bytes of its format from the ring; returns the bytes filled.
+  size_t TakeForDevice(uint8_t* stream, size_t length);
   void Feed();
+  void DeviceLost() override;
 
   std::unique_ptr<PlaySource> source_;
-  const DeviceFormat format_;
-  const uint8_t silence_;
   ByteRing ring_;
   std::thread feeder_;
   std::mutex drainMutex_;

@@ -5,6 +5,7 @@
 
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/sound/sample_widths.h"
 #include "soundfile/sound_header.h"
 
 namespace kpl {
@@ -30,7 +31,6 @@ int64_t WholeFrames(int64_t bytes, int frameBytes) { return std::max<int64_t>(by
 RecordTransfer::RecordTransfer(FileHandle file, const DeviceFormat& format, bool voc, int64_t headerBytes)
     : Transfer(kStatusTransferRecord, format),
       file_(file),
-      format_(format),
       voc_(voc),
       headerBytes_(headerBytes),
       maxDataBytes_(WholeFrames(voc ? kVocMaxDataBytes : kWavMaxDataBytes, format.FrameBytes())),
@@ -46,7 +46,7 @@ int16_t RecordTransfer::Start() {
     return KplDiskFileError;
   }
   lastSyncMs_ = TickMilliseconds();
-  int16_t result = StartDevice(format_, true, Callback, kActivityRecording);
+  int16_t result = StartDevice(true, Callback, kActivityRecording);
   if (result == KplOk) writer_ = std::thread(&RecordTransfer::Write, this);
   return result;
 }
@@ -64,14 +64,42 @@ void RecordTransfer::Callback(void* user, Uint8* stream, int length) {
   static_cast<RecordTransfer*>(user)->Capture(stream, size_t(length));
 }
 
+// When SDL has stopped the device, the block it hands over last holds the sound that arrived
+// before the loss and then SDL's silence up to its end: the silence goes (sound that was silent
+// at the very end of that block goes with it), the sound is kept, and the recording ends.
 void RecordTransfer::Capture(const uint8_t* stream, size_t length) {
   if (!accepting_) return;
-  meter_.Measure(stream, length);
-  if (ring_.PutAvailable(stream, length) < length) {
+  bool lost = DeviceStoppedInCallback();
+  if (lost) length = WithoutSilentTail(stream, length, opened_.format.FrameBytes(), opened_.format.Silence());
+  bool kept = true;
+  if (!Converts()) {
+    kept = Keep(stream, length);
+  } else {
+    for (size_t done = 0; kept && done + 2 <= length;) {
+      size_t samples = std::min(scratch_.size(), (length - done) / 2);
+      NarrowSamples16To8(stream + done, samples, scratch_.data());
+      kept = Keep(scratch_.data(), samples);
+      done += 2 * samples;
+    }
+  }
+  if (!kept) {
     overrun_ = true;
     accepting_ = false;
     ring_.Finish();
+  } else if (lost) {
+    SignalLost();
   }
+}
+
+bool RecordTransfer::Keep(const uint8_t* samples, size_t length) {
+  meter_.Measure(samples, length);
+  return ring_.PutAvailable(samples, length) == length;
+}
+
+// The writer writes what was captured, finishes the file and ends the recording.
+void RecordTransfer::DeviceLost() {
+  accepting_ = false;
+  ring_.Finish();
 }
 
 // The transfer's thread: writes what the callback captured until the ring is finished.
@@ -93,11 +121,13 @@ void RecordTransfer::Write() {
       break;
     }
   }
-  if (!failed && !full && !overrun_) return;  // Stop ended the recording and finishes the file
+  if (!failed && !full && !overrun_ && !lost_) return;  // Stop ended the recording and finishes the file
   accepting_ = false;
   CloseDevice();
   FinishFile();
-  Ended(failed ? KplDiskFileError : overrun_ ? KdacNoDmaBuffers : KplOk);
+  // A block that the callback could not keep once the loss had finished the ring is part of the
+  // loss, not an overflow.
+  Ended(failed ? KplDiskFileError : lost_ ? KplDeviceLost : overrun_ ? KdacNoDmaBuffers : KplOk);
 }
 
 // After every write the header's lengths describe the samples written (a VOC file gets its

@@ -1,9 +1,10 @@
 #pragma once
 // A recording: SDL's capture callback puts the device's samples into a ring, the transfer's
 // thread writes them to the file behind its header. The recording ends with KplStop, or by
-// itself when a write fails (disk full), the ring overflows (the disk cannot keep up) or the
-// file reaches the largest size its header can describe. The header's lengths are brought up to
-// date after every write, so the file is a complete one whenever the process ends.
+// itself when a write fails (disk full), the ring overflows (the disk cannot keep up), the
+// file reaches the largest size its header can describe or the device is lost; the file then
+// holds exactly what the device captured. The header's lengths are brought up to date after
+// every write, so the file is a complete one whenever the process ends.
 #include <cstdint>
 #include <thread>
 
@@ -25,12 +26,14 @@ class RecordTransfer : public Transfer {
  private:
   static void Callback(void* user, Uint8* stream, int length);
   void Capture(const uint8_t* stream, size_t length);
+  // Puts captured samples of the file's format into the ring; false when it overflowed.
+  bool Keep(const uint8_t* samples, size_t length);
+  void DeviceLost() override;
   void Write();
   bool KeepFileValid();
   void FinishFile();
 
   FileHandle file_;
-  const DeviceFormat format_;
   const bool voc_;
   const int64_t headerBytes_;
   const int64_t maxDataBytes_;

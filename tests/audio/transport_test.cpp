@@ -120,6 +120,25 @@ TEST_P(TransportEndTest, PlayEndLeavesThePositionAtTheEndOrAtZero) {
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(GetPlayPosition(), c.expected);
   EXPECT_EQ(driver.Ops(), (Ops{"stop"}));
+  EXPECT_EQ(popups.Waits(), 0u) << "a play that ends says nothing";
+}
+
+// A lost device ends the play where a play that ends comes to rest, and the user is told, with
+// the counter already there.
+TEST_P(TransportEndTest, ALostDeviceEndsThePlayAndSaysSo) {
+  const EndCase& c = GetParam();
+  Session.AutoRewind = c.autoRewind;
+  if (c.packed) PackedVoc();
+  Playing(20000);
+  driver.activity = 0;
+  driver.endResult = KplDeviceLost;
+  clock.Advance(50);
+  TransportTick();
+  EXPECT_TRUE(popups.Saw("The sound device was lost; playback stopped."));
+  EXPECT_EQ(popups.Waits(), 1u);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_EQ(GetPlayPosition(), c.expected);
+  EXPECT_EQ(driver.Ops(), (Ops{"stop"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, TransportEndTest,

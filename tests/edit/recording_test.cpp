@@ -207,8 +207,75 @@ TEST_P(RecordingEndTest, DriverEndingTheRecordingWarnsAndKeepsWhatWasRecorded) {
   EXPECT_EQ(Session.UndoFilePath, dir / "old.wav");
 }
 
+// A lost device ends the recording as the driver ending it does, without the disk's warning:
+// what was captured is the working file, and the user is told how long it is.
+TEST_P(RecordingEndTest, ALostDeviceEndsTheRecordingAndSaysWhatWasKept) {
+  bool autoRewind = GetParam();
+  Session.AutoRewind = autoRewind;
+  Record();
+  DriverWrote(136710);  // 6.2 s at 22050 Hz
+  clock.Advance(6300);
+  driver.activity = 0;
+  driver.endResult = KplDeviceLost;
+  TransportTick();
+  EXPECT_TRUE(popups.Saw("The sound device was lost; the recording was kept (6.2 s)."));
+  EXPECT_FALSE(popups.Saw("Warning - disk could not keep up with sample"));
+  EXPECT_FALSE(popups.Saw("The sound system delivered"));
+  EXPECT_EQ(popups.Waits(), 1u);
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 136710);
+  EXPECT_EQ(GetPlayPosition(), autoRewind ? 0 : 136700);
+}
+
 INSTANTIATE_TEST_SUITE_P(, RecordingEndTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "AutoRewind" : "NoAutoRewind"; });
+
+// At Stop, and when the driver ends a recording, the frames the file holds are held against
+// the time the recording ran on the tick clock: more than half a second or 2 % of that time
+// missing (whichever is more) is told; what arrived is the working file either way.
+struct ShortTakeCase {
+  const char* name;
+  int64_t ranMs;
+  int32_t frames;  // at 22050 Hz
+  bool byDriver;   // ended by the driver (the disk was full) rather than by Stop
+  const char* told;  // nullptr: nothing
+};
+
+class ShortTakeTest : public RecordingTest, public ::testing::WithParamInterface<ShortTakeCase> {};
+
+TEST_P(ShortTakeTest, ATakeThatCameUpShortIsToldWhenItEnds) {
+  const ShortTakeCase& c = GetParam();
+  Record();
+  DriverWrote(c.frames);
+  clock.Advance(c.ranMs);
+  if (c.byDriver) {
+    driver.activity = 0;
+    TransportTick();
+  } else {
+    StopButton(3);
+  }
+  EXPECT_EQ(Session.TransportState, TransportStopped);
+  EXPECT_EQ(Session.FileInfo.sampleCount, c.frames);
+  if (c.told != nullptr) {
+    EXPECT_TRUE(popups.Saw(c.told));
+  } else {
+    EXPECT_FALSE(popups.Saw("The sound system delivered"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ShortTakeTest,
+    ::testing::Values(
+        ShortTakeCase{"AThirdOfRealTime", 8420, 61520, false, "The sound system delivered 2.8 s of an 8.4 s recording."},
+        ShortTakeCase{"Under0_5sMissingOf8_4s", 8400, 176400, false, nullptr},
+        ShortTakeCase{"Exactly0_5sMissingOf8_4s", 8400, 185220 - 11025, false, nullptr},
+        ShortTakeCase{"Over0_5sMissingOf8_4s", 8400, 171990, false, "The sound system delivered 7.8 s of an 8.4 s recording."},
+        ShortTakeCase{"OneSecondMissingOf60s", 60000, 1300950, false, nullptr},
+        ShortTakeCase{"Over2PercentMissingOf60s", 60000, 1294335, false, "The sound system delivered 58.7 s of a 60.0 s recording."},
+        ShortTakeCase{"AShortPressOfStop", 300, 0, false, nullptr},
+        ShortTakeCase{"AfterTheDisksWarning", 5000, 22050, true, "The sound system delivered 1.0 s of a 5.0 s recording."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingTest, PlayRangeWhileRecordingEndsItAndPlaysTheRecordedRange) {
   Record();

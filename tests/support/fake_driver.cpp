@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "audio/driver_calls.h"
+#include "platform/bytes.h"
 #include "platform/clock.h"
 
 namespace {
@@ -48,6 +49,7 @@ int16_t FakeGetStatus(DriverStatus& status) {
   Record("status");
   status = DriverStatus{};
   status.bytes[2] = gDriver->activity;
+  PutLE16(status.bytes + 8, uint16_t(gDriver->endResult));
   return 0;
 }
 
@@ -62,8 +64,15 @@ int16_t FakeReadLevels(DriverLevels& levels) {
   return 0;
 }
 
-const DriverCalls kFakeCalls = {FakeSetupPlay,  FakeSetupRecord,  FakeStart,     FakeStop,
-                                FakeGetStatus,  FakeMonitorInput, FakeReadLevels};
+std::vector<std::string> FakeDeviceNames(bool capture) { return capture ? gDriver->inputNames : gDriver->outputNames; }
+
+void FakeChooseDevices(const std::string& output, const std::string& input) {
+  gDriver->chosenDevices.push_back({output, input});
+}
+
+const DriverCalls kFakeCalls = {FakeSetupPlay,  FakeSetupRecord,  FakeStart,       FakeStop,
+                                FakeGetStatus,  FakeMonitorInput, FakeReadLevels,  FakeDeviceNames,
+                                FakeChooseDevices};
 
 int64_t FakeNow() { return gNowMs; }
 

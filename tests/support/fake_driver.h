@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sound/kpl.h"
@@ -37,12 +38,17 @@ class FakeDriver {
   int16_t setupRecordResult = 0;
   int16_t startResult = 0;
   uint8_t activity = 4;  // byte 2 of the status: 4 while the transfer runs
+  int16_t endResult = 0;  // bytes 8-9: how the transfer ended
   // The input monitor, kept apart from the transfers' calls: "listen" with its format, "close".
   std::vector<std::string> monitorOps;
   SoundFormat monitorFormat;
   int16_t monitorResult = 0;
   // What every level read answers (a steady sound) until a test changes it.
   DriverLevels levels;
+  // The devices it lists, and every choice handed to it (output, input).
+  std::vector<std::string> outputNames;
+  std::vector<std::string> inputNames;
+  std::vector<std::pair<std::string, std::string>> chosenDevices;
 };
 
 class FakeClock {

@@ -187,9 +187,9 @@ TEST_F(MessagesTest, ReportErrorShowsTheTextOfTheCode) {
     const char* text;
   };
   Session.DriverPresent = 1;
-  Session.LastDriverResult = -307;
+  Session.LastDriverResult = -304;  // a driver text of one line
   for (const Case& c : {Case{18, "Cannot edit a  multi-chunk VOC file"},
-                        Case{2, "KPL is busy playing"},
+                        Case{2, "Unsupported audio file format"},
                         Case{19, "Invalid sample rate - using default"}}) {
     std::string row;
     LookWhenKeysRunOut([&] { row = KitHeadlessRowText(11); }, kKeyEnter);

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "platform/file_failure.h"
+#include "session/device_choice.h"
 #include "platform/sound/sound_format.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
 #include "soundfile/run_files.h"
 #include "soundfile/sound_header.h"
+#include "support/fake_driver.h"
 #include "support/headless_kit.h"
 #include "support/test_files.h"
 
@@ -34,7 +36,7 @@ const QuestionRows kRateQuestion = {" Do you want to change the", " sample rate 
 const std::string kYes = "    yes                     ";
 const std::string kNo = "    no                     ";
 
-// The screen places of the six field pictures (the first input position of each).
+// The screen places of the eight field pictures (the first input position of each).
 struct FieldPlace {
   const char* name;
   int row, col;
@@ -42,6 +44,7 @@ struct FieldPlace {
 constexpr FieldPlace kFieldPlaces[] = {
     {"File format", 3, 16}, {"Sample rate", 7, 16}, {"Temp Directory", 15, 19},
     {"Work Directory", 19, 19}, {"Stereo", 3, 57}, {"Bit resolution", 7, 65},
+    {"Input device", 12, 18},   {"Output device", 13, 18},
 };
 
 // Every screen shown while the dialog waited for a key, kept row by row.
@@ -206,16 +209,111 @@ TEST_F(SetupDialogTest, TabAndShiftTabGoRoundTheFieldsInTheirOrder) {
         if (Attr(p.row, p.col) == 0x07) visited.push_back(p.name);
       }
     });
-    for (int i = 0; i < 6; ++i) KitHeadlessPushKey(forward);
-    for (int i = 0; i < 6; ++i) KitHeadlessPushKey(back);
+    for (int i = 0; i < 8; ++i) KitHeadlessPushKey(forward);
+    for (int i = 0; i < 8; ++i) KitHeadlessPushKey(back);
     KitHeadlessPushKey(kKeyEscape);
     SetupDialog();
     EXPECT_EQ(visited, (std::vector<std::string>{
                            "File format", "Sample rate", "Temp Directory", "Work Directory", "Stereo",
-                           "Bit resolution", "File format", "Bit resolution", "Stereo",
+                           "Bit resolution", "Input device", "Output device", "File format",
+                           "Output device", "Input device", "Bit resolution", "Stereo",
                            "Work Directory", "Temp Directory", "Sample rate", "File format"}))
         << forward;
   }
+}
+
+// --- The sound devices ---------------------------------------------------------------------
+
+class SetupDevicesTest : public SetupDialogTest {
+ protected:
+  void SetUp() override {
+    SetupDialogTest::SetUp();
+    Session.DriverPresent = 1;
+    Session.ConfigPath = dir / "config/dstk.cfg";
+    driver.outputNames = {"Built-in Audio", "USB Audio, Analog Stereo"};
+    driver.inputNames = {"Monitor of Built-in Audio", "Headset Microphone"};
+  }
+  static constexpr int kInputTab = 6;
+  static constexpr int kOutputTab = 7;
+  std::string InputRow() { return Text(12, 3, 71); }
+  std::string OutputRow() { return Text(13, 3, 71); }
+  static std::string Row(const std::string& label, const std::string& shown) {
+    std::string row = label + shown;
+    return row + std::string(71 - std::u32string(row.begin(), row.end()).size(), ' ');
+  }
+
+  FakeDriver driver;
+};
+
+TEST_F(SetupDevicesTest, TheDeviceFieldsOfferTheSystemDefaultFirstAndSayWhatTheyAreFor) {
+  std::vector<std::string> shown;
+  TabTo(kInputTab);
+  LookWhenKeysRunOut([&] { shown = {InputRow(), OutputRow(), Text(kKitPromptRow, 0, 61)}; });
+  SetupDialog();
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       Row("Input device:  ", "System default"), Row("Output device: ", "System default"),
+                       "Records and listens; the space bar steps through the inputs. "}));
+}
+
+TEST_F(SetupDevicesTest, ChoosingDevicesHandsThemToTheDriverAndKeepsThem) {
+  std::vector<std::string> stepped;
+  TabTo(kInputTab);
+  KitHeadlessPushKeys({kKeySpace, kKeySpace, kKeyTab, kKeySpace, kKeySpace});
+  // A comma separates the choice list's entries: inside a name it shows as a semicolon.
+  LookWhenKeysRunOut([&] { stepped = {InputRow(), OutputRow()}; }, kKeyEnter);
+  SetupDialog();
+  EXPECT_EQ(stepped, (std::vector<std::string>{Row("Input device:  ", "Headset Microphone"),
+                                               Row("Output device: ", "USB Audio; Analog Stereo")}));
+  EXPECT_EQ(Session.OutputDevice, "USB Audio, Analog Stereo");
+  EXPECT_EQ(Session.InputDevice, "Headset Microphone");
+  ASSERT_EQ(driver.chosenDevices.size(), 1u);
+  EXPECT_EQ(driver.chosenDevices[0], (std::pair<std::string, std::string>{"USB Audio, Analog Stereo", "Headset Microphone"}));
+  Session.OutputDevice = Session.InputDevice = "";
+  LoadDeviceChoice();
+  EXPECT_EQ(Session.OutputDevice, "USB Audio, Analog Stereo");
+  EXPECT_EQ(Session.InputDevice, "Headset Microphone");
+
+  // Space goes round: past the last device comes the system default again.
+  TabTo(kOutputTab);
+  KitHeadlessPushKeys({kKeySpace, kKeyEnter});
+  SetupDialog();
+  EXPECT_EQ(Session.OutputDevice, "");
+  EXPECT_EQ(Session.InputDevice, "Headset Microphone");
+}
+
+TEST_F(SetupDevicesTest, LeavingWithoutAChangeWritesNothing) {
+  Session.OutputDevice = "Built-in Audio";
+  for (int key : {kKeyEscape, kKeyEnter}) {
+    KitHeadlessPushKey(key);
+    SetupDialog();
+    EXPECT_EQ(Session.OutputDevice, "Built-in Audio");
+    EXPECT_TRUE(driver.chosenDevices.empty());
+    EXPECT_FALSE(StatPath(DeviceChoicePath()).exists);
+  }
+}
+
+TEST_F(SetupDevicesTest, AChosenDeviceThatIsNotThereStaysShownUntilAnotherIsChosen) {
+  Session.InputDevice = "USB Microphone";
+  std::string shown;
+  LookWhenKeysRunOut([&] { shown = InputRow(); }, kKeyEnter);
+  SetupDialog();
+  EXPECT_EQ(shown, Row("Input device:  ", "USB Microphone"));
+  EXPECT_EQ(Session.InputDevice, "USB Microphone");
+  TabTo(kInputTab);
+  KitHeadlessPushKeys({kKeySpace, kKeyEnter});
+  SetupDialog();
+  EXPECT_EQ(Session.InputDevice, "");
+}
+
+TEST_F(SetupDevicesTest, WithoutADriverOnlyTheSystemDefaultIsOffered) {
+  Session.DriverPresent = 0;
+  std::string shown;
+  TabTo(kOutputTab);
+  KitHeadlessPushKeys({kKeySpace, kKeySpace});
+  LookWhenKeysRunOut([&] { shown = OutputRow(); }, kKeyEnter);
+  SetupDialog();
+  EXPECT_EQ(shown, Row("Output device: ", "System default"));
+  EXPECT_EQ(Session.OutputDevice, "");
 }
 
 // --- Leaving at once ---------------------------------------------------------------------
