@@ -41,10 +41,9 @@ kill_program() {
   wait_for "PROGRAM-EXIT="
 }
 # A configuration with the temp directory, the work directory, WAV 11025 Hz 8-bit mono, where
-# the program reads it (beside it, and where a per-user one is looked for under the given
-# configuration directory, $work/config unless told).
+# the program reads it: under the given configuration directory, $work/config unless told.
 write_config() {
-  python3 - "$1" "$2" "$bin/dstk.cfg" "${3:-$work/config}/sonitrek/dstk.cfg" <<'EOF'
+  python3 - "$1" "$2" "${3:-$work/config}/sonitrek/dstk.cfg" <<'EOF'
 import struct, sys, os
 temp, workdir = sys.argv[1].encode(), sys.argv[2].encode()
 image = bytearray(317)
@@ -153,9 +152,7 @@ if [ "$(id -u)" = 0 ]; then
   echo "not a copy" > "$work/nb/other/.song.wav.sonitrek-partial-Ab3dE9"
   printf 'sonitrek run 1\npartial %s\nsaved %s\npartial %s\nend\n' "$work/nb/home/song.wav" "$work/nb/home/" \
     "$work/nb/other/.song.wav.sonitrek-partial-Ab3dE9" > "$work/nb/start/.stkZZZZZZ.run"
-  rm -f "$bin/dstk.cfg"
   write_config "$work/nb/start/" "$work/nb/start/" "$work/nb"
-  rm -f "$bin/dstk.cfg"
   chown -R 65534:65534 "$work/nb"
   tmux send-keys -t "$session" "clear; cd '$work/nb/start'; setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent XDG_CONFIG_HOME='$work/nb' XDG_CACHE_HOME='$work/nb' SDL_AUDIODRIVER=dummy '$bin/sonitrek'; echo PROGRAM-EXIT''=\$?; cd '$run'" Enter
   wait_for "Duration: 0.00  sec"
@@ -171,10 +168,8 @@ fi
 # "no" leaves the first one's file and goes to Save As, "yes" replaces it.
 cp "$run/take.wav" "$run/s.wav"
 first="$session" second="${session}_b"
-tmux new-session -d -s "$second" -x 80 -y 25 -e LANG=C.UTF-8 "bash --norc --noprofile"
 session="$second"
-tmux send-keys -t "$session" "cd '$run'; echo SHELL''READY" Enter
-wait_for "SHELLREADY"
+start_shell
 start_program s.wav
 wait_for " Korvane Sonitrek - s.wav"
 session="$first"
@@ -223,7 +218,7 @@ wait_for " Korvane Sonitrek - mine.wav"
 [ -f "$run/mine.wav" ] || fail "Save As mine did not land in the start directory"
 [ -e "$work/temp/mine.wav" ] && fail "Save As mine landed in the temp directory"
 exit_program
-rm -f "$run/mine.wav" "$bin/dstk.cfg" "$work/config/sonitrek/dstk.cfg"
+rm -f "$run/mine.wav" "$work/config/sonitrek/dstk.cfg"
 
 # A file the user may write in a directory that refuses new files: Save asks once, naming the
 # risk, and writes the file in place. As root the directory would not refuse: the program then
