@@ -31,7 +31,7 @@ class LongFileTest : public EditTest {
   void SetUp() override {
     EditTest::SetUp();
     SoundFormat f = Format(FileKindWav, 11025, 8, 0);
-    UseWorkingFile(WavFile(11025, 8, 1, {}), f, 0);
+    UseWorkingFile(PcmWav(1, 11025, 8, {}), f, 0);
     ASSERT_EQ(truncate(Session.WorkingFilePath.c_str(), 44 + kFrames), 0);
     ASSERT_TRUE(ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo));
     header = Slice(ReadHead(), 0, 44);

@@ -90,7 +90,7 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
     if (c.convert) {
       WriteFileBytes(source, MultiBlock48k(Slice(data, 0, 700), Slice(data, 700, data.size())));
     } else {
-      WriteFileBytes(source, WavFile(c.rate, 8, c.channels, data));
+      WriteFileBytes(source, PcmWav(c.channels, c.rate, 8, data));
     }
     Open(source);
     if (!c.convert) {
@@ -167,7 +167,7 @@ TEST_F(VocSaveTest, LibsndfileReadsEveryMonoVocTheProgramWrites) {
     Bytes data = SamplePattern(size_t(frames), 5);
     std::string source = sources / (c.extended ? "take.wav" : "take.voc");
     if (c.extended) {
-      WriteFileBytes(source, WavFile(c.rate, 8, 1, data));
+      WriteFileBytes(source, PcmWav(1, c.rate, 8, data));
     } else {
       Bytes b = VocFileHeaderBytes();  // a stored file: the header version the program once wrote
       AppendVocBlock(b, 1, Type1Body(c.plainTc, 0, data));
