@@ -34,17 +34,17 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "ui/main_screen.h"
-#include "session/session_state.h"
 #include "bench/bench_support.h"
-#include "ui/edit_commands.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
+#include "platform/layouts/sound_header.h"
+#include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/run_files.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
+#include "ui/edit_commands.h"
+#include "ui/main_screen.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sound/sound_format.h"
-#include "soundfile/import_source.h"
+#include "platform/layouts/sound_format.h"
+#include "session/import_source.h"
 
 class SoundHeader;
 

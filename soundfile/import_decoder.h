@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "soundfile/import_source.h"
+#include "session/import_source.h"
 
 // Where the channels of a file that does not say sound: the usual order for their count
 // (WAV, FLAC and most others agree up to 8; beyond, the rest are not placed).

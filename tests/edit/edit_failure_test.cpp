@@ -12,8 +12,8 @@
 #include "edit/new_file.h"
 #include "edit/undo.h"
 #include "platform/file_failure.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
-#include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
 
 namespace {

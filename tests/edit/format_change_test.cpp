@@ -4,8 +4,8 @@
 
 #include "edit/undo.h"
 #include "platform/bytes.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
-#include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "edit/undo.h"
 #include "platform/file_failure.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
-#include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
 
 namespace {

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/bytes.h"
-#include "platform/file_failure.h"
-#include "session/error_codes.h"
-#include "session/session_state.h"
-#include "soundfile/sound_header.h"
 #include "edit/editable_selection.h"
 #include "edit/format_change.h"
 #include "edit/undo.h"
+#include "platform/bytes.h"
+#include "platform/file_failure.h"
+#include "platform/layouts/sound_header.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "soundfile/run_files.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
-#include "soundfile/run_files.h"
 
 namespace {
 

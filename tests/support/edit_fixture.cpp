@@ -6,10 +6,10 @@
 #include "platform/file_failure.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
+#include "platform/layouts/sound_header.h"
 #include "session/screen_events.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "ui/main_screen.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
 #include "support/test_files.h"
 
 Bytes Concat(std::initializer_list<Bytes> parts);

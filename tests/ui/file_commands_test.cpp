@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 #include "support/headless_kit.h"
 #include "support/key_steps.h"
-#include "support/test_files.h"
 #include "support/sound_fixtures.h"
+#include "support/test_files.h"
 #include "support/voc_fixtures.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "edit/new_file.h"
-#include "session/config.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
-#include "soundfile/sound_header.h"
+#include "soundfile/config.h"
 #include "support/edit_fixture.h"
 #include "support/popup_watch.h"
 #include "support/test_files.h"
