@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "audio/transport.h"
+#include "edit/save_file.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_keys.h"
 #include "platform/layouts/sound_header.h"
@@ -230,7 +230,7 @@ void OpenFileCommand() {
 void DeleteFileCommand() {
   std::string path;
   if (BrowseForFile(path) != 0) {
-    if (UserConfirmsDelete(path)) FileDelete(path);  // a failure is not reported
+    if (UserConfirmsDelete(path)) DeleteUserFile(path);  // the result is not reported
     StopTransport();
   }
   ShowMainScreen();

@@ -17,6 +17,7 @@
 #include <numeric>
 
 #include "edit/open_sound_file.h"
+#include "edit/save_file.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
@@ -26,7 +27,6 @@
 #include "support/edit_fixture.h"
 #include "support/sound_fixtures.h"
 #include "ui/edit_commands.h"
-#include "ui/save.h"
 
 namespace {
 
@@ -351,7 +351,7 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     // Saved under the working file's own kind (an imported VOC file is a WAV copy).
     bool voc = Session.CurrentFormat.fileKind == FileKindVoc;
     std::string saved = home / (voc ? "saved.voc" : "saved.wav");
-    ASSERT_EQ(SaveToPath(saved), 0);
+    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
     int32_t left = frames - (to - from);
     EXPECT_EQ(Soxi("-c", saved), std::to_string(c.channels));
     EXPECT_EQ(Soxi("-b", saved), std::to_string(c.bits));
