@@ -22,6 +22,34 @@ bool CopyInKernel(FileHandle source, FileHandle target, int64_t count) {
   return false;
 }
 
+// How far before their positions both files can start the copy so that they stand on block
+// boundaries of the file system, where the kernel shares whole blocks instead of copying them:
+// the source's distance past a boundary, when the target (at its end) is the same distance past
+// one and at least one whole block follows. 0 when the layout does not allow it (or both already
+// stand on boundaries); never more than the bytes the buffer can keep.
+int64_t SharingLead(FileHandle source, FileHandle target, int64_t count, int64_t bufferSize) {
+  int64_t block = FileBlockSize(target);
+  if (block <= 0 || count < block) return 0;
+  int64_t sourceAt = FileSeek(source, 0, SeekFrom::Current);
+  int64_t targetAt = FileSeek(target, 0, SeekFrom::Current);
+  if (sourceAt < 0 || targetAt < 0 || targetAt != FileLength(target)) return 0;
+  int64_t lead = sourceAt % block;
+  return lead == targetAt % block && lead <= bufferSize ? lead : 0;
+}
+
+// Copies from lead bytes before both positions, so that the file system can share the run's
+// whole blocks, and then writes the target's own lead bytes (kept in the buffer) back over the
+// start of the copy: the result is byte for byte that of a plain copy.
+bool CopySharingBlocks(FileHandle source, FileHandle target, int64_t count, int64_t lead, uint8_t* buffer) {
+  int64_t keptAt = FileSeek(target, 0, SeekFrom::Current) - lead;
+  int64_t sourceFrom = FileSeek(source, 0, SeekFrom::Current) - lead;
+  if (FileSeek(target, keptAt) != keptAt || FileRead(target, buffer, lead) != lead) return false;
+  if (FileSeek(target, keptAt) != keptAt || FileSeek(source, sourceFrom) != sourceFrom) return false;
+  if (!CopyInKernel(source, target, count + lead)) return false;
+  return FileSeek(target, keptAt) == keptAt && FileWrite(target, buffer, lead) == lead &&
+         FileSeek(target, 0, SeekFrom::End) >= 0;
+}
+
 // Reads a block at a time: 0 bytes read means the source ended, a short read is the last
 // block, a short write fails the copy.
 bool CopyThroughBuffer(FileHandle source, FileHandle target, int64_t count, uint8_t* buffer,
@@ -42,7 +70,10 @@ bool CopyThroughBuffer(FileHandle source, FileHandle target, int64_t count, uint
 bool CopyFileSpan(FileHandle source, FileHandle target, int64_t count, uint8_t* buffer,
                   int64_t bufferSize, bool inKernel) {
   if (count <= 0) return true;
-  if (inKernel) return CopyInKernel(source, target, count);
+  if (inKernel) {
+    int64_t lead = SharingLead(source, target, count, bufferSize);
+    return lead > 0 ? CopySharingBlocks(source, target, count, lead, buffer) : CopyInKernel(source, target, count);
+  }
   return CopyThroughBuffer(source, target, count, buffer, bufferSize);
 }
 
