@@ -10,9 +10,10 @@
 // at its end and both positions lie equally far past a block boundary, the copy starts at the
 // boundaries and the target's bytes before its position are written back afterwards. Otherwise
 // they pass through buffer, bufferSize bytes at a time. A source that ends early ends the copy
-// with success; a read or write error (disk full) fails it with errno set.
+// with success; a read or write error (disk full) fails it with errno set. copied, when given,
+// receives the bytes that arrived.
 bool CopyFileSpan(FileHandle source, FileHandle target, int64_t count, uint8_t* buffer,
-                  int64_t bufferSize, bool inKernel);
+                  int64_t bufferSize, bool inKernel, int64_t* copied = nullptr);
 // True when both files exist on one file system, where the kernel can copy between them.
 bool OnSameFileSystem(const std::string& a, const std::string& b);
 // Closes a file that was written. Returns ok, and false when the close fails; errno keeps the
