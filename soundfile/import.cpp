@@ -8,12 +8,12 @@
 #include <memory>
 #include <new>
 
-#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/sndfile_stream.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
+#include "soundfile/sample_conversion.h"
 #include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
@@ -47,8 +47,6 @@ bool EightBitPcm(const SF_INFO& info) {
   return subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8;
 }
 
-bool SixteenBitPcm(const SF_INFO& info) { return (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16; }
-
 ImportCheck Check(const SF_INFO& info) {
   if (info.channels < 1 || info.channels > 2) return ImportCheck::TooManyChannels;
   if (info.samplerate < int(kImportLowestRate) || info.samplerate > int(kImportHighestRate)) {
@@ -57,26 +55,29 @@ ImportCheck Check(const SF_INFO& info) {
   return ImportCheck::Importable;
 }
 
-// 8-bit sources: libsndfile gives (u8 - 128) << 8 exactly; back to unsigned bytes.
-void StoreEightBit(const int16_t* in, uint8_t* out, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) out[i] = uint8_t((in[i] >> 8) + 128);
-}
-
-// Every other source, read as values in -1..1: to 16 bits, rounded to nearest (halves up) and
-// clipped. For integer sources this is exact arithmetic: v / 2^n scaled by 2^15 plus one half.
-void StoreSixteenBit(const double* in, uint8_t* out, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) {
-    double v = in[i] * 32768.0 + 32768.5;  // offset so that truncation rounds down
-    v = v == v ? v : 32768.0;              // NaN: silence
-    v = v >= 0.0 ? v : 0.0;
-    v = v <= 65535.0 ? v : 65535.0;
-    int16_t sample = int16_t(int32_t(v) - 32768);
-    PutLE16(out + 2 * i, uint16_t(sample));
+// How libsndfile delivers the samples of a source: integer PCM as integers (16-bit words for
+// up to 16 bits, 32-bit words for 24 and 32 bits), floating point as such, and every other
+// encoding decoded to doubles.
+DecodedSamples DecodedKindOf(const SF_INFO& info) {
+  switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_16: return DecodedSamples::Int16;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32: return DecodedSamples::Int32;
+    case SF_FORMAT_FLOAT: return DecodedSamples::Float;
+    default: return DecodedSamples::Double;
   }
 }
 
-void StoreSixteenBitExact(const int16_t* in, uint8_t* out, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) PutLE16(out + 2 * i, uint16_t(in[i]));
+sf_count_t ReadDecoded(SNDFILE* sound, DecodedSamples kind, void* into, sf_count_t frames) {
+  switch (kind) {
+    case DecodedSamples::Int16: return sf_readf_short(sound, static_cast<short*>(into), frames);
+    case DecodedSamples::Int32: return sf_readf_int(sound, static_cast<int*>(into), frames);
+    case DecodedSamples::Float: return sf_readf_float(sound, static_cast<float*>(into), frames);
+    case DecodedSamples::Double: break;
+  }
+  return sf_readf_double(sound, static_cast<double*>(into), frames);
 }
 
 struct Conversion {
@@ -91,17 +92,16 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
   if (Check(info) != ImportCheck::Importable) return ErrCorruptFile;
   const int channels = info.channels;
   const bool eightBit = EightBitPcm(info);
-  const bool exact16 = SixteenBitPcm(info);
+  const DecodedSamples kind = DecodedKindOf(info);
   const int64_t sampleBytes = eightBit ? 1 : 2;
   // The copy's RIFF size must describe it (a length libsndfile does not know counts as too long).
   const int64_t mostFrames = (int64_t(UINT32_MAX) - kWavPcmHeaderBytes - 1) / (channels * sampleBytes);
   if (info.frames < 0 || info.frames > mostFrames) return ErrSizeLimit;
-  const bool readsWide = !eightBit && !exact16;  // decoded as values in -1..1
   const size_t blockSamples = size_t(kBlockFrames * channels);
-  std::unique_ptr<double[]> wide(readsWide ? new (std::nothrow) double[blockSamples] : nullptr);
-  std::unique_ptr<int16_t[]> narrow(readsWide ? nullptr : new (std::nothrow) int16_t[blockSamples]);
+  // Doubles, the widest kind, keep the decoded block aligned for every kind.
+  std::unique_ptr<double[]> decoded(new (std::nothrow) double[blockSamples * DecodedSampleBytes(kind) / sizeof(double) + 1]);
   std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[blockSamples * 2]);
-  if ((readsWide ? wide == nullptr : narrow == nullptr) || out == nullptr) return ErrNoMemory;
+  if (decoded == nullptr || out == nullptr) return ErrNoMemory;
 
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return ErrSystem;
@@ -117,18 +117,11 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
   if (progress && !progress(0)) return kConversionCancelled;
   int64_t done = 0;
   for (;;) {
-    sf_count_t got = readsWide ? sf_readf_double(c.reader.sound, wide.get(), kBlockFrames)
-                               : sf_readf_short(c.reader.sound, narrow.get(), kBlockFrames);
+    sf_count_t got = ReadDecoded(c.reader.sound, kind, decoded.get(), kBlockFrames);
     if (got < 0) return ErrCorruptFile;
     if (got == 0) break;
     int64_t samples = int64_t(got) * channels;
-    if (eightBit) {
-      StoreEightBit(narrow.get(), out.get(), samples);
-    } else if (exact16) {
-      StoreSixteenBitExact(narrow.get(), out.get(), samples);
-    } else {
-      StoreSixteenBit(wide.get(), out.get(), samples);
-    }
+    StoreDecodedSamples(kind, decoded.get(), samples, int(sampleBytes * 8), out.get());
     if (FileWrite(c.target, out.get(), samples * sampleBytes) != samples * sampleBytes) return ErrSystem;
     done += got;
     int percent = info.frames > 0 ? int(std::min<int64_t>(100, done * 100 / info.frames)) : 100;
