@@ -70,11 +70,31 @@ DecodedSamples DecodedKindOf(const SF_INFO& info) {
   }
 }
 
-sf_count_t ReadDecoded(SNDFILE* sound, DecodedSamples kind, void* into, sf_count_t frames) {
+// 16-, 24- and 32-bit PCM stored in this machine's byte order are read as the file holds them
+// (one read a block, where libsndfile's own conversion reads a few kilobytes at a time) and
+// converted here; true with the kind of those bytes.
+bool RawKindOf(SNDFILE* sound, const SF_INFO& info, DecodedSamples& kind) {
+  if (sf_command(sound, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) != SF_FALSE) return false;
+  switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16: kind = DecodedSamples::Int16; return true;
+    case SF_FORMAT_PCM_24: kind = DecodedSamples::Packed24; return true;
+    case SF_FORMAT_PCM_32: kind = DecodedSamples::Int32; return true;
+    default: return false;
+  }
+}
+
+// Reads up to frames frames of the kind; the frames read, negative on failure.
+sf_count_t ReadDecoded(SNDFILE* sound, bool raw, DecodedSamples kind, int channels, void* into, sf_count_t frames) {
+  if (raw) {
+    sf_count_t frameBytes = sf_count_t(DecodedSampleBytes(kind)) * channels;
+    sf_count_t got = sf_read_raw(sound, into, frames * frameBytes);
+    return got < 0 ? got : got / frameBytes;
+  }
   switch (kind) {
     case DecodedSamples::Int16: return sf_readf_short(sound, static_cast<short*>(into), frames);
     case DecodedSamples::Int32: return sf_readf_int(sound, static_cast<int*>(into), frames);
     case DecodedSamples::Float: return sf_readf_float(sound, static_cast<float*>(into), frames);
+    case DecodedSamples::Packed24:
     case DecodedSamples::Double: break;
   }
   return sf_readf_double(sound, static_cast<double*>(into), frames);
@@ -92,7 +112,8 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
   if (Check(info) != ImportCheck::Importable) return ErrCorruptFile;
   const int channels = info.channels;
   const bool eightBit = EightBitPcm(info);
-  const DecodedSamples kind = DecodedKindOf(info);
+  DecodedSamples kind = DecodedKindOf(info);
+  const bool raw = RawKindOf(c.reader.sound, info, kind);
   const int64_t sampleBytes = eightBit ? 1 : 2;
   // The copy's RIFF size must describe it (a length libsndfile does not know counts as too long).
   const int64_t mostFrames = (int64_t(UINT32_MAX) - kWavPcmHeaderBytes - 1) / (channels * sampleBytes);
@@ -117,7 +138,7 @@ int16_t Convert(Conversion& c, const std::string& path, const ConversionProgress
   if (progress && !progress(0)) return kConversionCancelled;
   int64_t done = 0;
   for (;;) {
-    sf_count_t got = ReadDecoded(c.reader.sound, kind, decoded.get(), kBlockFrames);
+    sf_count_t got = ReadDecoded(c.reader.sound, raw, kind, channels, decoded.get(), kBlockFrames);
     if (got < 0) return ErrCorruptFile;
     if (got == 0) break;
     int64_t samples = int64_t(got) * channels;

@@ -22,6 +22,14 @@ SONITREK_BLOCK_LOOP void StoreFromInt32(const int32_t* in, uint8_t* out, int64_t
   }
 }
 
+// The same for 24-bit samples as three bytes b0 b1 b2: the word b1 b2 plus the top bit of b0.
+SONITREK_BLOCK_LOOP void StoreFromPacked24(const uint8_t* __restrict in, uint8_t* __restrict out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    int32_t v = int16_t(in[3 * i + 1] | in[3 * i + 2] << 8) + (in[3 * i] >> 7);
+    StoreSample16(out + 2 * i, int16_t(v < 32767 ? v : 32767));
+  }
+}
+
 // v x 2^15 rounded to nearest (halves up) and clipped: with an offset of 32768.5 truncation
 // rounds down; NaN is silence. Doubles hold every float and every step here exactly as far as
 // the rounding goes, so float sources come out as they would through doubles.
@@ -53,6 +61,7 @@ void StoreDecodedSamples(DecodedSamples kind, const void* in, int64_t count, int
       }
       break;
     case DecodedSamples::Int32: StoreFromInt32(static_cast<const int32_t*>(in), out, count); break;
+    case DecodedSamples::Packed24: StoreFromPacked24(static_cast<const uint8_t*>(in), out, size_t(count)); break;
     case DecodedSamples::Float: StoreFromFloat(static_cast<const float*>(in), out, count); break;
     case DecodedSamples::Double: StoreFromDouble(static_cast<const double*>(in), out, count); break;
   }

@@ -10,12 +10,13 @@
 enum class DecodedSamples {
   Int16,   // 16-bit signed; for 8-bit sources (u8 - 128) << 8, as libsndfile gives them
   Int32,   // 32-bit signed, the value in the high bits (24-bit sources: v << 8)
+  Packed24,  // 24-bit signed in three bytes, little-endian (as WAV files hold them)
   Float,   // -1.0 .. 1.0 (beyond clips, NaN is silence)
   Double,  // the same in double precision
 };
 
 constexpr size_t DecodedSampleBytes(DecodedSamples kind) {
-  return kind == DecodedSamples::Int16 ? 2 : kind == DecodedSamples::Double ? 8 : 4;
+  return kind == DecodedSamples::Int16 ? 2 : kind == DecodedSamples::Packed24 ? 3 : kind == DecodedSamples::Double ? 8 : 4;
 }
 
 // Stores count samples into out: bytes (value + 128) when copyBits is 8 (the source must be

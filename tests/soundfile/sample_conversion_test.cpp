@@ -34,6 +34,25 @@ TEST(SampleConversionTest, IntegersRoundToNearestWithHalvesUp) {
   EXPECT_EQ(Stored(DecodedSamples::Int32, in), expected);
 }
 
+// 24-bit samples as WAV files store them (three bytes, little-endian) round as their 32-bit
+// words (the value shifted up by 8) do.
+TEST(SampleConversionTest, PackedTwentyFourBitSamplesRoundAsTheirWordsDo) {
+  const std::vector<int32_t> values = {0, 127, 128, -128, -129, 0x7FFF7F, 0x7FFF80, 0x7FFFFF, -0x800000, 0x123456, -0x123456};
+  const std::vector<int> expected = {0, 0, 1, 0, -1, 32767, 32767, 32767, -32768, 0x1234, -0x1234};  // 0x56 / 256 rounds down
+  std::vector<uint8_t> packed;
+  std::vector<int32_t> words;
+  for (int32_t v : values) {
+    for (int k = 0; k < 3; ++k) packed.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    words.push_back(int32_t(uint32_t(v) << 8));
+  }
+  std::vector<uint8_t> out(values.size() * 2);
+  StoreDecodedSamples(DecodedSamples::Packed24, packed.data(), int64_t(values.size()), 16, out.data());
+  std::vector<int> stored;
+  for (size_t i = 0; i < values.size(); ++i) stored.push_back(int16_t(GetLE16(&out[2 * i])));
+  EXPECT_EQ(stored, expected);
+  EXPECT_EQ(stored, Stored(DecodedSamples::Int32, words));
+}
+
 TEST(SampleConversionTest, FloatsAndDoublesRoundClipAndSilenceNaN) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const std::vector<float> in = {0.0f, 1.0f, -1.0f, 0.5f / 32768, -0.5f / 32768, -1.5f / 32768, nan, inf, -inf, 2.0f,
