@@ -16,13 +16,21 @@ struct Build {
 
 Build gBuild;
 
-// Fills the columns whose frames the index has measured, from the left: whole runs from the
-// index, the frames of the runs cut at a column's ends read from the file.
+// Columns of at least this many runs of the index hold the runs they touch whole: a peak up to
+// one run (93 ms at 44.1 kHz) past a column's end shows in that column too, which no one can
+// see in a column of several seconds, and the overview needs no reading of the file (which
+// after an edit on a file system that shares blocks is not in the page cache). Narrower columns
+// read the frames of the runs cut at their ends, for their exact share.
+constexpr int64_t kRunsOfAWholeRunColumn = 16;
+
+// Fills the columns whose frames the index has measured, from the left.
 void FillColumns(Overview& o) {
   int32_t measured = MeasuredFrames();
+  bool wholeRuns = int64_t(o.frames) / std::max(o.columns, 1) >= kRunsOfAWholeRunColumn * kPeakRunFrames;
   while (o.filled < o.columns && ColumnStart(o, o.filled + 1) <= measured) {
     SampleExtremes e;
-    if (!WorkingFrameExtremes(ColumnStart(o, o.filled), ColumnStart(o, o.filled + 1), e)) {
+    int32_t start = ColumnStart(o, o.filled), end = ColumnStart(o, o.filled + 1);
+    if (wholeRuns ? !WorkingRunExtremes(start, end, e) : !WorkingFrameExtremes(start, end, e)) {
       o.filled = o.columns;  // what cannot be read stays empty
       return;
     }

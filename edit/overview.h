@@ -1,6 +1,8 @@
 #pragma once
 // The overview of the working file: its frames shared out among a row of columns, each column
-// holding the peak of its share (the louder channel). It is worked out from the working file's
+// holding the peak of its share (the louder channel; a column of 16 runs of the index or more
+// holds the runs its share touches, whole, so that it needs no reading of the file). It is
+// worked out from the working file's
 // peak index (edit/peak_index.h): at once where the index is measured (after an edit, which
 // carries the index), otherwise as the index is measured in steps from the file's start, so
 // that a long file fills in from the left while the program goes on answering keys; the steps

@@ -471,6 +471,17 @@ bool WorkingFrameExtremes(int32_t a, int32_t b, SampleExtremes& extremes) {
                             [&](const FramePiece& piece) { extremes.Take(piece.extremes); });
 }
 
+bool WorkingRunExtremes(int32_t a, int32_t b, SampleExtremes& extremes) {
+  extremes = {};
+  const FileIndex& x = gWorking;
+  for (size_t i = RunAt(x, a); i < x.runs.size() && x.runs[i].start < b; ++i) {
+    if (x.runs[i].End() <= a) continue;
+    if (!x.runs[i].measured) return false;
+    extremes.Take(x.runs[i].extremes);
+  }
+  return true;
+}
+
 void StartNewCopyIndex() {
   gNewCopy = EmptyIndex(Session.CurrentFormat.bitsPerSample, WorkingChannels());
   gNewCopyStarted = true;

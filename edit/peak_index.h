@@ -82,6 +82,9 @@ bool VisitWorkingFrames(int32_t a, int32_t b, uint8_t* buffer, int64_t bufferByt
 int64_t ReadWorkingFrames(int32_t start, int32_t frames, uint8_t* bytes);
 // The extremes of frames [a, b) of the working file: whole runs from the index, the rest read.
 bool WorkingFrameExtremes(int32_t a, int32_t b, SampleExtremes& extremes);
+// The extremes of the runs that frames [a, b) touch, whole (so up to a run more on either side),
+// from the index alone; false when one of them is not measured yet.
+bool WorkingRunExtremes(int32_t a, int32_t b, SampleExtremes& extremes);
 
 // ---------------------------------------------------------------------------------------------
 // Edits

@@ -233,6 +233,40 @@ TEST_F(PeakIndexTest, TheOverviewOfAnEditedFileIsCompleteAtOnce) {
   }
 }
 
+// Columns of 16 runs or more hold the runs they touch, whole: after an edit the overview reads
+// nothing at all (on a file system that shares blocks the new file is not in the page cache).
+TEST_F(PeakIndexTest, TheOverviewOfALongFileComesFromTheIndexAlone) {
+  const Layout l = kLayouts[0];
+  const int32_t frames = 72 * 16 * kPeakRunFrames + 12345;
+  Bytes data = Silence(FormatOf(l), size_t(frames));
+  // Loud samples just inside a column's end, just past one, and in the middle of one.
+  for (int32_t frame : {65535 * 5 + 100, 65536 * 11 - 3, 65536 * 40 + 2, 65536 * 60 + 30000}) {
+    data[size_t(frame)] = uint8_t(frame % 2 == 0 ? 10 : 250);
+  }
+  UseSamples(FormatOf(l), data);
+  Measure();
+  Select(1000000, 1000777);
+  ASSERT_EQ(CutSelection(), ErrNone);
+  RefreshCount();
+  CountFileCalls();
+  FollowWorkingFile(72);
+  const Overview& o = CurrentOverview();
+  int reads = CountedFileCalls(FileCallKind::Read);
+  ClearFileFailure();
+  ASSERT_TRUE(o.Complete());
+  EXPECT_EQ(reads, 0);
+  Bytes now = Samples();
+  std::vector<IndexRun> runs = WorkingIndexRuns();
+  for (int c = 0; c < o.columns; ++c) {
+    uint32_t peak = 0;
+    for (const IndexRun& run : runs) {
+      if (run.start >= ColumnStart(o, c + 1) || run.start + run.frames <= ColumnStart(o, c)) continue;
+      for (int32_t f = run.start; f < run.start + run.frames; ++f) peak = std::max<uint32_t>(peak, uint32_t(std::abs(SampleAt(now, l, f, 0))));
+    }
+    EXPECT_EQ(o.peaks[size_t(c)], peak) << "column " << c;
+  }
+}
+
 // Files the index cannot vouch for are measured again: the working file changed behind the
 // program's back, and a clipboard file it did not write (left by an earlier run).
 TEST_F(PeakIndexTest, WhatChangedOnDiskIsMeasuredAgain) {
