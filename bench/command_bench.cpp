@@ -166,8 +166,9 @@ void OpenInput(const std::string& dir, const std::string& input, const std::stri
 // readDone: the seconds from `from` until nothing more is read (the overview complete);
 // longestStep: the longest round of the key wait (what a key pressed then waits at most).
 void RunKeyWaitUntilIdle(std::chrono::steady_clock::time_point from, double& readDone, double& longestStep) {
-  readDone = -1;
   longestStep = 0;
+  auto since = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - from).count(); };
+  readDone = CurrentOverview().Complete() ? since(std::chrono::steady_clock::now()) : -1;
   for (;;) {
     auto step = std::chrono::steady_clock::now();
     bool deleting = ContinueDeletingFiles();
@@ -175,7 +176,7 @@ void RunKeyWaitUntilIdle(std::chrono::steady_clock::time_point from, double& rea
     auto now = std::chrono::steady_clock::now();
     longestStep = std::max(longestStep, std::chrono::duration<double>(now - step).count());
     bool reading = !CurrentOverview().Complete();
-    if (!reading && readDone < 0) readDone = std::chrono::duration<double>(now - from).count();
+    if (!reading && readDone < 0) readDone = since(now);
     if (!deleting && !reading) return;
   }
 }
@@ -517,33 +518,42 @@ struct Length {
   int64_t bytes = 0;
 };
 
-// A command's ratio in one cache state: the median time until idle over its reference's.
+// A command's ratio in one cache state: what the program spent (the median time to the screen
+// plus the median CPU its key wait used afterwards) over its reference's whole process.
 double Ratio(const std::vector<Row>& rows, const Row& row, bool cold) {
   int ref = ReferenceIndex(rows, row);
   const Figures& mine = cold ? row.cold : row.warm;
-  if (ref < 0 || mine.idle.empty()) return -1;
+  if (ref < 0 || mine.seconds.empty()) return -1;
   const Figures& theirs = cold ? rows[size_t(ref)].cold : rows[size_t(ref)].warm;
-  return theirs.idle.empty() ? -1 : MedianOf(mine.idle) / MedianOf(theirs.idle);
+  return theirs.seconds.empty() ? -1 : (MedianOf(mine.seconds) + MedianOf(mine.cpuAfter)) / MedianOf(theirs.seconds);
+}
+
+// The median of a figure less the time to the screen, in milliseconds.
+std::string AfterScreen(const Figures& f, const std::vector<double> Figures::*figure) {
+  if ((f.*figure).empty()) return "-";
+  return Text({std::max(MedianOf(f.*figure) - MedianOf(f.seconds), 0.0)}, "%.1f", 1000);
 }
 
 void PrintPlace(const Place& place, const std::vector<Length>& lengths, int runs) {
   const bool both = place.medium != Medium::Memory;
+  const std::vector<bool> states = both ? std::vector<bool>{true, false} : std::vector<bool>{false};
   std::printf("\n### On %s (%s)\n\n", MediumName(place.medium), place.dir.c_str());
-  std::printf("44.1 kHz 16-bit stereo WAV (the import: 48 kHz 24-bit stereo); medians of %d interleaved\n"
-              "rounds after a warm-up, every run on a fresh copy of the input. %s\n"
-              "Commands of the program: \"screen\" from the choice to the redrawn screen, \"idle\" on until the\n"
-              "key wait has nothing left to do (the overview and all reading done, the old undo file deleted),\n"
-              "\"read\" until the last read of a file, \"CPU after\" the processor time the key wait used after\n"
-              "the screen; the ratio is idle over the reference's whole process in the same cache state.\n"
-              "Plain commands are timed as whole processes. MiB: the process's own peak resident set.\n\n",
+  std::printf("44.1 kHz 16-bit stereo WAV (the import: 48 kHz 24-bit stereo); medians of %d interleaved rounds\n"
+              "after a warm-up, every run on a fresh copy of the input.\n%s\n"
+              "Commands of the program: \"screen\" from the choice to the redrawn screen, \"CPU after\" the\n"
+              "processor time the key wait used after that until it had nothing left to do (the overview,\n"
+              "the old undo file's deletion in steps); ratio: screen + CPU after, over the reference's\n"
+              "whole process in the same cache state. \"read\": until the last read of a file, \"idle\": until\n"
+              "the key wait had nothing left to do, both after the screen, wall time, warm. Plain commands\n"
+              "are timed as whole processes. MiB: the process's own peak resident set (warm).\n\n",
               runs,
-              both ? "cold: the input dropped from the page cache first (read from the disk); warm: read into it\n"
-                     "just before."
-                   : "Files in memory: there is no cold state.");
+              both ? "cold: the input dropped from the page cache first (read from the disk again); warm: read\n"
+                     "into it just before."
+                   : "The files are in memory: there is no cold state.");
   for (const Length& l : lengths) {
     std::printf("%d minutes (%.0f MB):\n\n", l.minutes, double(l.bytes) / 1e6);
-    std::printf("| command |%s warm: screen s | idle s | ratio | read ms | CPU after ms | MiB | target |\n",
-                both ? " cold: screen s | idle s | ratio |" : "");
+    std::printf("| command |%s warm: screen s | CPU after ms | ratio | read ms | idle ms | MiB | target |\n",
+                both ? " cold: screen s | CPU after ms | ratio |" : "");
     std::printf("|---|%s---:|---:|---:|---:|---:|---:|---|\n", both ? "---:|---:|---:|" : "");
     for (const Row& row : l.rows) {
       std::printf("| %s |", row.name.c_str());
@@ -552,18 +562,21 @@ void PrintPlace(const Place& place, const std::vector<Length>& lengths, int runs
         continue;
       }
       bool met = true;
-      std::string verdict;
-      for (bool cold : both ? std::vector<bool>{true, false} : std::vector<bool>{false}) {
+      for (bool cold : states) {
         const Figures& f = cold ? row.cold : row.warm;
+        if (row.command == nullptr) {
+          std::printf(" %s | | |", Text(f.seconds, "%.3f").c_str());
+          continue;
+        }
         double ratio = Ratio(l.rows, row, cold);
         char ratioText[32] = "";
         if (ratio >= 0) std::snprintf(ratioText, sizeof ratioText, "%.2f x %s", ratio, row.command->reference);
-        if (row.command == nullptr) {
-          std::printf(" %s | | |", Text(f.seconds, "%.3f").c_str());
-        } else {
-          std::printf(" %s | %s | %s |", Text(f.seconds, "%.3f").c_str(), Text(f.idle, "%.3f").c_str(), ratioText);
-          met = met && ratio >= 0 && ratio <= TargetOn(*row.command, place.medium);
+        std::printf(" %s | %s | %s |", Text(f.seconds, "%.3f").c_str(), Text(f.cpuAfter, "%.1f", 1000).c_str(), ratioText);
+        met = met && ratio >= 0 && ratio <= TargetOn(*row.command, place.medium);
+        if (IsEdit(*row.command) && !f.readDone.empty()) {
+          met = met && MedianOf(f.readDone) - MedianOf(f.seconds) <= kMostIdleAfterEdit;
         }
+        met = met && (f.memory.empty() || MedianOf(f.memory) < kMostMiB);
       }
       const Figures& w = row.warm;
       if (row.command == nullptr) {
@@ -571,15 +584,12 @@ void PrintPlace(const Place& place, const std::vector<Length>& lengths, int runs
         continue;
       }
       bool imported = IsImport(*row.command);
-      double readAfter = std::max(MedianOf(w.readDone) - MedianOf(w.seconds), 0.0);
-      if (IsEdit(*row.command) && readAfter > kMostIdleAfterEdit) met = false;
-      for (const Figures* f : {&row.cold, &row.warm}) met = met && (f->memory.empty() || MedianOf(f->memory) < kMostMiB);
-      char target[96];
+      char target[128];
       std::snprintf(target, sizeof target, "<= %.2f x %s%s, < %.0f MiB: %s", TargetOn(*row.command, place.medium),
-                    row.command->reference, IsEdit(*row.command) ? ", reading done 0.05 s after the screen" : "",
+                    row.command->reference, IsEdit(*row.command) ? ", reading done 50 ms after the screen" : "",
                     kMostMiB, met ? "met" : "MISSED");
-      std::printf(" %s | %s | %s | %s |\n", imported ? "-" : Text({readAfter}, "%.1f", 1000).c_str(),
-                  imported ? "-" : Text(w.cpuAfter, "%.1f", 1000).c_str(), Text(w.memory, "%.1f").c_str(), target);
+      std::printf(" %s | %s | %s | %s |\n", imported ? "-" : AfterScreen(w, &Figures::readDone).c_str(),
+                  imported ? "-" : AfterScreen(w, &Figures::idle).c_str(), Text(w.memory, "%.1f").c_str(), target);
     }
     std::vector<double> steps;
     for (const Row& row : l.rows) {
