@@ -119,9 +119,10 @@ SampleExtremes Constant(int16_t value, int channels) {
 // ---------------------------------------------------------------------------------------------
 // Files
 
+// The same file, unchanged (or still no file at all).
 bool SameIdentity(const FileStatus& a, const FileStatus& b) {
-  return a.exists && b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modifiedNs == b.modifiedNs;
+  if (!a.exists || !b.exists) return a.exists == b.exists;
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
 }
 
 bool WorkingIsPlainPcm() {
@@ -273,8 +274,8 @@ int32_t WorkingFramesOnDisk(const FileStatus& status) {
 }
 
 bool ClipboardIndexUsable() {
-  return gClipboard.tied && gClipboard.bits == Session.CurrentFormat.bitsPerSample && gClipboard.channels == WorkingChannels() &&
-         SameIdentity(gClipboard.identity, StatPath(Session.ClipboardPath));
+  return gClipboard.tied && gClipboard.identity.exists && gClipboard.bits == Session.CurrentFormat.bitsPerSample &&
+         gClipboard.channels == WorkingChannels() && SameIdentity(gClipboard.identity, StatPath(Session.ClipboardPath));
 }
 
 size_t FirstUnmeasured(FileIndex& x) {

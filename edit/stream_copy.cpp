@@ -23,20 +23,34 @@ bool CopyInKernel(FileHandle source, FileHandle target, int64_t count, int64_t& 
   return false;
 }
 
-// How far before their positions both files can start the copy so that they stand on block
-// boundaries of the file system, where the kernel shares whole blocks instead of copying them:
-// the source's distance past a boundary, when the target (at its end) is the same distance past
-// one and at least one whole block follows. 0 when the layout does not allow it (or both already
-// stand on boundaries, or the buffer cannot keep that many bytes); -1 when a file call fails.
-int64_t SharingLead(FileHandle source, FileHandle target, int64_t count, int64_t bufferSize) {
+// How a run is best copied between two files of one file system.
+enum class Way {
+  InKernel,       // the kernel copies it (and shares the whole blocks where both positions
+                  // stand on block boundaries)
+  FromBoundary,   // from `lead` bytes before both positions, which lie equally far past a
+                  // block boundary, so that the kernel shares the whole blocks
+  ThroughBuffer,  // the positions lie at different distances from a boundary on a file system
+                  // that shares blocks: nothing can be shared, and the kernel's copy of what it
+                  // cannot share is slower there than a copy through memory
+};
+
+// The way for count bytes from the files' positions; false when a file call fails.
+bool PlanCopy(FileHandle source, FileHandle target, int64_t count, int64_t bufferSize, Way& way, int64_t& lead) {
+  way = Way::InKernel;
+  lead = 0;
   int64_t block = FileBlockSize(target);
-  if (block <= 0 || count < block) return 0;
+  if (block <= 0 || count < block) return true;
   int64_t sourceAt = FileSeek(source, 0, SeekFrom::Current);
   int64_t targetAt = FileSeek(target, 0, SeekFrom::Current);
   int64_t length = FileLength(target);
-  if (sourceAt < 0 || targetAt < 0 || length < 0) return -1;
-  int64_t lead = sourceAt % block;
-  return targetAt == length && lead == targetAt % block && lead <= bufferSize ? lead : 0;
+  if (sourceAt < 0 || targetAt < 0 || length < 0) return false;
+  if (sourceAt % block != targetAt % block) {
+    if (FileSystemSharesBlocks(target)) way = Way::ThroughBuffer;
+    return true;
+  }
+  lead = sourceAt % block;
+  if (lead > 0 && lead <= bufferSize && targetAt == length) way = Way::FromBoundary;
+  return true;
 }
 
 // Copies from lead bytes before both positions, so that the file system can share the run's
@@ -76,13 +90,15 @@ bool CopyThroughBuffer(FileHandle source, FileHandle target, int64_t count, uint
 bool CopyFileSpan(FileHandle source, FileHandle target, int64_t count, uint8_t* buffer,
                   int64_t bufferSize, bool inKernel, int64_t* copied) {
   int64_t moved = 0;
-  bool ok = true;
-  if (count > 0 && inKernel) {
-    int64_t lead = SharingLead(source, target, count, bufferSize);
-    ok = lead > 0 ? CopySharingBlocks(source, target, count, lead, buffer, moved)
-                  : lead == 0 && CopyInKernel(source, target, count, moved);
-  } else if (count > 0) {
-    ok = CopyThroughBuffer(source, target, count, buffer, bufferSize, moved);
+  Way way = Way::ThroughBuffer;
+  int64_t lead = 0;
+  bool ok = count <= 0 || !inKernel || PlanCopy(source, target, count, bufferSize, way, lead);
+  if (ok && count > 0) {
+    switch (way) {
+      case Way::InKernel: ok = CopyInKernel(source, target, count, moved); break;
+      case Way::FromBoundary: ok = CopySharingBlocks(source, target, count, lead, buffer, moved); break;
+      case Way::ThroughBuffer: ok = CopyThroughBuffer(source, target, count, buffer, bufferSize, moved); break;
+    }
   }
   if (copied != nullptr) *copied = moved;
   return ok;

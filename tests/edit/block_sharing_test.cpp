@@ -4,6 +4,7 @@
 // the old one, FIEMAP shows that Erase and Trim share the blocks they leave alone (and a copy
 // of a whole file shares all of them), and a failing disk leaves every file as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -227,6 +228,21 @@ TEST_P(SharingImageTest, EraseTrimAndWholeCopiesShareTheBlocksTheyKeep) {
   ASSERT_TRUE(CopyFile(place + "saved.wav", Session.WorkingFilePath));
   EXPECT_EQ(ReadFileBytes(place + "saved.wav"), WavFile(kRate, 16, 2, data));
   ExpectShared(place + "saved.wav", 0, size, "Save As onto the same file system");
+}
+
+// The question that decides how a run that cannot be shared is copied: yes on the images, no
+// on tmpfs (which shares nothing), where the machine has one.
+TEST_P(SharingImageTest, TheImagesShareBlocksAndTmpfsDoesNot) {
+  FileHandle file = FileCreate(place + "probe");
+  ASSERT_NE(file, kNoFile);
+  EXPECT_TRUE(FileSystemSharesBlocks(file));
+  FileClose(file);
+  std::string shm = "/dev/shm/sonitrek-probe-" + std::to_string(getpid());
+  FileHandle other = FileCreate(shm);
+  if (other == kNoFile) return;
+  EXPECT_FALSE(FileSystemSharesBlocks(other));
+  FileClose(other);
+  FileDelete(shm);
 }
 
 struct FailingEdit {
