@@ -9,9 +9,9 @@
 // sharing the file system's blocks between the files where it can (see FileCopyBytes): when
 // the target is at its end and both positions lie equally far past a block boundary, the copy
 // starts at the boundaries and the target's bytes before its position are written back
-// afterwards. Otherwise, and where the positions lie at different distances from a boundary on
-// a file system that shares blocks (whose kernel copy of what it cannot share is slower than
-// one through memory), they pass through buffer, bufferSize bytes at a time. A source that ends early ends the copy
+// afterwards. Where the positions lie at different distances from a boundary (nothing can be
+// shared, and the kernel's copy of such a run is slower than one through memory), and between
+// file systems, they pass through buffer, bufferSize bytes at a time. A source that ends early ends the copy
 // with success; a read or write error (disk full) fails it with errno set. copied, when given,
 // receives the bytes that arrived.
 bool CopyFileSpan(FileHandle source, FileHandle target, int64_t count, uint8_t* buffer,

@@ -3,9 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -215,18 +213,6 @@ int64_t FileBlockSize(FileHandle file) {
   int64_t size = int64_t(fs.f_bsize);
   constexpr int64_t kLargest = int64_t(1) << 20;
   return size >= 512 && size <= kLargest && (size & (size - 1)) == 0 ? size : 0;
-}
-
-bool FileSystemSharesBlocks(FileHandle file) {
-  // A clone of one block from far beyond the file's end onto itself: a file system that shares
-  // blocks refuses the range (EINVAL), any other refuses the call (EOPNOTSUPP).
-  constexpr uint64_t kFarOffset = uint64_t(1) << 40;
-  file_clone_range range{};
-  range.src_fd = file;
-  range.src_offset = kFarOffset;
-  range.src_length = 4096;
-  range.dest_offset = kFarOffset;
-  return ::ioctl(file, FICLONERANGE, &range) != 0 && errno == EINVAL;
 }
 
 bool FileDelete(const std::string& path) {

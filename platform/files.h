@@ -54,10 +54,6 @@ int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count);
 // The block size of the file system that holds the file (a power of two), the unit in which
 // FileCopyBytes can share blocks; 0 when it cannot be told.
 int64_t FileBlockSize(FileHandle file);
-// True when the file system that holds the file (open for writing) can share blocks between
-// files (XFS with reflink, btrfs): there the kernel's copy of a run it cannot share is slower
-// than a copy through memory. Nothing is changed.
-bool FileSystemSharesBlocks(FileHandle file);
 
 bool FileDelete(const std::string& path);  // false with errno ENOENT for a missing file
 bool FileRename(const std::string& from, const std::string& to);

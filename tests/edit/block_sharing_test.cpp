@@ -12,6 +12,7 @@
 
 #include "edit/edit_operations.h"
 #include "edit/format_change.h"
+#include "edit/overview.h"
 #include "edit/transforms.h"
 #include "platform/file_failure.h"
 #include "platform/files.h"
@@ -58,6 +59,7 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
   void Start(const Bytes& samples) {
     Clear();
     ResetSessionState();
+    ForgetOverview();  // the last case's working file had the same name and size
     Session.TempDir = place;
     Session.AutoRewind = 1;
     SoundFormat format = Format(FileKindWav, kRate, 16, 1);
@@ -75,8 +77,8 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
     if (place.empty()) return;
     for (const std::string& name : Names()) FileDelete(place + name);
   }
-  std::vector<std::string> Names() {
-    entries.clear();
+  std::vector<std::string> Names() const {
+    std::vector<DirectoryEntry> entries;
     ListDirectory(place, "*", false, entries);
     std::vector<std::string> names;
     for (const DirectoryEntry& e : entries) {
@@ -114,7 +116,6 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
   std::string kind, place;
   std::unique_ptr<LoopImage> image;
   Bytes data;
-  std::vector<DirectoryEntry> entries;
 };
 
 Bytes Mixed(const Bytes& clip, const Bytes& work) {
@@ -228,21 +229,6 @@ TEST_P(SharingImageTest, EraseTrimAndWholeCopiesShareTheBlocksTheyKeep) {
   ASSERT_TRUE(CopyFile(place + "saved.wav", Session.WorkingFilePath));
   EXPECT_EQ(ReadFileBytes(place + "saved.wav"), WavFile(kRate, 16, 2, data));
   ExpectShared(place + "saved.wav", 0, size, "Save As onto the same file system");
-}
-
-// The question that decides how a run that cannot be shared is copied: yes on the images, no
-// on tmpfs (which shares nothing), where the machine has one.
-TEST_P(SharingImageTest, TheImagesShareBlocksAndTmpfsDoesNot) {
-  FileHandle file = FileCreate(place + "probe");
-  ASSERT_NE(file, kNoFile);
-  EXPECT_TRUE(FileSystemSharesBlocks(file));
-  FileClose(file);
-  std::string shm = "/dev/shm/sonitrek-probe-" + std::to_string(getpid());
-  FileHandle other = FileCreate(shm);
-  if (other == kNoFile) return;
-  EXPECT_FALSE(FileSystemSharesBlocks(other));
-  FileClose(other);
-  FileDelete(shm);
 }
 
 struct FailingEdit {
