@@ -100,7 +100,8 @@ const Command kCommands[] = {
 
 double TargetOn(const Command& c, Medium m) { return SharesBlocks(m) && c.sharingTarget > 0 ? c.sharingTarget : c.target; }
 bool IsImport(const Command& c) { return c.menuCommand == 0; }
-bool IsEdit(const Command& c) { return !IsImport(c) && c.menuCommand != CmdFindPeak; }
+// The commands that make a new working file (all but Find Peak and the import).
+bool Commits(const Command& c) { return !IsImport(c) && c.menuCommand != CmdFindPeak; }
 
 // A "to" of -1 means one second after "from"; a negative "from" counts seconds before the end.
 SelectionFrames SelectionOf(const Command& c, int32_t frames) {
@@ -214,7 +215,7 @@ int RunOneCommand(const Command& command, const std::string& input, const std::s
   double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   double cpuAfter = CpuSeconds() - cpu;
 
-  bool ok = Session.LastError == 0 && (!IsEdit(command) || Session.WorkingFilePath != before);
+  bool ok = Session.LastError == 0 && (!Commits(command) || Session.WorkingFilePath != before);
   CloseMainScreen();
   KitCloseDisplay();
   for (const std::string* path : {&Session.WorkingFilePath, &Session.UndoFilePath, &Session.ClipboardPath}) {
@@ -399,7 +400,7 @@ Outcome RunRow(const Row& row, const std::string& self, const Place& place, bool
   std::string input = dir + "input.wav", undo = dir + "undo.wav", out = dir + "output.wav";
   const bool import = (row.command != nullptr && IsImport(*row.command)) || row.importSource;
   const std::string& source = import ? place.importSource : place.source;
-  bool commits = row.command != nullptr && IsEdit(*row.command);
+  bool commits = row.command != nullptr && Commits(*row.command);
   Outcome outcome;
   if (!FreshCopy(source, input) || (commits && !FreshCopy(place.source, undo))) return outcome;
   sync();
@@ -573,7 +574,7 @@ void PrintPlace(const Place& place, const std::vector<Length>& lengths, int runs
         if (ratio >= 0) std::snprintf(ratioText, sizeof ratioText, "%.2f x %s", ratio, row.command->reference);
         std::printf(" %s | %s | %s |", Text(f.seconds, "%.3f").c_str(), Text(f.cpuAfter, "%.1f", 1000).c_str(), ratioText);
         met = met && ratio >= 0 && ratio <= TargetOn(*row.command, place.medium);
-        if (IsEdit(*row.command) && !f.readDone.empty()) {
+        if (Commits(*row.command) && !f.readDone.empty()) {
           met = met && MedianOf(f.readDone) - MedianOf(f.seconds) <= kMostIdleAfterEdit;
         }
         met = met && (f.memory.empty() || MedianOf(f.memory) < kMostMiB);
@@ -586,7 +587,7 @@ void PrintPlace(const Place& place, const std::vector<Length>& lengths, int runs
       bool imported = IsImport(*row.command);
       char target[128];
       std::snprintf(target, sizeof target, "<= %.2f x %s%s, < %.0f MiB: %s", TargetOn(*row.command, place.medium),
-                    row.command->reference, IsEdit(*row.command) ? ", reading done 50 ms after the screen" : "",
+                    row.command->reference, Commits(*row.command) ? ", reading done 50 ms after the screen" : "",
                     kMostMiB, met ? "met" : "MISSED");
       std::printf(" %s | %s | %s | %s |\n", imported ? "-" : AfterScreen(w, &Figures::readDone).c_str(),
                   imported ? "-" : AfterScreen(w, &Figures::idle).c_str(), Text(w.memory, "%.1f").c_str(), target);
