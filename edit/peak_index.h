@@ -20,11 +20,11 @@
 constexpr int32_t kPeakRunFrames = 4096;
 
 // The extremes of some frames per channel (one or two), as values from the format's zero:
-// 8-bit samples as b - 128 (-128..127), 16-bit samples as they are. Empty while low > high.
+// 8-bit samples as b - 128 (-128..127), 16-bit samples as they are; a channel without frames
+// has low above high.
 struct SampleExtremes {
   int16_t low[2] = {INT16_MAX, INT16_MAX};
   int16_t high[2] = {INT16_MIN, INT16_MIN};
-  bool Empty() const { return low[0] > high[0]; }
   void Take(const SampleExtremes& other);
   // The largest magnitude over both channels (32768 for a 16-bit -32768, 128 for an 8-bit 0).
   uint32_t Magnitude() const;
