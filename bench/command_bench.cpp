@@ -1,24 +1,31 @@
 // What the user waits for: every edit and transform from the key that chooses it to the redrawn
-// main screen, on 44.1 kHz 16-bit stereo WAV files of 10 and 60 minutes, against the plain
-// commands that do the same amount of work (`cp` to a new file, `cat FILE > /dev/null`, sox).
+// main screen and on until the program is idle again (the work its key wait does afterwards:
+// the overview, the old undo file's deletion in steps), and the import of a 24-bit file, on
+// 44.1 kHz 16-bit stereo WAV files of 10 and 60 minutes, against the plain commands that do the
+// same amount of work (a copy to a new file, `cat FILE > /dev/null`, sox), in each directory
+// given (one file system each: the disk, tmpfs, XFS or btrfs images that run_all.sh makes).
 //
-//   command_bench [--minutes 10,60] [--runs 5] [directory]
+//   command_bench [--minutes 10,60] [--runs 5] [--no-sox] DIRECTORY...
 //
 // Each command runs in a process of its own (this program, started again with --run), which
-// builds the main screen on the headless kit, chooses the command through the main loop's
-// command table (DispatchCommand) with any dialog answered from the key queue, and redraws the
-// screen (ApplyRedraw); that process times exactly that and reports it. The reference commands
-// are timed as whole processes. Every figure is the median of --runs rounds after one warm-up
-// round; within a round the commands take turns, each right after a run of the plain command it
-// is compared with (so cp and cat have more runs than the rest), and every run gets a fresh copy
-// of the input (its pages written to disk and dropped from the page cache, everything synced),
-// so no run profits from another's cache or write-back. Peak memory is the process's maximum resident
-// set. The edits start as after an earlier edit: the working file is a temporary copy and an
-// undo file waits to be replaced, as it does for every edit but the first.
+// builds the main screen on the headless kit, lets the key wait measure the working file's
+// peak index (as the program does while the user looks at a file), chooses the command through
+// the main loop's command table (DispatchCommand) with any dialog answered from the key queue,
+// redraws the screen (ApplyRedraw) and then runs the key wait's work until nothing is left;
+// that process times exactly that and reports it. The plain commands are timed as whole
+// processes. Every figure is the median of --runs rounds after one warm-up round; within a
+// round the commands take turns, each right after a run of the plain command it is compared
+// with, and every run gets a fresh copy of the input (a real copy of the data, written to the
+// disk). Every run is made twice: with the input dropped from the page cache (cold: read from
+// the disk) and with the input read into it just before (warm); on tmpfs both are the same and
+// it runs once. Peak memory is the process's own highest resident set (read from the kernel as
+// it exits), not that of this program. The edits start as after an earlier edit: the working
+// file is a temporary copy and an undo file waits to be replaced, as for every edit but the first.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <linux/magic.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -28,63 +35,109 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/main_loop.h"
 #include "bench/bench_support.h"
+#include "edit/overview.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
 #include "platform/layouts/sound_header.h"
+#include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "soundfile/import.h"
 #include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"
 #include "ui/edit_commands.h"
 #include "ui/main_screen.h"
+#include "ui/transport_bar.h"
 
 namespace {
 
 constexpr uint32_t kRate = 44100;
+constexpr double kMostIdleAfterEdit = 0.05;  // seconds from the screen until nothing is read
+constexpr double kMostMiB = 16;
 
 // ---------------------------------------------------------------------------------------------
 // The commands, as the user chooses them
 
+enum class Medium { Disk, Memory, Xfs, Btrfs };
+bool SharesBlocks(Medium m) { return m == Medium::Xfs || m == Medium::Btrfs; }
+
 struct Command {
   const char* name;
-  int16_t menuCommand;
+  int16_t menuCommand;    // 0: the import of a 48 kHz 24-bit stereo file
   const char* typed;      // the answer to the command's dialog, if it has one
-  double from, to;        // the selection, as fractions of the file's length
+  double from, to;        // the selection, as fractions of the file's length (see SelectionOf)
   int clipSeconds;        // a clipboard of that many seconds copied first, from a quarter in
-  const char* reference;  // the plain command it is compared with
+  const char* reference;  // the plain command it is compared with: "copy" or "cat"
   double target;          // the ratio it should stay within
+  double sharingTarget;   // the same on a file system that shares blocks (0: as target)
 };
 
 const Command kCommands[] = {
-    {"Find Peak", CmdFindPeak, nullptr, 0, 1, 0, "cat", 1.5},
-    {"Normalize", CmdNormalize, nullptr, 0, 1, 0, "cp", 2.5},
-    {"Scale 0.50", CmdScale, "0.5", 0, 1, 0, "cp", 2.0},
-    {"Cut 1 s", CmdCut, nullptr, 0.5, -1, 0, "cp", 1.2},
-    {"Paste 1 s", CmdPaste, nullptr, 0.5, 0.5, 1, "cp", 1.2},
-    {"Delete 1 s", CmdDelete, nullptr, 0.5, -1, 0, "cp", 1.2},
-    {"Erase 1 s", CmdErase, nullptr, 0.5, -1, 0, "cp", 1.2},
-    {"Trim 80 %", CmdTrim, nullptr, 0.1, 0.9, 0, "cp", 1.2},
-    {"Insert Silence 1 s", CmdInsertSilence, "1", 0.5, 0.5, 0, "cp", 1.2},
-    {"Mix Paste 60 s", CmdMixPaste, nullptr, 0.5, 0.5, 60, "cp", 1.2},
+    {"Find Peak", CmdFindPeak, nullptr, 0, 1, 0, "cat", 0.1, 0},
+    {"Normalize", CmdNormalize, nullptr, 0, 1, 0, "copy", 1.1, 0},
+    {"Scale 0.50", CmdScale, "0.5", 0, 1, 0, "copy", 1.6, 0},
+    {"Cut 1 s in the middle", CmdCut, nullptr, 0.5, -1, 0, "copy", 1.2, 0.8},
+    {"Cut the last minute", CmdCut, nullptr, -60, 1, 0, "copy", 1.2, 0.2},
+    {"Paste 1 s", CmdPaste, nullptr, 0.5, 0.5, 1, "copy", 1.2, 0.8},
+    {"Delete 1 s", CmdDelete, nullptr, 0.5, -1, 0, "copy", 1.2, 0.8},
+    {"Erase 1 s", CmdErase, nullptr, 0.5, -1, 0, "copy", 1.2, 0.05},
+    {"Trim 80 %", CmdTrim, nullptr, 0.1, 0.9, 0, "copy", 1.2, 0},
+    {"Trim to the first 90 %", CmdTrim, nullptr, 0, 0.9, 0, "copy", 1.2, 0.05},
+    {"Insert Silence 1 s", CmdInsertSilence, "1", 0.5, 0.5, 0, "copy", 1.2, 0.8},
+    {"Mix Paste 60 s", CmdMixPaste, nullptr, 0.5, 0.5, 60, "copy", 1.2, 0},
+    {"Import 48 kHz 24-bit", 0, nullptr, 0, 0, 0, "copy", 1.3, 0},
 };
 
-// A "to" of -1 means one second after "from".
+double TargetOn(const Command& c, Medium m) { return SharesBlocks(m) && c.sharingTarget > 0 ? c.sharingTarget : c.target; }
+bool IsImport(const Command& c) { return c.menuCommand == 0; }
+// The commands that make a new working file (all but Find Peak and the import).
+bool Commits(const Command& c) { return !IsImport(c) && c.menuCommand != CmdFindPeak; }
+
+// A "to" of -1 means one second after "from"; a negative "from" counts seconds before the end.
 SelectionFrames SelectionOf(const Command& c, int32_t frames) {
   auto at = [&](double fraction) { return int32_t(std::llround(fraction * frames)); };
-  int32_t start = at(c.from);
+  int32_t start = c.from < 0 ? std::max(0, frames + int32_t(c.from * kRate)) : at(c.from);
   int32_t end = c.to < 0 ? start + int32_t(kRate) : at(c.to);
   return {start, std::min(end, frames)};
 }
 
-bool CommandCommits(const Command& c) { return c.menuCommand != CmdFindPeak; }
+// ---------------------------------------------------------------------------------------------
+// One run in a process of its own
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Drops the file's pages from the page cache (written to the disk first).
+void DropFromCache(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+// Reads the whole file, so that its pages are in the page cache.
+void ReadIntoCache(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::vector<char> buffer(1 << 20);
+  while (read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  close(fd);
+}
 
 // The session as after an earlier edit of the input: a temporary working file, and an undo file
 // (when given) that the next change replaces.
@@ -109,57 +162,94 @@ void OpenInput(const std::string& dir, const std::string& input, const std::stri
   ComputeFileInfo(input, Session.FileInfo);
 }
 
-// --run NAME INPUT UNDO DIR: one command in this process. Prints the seconds from the choice to
-// the redrawn screen, and the longest single step of the deletion of the old undo file that
-// follows while the program waits for the next key (in milliseconds).
-int RunOneCommand(const std::string& name, const std::string& input, const std::string& undo,
-                  const std::string& dir) {
-  const Command* command = nullptr;
-  for (const Command& c : kCommands) {
-    if (name == c.name) command = &c;
+// What the program's key wait does while no key comes (KeyWaitTick: a step of a deletion, the
+// transport's tick, the meter and the overview's next step), until it has nothing left to do.
+// readDone: the seconds from `from` until nothing more is read (the overview complete);
+// longestStep: the longest round of the key wait (what a key pressed then waits at most).
+void RunKeyWaitUntilIdle(std::chrono::steady_clock::time_point from, double& readDone, double& longestStep) {
+  longestStep = 0;
+  auto since = [&](std::chrono::steady_clock::time_point t) { return std::chrono::duration<double>(t - from).count(); };
+  readDone = CurrentOverview().Complete() ? since(std::chrono::steady_clock::now()) : -1;
+  for (;;) {
+    auto step = std::chrono::steady_clock::now();
+    bool deleting = ContinueDeletingFiles();
+    TransportWaitHook(0, 0);
+    auto now = std::chrono::steady_clock::now();
+    longestStep = std::max(longestStep, std::chrono::duration<double>(now - step).count());
+    bool reading = !CurrentOverview().Complete();
+    if (!reading && readDone < 0) readDone = since(now);
+    if (!deleting && !reading) return;
   }
-  if (command == nullptr) return 2;
+}
+
+// --run NAME INPUT UNDO DIR cold|warm: one command in this process. Prints the seconds from the
+// choice to the redrawn screen, to the end of all reading after it, and to the end of all the
+// key wait's work, and the CPU seconds used after the screen.
+int RunOneCommand(const Command& command, const std::string& input, const std::string& undo,
+                  const std::string& dir, bool cold) {
   KitOpenHeadless();
   OpenInput(dir, input, undo == "-" ? std::string() : undo);
-  if (command->clipSeconds > 0) {
+  if (command.clipSeconds > 0) {
     int32_t frames = Session.FileInfo.sampleCount;
     int32_t from = frames / 4;
-    Session.SelectionRange = {from, from + std::min(command->clipSeconds * int32_t(kRate), frames / 2)};
+    Session.SelectionRange = {from, from + std::min(command.clipSeconds * int32_t(kRate), frames / 2)};
     if (!Copy()) return 3;
-    sync();
   }
   BuildMainScreen();
   PaintMainScreen();
-  Session.SelectionRange = SelectionOf(*command, Session.FileInfo.sampleCount);
-  if (command->typed != nullptr) KitHeadlessPushText(command->typed);
+  double unused = 0, longestStep = 0;
+  RunKeyWaitUntilIdle(std::chrono::steady_clock::now(), unused, longestStep);  // the index, measured
+  sync();
+  if (cold) DropFromCache(input);
+  Session.SelectionRange = SelectionOf(command, Session.FileInfo.sampleCount);
+  if (command.typed != nullptr) KitHeadlessPushText(command.typed);
   KitHeadlessPushKey(kKeyEnter);  // the dialog's answer, or the Ok of Find Peak's report
   std::string before = Session.WorkingFilePath;
 
-  double seconds = Seconds([&] { ApplyRedraw(DispatchCommand(command->menuCommand)); });
+  auto start = std::chrono::steady_clock::now();
+  ApplyRedraw(DispatchCommand(command.menuCommand));
+  double toScreen = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double cpu = CpuSeconds();
+  double readDone = 0;
+  RunKeyWaitUntilIdle(start, readDone, longestStep);
+  double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double cpuAfter = CpuSeconds() - cpu;
 
-  bool ok = Session.LastError == 0 && (!CommandCommits(*command) || Session.WorkingFilePath != before);
-  double longestStep = 0;
-  for (bool more = true; more;) {
-    longestStep = std::max(longestStep, Seconds([&] { more = ContinueDeletingFiles(); }));
-  }
+  bool ok = Session.LastError == 0 && (!Commits(command) || Session.WorkingFilePath != before);
   CloseMainScreen();
   KitCloseDisplay();
   for (const std::string* path : {&Session.WorkingFilePath, &Session.UndoFilePath, &Session.ClipboardPath}) {
     if (!path->empty()) FileDelete(*path);
   }
+  FinishDeletingFiles();
   EndRun(false);  // and this run's own run file
   DestroySoundHeader(Session.WorkingHeader);
   Session.WorkingHeader = nullptr;
   if (!ok) {
-    std::fprintf(stderr, "%s failed (error %d)\n", command->name, Session.LastError);
+    std::fprintf(stderr, "%s failed (error %d)\n", command.name, Session.LastError);
     return 1;
   }
-  std::printf("%.6f %.3f\n", seconds, longestStep * 1000);
+  std::printf("%.6f %.6f %.6f %.6f %.6f\n", toScreen, readDone, idle, cpuAfter, longestStep);
+  return 0;
+}
+
+// --import SOURCE DIR cold|warm: the import of the file into the program's own layout.
+int RunImport(const std::string& source, const std::string& dir, bool cold) {
+  ResetSessionState();
+  Session.TempDir = dir;
+  if (cold) DropFromCache(source);
+  double seconds = Seconds([&] {
+    if (ImportSoundFile(source, {}) != ErrNone) Session.NewCopyPath.clear();
+  });
+  if (Session.NewCopyPath.empty()) return 1;
+  FileDelete(Session.NewCopyPath);
+  EndRun(false);
+  std::printf("%.6f %.6f %.6f 0 0\n", seconds, seconds, seconds);  // nothing runs after it here
   return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
-// The table
+// The files
 
 // A slow stereo sweep, so that no two blocks are alike, at about a third of full scale.
 bool WriteSource(const std::string& path, int32_t frames) {
@@ -182,17 +272,20 @@ bool WriteSource(const std::string& path, int32_t frames) {
   return FileClose(file) && ok;
 }
 
-// A fresh copy, written to disk and dropped from the page cache.
+// A fresh copy with blocks of its own (never shared with the source), on the disk and dropped
+// from the page cache.
 bool FreshCopy(const std::string& from, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool ok = in >= 0 && out >= 0;
+  std::vector<char> buffer(1 << 20);
   while (ok) {
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+    ssize_t n = read(in, buffer.data(), buffer.size());
     if (n <= 0) {
       ok = n == 0;
       break;
     }
+    ok = write(out, buffer.data(), size_t(n)) == n;
   }
   ok = ok && fsync(out) == 0 && posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED) == 0;
   if (in >= 0) close(in);
@@ -200,64 +293,94 @@ bool FreshCopy(const std::string& from, const std::string& to) {
   return ok;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Processes
+
 struct Outcome {
   bool ok = false;
-  double seconds = 0;
-  double maxRssMiB = 0;
-  double longestStepMs = 0;
+  double seconds = 0;     // the whole process, or the program's own figure: to the screen
+  double readDone = 0;    // the program: to the end of all reading
+  double idle = 0;        // the program: to the end of the key wait's work
+  double cpuAfter = 0;    // the program: CPU seconds after the screen
+  double longestStep = 0; // the program: the longest round of the key wait after the screen
+  double peakMiB = 0;     // the process's own highest resident set
 };
 
-// Starts argv with stdout into a pipe (or /dev/null) and stderr to /dev/null unless told, and
-// waits for it; the wall time from start to exit and its peak memory.
-Outcome Spawn(const std::vector<std::string>& args, bool capture, std::string* output) {
+// The process's own peak resident set, from its status while it stops on its way out.
+double PeakOfStoppedProcess(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0;
+}
+
+// Starts argv (stdout into the file output names when given, else /dev/null; stderr to
+// /dev/null) as a traced child that stops once as it ends, where its own peak memory is read
+// (the peak a parent sees in its rusage would count the memory of whoever started it), and
+// waits for it; the wall time from start to exit.
+Outcome Spawn(const std::vector<std::string>& args, const std::string* output) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  int pipeFds[2] = {-1, -1};
-  if (capture && pipe(pipeFds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (capture) {
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
   Outcome outcome;
-  pid_t pid = 0;
   auto start = std::chrono::steady_clock::now();
-  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (capture) close(pipeFds[1]);
-  if (spawned != 0) {
-    if (capture) close(pipeFds[0]);
-    return outcome;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    int out = output != nullptr ? open(output->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : null;
+    dup2(out, 1);
+    dup2(null, 2);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
   }
-  if (capture) {
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) output->append(buffer, size_t(n));
-    close(pipeFds[0]);
-  }
+  if (pid < 0) return outcome;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return outcome;
+  bool started = false;
+  for (;;) {
+    if (waitpid(pid, &status, 0) != pid) return outcome;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+    int signal = WSTOPSIG(status);
+    if (!started && signal == SIGTRAP) {  // stopped at the exec
+      started = true;
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+      signal = 0;
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      outcome.peakMiB = PeakOfStoppedProcess(pid);
+      signal = 0;
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(signal)));
+  }
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  outcome.maxRssMiB = double(usage.ru_maxrss) / 1024.0;
   outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return outcome;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The table
+
+struct Figures {
+  std::vector<double> seconds, readDone, idle, cpuAfter, longestStep, memory;
+};
 
 struct Row {
   std::string name;
   const Command* command = nullptr;   // a command of the program, or
   std::vector<std::string> reference;  // a plain command ({in}, {out} stand for the files)
-  bool writesOutput = false;
-  std::vector<double> seconds, memory, steps;
+  bool importSource = false;           // the plain command works on the import's source
+  Figures cold, warm;
   bool failed = false;
 };
+
+Row PlainRow(const std::string& name, std::vector<std::string> reference, bool importSource = false) {
+  Row row;
+  row.name = name;
+  row.reference = std::move(reference);
+  row.importSource = importSource;
+  return row;
+}
 
 std::vector<std::string> Substitute(const std::vector<std::string>& args, const std::string& in,
                                     const std::string& out) {
@@ -266,33 +389,128 @@ std::vector<std::string> Substitute(const std::vector<std::string>& args, const 
   return result;
 }
 
-Outcome RunRow(const Row& row, const std::string& self, const std::string& source,
-               const std::string& dir) {
+struct Place {
+  std::string dir;
+  Medium medium = Medium::Disk;
+  std::string source, importSource;
+};
+
+Outcome RunRow(const Row& row, const std::string& self, const Place& place, bool cold) {
+  const std::string& dir = place.dir;
   std::string input = dir + "input.wav", undo = dir + "undo.wav", out = dir + "output.wav";
-  bool commits = row.command != nullptr && CommandCommits(*row.command);
+  const bool import = (row.command != nullptr && IsImport(*row.command)) || row.importSource;
+  const std::string& source = import ? place.importSource : place.source;
+  bool commits = row.command != nullptr && Commits(*row.command);
   Outcome outcome;
-  if (!FreshCopy(source, input) || (commits && !FreshCopy(source, undo))) return outcome;
+  if (!FreshCopy(source, input) || (commits && !FreshCopy(place.source, undo))) return outcome;
   sync();
+  const char* state = cold ? "cold" : "warm";
+  if (!cold && (row.command == nullptr || IsImport(*row.command))) ReadIntoCache(input);
   if (row.command != nullptr) {
-    std::string output;
-    outcome = Spawn({self, "--run", row.command->name, input, commits ? undo : "-", dir}, true, &output);
-    double seconds = 0, step = 0;
-    outcome.ok = outcome.ok && std::sscanf(output.c_str(), "%lf %lf", &seconds, &step) == 2;
-    outcome.seconds = seconds;
-    outcome.longestStepMs = step;
+    std::string report = dir + "report.txt";
+    std::vector<std::string> args = IsImport(*row.command)
+                                        ? std::vector<std::string>{self, "--import", input, dir, state}
+                                        : std::vector<std::string>{self, "--run", row.command->name, input,
+                                                                   commits ? undo : "-", dir, state};
+    outcome = Spawn(args, &report);
+    std::ifstream in(report);
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(report.c_str());
+    outcome.ok = outcome.ok && std::sscanf(output.c_str(), "%lf %lf %lf %lf %lf", &outcome.seconds, &outcome.readDone,
+                                           &outcome.idle, &outcome.cpuAfter, &outcome.longestStep) == 5;
   } else {
-    outcome = Spawn(Substitute(row.reference, input, out), false, nullptr);
+    outcome = Spawn(Substitute(row.reference, input, out), nullptr);
+    outcome.readDone = outcome.idle = outcome.seconds;
   }
   for (const std::string& path : {input, undo, out}) unlink(path.c_str());
   sync();
   return outcome;
 }
 
-std::string MedianText(const std::vector<double>& values, const char* format) {
+double MedianOf(const std::vector<double>& values) { return values.empty() ? 0 : Median(values); }
+
+std::string Text(const std::vector<double>& values, const char* format, double scale = 1) {
   if (values.empty()) return "-";
   char text[32];
-  std::snprintf(text, sizeof text, format, Median(values));
+  std::snprintf(text, sizeof text, format, Median(values) * scale);
   return text;
+}
+
+std::vector<Row> MakeRows(int minutes, Medium medium, bool sox) {
+  std::vector<Row> rows;
+  std::string keepFrom = std::to_string(minutes * 6);
+  std::string keepTo = std::string(1, '=').append(std::to_string(minutes * 54));
+  // On a file system that shares blocks cp shares them too: the yardstick copies the data.
+  std::vector<std::string> copy = SharesBlocks(medium) ? std::vector<std::string>{"cp", "--reflink=never", "{in}", "{out}"}
+                                                       : std::vector<std::string>{"cp", "{in}", "{out}"};
+  std::string copyName = SharesBlocks(medium) ? "copy: cp --reflink=never" : "copy: cp";
+  rows.push_back(PlainRow(copyName, copy));
+  rows.push_back(PlainRow("cat FILE > /dev/null", {"cat", "{in}"}));
+  rows.push_back(PlainRow(copyName + " (48 kHz 24-bit)", copy, true));
+  if (sox) {
+    rows.push_back(PlainRow("sox stat (peak)", {"sox", "{in}", "-n", "stat"}));
+    rows.push_back(PlainRow("sox --norm", {"sox", "--norm", "{in}", "{out}"}));
+    rows.push_back(PlainRow("sox vol 0.5", {"sox", "{in}", "{out}", "vol", "0.5"}));
+    rows.push_back(PlainRow("sox trim 80 %", {"sox", "{in}", "{out}", "trim", keepFrom, keepTo}));
+    rows.push_back(PlainRow("sox -b 16 (48 kHz 24-bit)", {"sox", "{in}", "-b", "16", "{out}"}, true));
+  }
+  for (const Command& c : kCommands) {
+    Row row;
+    row.name = c.name;
+    row.command = &c;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Where the plain command that a command of the program is compared with stands; -1 for none.
+int ReferenceIndex(const std::vector<Row>& rows, const Row& row) {
+  if (row.command == nullptr) return -1;
+  bool import = IsImport(*row.command);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    if (r.command != nullptr || r.importSource != import) continue;
+    if (r.name.rfind(row.command->reference, 0) == 0) return int(i);
+  }
+  return -1;
+}
+
+// Keeps the figures of a run; round 0 is the warm-up.
+void RecordRun(Row& row, const Outcome& o, int round, bool cold) {
+  if (!o.ok) {
+    std::fprintf(stderr, "  %s failed\n", row.name.c_str());
+    row.failed = true;
+    return;
+  }
+  if (round == 0) return;
+  Figures& f = cold ? row.cold : row.warm;
+  f.seconds.push_back(o.seconds);
+  f.readDone.push_back(o.readDone);
+  f.idle.push_back(o.idle);
+  f.cpuAfter.push_back(o.cpuAfter);
+  f.longestStep.push_back(o.longestStep);
+  f.memory.push_back(o.peakMiB);
+}
+
+const char* MediumName(Medium m) {
+  switch (m) {
+    case Medium::Disk: return "the disk";
+    case Medium::Memory: return "tmpfs (memory)";
+    case Medium::Xfs: return "XFS (a loop image on the disk)";
+    case Medium::Btrfs: return "btrfs (a loop image on the disk)";
+  }
+  return "?";
+}
+
+Medium MediumOf(const std::string& dir) {
+  struct statfs fs {};
+  if (statfs(dir.c_str(), &fs) != 0) return Medium::Disk;
+  switch (uint64_t(fs.f_type)) {
+    case TMPFS_MAGIC: return Medium::Memory;
+    case XFS_SUPER_MAGIC: return Medium::Xfs;
+    case BTRFS_SUPER_MAGIC: return Medium::Btrfs;
+    default: return Medium::Disk;
+  }
 }
 
 struct Length {
@@ -301,109 +519,107 @@ struct Length {
   int64_t bytes = 0;
 };
 
-std::vector<Row> MakeRows(int minutes) {
-  std::vector<Row> rows;
-  std::string keepFrom = std::to_string(minutes * 6);
-  std::string keepTo = std::string(1, '=').append(std::to_string(minutes * 54));
-  rows.push_back({"cp", nullptr, {"cp", "{in}", "{out}"}, true, {}, {}, {}, false});
-  rows.push_back({"cat FILE > /dev/null", nullptr, {"cat", "{in}"}, false, {}, {}, {}, false});
-  rows.push_back({"sox stat (peak)", nullptr, {"sox", "{in}", "-n", "stat"}, false, {}, {}, {}, false});
-  rows.push_back({"sox --norm", nullptr, {"sox", "--norm", "{in}", "{out}"}, true, {}, {}, {}, false});
-  rows.push_back({"sox vol 0.5", nullptr, {"sox", "{in}", "{out}", "vol", "0.5"}, true, {}, {}, {}, false});
-  rows.push_back({"sox trim 80 %", nullptr, {"sox", "{in}", "{out}", "trim", keepFrom, keepTo}, true, {}, {}, {}, false});
-  for (const Command& c : kCommands) rows.push_back({c.name, &c, {}, true, {}, {}, {}, false});
-  return rows;
+// A command's ratio in one cache state: what the program spent (the median time to the screen
+// plus the median CPU its key wait used afterwards) over its reference's whole process.
+double Ratio(const std::vector<Row>& rows, const Row& row, bool cold) {
+  int ref = ReferenceIndex(rows, row);
+  const Figures& mine = cold ? row.cold : row.warm;
+  if (ref < 0 || mine.seconds.empty()) return -1;
+  const Figures& theirs = cold ? rows[size_t(ref)].cold : rows[size_t(ref)].warm;
+  return theirs.seconds.empty() ? -1 : (MedianOf(mine.seconds) + MedianOf(mine.cpuAfter)) / MedianOf(theirs.seconds);
 }
 
-// Where the plain command that a command of the program is compared with stands; -1 for none.
-int ReferenceIndex(const std::vector<Row>& rows, const Row& row) {
-  if (row.command == nullptr) return -1;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].command == nullptr && rows[i].name.rfind(row.command->reference, 0) == 0) return int(i);
-  }
-  return -1;
+// The median of a figure less the time to the screen, in milliseconds.
+std::string AfterScreen(const Figures& f, const std::vector<double> Figures::*figure) {
+  if ((f.*figure).empty()) return "-";
+  return Text({std::max(MedianOf(f.*figure) - MedianOf(f.seconds), 0.0)}, "%.1f", 1000);
 }
 
-// Keeps the figures of a run; round 0 is the warm-up.
-void RecordRun(Row& row, const Outcome& o, int round) {
-  if (!o.ok) {
-    std::fprintf(stderr, "  %s failed\n", row.name.c_str());
-    row.failed = true;
-    return;
-  }
-  if (round == 0) return;
-  row.seconds.push_back(o.seconds);
-  row.memory.push_back(o.maxRssMiB);
-  if (row.command != nullptr) row.steps.push_back(o.longestStepMs);
-}
-
-// What the files of the runs are on: the disk, or memory (tmpfs), where nothing is ever read from
-// or written to a disk and the figures show the work of the processes alone.
-const char* Medium(const std::string& dir) {
-  struct statfs fs {};
-  return statfs(dir.c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC ? "tmpfs (memory)" : "disk";
-}
-
-void PrintTable(const std::vector<Length>& lengths, int runs, const std::string& dir) {
-  std::printf("\n44.1 kHz 16-bit stereo WAV on %s; medians of %d interleaved rounds after a warm-up,\n"
-              "every run on a fresh copy dropped from the page cache; each command right after a run of\n"
-              "its reference (cp or cat, which thus have more runs); commands timed from the choice to\n"
-              "the redrawn screen, plain commands as whole processes; memory = peak resident set of the\n"
-              "process.\n\n", Medium(dir), runs);
-  std::printf("| command | ");
-  for (const Length& l : lengths) std::printf("%d min (%.0f MB): s | ratio | MiB | ", l.minutes, double(l.bytes) / 1e6);
-  std::printf("target |\n|---|");
-  for (size_t i = 0; i < lengths.size(); ++i) std::printf("---:|---:|---:|");
-  std::printf("---|\n");
-  for (size_t r = 0; r < lengths[0].rows.size(); ++r) {
-    const Row& first = lengths[0].rows[r];
-    std::printf("| %s | ", first.name.c_str());
-    bool met = true;
-    for (const Length& l : lengths) {
-      const Row& row = l.rows[r];
+void PrintPlace(const Place& place, const std::vector<Length>& lengths, int runs) {
+  const bool both = place.medium != Medium::Memory;
+  const std::vector<bool> states = both ? std::vector<bool>{true, false} : std::vector<bool>{false};
+  std::printf("\n### On %s (%s)\n\n", MediumName(place.medium), place.dir.c_str());
+  std::printf("44.1 kHz 16-bit stereo WAV (the import: 48 kHz 24-bit stereo); medians of %d interleaved rounds\n"
+              "after a warm-up, every run on a fresh copy of the input.\n%s\n"
+              "Commands of the program: \"screen\" from the choice to the redrawn screen, \"CPU after\" the\n"
+              "processor time the key wait used after that until it had nothing left to do (the overview,\n"
+              "the old undo file's deletion in steps); ratio: screen + CPU after, over the reference's\n"
+              "whole process in the same cache state. \"read\": until the last read of a file, \"idle\": until\n"
+              "the key wait had nothing left to do, both after the screen, wall time, warm. Plain commands\n"
+              "are timed as whole processes. MiB: the process's own peak resident set (warm).\n\n",
+              runs,
+              both ? "cold: the input dropped from the page cache first (read from the disk again); warm: read\n"
+                     "into it just before."
+                   : "The files are in memory: there is no cold state.");
+  for (const Length& l : lengths) {
+    std::printf("%d minutes (%.0f MB):\n\n", l.minutes, double(l.bytes) / 1e6);
+    std::printf("| command |%s warm: screen s | CPU after ms | ratio | read ms | idle ms | MiB | target |\n",
+                both ? " cold: screen s | CPU after ms | ratio |" : "");
+    std::printf("|---|%s---:|---:|---:|---:|---:|---:|---|\n", both ? "---:|---:|---:|" : "");
+    for (const Row& row : l.rows) {
+      std::printf("| %s |", row.name.c_str());
       if (row.failed) {
-        std::printf("failed | | | ");
-        met = false;
+        std::printf(" failed |\n");
         continue;
       }
-      std::string ratio = "";
-      int ref = ReferenceIndex(l.rows, row);
-      if (ref >= 0 && !l.rows[size_t(ref)].seconds.empty()) {
-        double x = Median(row.seconds) / Median(l.rows[size_t(ref)].seconds);
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f x %s", x, row.command->reference);
-        ratio = text;
-        met = met && x <= row.command->target && Median(row.memory) < 16;
+      bool met = true;
+      for (bool cold : states) {
+        const Figures& f = cold ? row.cold : row.warm;
+        if (row.command == nullptr) {
+          std::printf(" %s | | |", Text(f.seconds, "%.3f").c_str());
+          continue;
+        }
+        double ratio = Ratio(l.rows, row, cold);
+        char ratioText[32] = "";
+        if (ratio >= 0) std::snprintf(ratioText, sizeof ratioText, "%.2f x %s", ratio, row.command->reference);
+        std::printf(" %s | %s | %s |", Text(f.seconds, "%.3f").c_str(), Text(f.cpuAfter, "%.1f", 1000).c_str(), ratioText);
+        met = met && ratio >= 0 && ratio <= TargetOn(*row.command, place.medium);
+        if (Commits(*row.command) && !f.readDone.empty()) {
+          met = met && MedianOf(f.readDone) - MedianOf(f.seconds) <= kMostIdleAfterEdit;
+        }
+        met = met && (f.memory.empty() || MedianOf(f.memory) < kMostMiB);
       }
-      std::printf("%s | %s | %s | ", MedianText(row.seconds, "%.3f").c_str(), ratio.c_str(),
-                  MedianText(row.memory, "%.1f").c_str());
+      const Figures& w = row.warm;
+      if (row.command == nullptr) {
+        std::printf(" | | %s | |\n", Text(w.memory, "%.1f").c_str());
+        continue;
+      }
+      bool imported = IsImport(*row.command);
+      char target[128];
+      std::snprintf(target, sizeof target, "<= %.2f x %s%s, < %.0f MiB: %s", TargetOn(*row.command, place.medium),
+                    row.command->reference, Commits(*row.command) ? ", reading done 50 ms after the screen" : "",
+                    kMostMiB, met ? "met" : "MISSED");
+      std::printf(" %s | %s | %s | %s |\n", imported ? "-" : AfterScreen(w, &Figures::readDone).c_str(),
+                  imported ? "-" : AfterScreen(w, &Figures::idle).c_str(), Text(w.memory, "%.1f").c_str(), target);
     }
-    if (first.command != nullptr) {
-      std::printf("<= %.1f x %s, < 16 MiB: %s |\n", first.command->target, first.command->reference,
-                  met ? "met" : "MISSED");
-    } else {
-      std::printf(" |\n");
-    }
-  }
-  std::printf("\nThe old undo file's deletion after an edit, in steps while the program waits for a key:\n"
-              "the longest step of a run (what a key pressed then waits at most), median and worst of all runs:");
-  for (const Length& l : lengths) {
     std::vector<double> steps;
-    for (const Row& row : l.rows) steps.insert(steps.end(), row.steps.begin(), row.steps.end());
-    if (steps.empty()) continue;
-    std::printf(" %d min: %.1f ms, %.1f ms;", l.minutes, Median(steps),
-                *std::max_element(steps.begin(), steps.end()));
+    for (const Row& row : l.rows) {
+      if (row.command == nullptr || IsImport(*row.command)) continue;
+      for (const Figures* f : {&row.cold, &row.warm}) steps.insert(steps.end(), f->longestStep.begin(), f->longestStep.end());
+    }
+    if (!steps.empty()) {
+      std::printf("\nThe longest round of the key wait after a command (what a key pressed then waits at most), median\n"
+                  "and worst of all runs: %.1f ms, %.1f ms.\n",
+                  Median(steps) * 1000, *std::max_element(steps.begin(), steps.end()) * 1000);
+    }
+    std::printf("\n");
   }
-  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "--run") return RunOneCommand(argv[2], argv[3], argv[4], argv[5]);
+  if (argc == 7 && std::string(argv[1]) == "--run") {
+    for (const Command& c : kCommands) {
+      if (argv[2] == std::string(c.name)) return RunOneCommand(c, argv[3], argv[4], argv[5], std::string(argv[6]) == "cold");
+    }
+    return 2;
+  }
+  if (argc == 5 && std::string(argv[1]) == "--import") return RunImport(argv[2], argv[3], std::string(argv[4]) == "cold");
   std::vector<int> minutes = {10, 60};
   int runs = 5;
-  const char* base = nullptr;
+  bool sox = true;
+  std::vector<std::string> bases;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--minutes" && i + 1 < argc) {
@@ -413,48 +629,70 @@ int main(int argc, char** argv) {
         if (*p == ',') ++p;
       }
     } else if (a == "--runs" && i + 1 < argc) {
-      runs = std::max(5, std::atoi(argv[++i]));
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--no-sox") {
+      sox = false;
     } else {
-      base = argv[i];
+      bases.push_back(a);
     }
   }
+  if (bases.empty()) bases.push_back(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 1;
   self[n] = '\0';
-  std::string dir = MakeBenchDirectory(base);
-  if (dir.empty()) return 1;
-  std::vector<Length> lengths;
-  for (int m : minutes) {
-    Length length{m, MakeRows(m)};
-    std::string source = dir + "source.wav";
-    if (!WriteSource(source, int32_t(int64_t(m) * 60 * kRate))) {
-      std::fprintf(stderr, "cannot write %s\n", source.c_str());
-      break;
-    }
-    length.bytes = FindFileSize(source);
-    for (int round = 0; round <= runs; ++round) {  // round 0 is the warm-up
-      std::fprintf(stderr, "%d min, round %d of %d\n", m, round, runs);
-      for (Row& row : length.rows) {
-        if (row.failed) continue;
-        // Each command runs right after a run of the plain command it is compared with, so that
-        // both meet the same state of the disk and the machine.
-        int ref = ReferenceIndex(length.rows, row);
-        if (ref >= 0) {
-          Row& reference = length.rows[size_t(ref)];
-          RecordRun(reference, RunRow(reference, self, source, dir), round);
-        }
-        RecordRun(row, RunRow(row, self, source, dir), round);
+  bool any = false;
+  for (const std::string& base : bases) {
+    Place place;
+    place.dir = MakeBenchDirectory(base.c_str());
+    if (place.dir.empty()) continue;
+    place.medium = MediumOf(place.dir);
+    place.source = place.dir + "source.wav";
+    place.importSource = place.dir + "source24.wav";
+    const bool both = place.medium != Medium::Memory;
+    std::vector<Length> lengths;
+    for (int m : minutes) {
+      Length length{m, MakeRows(m, place.medium, sox)};
+      bool made = WriteSource(place.source, int32_t(int64_t(m) * 60 * kRate)) &&
+                  Spawn({"sox", "-n", "-r", "48000", "-b", "24", "-c", "2", place.importSource, "synth",
+                         std::to_string(m * 60), "sine", "440", "sine", "660"},
+                        nullptr)
+                      .ok;
+      if (!made) {
+        std::fprintf(stderr, "cannot write the sources in %s\n", place.dir.c_str());
+        break;
       }
+      length.bytes = FindFileSize(place.source);
+      for (int round = 0; round <= runs; ++round) {  // round 0 is the warm-up
+        for (bool cold : both ? std::vector<bool>{true, false} : std::vector<bool>{false}) {
+          std::fprintf(stderr, "%s: %d min, round %d of %d, %s\n", MediumName(place.medium), m, round, runs,
+                       both ? (cold ? "cold" : "warm") : "in memory");
+          for (Row& row : length.rows) {
+            if (row.failed || row.command == nullptr) continue;
+            // Each command runs right after a run of the plain command it is compared with, so
+            // that both meet the same state of the disk and the machine.
+            int ref = ReferenceIndex(length.rows, row);
+            if (ref >= 0) {
+              Row& reference = length.rows[size_t(ref)];
+              RecordRun(reference, RunRow(reference, self, place, cold), round, cold);
+            }
+            RecordRun(row, RunRow(row, self, place, cold), round, cold);
+          }
+          for (Row& row : length.rows) {  // the plain commands no command is compared with
+            if (row.failed || row.command != nullptr || row.name.rfind("copy", 0) == 0 || row.name.rfind("cat", 0) == 0) continue;
+            RecordRun(row, RunRow(row, self, place, cold), round, cold);
+          }
+        }
+      }
+      unlink(place.source.c_str());
+      unlink(place.importSource.c_str());
+      lengths.push_back(std::move(length));
     }
-    unlink(source.c_str());
-    lengths.push_back(std::move(length));
+    if (!lengths.empty()) {
+      PrintPlace(place, lengths, runs);
+      any = true;
+    }
+    rmdir(place.dir.c_str());
   }
-  if (lengths.empty()) {
-    rmdir(dir.c_str());
-    return 1;
-  }
-  PrintTable(lengths, runs, dir);
-  rmdir(dir.c_str());
-  return 0;
+  return any ? 0 : 1;
 }

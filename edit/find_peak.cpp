@@ -1,28 +1,19 @@
 #include "edit/find_peak.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 
+#include "edit/peak_index.h"
 #include "edit/sample_frames.h"
-#include "platform/files.h"
 #include "platform/samples.h"
-#include "platform/sound/sample_peaks.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
-#include "soundfile/file_info.h"
-#include "soundfile/temp_files.h"
 
 namespace {
 
 constexpr int kSilence8 = 128;
-
-// The running maximum of the scan and the sample count (one per channel) where it was found.
-struct PeakScan {
-  int32_t max = 0;
-  int64_t maxAt = 0;
-  int64_t counter = 0;
-};
 
 // Magnitudes as Find Peak counts them: |b - 128| (0 to 128), and |s| with -32768 counted as
 // 32767, so that the peak stays a positive 16-bit number.
@@ -40,61 +31,68 @@ size_t FirstAtPeak(const uint8_t* block, bool wide, int32_t peak) {
   return i;
 }
 
-// One block in file order. The block's largest magnitude comes from the one block peak scan
-// (the level meter's and the overview's too); only when it beats the running maximum is the
-// block searched again for the first sample that has it, so that the earliest of equal peaks
-// wins.
-void ScanBlock(PeakScan& scan, const uint8_t* block, size_t bytes, bool wide) {
-  size_t samples = wide ? bytes / 2 : bytes;
-  int32_t blockMax = int32_t(BlockPeak(block, bytes, wide ? 16 : 8));
-  if (wide) blockMax = std::min(blockMax, 32767);  // -32768 counts as 32767
-  if (blockMax > scan.max) {
-    scan.max = blockMax;
-    scan.maxAt = scan.counter + int64_t(FirstAtPeak(block, wide, blockMax));
-  }
-  scan.counter += int64_t(samples);
-}
+// The scan in file order, one piece of the selection at a time, strictly greater magnitudes
+// winning so that the earliest of equal peaks does. A piece is looked into only when its
+// largest magnitude beats the best found; a run whose extremes the index gave (no bytes) is
+// read only when it holds the peak of the whole selection, once the walk is over.
+struct PeakScan {
+  bool wide = false;
+  int channels = 1;
+  int32_t max = 0;
+  int64_t maxAt = 0;  // the sample (counted one per channel from the file's start) of max
+  int32_t unreadStart = -1, unreadFrames = 0;  // the run holding max, when not read yet
 
-bool ScanFile(FileHandle file, uint8_t* buffer, int64_t blockSize, int64_t remaining, bool wide,
-              PeakScan& scan) {
-  while (remaining > 0) {
-    int64_t got = FileRead(file, buffer, std::min(blockSize, remaining));
-    if (got < 0) return false;
-    if (got == 0) return true;  // the file ended: what was read counts
-    remaining -= got;
-    ScanBlock(scan, buffer, size_t(got), wide);
-    if (got < blockSize) return true;
+  int32_t MagnitudeOf(const SampleExtremes& e) const {
+    int32_t m = int32_t(e.Magnitude());
+    return wide ? std::min(m, 32767) : m;  // -32768 counts as 32767
   }
-  return true;
-}
+  void Take(const FramePiece& piece) {
+    int32_t m = MagnitudeOf(piece.extremes);
+    if (m <= max) return;
+    max = m;
+    unreadStart = piece.bytes != nullptr ? -1 : piece.start;
+    unreadFrames = piece.frames;
+    if (piece.bytes != nullptr) maxAt = int64_t(piece.start) * channels + int64_t(FirstAtPeak(piece.bytes, wide, m));
+  }
+  // Finds the first sample of max in the run the index gave it for, a buffer at a time.
+  bool Locate(uint8_t* buffer, int64_t bufferFrames) {
+    if (unreadStart < 0) return true;
+    for (int32_t at = unreadStart, end = unreadStart + unreadFrames; at < end;) {
+      int64_t got = ReadWorkingFrames(at, int32_t(std::min<int64_t>(bufferFrames, end - at)), buffer);
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (MagnitudeOf(MeasureFrames(buffer, got, wide ? 16 : 8, channels)) == max) {
+        maxAt = int64_t(at) * channels + int64_t(FirstAtPeak(buffer, wide, max));
+        return true;
+      }
+      at += int32_t(got);
+    }
+    errno = EIO;  // the run does not hold what its entry says
+    return false;
+  }
+};
 
 }  // namespace
 
 bool FindPeak(PeakResult& result) {
   const SelectionFrames range = Session.SelectionRange;
-  const bool wide = Session.CurrentFormat.bitsPerSample == 16;
   PeakScan scan;
-  scan.counter = int64_t(range.start) * WorkingChannels();
+  scan.wide = Session.CurrentFormat.bitsPerSample == 16;
+  scan.channels = WorkingChannels();
   Session.LastError = ErrSystem;
-  FileHandle file = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
-  if (file == kNoFile) return false;
-  int64_t offset = WorkingDataStart() + FrameBytes(range.start);
-  bool ok = FileSeek(file, offset) == offset;
   uint8_t* buffer = nullptr;
-  uint32_t size = ok ? AcquireCopyBuffer(buffer) : 0;
-  if (ok && size == 0) {
+  uint32_t size = AcquireCopyBuffer(buffer);
+  if (size == 0) {
     Session.LastError = ErrNoMemory;
-    ok = false;
+    return false;
   }
-  if (ok) {
-    ok = ScanFile(file, buffer, size & ~uint32_t(3), FrameBytes(int64_t(range.end) - range.start),
-                  wide, scan);
-    ReleaseCopyBuffer();
-  }
-  FileClose(file);
+  int64_t frameBytes = FrameSize();
+  bool ok = VisitWorkingFrames(range.start, range.end, buffer, size, [&](const FramePiece& piece) { scan.Take(piece); }) &&
+            scan.Locate(buffer, size / frameBytes);
+  ReleaseCopyBuffer();
   if (!ok) return false;
-  result.location = int32_t(scan.maxAt / WorkingChannels());
-  result.peak = int16_t(wide ? scan.max : scan.max + kSilence8);
+  result.location = int32_t(scan.maxAt / scan.channels);
+  result.peak = int16_t(scan.wide ? scan.max : scan.max + kSilence8);
   Session.LastError = ErrNone;
   return true;
 }

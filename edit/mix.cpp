@@ -4,6 +4,7 @@
 
 #include "edit/clipboard.h"
 #include "edit/new_copy.h"
+#include "edit/peak_index.h"
 #include "edit/sample_frames.h"
 #include "edit/stream_copy.h"
 #include "platform/samples.h"
@@ -63,6 +64,7 @@ void MixHalves(const uint8_t* clip, uint8_t* work, int64_t bytes) {
 
 // The transfer with the buffer split in two halves of h bytes: clipboard first, working after.
 bool MixThrough(MixFiles& files, uint8_t* buffer, int64_t h, int64_t remaining) {
+  const int64_t total = remaining;
   uint8_t* clipHalf = buffer;
   uint8_t* workHalf = buffer + h;
   int64_t mixed = 0, leftover = 0;
@@ -83,16 +85,21 @@ bool MixThrough(MixFiles& files, uint8_t* buffer, int64_t h, int64_t remaining) 
     if (c == 0) break;
     MixHalves(clipHalf, workHalf, c);
     if (FileWrite(files.target, workHalf, c) != c) return false;
+    IndexAppendWrittenBytes(workHalf, c);
     if (c < h) break;
   }
   if (leftover > 0) {
     if (FileWrite(files.target, clipHalf + mixed, leftover) != leftover) return false;
+    IndexAppendWrittenBytes(clipHalf + mixed, leftover);
     remaining -= leftover;
   }
   if (remaining <= 0) return true;
   // The clipboard runs past the working file's end: the rest of it follows as it stands.
   bool inKernel = OnSameFileSystem(Session.ClipboardPath, Session.NewCopyPath);
-  return CopyFileSpan(files.clipboard, files.target, remaining, buffer, 2 * h, inKernel);
+  int64_t copied = 0;
+  if (!CopyFileSpan(files.clipboard, files.target, remaining, buffer, 2 * h, inKernel, &copied)) return false;
+  IndexAppendClipboardFrames(int32_t((total - remaining) / FrameSize()), int32_t(copied / FrameSize()));
+  return true;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "edit/peak_index.h"
 #include "edit/stream_copy.h"
 #include "edit/undo.h"
 #include "platform/layouts/sound_header.h"
@@ -37,6 +38,7 @@ bool PatchLengths(FileHandle file) {
 
 FileHandle CreateNewCopy() {
   Session.NewCopyPath = CreateTempFile();
+  StartNewCopyIndex();
   // No file could be made when the path names no file in the directory.
   if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return kNoFile;
   return FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
@@ -63,6 +65,7 @@ bool FinishWorkingCopy() {
 }
 
 void DiscardNewWorkingCopy() {
+  DropNewCopyIndex();
   if (Session.NewCopyPath.empty()) return;
   int error = errno;
   FileDelete(Session.NewCopyPath);

@@ -4,6 +4,7 @@
 
 #include "edit/clipboard.h"
 #include "edit/new_copy.h"
+#include "edit/peak_index.h"
 #include "edit/sample_frames.h"
 #include "edit/stream_copy.h"
 #include "platform/layouts/sound_header.h"
@@ -82,18 +83,33 @@ const std::string& TargetPath(CopyTarget target) {
   return target == CopyTarget::NewClipboard ? Session.ClipboardPath : Session.NewCopyPath;
 }
 
+// The frames that were copied go into the target's peak index.
+void IndexCopiedFrames(CopyTarget target, CopySource source, int32_t start, int32_t frames) {
+  if (target == CopyTarget::NewClipboard) {
+    IndexNewClipboard(start, frames);
+  } else if (source == CopySource::WorkingFile) {
+    IndexAppendWorkingFrames(start, frames);
+  } else {
+    IndexAppendClipboardFrames(start, frames);
+  }
+}
+
 bool CopyThrough(uint8_t* buffer, uint32_t size, CopyTarget target, CopySource source,
                  int32_t start, int32_t end) {
   FileHandle out = OpenTarget(target, start, end);
   if (out == kNoFile) return false;
   FileHandle in = OpenSourceAt(source, start);
   bool ok = in != kNoFile;
+  int64_t copied = 0;
   if (ok) {
     bool inKernel = OnSameFileSystem(SourcePath(source), TargetPath(target));
-    ok = CopyFileSpan(in, out, FrameBytes(int64_t(end) - start), buffer, size, inKernel);
+    ok = CopyFileSpan(in, out, FrameBytes(int64_t(end) - start), buffer, size, inKernel, &copied);
     FileClose(in);
   }
-  return CloseWrittenFile(out, ok);
+  if (!CloseWrittenFile(out, ok)) return false;
+  // A range that runs past the source's end copied fewer frames.
+  IndexCopiedFrames(target, source, start, int32_t(copied / FrameSize()));
+  return true;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edit/new_copy.h"
+#include "edit/peak_index.h"
 #include "edit/range_copy.h"
 #include "edit/sample_frames.h"
 #include "edit/scale.h"
@@ -18,15 +19,16 @@ namespace {
 
 // Moves remaining bytes from in to out a block at a time, each block scaled in place in one
 // loop. Blocks are a multiple of 4 bytes, so that no sample or frame is split between two; a
-// source that ends early ends the pass as done.
+// source that ends early ends the pass as done. written counts the bytes written.
 bool ScaleStream(FileHandle in, FileHandle out, uint8_t* buffer, int64_t blockSize,
-                 int64_t remaining, const ScaleRatio& ratio) {
+                 int64_t remaining, const ScaleRatio& ratio, int64_t& written) {
   while (remaining > 0) {
     int64_t got = FileRead(in, buffer, std::min(blockSize, remaining));
     if (got < 0) return false;
     if (got == 0) return true;
     ScaleBlock(buffer, size_t(got), ratio);
     if (FileWrite(out, buffer, got) != got) return false;
+    written += got;
     remaining -= got;
     if (got < blockSize) return true;  // the last, shorter block
   }
@@ -48,10 +50,12 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
     FileHandle out = OpenNewCopyAtEnd();
     if (out != kNoFile) {
       int64_t from = WorkingDataStart() + FrameBytes(start);
+      int64_t written = 0;
       ok = FileSeek(in, from) == from &&
            ScaleStream(in, out, buffer, size & ~uint32_t(3), FrameBytes(int64_t(end) - start),
-                       ratio);
+                       ratio, written);
       ok = CloseWrittenFile(out, ok);
+      if (ok) IndexAppendScaledFrames(start, int32_t(written / FrameSize()), ratio);
     }
     FileClose(in);
   }

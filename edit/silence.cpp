@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "edit/new_copy.h"
+#include "edit/peak_index.h"
 #include "edit/sample_frames.h"
 #include "edit/stream_copy.h"
 #include "session/error_codes.h"
@@ -48,6 +49,7 @@ bool AppendSilence(int32_t count) {
   }
   ok = ok && WriteSilence(file, FrameBytes(count));
   if (!CloseWrittenFile(file, ok)) return false;
+  IndexAppendSilence(count);
   Session.LastError = ErrNone;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "edit/undo.h"
 
 #include "audio/transport.h"
+#include "edit/peak_index.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/config.h"
@@ -12,6 +13,7 @@
 // that replaced them is done as soon as its own copy is.
 void CommitWorkingCopy(std::string& path) {
   SessionState& s = Session;
+  CommitWorkingIndex(path);
   if (!s.UndoFilePath.empty() && s.KeepUndoFile == 0) DeleteFileInSteps(s.UndoFilePath);
   if (!s.WorkingFilePath.empty()) {
     s.UndoFilePath = s.WorkingFilePath;
@@ -40,6 +42,7 @@ bool UndoLastChange() {
   SessionState& s = Session;
   StopAndRewind();
   if (s.UndoFilePath.empty()) return false;
+  UndoWorkingIndex();
   if (!s.WorkingFilePath.empty() && s.KeepWorkingFile == 0) DeleteFileInSteps(s.WorkingFilePath);
   s.KeepWorkingFile = s.KeepUndoFile;
   s.KeepUndoFile = 0;

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -206,6 +207,14 @@ int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count) {
   return done;
 }
 
+int64_t FileBlockSize(FileHandle file) {
+  struct statfs fs;
+  if (::fstatfs(file, &fs) != 0) return 0;
+  int64_t size = int64_t(fs.f_bsize);
+  constexpr int64_t kLargest = int64_t(1) << 20;
+  return size >= 512 && size <= kLargest && (size & (size - 1)) == 0 ? size : 0;
+}
+
 bool FileDelete(const std::string& path) {
   return Guarded(FileCallKind::Delete, [&] { return ::unlink(path.c_str()); }) == 0;
 }
@@ -276,7 +285,7 @@ FileStatus StatPath(const std::string& path) {
   status.size = st.st_size;
   status.device = st.st_dev;
   status.inode = st.st_ino;
-  status.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  status.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return status;
 }
 

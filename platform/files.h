@@ -47,8 +47,13 @@ int64_t FileSeek(FileHandle file, int64_t offset, SeekFrom from = SeekFrom::Star
 int64_t FileLength(FileHandle file);  // -1 on error
 bool FileClose(FileHandle file);
 // Copies count bytes from the current position of in to the current position of out inside
-// the kernel where it can; returns the bytes copied (fewer at the end of in), -1 on error.
+// the kernel where it can; returns the bytes copied (fewer at the end of in), -1 on error. On a
+// file system that shares blocks between files (XFS, btrfs) the kernel shares the whole blocks
+// of the run instead of copying them where both positions lie on block boundaries.
 int64_t FileCopyBytes(FileHandle in, FileHandle out, int64_t count);
+// The block size of the file system that holds the file (a power of two), the unit in which
+// FileCopyBytes can share blocks; 0 when it cannot be told.
+int64_t FileBlockSize(FileHandle file);
 
 bool FileDelete(const std::string& path);  // false with errno ENOENT for a missing file
 bool FileRename(const std::string& from, const std::string& to);
@@ -80,7 +85,7 @@ struct FileStatus {
   int64_t size = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
-  int64_t modified = 0;  // when the data last changed, in nanoseconds since the epoch
+  int64_t modifiedNs = 0;  // when the contents last changed, in nanoseconds since the epoch
 };
 FileStatus StatPath(const std::string& path);  // follows links
 // Directory search for a normal file: its size, or -1 when no such file exists.

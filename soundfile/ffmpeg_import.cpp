@@ -324,16 +324,16 @@ class FfmpegDecoder : public ImportDecoder {
     channels = described.channels;
     rate = described.sampleRate;
     AVSampleFormat packed = av_get_packed_sample_fmt(codec_->sample_fmt);
-    narrow = packed == AV_SAMPLE_FMT_U8 || packed == AV_SAMPLE_FMT_S16;
+    kind = packed == AV_SAMPLE_FMT_U8 || packed == AV_SAMPLE_FMT_S16 ? DecodedSamples::Int16 : DecodedSamples::Double;
     eightBit = packed == AV_SAMPLE_FMT_U8;
     expectedFrames = described.frames;
     return ErrNone;
   }
 
-  int64_t Read(int16_t* narrowOut, double* wideOut, int64_t frames) override {
+  int64_t Read(void* into, int64_t frames) override {
     int64_t done = 0;
-    const size_t frameBytes = size_t(channels) * (narrow ? sizeof(int16_t) : sizeof(double));
-    auto* out = narrow ? reinterpret_cast<uint8_t*>(narrowOut) : reinterpret_cast<uint8_t*>(wideOut);
+    const size_t frameBytes = size_t(channels) * DecodedSampleBytes(kind);
+    auto* out = static_cast<uint8_t*>(into);
     while (done < frames) {
       if (pendingAt_ < pendingFrames_) {
         int64_t n = std::min<int64_t>(frames - done, pendingFrames_ - pendingAt_);
@@ -393,7 +393,7 @@ class FfmpegDecoder : public ImportDecoder {
   bool Convert() {
     failure_ = ErrCorruptFile;  // unless the frame converts
     if (frame_->ch_layout.nb_channels != channels || frame_->sample_rate != int(rate)) return false;
-    AVSampleFormat to = narrow ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_DBL;
+    AVSampleFormat to = kind == DecodedSamples::Int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_DBL;
     if (swr_ == nullptr || frame_->format != swrFormat_) {
       swr_free(&swr_);
       if (swr_alloc_set_opts2(&swr_, &frame_->ch_layout, to, frame_->sample_rate, &frame_->ch_layout,
@@ -403,7 +403,7 @@ class FfmpegDecoder : public ImportDecoder {
       }
       swrFormat_ = frame_->format;
     }
-    size_t frameBytes = size_t(channels) * (narrow ? sizeof(int16_t) : sizeof(double));
+    size_t frameBytes = size_t(channels) * DecodedSampleBytes(kind);
     if (pending_.size() < size_t(frame_->nb_samples) * frameBytes) pending_.resize(size_t(frame_->nb_samples) * frameBytes);
     uint8_t* to0 = pending_.data();
     int n = swr_convert(swr_, &to0, frame_->nb_samples, const_cast<const uint8_t**>(frame_->extended_data),
@@ -437,9 +437,8 @@ bool Decodes(const std::string& path, int streamIndex) {
   int16_t error = ErrNone;
   std::unique_ptr<ImportDecoder> decoder = OpenFfmpegDecoder(path, streamIndex, error);
   if (decoder == nullptr) return false;
-  std::vector<int16_t> narrow(size_t(decoder->channels));
-  std::vector<double> wide(size_t(decoder->channels));
-  return decoder->Read(narrow.data(), wide.data(), 1) == 1;
+  std::vector<double> frame(size_t(decoder->channels));  // room for one frame of any kind
+  return decoder->Read(frame.data(), 1) == 1;
 }
 
 }  // namespace

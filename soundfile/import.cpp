@@ -20,6 +20,7 @@
 #include "session/session_state.h"
 #include "soundfile/ffmpeg_import.h"
 #include "soundfile/import_decoder.h"
+#include "soundfile/sample_conversion.h"
 #include "soundfile/temp_files.h"
 
 namespace {
@@ -51,28 +52,50 @@ bool EightBitPcm(const SF_INFO& info) {
   return subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8;
 }
 
-bool SixteenBitPcm(const SF_INFO& info) { return (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16; }
-
-// 8-bit sources: libsndfile gives (u8 - 128) << 8 exactly; back to unsigned bytes.
-void StoreEightBit(const int16_t* in, uint8_t* out, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) out[i] = uint8_t((in[i] >> 8) + 128);
-}
-
-// Every other source, read as values in -1..1: to 16 bits, rounded to nearest (halves up) and
-// clipped. For integer sources this is exact arithmetic: v / 2^n scaled by 2^15 plus one half.
-void StoreSixteenBit(const double* in, uint8_t* out, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) {
-    double v = in[i] * 32768.0 + 32768.5;  // offset so that truncation rounds down
-    v = v == v ? v : 32768.0;              // NaN: silence
-    v = v >= 0.0 ? v : 0.0;
-    v = v <= 65535.0 ? v : 65535.0;
-    int16_t sample = int16_t(int32_t(v) - 32768);
-    PutLE16(out + 2 * i, uint16_t(sample));
+// How libsndfile delivers the samples of a source: integer PCM as integers (16-bit words for
+// up to 16 bits, 32-bit words for 24 and 32 bits), floating point as such, and every other
+// encoding decoded to doubles.
+DecodedSamples DecodedKindOf(const SF_INFO& info) {
+  switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_16: return DecodedSamples::Int16;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32: return DecodedSamples::Int32;
+    case SF_FORMAT_FLOAT: return DecodedSamples::Float;
+    default: return DecodedSamples::Double;
   }
 }
 
-void StoreSixteenBitExact(const int16_t* in, uint8_t* out, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) PutLE16(out + 2 * i, uint16_t(in[i]));
+// The containers whose PCM samples stand in the file as they are (FLAC, for one, holds its
+// 16- and 24-bit samples compressed).
+bool HoldsPlainPcm(const SF_INFO& info) {
+  switch (info.format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_IRCAM:
+    case SF_FORMAT_NIST: return true;
+    default: return false;
+  }
+}
+
+// 16-, 24- and 32-bit PCM stored plainly in this machine's byte order are read as the file holds
+// them (one read a block, where libsndfile's own conversion reads a few kilobytes at a time) and
+// converted here; true with the kind of those bytes.
+bool RawKindOf(SNDFILE* sound, const SF_INFO& info, DecodedSamples& kind) {
+  if (!HoldsPlainPcm(info)) return false;
+  if (sf_command(sound, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) != SF_FALSE) return false;
+  switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16: kind = DecodedSamples::Int16; return true;
+    case SF_FORMAT_PCM_24: kind = DecodedSamples::Packed24; return true;
+    case SF_FORMAT_PCM_32: kind = DecodedSamples::Int32; return true;
+    default: return false;
+  }
 }
 
 // --- What libsndfile reads ---------------------------------------------------------------
@@ -85,15 +108,29 @@ class SndfileDecoder : public ImportDecoder {
     channels = info.channels;
     rate = uint32_t(info.samplerate > 0 ? info.samplerate : 0);
     eightBit = EightBitPcm(info);
-    narrow = eightBit || SixteenBitPcm(info);
+    kind = DecodedKindOf(info);
+    raw_ = RawKindOf(reader_.sound, info, kind);
     expectedFrames = info.frames;
     return true;
   }
   bool FileOpened() const { return reader_.file != kNoFile; }
 
-  int64_t Read(int16_t* narrowOut, double* wideOut, int64_t frames) override {
-    sf_count_t got = narrow ? sf_readf_short(reader_.sound, narrowOut, frames)
-                            : sf_readf_double(reader_.sound, wideOut, frames);
+  int64_t Read(void* into, int64_t frames) override {
+    SNDFILE* sound = reader_.sound;
+    sf_count_t got = 0;
+    if (raw_) {
+      sf_count_t frameBytes = sf_count_t(DecodedSampleBytes(kind)) * channels;
+      got = sf_read_raw(sound, into, frames * frameBytes);
+      got = got < 0 ? got : got / frameBytes;
+    } else {
+      switch (kind) {
+        case DecodedSamples::Int16: got = sf_readf_short(sound, static_cast<short*>(into), frames); break;
+        case DecodedSamples::Int32: got = sf_readf_int(sound, static_cast<int*>(into), frames); break;
+        case DecodedSamples::Float: got = sf_readf_float(sound, static_cast<float*>(into), frames); break;
+        case DecodedSamples::Packed24:
+        case DecodedSamples::Double: got = sf_readf_double(sound, static_cast<double*>(into), frames); break;
+      }
+    }
     return got < 0 ? -1 : int64_t(got);
   }
   // libsndfile takes a failed read for the end of the file: the stream tells them apart.
@@ -101,6 +138,7 @@ class SndfileDecoder : public ImportDecoder {
 
  private:
   SndfileReader reader_;
+  bool raw_ = false;  // the file's own bytes are read (kind tells their layout)
 };
 
 struct SubtypeWords {
@@ -287,11 +325,12 @@ class PlayDecoder : public ImportDecoder {
     const kpl::DeviceFormat& f = source_->Format();
     channels = f.channels;
     rate = uint32_t(f.rate);
-    narrow = true;
+    kind = DecodedSamples::Int16;
     bytes_.resize(size_t(kBlockFrames) * size_t(f.FrameBytes()));
   }
 
-  int64_t Read(int16_t* out, double*, int64_t frames) override {
+  int64_t Read(void* into, int64_t frames) override {
+    auto* out = static_cast<int16_t*>(into);
     const kpl::DeviceFormat& f = source_->Format();
     int64_t want = std::min<int64_t>(frames, kBlockFrames) * f.FrameBytes();
     int64_t got = source_->Read(bytes_.data(), want);
@@ -373,9 +412,11 @@ std::vector<double> MixMatrix(const std::vector<ChannelRole>& roles, int outChan
   return m;
 }
 
-// Buffers for one block: the decoded frames, the frames the copy takes, the bytes written.
+// Buffers for one block: the frames as decoded (held in doubles, the widest kind, so that the
+// block is aligned for every kind), the same as values of full scale 1.0 where channels are
+// mixed or picked, the frames the copy takes, the bytes written.
 struct Blocks {
-  std::unique_ptr<int16_t[]> narrowIn;
+  std::unique_ptr<double[]> decoded;
   std::unique_ptr<double[]> wideIn;
   std::unique_ptr<int16_t[]> narrowOut;
   std::unique_ptr<double[]> wideOut;
@@ -383,12 +424,12 @@ struct Blocks {
 
   bool Make(int inChannels, int outChannels) {
     size_t in = size_t(kBlockFrames * inChannels), out = size_t(kBlockFrames * outChannels);
-    narrowIn.reset(new (std::nothrow) int16_t[in]);
+    decoded.reset(new (std::nothrow) double[in]);
     wideIn.reset(new (std::nothrow) double[in]);
     narrowOut.reset(new (std::nothrow) int16_t[out]);
     wideOut.reset(new (std::nothrow) double[out]);
     bytes.reset(new (std::nothrow) uint8_t[out * 2]);
-    return narrowIn && wideIn && narrowOut && wideOut && bytes;
+    return decoded && wideIn && narrowOut && wideOut && bytes;
   }
 };
 
@@ -399,10 +440,6 @@ void TakeTwo(const T* in, int channels, int first, int second, T* out, int64_t f
     out[2 * f] = in[f * channels + first];
     out[2 * f + 1] = in[f * channels + second];
   }
-}
-
-void Widen(const int16_t* in, double* out, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) out[i] = in[i] * (1.0 / 32768.0);
 }
 
 void Mix(const double* in, int channels, const std::vector<double>& m, int outChannels, double* out, int64_t frames) {
@@ -435,7 +472,8 @@ int16_t Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, con
     return ErrCorruptFile;
   }
   const int outChannels = CopyChannels(choice, channels);
-  const bool eightBit = d.narrow && d.eightBit && !mixes;
+  const bool narrow = d.kind == DecodedSamples::Int16;
+  const bool eightBit = narrow && d.eightBit && !mixes;
   const int64_t sampleBytes = eightBit ? 1 : 2;
   // The copy's RIFF size must describe it (a length the file does not state is found out on
   // the way).
@@ -464,35 +502,26 @@ int16_t Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, con
   int64_t done = 0;
   for (;;) {
     int64_t want = frameLimit >= 0 ? std::min(kBlockFrames, frameLimit - done) : kBlockFrames;
-    int64_t got = want > 0 ? d.Read(b.narrowIn.get(), b.wideIn.get(), want) : 0;
+    int64_t got = want > 0 ? d.Read(b.decoded.get(), want) : 0;
     if (got < 0) return d.Failure() == ErrSystem ? int16_t(ErrSystem) : int16_t(ErrCorruptFile);
     if (got == 0) break;
     if (done + got > mostFrames) return ErrSizeLimit;
     int64_t samples = got * outChannels;
+    const int copyBits = int(sampleBytes * 8);
     if (mixes) {
-      const double* wide = b.wideIn.get();
-      if (d.narrow) {
-        Widen(b.narrowIn.get(), b.wideIn.get(), got * channels);
-      }
-      Mix(wide, channels, matrix, outChannels, b.wideOut.get(), got);
-      StoreSixteenBit(b.wideOut.get(), b.bytes.get(), samples);
+      DecodedToUnit(d.kind, b.decoded.get(), got * channels, b.wideIn.get());
+      Mix(b.wideIn.get(), channels, matrix, outChannels, b.wideOut.get(), got);
+      StoreDecodedSamples(DecodedSamples::Double, b.wideOut.get(), samples, copyBits, b.bytes.get());
+    } else if (takesTwo && narrow) {
+      TakeTwo(reinterpret_cast<const int16_t*>(b.decoded.get()), channels, choice.first, choice.second,
+              b.narrowOut.get(), got);
+      StoreDecodedSamples(DecodedSamples::Int16, b.narrowOut.get(), samples, copyBits, b.bytes.get());
+    } else if (takesTwo) {
+      DecodedToUnit(d.kind, b.decoded.get(), got * channels, b.wideIn.get());
+      TakeTwo(b.wideIn.get(), channels, choice.first, choice.second, b.wideOut.get(), got);
+      StoreDecodedSamples(DecodedSamples::Double, b.wideOut.get(), samples, copyBits, b.bytes.get());
     } else {
-      const int16_t* narrow = b.narrowIn.get();
-      const double* wide = b.wideIn.get();
-      if (takesTwo && d.narrow) {
-        TakeTwo(narrow, channels, choice.first, choice.second, b.narrowOut.get(), got);
-        narrow = b.narrowOut.get();
-      } else if (takesTwo) {
-        TakeTwo(wide, channels, choice.first, choice.second, b.wideOut.get(), got);
-        wide = b.wideOut.get();
-      }
-      if (eightBit) {
-        StoreEightBit(narrow, b.bytes.get(), samples);
-      } else if (d.narrow) {
-        StoreSixteenBitExact(narrow, b.bytes.get(), samples);
-      } else {
-        StoreSixteenBit(wide, b.bytes.get(), samples);
-      }
+      StoreDecodedSamples(d.kind, b.decoded.get(), samples, copyBits, b.bytes.get());
     }
     if (FileWrite(c.target, b.bytes.get(), samples * sampleBytes) != samples * sampleBytes) return ErrSystem;
     done += got;

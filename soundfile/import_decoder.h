@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "session/import_source.h"
+#include "soundfile/sample_conversion.h"
 
 // Where the channels of a file that does not say sound: the usual order for their count
 // (WAV, FLAC and most others agree up to 8; beyond, the rest are not placed).
 std::vector<ChannelRole> DefaultChannelRoles(int channels);
 
-// Frames come in one of two forms. Narrow: 16-bit values, copied exactly (an 8-bit PCM source
-// as (u8 - 128) << 8, a 16-bit source as it is). Wide: values with full scale 1.0, rounded to 16
-// bits (every other source).
+// Frames come in the decoder's kind of samples (sample_conversion.h): 16-bit values are copied
+// exactly (an 8-bit PCM source as (u8 - 128) << 8, a 16-bit source as it is); wider integers and
+// floating point are rounded to 16 bits.
 class ImportDecoder {
  public:
   virtual ~ImportDecoder() = default;
-  // Reads up to frames frames of every channel, interleaved, into narrow or wide (whichever
-  // the decoder's form is); the count read, 0 at the end, -1 when decoding failed.
-  virtual int64_t Read(int16_t* narrow, double* wide, int64_t frames) = 0;
+  // Reads up to frames frames of every channel, interleaved, into a block of samples of the
+  // decoder's kind; the count read, 0 at the end, -1 when decoding failed.
+  virtual int64_t Read(void* into, int64_t frames) = 0;
   // Why the last Read failed, or why the end came early: ErrSystem when a read of the file
   // failed (errno says how), ErrCorruptFile when its content does not decode, ErrNone at a
   // clean end.
@@ -32,7 +33,7 @@ class ImportDecoder {
 
   int channels = 0;
   uint32_t rate = 0;
-  bool narrow = false;
-  bool eightBit = false;        // narrow frames of an 8-bit PCM source
+  DecodedSamples kind = DecodedSamples::Double;
+  bool eightBit = false;        // Int16 frames of an 8-bit PCM source
   int64_t expectedFrames = -1;  // what the file states, for the percentage; -1 unknown
 };

@@ -342,7 +342,7 @@ std::vector<LeftWork> CleanDeadRuns(const std::string& directory) {
     if (keep) {
       // A run file of an earlier version has no start time: its last change stands in for it,
       // and is written down before the rewrite below changes it.
-      if (state.started < 0) state.started = StatPath(work.runFile).modified;
+      if (state.started < 0) state.started = StatPath(work.runFile).modifiedNs;
       state.partials.clear();
       state.savedDirs.clear();
       WriteState(file, StateText(state));

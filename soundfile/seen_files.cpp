@@ -17,7 +17,7 @@ struct Seen {
 // By full path; a session sees few files.
 std::map<std::string, Seen> gSeen;
 
-Seen Now(const FileStatus& status) { return {status.device, status.inode, status.size, status.modified}; }
+Seen Now(const FileStatus& status) { return {status.device, status.inode, status.size, status.modifiedNs}; }
 
 }  // namespace
 

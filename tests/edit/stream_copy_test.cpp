@@ -8,6 +8,7 @@
 #include "session/session_state.h"
 #include "platform/files.h"
 #include "soundfile/copy_buffer.h"
+#include "support/edit_fixture.h"
 #include "support/test_files.h"
 
 namespace {
@@ -54,6 +55,49 @@ TEST(StreamCopyTest, ThroughTheBufferAndInTheKernelGiveTheSameBytes) {
     Bytes expected(data.begin() + c.offset, data.begin() + ptrdiff_t(end));
     EXPECT_EQ(CopySpan(dir / "source", dir / "buffered", c.offset, c.count, false), expected);
     EXPECT_EQ(CopySpan(dir / "source", dir / "kernel", c.offset, c.count, true), expected);
+  }
+}
+
+// Onto the end of a file that already holds bytes: where the source position and the target's
+// length lie equally far past a block boundary the copy starts at the boundaries and puts the
+// target's own bytes back; the result is the same as a plain copy's at every distance.
+TEST(StreamCopyTest, AppendingOntoAFileKeepsItsBytesWhereverTheRunStarts) {
+  ResetSessionState();
+  ScopedTempDir dir;
+  const Bytes data = RandomBytes(3 * 65536 + 999);
+  const Bytes held = RandomBytes(70000);
+  WriteFileBytes(dir / "source", data);
+  FileHandle probe = FileOpenRead(dir / "source");
+  const int64_t block = FileBlockSize(probe);
+  FileClose(probe);
+  ASSERT_GT(block, 0);
+  struct Case {
+    int64_t held, offset, count;
+  } cases[] = {
+      {44, 44, 100000},                          // the header's distance in both
+      {block + 44, 2 * block + 44, 65536},       // the same distance, different blocks
+      {block - 1, block - 1, 2 * block},         // the largest distance
+      {44, 48, 100000},                          // different distances: a plain copy
+      {44, 44, block - 45},                      // no whole block follows
+      {int64_t(data.size()) % block, int64_t(data.size()) - 2 * block, 5 * block},  // the source ends first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.held) + " bytes held, copy from " + std::to_string(c.offset));
+    size_t end = size_t(std::min<int64_t>(c.offset + c.count, int64_t(data.size())));
+    Bytes expected = Concat({Slice(held, 0, size_t(c.held)), Slice(data, size_t(c.offset), end)});
+    WriteFileBytes(dir / "target", Slice(held, 0, size_t(c.held)));
+    uint8_t* buffer = nullptr;
+    uint32_t size = AcquireCopyBuffer(buffer);
+    FileHandle in = FileOpenRead(dir / "source");
+    FileHandle out = FileOpenReadWrite(dir / "target");
+    ASSERT_EQ(FileSeek(in, c.offset), c.offset);
+    ASSERT_EQ(FileSeek(out, 0, SeekFrom::End), c.held);
+    EXPECT_TRUE(CopyFileSpan(in, out, c.count, buffer, size, true));
+    EXPECT_EQ(FileSeek(out, 0, SeekFrom::Current), int64_t(expected.size())) << "left at the end";
+    FileClose(in);
+    EXPECT_TRUE(CloseWrittenFile(out, true));
+    ReleaseCopyBuffer();
+    EXPECT_EQ(ReadFileBytes(dir / "target"), expected);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "edit/overview.h"
 #include "edit/undo.h"
 #include "platform/file_failure.h"
 #include "platform/kit/kit.h"
@@ -114,6 +115,9 @@ std::string ScreenText() {
 
 void EditEngineTest::SetUp() {
   ResetSessionState();
+  // A file made again at a name of the last test may look the same on disk (same inode, size
+  // and time stamp within the clock's step): its peak index is not carried over.
+  ForgetOverview();
   Session.TempDir = dir.path();
   Session.AutoRewind = 1;
   InstallScreenEvents({});

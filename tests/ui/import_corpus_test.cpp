@@ -187,6 +187,12 @@ std::vector<CorpusCase> Corpus() {
       {"32-bit float stereo", "a.wav", Sox("-r 44100 -b 32 -e floating-point -c 2"), Way::Import, 44100, 2, 16, 4410, 1},
       {"64-bit float mono", "a.wav", Sox("-r 8000 -b 64 -e floating-point -c 1"), Way::Import, 8000, 1, 16, 800, 1},
       {"16-bit mono VOC (block type 9)", "a.voc", Sox("-r 11025 -b 16 -c 1"), Way::Import, 11025, 1, 16, 1103},
+      // Other containers: FLAC holds its PCM compressed, AIFF big-endian, CAF and Wave64 as WAV does.
+      {"16-bit stereo FLAC", "a.flac", Sox("-r 44100 -b 16 -c 2"), Way::Import, 44100, 2, 16, 4410},
+      {"24-bit mono FLAC", "a.flac", Sox("-r 48000 -b 24 -c 1"), Way::Import, 48000, 1, 16, 4800},
+      {"24-bit stereo AIFF", "a.aiff", Sox("-r 48000 -b 24 -c 2"), Way::Import, 48000, 2, 16, 4800},
+      {"24-bit stereo CAF", "a.caf", Sox("-r 44100 -b 24 -c 2"), Way::Import, 44100, 2, 16, 4410},
+      {"32-bit mono Wave64", "a.w64", Sox("-r 22050 -b 32 -e signed -c 1"), Way::Import, 22050, 1, 16, 2205},
       {"8-bit PCM extensible stays 8-bit", "a.wav", Written(WavFile({ExtensibleFmt(1, 8000, 8),
                                                                      RiffChunk("data", SamplePattern(800, 9))})),
        Way::Import, 8000, 1, 8, 800},
