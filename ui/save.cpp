@@ -188,6 +188,7 @@ void SavedUnderNewName(const std::string& previousName) {
   if (s.UndoDisplayName == previousName && s.UndoSaveAsFirst == s.SaveAsFirst) {
     s.UndoDisplayName = s.DisplayName;
     s.UndoSaveAsFirst = 0;
+    s.UndoModified = 1;  // the new name holds the saved state, not this earlier one
   }
   s.SaveAsFirst = 0;
   // Once the copy has replaced its original, that file holds nothing more to lose.
@@ -202,6 +203,14 @@ bool ReplaceIfChanged(const std::string& path) {
   std::string name = KitVisibleText(NamePart(path));
   std::string title = QuestionTitle(name + " was changed by another program since it was opened.", "Replace it?");
   return AskChoice(title, YesNoChoices(), -1, -1, PopupBorder::SingleDoubleShadow, kChoiceNo) == 1;
+}
+
+// The file at path now holds the working file's state: an undo state under the same name is no
+// longer what the disk holds.
+void Saved(const std::string& path) {
+  SessionState& s = Session;
+  s.Modified = 0;
+  if (s.UndoDisplayName == path) s.UndoModified = 1;
 }
 
 }  // namespace
@@ -220,7 +229,7 @@ std::string WithKindExtension(const std::string& path, int kind) {
 int SaveToPath(const std::string& path) {
   SessionState& s = Session;
   if (path == s.WorkingFilePath || SameFile(path, s.WorkingFilePath)) {
-    s.Modified = 0;
+    Saved(path);
     return 0;
   }
   if (!SaveTargetAllowed(path)) return -1;
@@ -242,7 +251,7 @@ int SaveToPath(const std::string& path) {
     s.KeepUndoFile = 0;
     s.UndoAvailable = 0;
   }
-  s.Modified = 0;
+  Saved(path);
   return 0;
 }
 
