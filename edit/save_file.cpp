@@ -72,12 +72,20 @@ int16_t MoveWorkingFileTo(const std::string& path, const SaveQuestions& question
   return ErrNone;
 }
 
+// The file at path now holds the working file's state: an undo state under the same name is no
+// longer what the disk holds.
+void Saved(const std::string& path) {
+  SessionState& s = Session;
+  s.Modified = 0;
+  if (s.UndoDisplayName == path) s.UndoModified = 1;
+}
+
 }  // namespace
 
 int16_t SaveWorkingFile(const std::string& path, const SaveQuestions& questions) {
   SessionState& s = Session;
   if (path == s.WorkingFilePath || SameFile(path, s.WorkingFilePath)) {
-    s.Modified = 0;
+    Saved(path);
     return ErrNone;
   }
   if (int16_t refusal = SaveTargetRefusal(path); refusal != ErrNone) return refusal;
@@ -97,7 +105,7 @@ int16_t SaveWorkingFile(const std::string& path, const SaveQuestions& questions)
     s.KeepUndoFile = 0;
     s.UndoAvailable = 0;
   }
-  s.Modified = 0;
+  Saved(path);
   return ErrNone;
 }
 
@@ -111,6 +119,7 @@ void NoteSavedUnderNewName(const std::string& previousName) {
   if (s.UndoDisplayName == previousName && s.UndoSaveAsFirst == s.SaveAsFirst) {
     s.UndoDisplayName = s.DisplayName;
     s.UndoSaveAsFirst = 0;
+    s.UndoModified = 1;  // the new name holds the saved state, not this earlier one
   }
   s.SaveAsFirst = 0;
   if (ReplacesConvertedOriginal(s.DisplayName)) s.ConvertedFrom = {};

@@ -23,6 +23,7 @@ void CommitWorkingCopy(std::string& path) {
     s.KeepWorkingFile = 0;
     s.UndoDisplayName = s.DisplayName;
     s.UndoSaveAsFirst = s.SaveAsFirst;
+    s.UndoModified = s.Modified;
     s.UndoConvertedFrom = s.ConvertedFrom;
     s.UndoAvailable = 1;
   } else {
@@ -53,6 +54,7 @@ bool UndoLastChange() {
   s.UndoAvailable = 0;
   s.DisplayName = s.UndoDisplayName;
   s.SaveAsFirst = s.UndoSaveAsFirst;
+  s.Modified = s.UndoModified;
   s.ConvertedFrom = s.UndoConvertedFrom;
   NotifyNotice(CheckSampleRate());
   RebuildWorkingHeader();

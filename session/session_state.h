@@ -127,6 +127,9 @@ struct SessionState {
   // never writes one file's sound under another file's name.
   std::string UndoDisplayName;
   int16_t UndoSaveAsFirst = 0;
+  // Whether the undo file's state differs from what its name holds on disk: Undo brings it back
+  // as Modified, so that Exit asks before that state is lost.
+  int16_t UndoModified = 0;
   // The file a converted copy was made from and what it took of it (for the title, and the
   // question before the copy replaces that file); its path is empty for any other working file.
   // It stays with the copy through its edits, goes with it to the undo file and comes back.

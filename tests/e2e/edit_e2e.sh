@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Editing in the real program: a range typed in the range form, Edit > Cut shortens the file
 # and fills the clipboard, Edit > Undo brings the old length back and frees the cut copy while
-# the program waits for a key; the user's file is never touched, and "no" at "Save changes?" leaves nothing behind but the file itself.
+# the program waits for a key; the user's file is never touched, and Exit, with the file back as
+# it is on disk, asks nothing and leaves nothing behind but the file itself.
 source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 
@@ -48,8 +49,9 @@ for _ in $(seq 50); do
 done
 [ -z "$(held_copies)" ] || fail "the program still holds deleted copies open: $(held_copies)"
 
-# Exit, answering "no": nothing is saved and no temporary file stays.
-exit_program_without_saving
+# Exit: Undo brought back the file as it is on disk, so nothing is asked, nothing is saved and no
+# temporary file stays.
+exit_program
 [ -z "$(temp_names)" ] || fail "the temp directory holds: $(temp_names)"
 [ "$(run_names)" = "take.wav" ] || fail "the start directory holds: $(run_names)"
 [ "$(md5sum < "$run/take.wav")" = "$before" ] || fail "take.wav was changed"

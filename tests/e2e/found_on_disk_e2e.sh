@@ -126,16 +126,14 @@ for term in xterm-256color tmux-256color; do
       expect_screen "Duration: 3.00  sec"
     fi
     screen | grep -qF "Save changes?" && fail "$term: Save changes? came up before the work was seen"
-    # Undo keeps the opened file's Modified, so Exit may or may not ask after "yes".
+    # The recovered work is on screen in each case (after "yes", brought back by Undo) and in
+    # no file: Exit asks about it.
     send_keys M-f
     wait_for "║ Exit       ║"
     send_keys x
     for _ in $(seq 100); do screen | grep -qF -e "Save changes?" -e "PROGRAM-EXIT=" && break; sleep 0.1; done
-    if screen | grep -qF "Save changes?"; then
-      send_keys Down Enter
-    elif [ "$answer" != yes ]; then
-      fail "$term: Exit did not ask about the recovered work"
-    fi
+    screen | grep -qF "Save changes?" || fail "$term: Exit did not ask about the recovered work ($answer)"
+    send_keys Down Enter
     wait_for "PROGRAM-EXIT=0"
     [ "$(frames "$run/take.wav")" = 22050 ] || fail "$term: take.wav changed"
     [ "$(run_names)" = "take.wav" ] || fail "$term: after \"$answer\": $(run_names)"

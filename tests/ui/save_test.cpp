@@ -441,6 +441,63 @@ TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
   }
 }
 
+
+// Undo brings back a state together with whether the disk holds it: "Save changes?" is asked at
+// Exit exactly when what Undo shows is not what its name holds. (After a Save the earlier state
+// is no longer on disk under that name; the file open before this one still is. A save over the
+// user's own file that the undo state is leaves nothing to undo.)
+TEST_F(SaveAsTest, UndoBringsBackAStateAsModifiedUnlessTheDiskHoldsIt) {
+  const std::string a = home / "a.wav", other = home / "other.wav", renamed = home / "b.wav";
+  enum Step { OpenOther, EditOther, OpenA, Edit, Save, SaveAsB };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    int16_t modifiedAfterUndo;
+  } cases[] = {
+      {"a.wav edited, then undone: a.wav as on disk", {OpenA, Edit}, 0},
+      {"a.wav edited twice and saved, then undone: the first edit, no longer on disk", {OpenA, Edit, Edit, Save}, 1},
+      {"a.wav edited twice, then undone", {OpenA, Edit, Edit}, 1},
+      {"other.wav edited, a.wav opened, then undone: other.wav's unsaved edit", {OpenOther, EditOther, OpenA}, 1},
+      {"other.wav, then a.wav opened and saved as b.wav, then undone: other.wav as on disk",
+       {OpenOther, OpenA, SaveAsB}, 0},
+      {"a.wav edited and saved as b.wav, then undone: b.wav holds the edit", {OpenA, Edit, SaveAsB}, 1},
+  };
+  OpenQuestions questions;
+  questions.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
+  questions.import = [](const ImportSource&, ImportChoice&) { return true; };
+  questions.refuse = [](ImportCheck, const ImportSource&) {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(a, PcmWav(1, 11025, 8, Ramp(50, 0x10)));
+    WriteFileBytes(other, PcmWav(1, 11025, 8, Ramp(40, 0x20)));
+    std::filesystem::remove(renamed);
+    for (Step step : c.steps) {
+      switch (step) {
+        case OpenOther: ASSERT_EQ(OpenSoundFileWith(other, questions), ErrNone); break;
+        case OpenA: ASSERT_EQ(OpenSoundFileWith(a, questions), ErrNone); break;
+        case Edit:
+        case EditOther: {
+          std::string copy = CreateTempFile();
+          WriteFileBytes(copy, PcmWav(1, 11025, 8, Ramp(30, 0x90)));
+          CommitWorkingCopy(copy);
+          break;
+        }
+        case Save:
+          StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked something"; });
+          SaveAction(3);
+          ASSERT_EQ(Session.Modified, 0);
+          break;
+        case SaveAsB:
+          StepWhenKeysRunOut(Typed(renamed) + std::vector<int>{kKeyEnter}, [](size_t) {});
+          SaveAsAction(3);
+          ASSERT_EQ(Session.DisplayName, renamed);
+          break;
+      }
+    }
+    ASSERT_TRUE(UndoLastChange());
+    EXPECT_EQ(Session.Modified, c.modifiedAfterUndo);
+  }
+}
 }  // namespace
 
 namespace {
