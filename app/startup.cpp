@@ -117,7 +117,7 @@ int RunProgram(int argc, char** argv) {
   s.DisplayName = fileToOpen;
   ShowSplashAndOpenFile();
   RecoverFromCriticalAbort();
-  if (!s.DriverPresent) ReportError(ErrNoAudioDriver);  // so the user knows why nothing plays
+  if (!s.DriverPresent) ReportError(ErrorCode::NoAudioDriver);  // so the user knows why nothing plays
   ReportError(CheckChosenDevices());  // a device chosen in Setup that is not there
   KitSetWaitHook(KeyWaitTick);
   BuildMainScreen();

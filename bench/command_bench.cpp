@@ -55,6 +55,7 @@
 #include "soundfile/import.h"
 #include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"
+#include "support/error_code_print.h"
 #include "ui/edit_commands.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
@@ -239,7 +240,7 @@ int RunImport(const std::string& source, const std::string& dir, bool cold) {
   Session.TempDir = dir;
   if (cold) DropFromCache(source);
   double seconds = Seconds([&] {
-    if (ImportSoundFile(source, {}) != ErrNone) Session.NewCopyPath.clear();
+    if (ImportSoundFile(source, {}) != ErrorCode::None) Session.NewCopyPath.clear();
   });
   if (Session.NewCopyPath.empty()) return 1;
   FileDelete(Session.NewCopyPath);

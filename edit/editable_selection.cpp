@@ -9,7 +9,7 @@
 
 bool CheckEditableFile() {
   if (WorkingFileTooLong()) {
-    Session.LastError = ErrFileTooLong;
+    Session.LastError = ErrorCode::FileTooLong;
     return false;
   }
   return true;
@@ -17,27 +17,27 @@ bool CheckEditableFile() {
 
 bool CheckEditableSelection() {
   if (Session.CurrentFormat.compression != CompressionNone) {
-    Session.LastError = ErrCompressedFile;
+    Session.LastError = ErrorCode::CompressedFile;
     return false;
   }
   if (Session.WorkingMultiChunk != 0) {
-    Session.LastError = ErrMultiChunk;
+    Session.LastError = ErrorCode::MultiChunk;
     return false;
   }
   if (Session.WorkingRateInvalid != 0) {  // a new header would give the sound another speed
-    Session.LastError = ErrInvalidRate;
+    Session.LastError = ErrorCode::InvalidRate;
     return false;
   }
   StopAndRewind();
   SelectionFrames& range = Session.SelectionRange;
   if (range.start > range.end) std::swap(range.start, range.end);
   if (range.start < 0 || range.end > Session.FileInfo.sampleCount) {
-    Session.LastError = ErrRangeNotValid;
+    Session.LastError = ErrorCode::RangeNotValid;
     return false;
   }
   if (!CheckEditableFile()) return false;  // after the ordering, which Play Range uses too
   if (range.start == range.end) {
-    Session.LastError = ErrSelectNothing;
+    Session.LastError = ErrorCode::SelectNothing;
     return false;
   }
   return true;

@@ -1,8 +1,8 @@
 #pragma once
 // The check made before every edit of the working file.
 
-// Refuses a file with more frames than a 32-bit count describes (LastError ErrFileTooLong): no
-// edit may cut it short.
+// Refuses a file with more frames than a 32-bit count describes (LastError
+// ErrorCode::FileTooLong): no edit may cut it short.
 bool CheckEditableFile();
 
 // Refuses compressed files (LastError 4) and unconverted multi-chunk VOC files (18), stops the

@@ -27,16 +27,16 @@ bool WriteNewHeader(int16_t kind) {
 bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
   if (!CheckEditableFile()) return false;
   if (Session.WorkingMultiChunk != 0) {  // its bytes after the first header are no frames
-    Session.LastError = ErrMultiChunk;
+    Session.LastError = ErrorCode::MultiChunk;
     return false;
   }
   if (Session.WorkingRateInvalid != 0 && !takeDefaultRate) {  // only a new rate may be written
-    Session.LastError = ErrInvalidRate;
+    Session.LastError = ErrorCode::InvalidRate;
     return false;
   }
   if (kind == FileKindVoc && Session.CurrentFormat.bitsPerSample == 16) {
     // A VOC sound block holds 8-bit samples: 16-bit data would be read back as noise.
-    Session.LastError = ErrVoc16Bit;
+    Session.LastError = ErrorCode::Voc16Bit;
     return false;
   }
   if (Session.TransportState == TransportPlaying || Session.TransportState == TransportRecording) {
@@ -56,7 +56,7 @@ bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
 // The procedure both changes share; on failure the format is put back as the old working file
 // has it, since later edits compute offsets from it.
 bool ChangeFormat(int16_t kind, bool takeDefaultRate) {
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   SoundFormat previous = Session.CurrentFormat;
   bool ok = RewriteWorkingFile(kind, takeDefaultRate);
   if (ok) {

@@ -120,12 +120,12 @@ void MixSamples16(const uint8_t* clip, uint8_t* work, int64_t bytes) {
 }
 
 bool MixClipboardInto(int32_t position, int32_t count) {
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   EnsureClipboardPath();
   uint8_t* buffer = nullptr;
   uint32_t size = AcquireCopyBuffer(buffer);
   if (size == 0) {
-    Session.LastError = ErrNoMemory;
+    Session.LastError = ErrorCode::NoMemory;
     return false;
   }
   int64_t h = (size / 2) & ~int64_t(3);
@@ -133,6 +133,6 @@ bool MixClipboardInto(int32_t position, int32_t count) {
   bool ok = OpenMixFiles(files, position) && MixThrough(files, buffer, h, FrameBytes(count));
   ok = CloseMixFiles(files, ok);
   ReleaseCopyBuffer();
-  if (ok) Session.LastError = ErrNone;
+  if (ok) Session.LastError = ErrorCode::None;
   return ok;
 }

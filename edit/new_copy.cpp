@@ -54,13 +54,13 @@ FileHandle OpenNewCopyAtEnd() {
 }
 
 bool FinishWorkingCopy() {
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   FileHandle file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
   if (file == kNoFile) return false;
   if (!CloseWrittenFile(file, PatchLengths(file))) return false;
   CommitWorkingCopy(Session.NewCopyPath);
   NotifyNotice(CheckSampleRate());
-  Session.LastError = ErrNone;
+  Session.LastError = ErrorCode::None;
   return true;
 }
 

@@ -52,7 +52,7 @@ bool NewWorkingFile() {
     StopTransport();
   }
   SoundFormat previous = Session.CurrentFormat;
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   FileHandle file = CreateNewCopy();
   PutDefaultFormatInOrder();
   Session.NewCopyMultiChunk = 0;

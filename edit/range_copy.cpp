@@ -31,7 +31,7 @@ FileHandle OpenNewClipboard(int32_t start, int32_t end) {
   if (file == kNoFile) {
     // Still there after the removal above: another user's file (a link, a pipe) in a shared
     // temp directory. It is left alone, and the user told where.
-    if (errno == EEXIST) SetErrorWithPath(ErrClipboardNameTaken, Session.ClipboardPath);
+    if (errno == EEXIST) SetErrorWithPath(ErrorCode::ClipboardNameTaken, Session.ClipboardPath);
     return kNoFile;
   }
   if (!WriteClipboardHeader(file, MakeClipboardHeader(start, end))) {
@@ -115,24 +115,24 @@ bool CopyThrough(uint8_t* buffer, uint32_t size, CopyTarget target, CopySource s
 }  // namespace
 
 bool CopyRange(CopyTarget target, CopySource source, int32_t start, int32_t end) {
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   if (target == CopyTarget::NewClipboard) {
     PrepareClipboardPath();
   } else if (source == CopySource::Clipboard) {
     EnsureClipboardPath();
   }
   if (end < start) {
-    Session.LastError = ErrRangeNotValid;
+    Session.LastError = ErrorCode::RangeNotValid;
     return false;
   }
   uint8_t* buffer = nullptr;
   uint32_t size = AcquireCopyBuffer(buffer);
   if (size == 0) {
-    Session.LastError = ErrNoMemory;
+    Session.LastError = ErrorCode::NoMemory;
     return false;
   }
   bool ok = CopyThrough(buffer, size, target, source, start, end);
   ReleaseCopyBuffer();
-  if (ok) Session.LastError = ErrNone;
+  if (ok) Session.LastError = ErrorCode::None;
   return ok;
 }

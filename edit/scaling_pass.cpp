@@ -40,10 +40,10 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
   uint8_t* buffer = nullptr;
   uint32_t size = AcquireCopyBuffer(buffer);
   if (size == 0) {
-    Session.LastError = ErrNoMemory;
+    Session.LastError = ErrorCode::NoMemory;
     return false;
   }
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   bool ok = false;
   FileHandle in = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
   if (in != kNoFile) {
@@ -71,7 +71,7 @@ bool ScaleSelection(int32_t num, int32_t den, bool normalize) {
   ScaleRatio ratio = MakeScaleRatio(Session.CurrentFormat.bitsPerSample, num, den, normalize);
   if (!CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, range.start)) return false;
   if (!AppendScaled(range.start, range.end, ratio)) return false;
-  Session.LastError = ErrNone;
+  Session.LastError = ErrorCode::None;
   if (range.end < count &&
       !CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, range.end, count)) {
     return false;

@@ -39,7 +39,7 @@ uint8_t SilenceValue(int16_t bitsPerSample) { return bitsPerSample <= 8 ? 0x80 :
 
 bool AppendSilence(int32_t count) {
   if (count == 0) return true;
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   FileHandle file = OpenNewCopyAtEnd();
   if (file == kNoFile) return false;
   bool ok = true;
@@ -50,6 +50,6 @@ bool AppendSilence(int32_t count) {
   ok = ok && WriteSilence(file, FrameBytes(count));
   if (!CloseWrittenFile(file, ok)) return false;
   IndexAppendSilence(count);
-  Session.LastError = ErrNone;
+  Session.LastError = ErrorCode::None;
   return true;
 }

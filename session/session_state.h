@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/layouts/sound_format.h"
+#include "session/error_codes.h"
 #include "session/import_source.h"
 
 class SoundHeader;
@@ -138,7 +139,7 @@ struct SessionState {
 
   // --- Shell and errors.
   int16_t MenuCommand = kNoMenuCommand;
-  int16_t LastError = 0;
+  ErrorCode LastError = ErrorCode::None;
   std::string LastErrorPath;  // the file the program's own error codes 41..44 name
   int16_t LastDriverResult = 0;
   uint8_t PanelAttr = 0x17;

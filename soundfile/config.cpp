@@ -165,9 +165,9 @@ void ValidateConfig() {
   RebuildWorkingHeader();
 }
 
-int16_t CheckSampleRate() {
+ErrorCode CheckSampleRate() {
   SessionState& s = Session;
-  if (s.CriticalAbort) return ErrNone;
+  if (s.CriticalAbort) return ErrorCode::None;
   SoundFormat& f = s.CurrentFormat;
   f.sampleRate = 0;
   AskDriverForFormat();
@@ -186,9 +186,9 @@ int16_t CheckSampleRate() {
   if (!ValidRate(f)) {
     f.sampleRate = 11025;
     s.DefaultFormat.sampleRate = 11025;
-    return ErrInvalidRate;
+    return ErrorCode::InvalidRate;
   }
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 // The image goes into a new file beside the configuration, which reaches the disk before it

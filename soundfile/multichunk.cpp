@@ -31,7 +31,7 @@ struct Conversion {
   ConversionProgress progress;
 };
 
-bool Fail(int16_t code) {
+bool Fail(ErrorCode code) {
   Session.LastError = code;
   return false;
 }
@@ -48,7 +48,7 @@ bool CopyFileBytes(Conversion& c, int64_t count) {
     if (c.progress) {
       int64_t at = FileSeek(c.source, 0, SeekFrom::Current);
       int percent = c.sourceSize > 0 && at >= 0 ? int(std::min<int64_t>(100, at * 100 / c.sourceSize)) : 100;
-      if (!c.progress(percent)) return Fail(kConversionCancelled);
+      if (!c.progress(percent)) return Fail(ErrorCode::Cancelled);
     }
   }
   return true;
@@ -60,11 +60,11 @@ bool SkipFileBytes(FileHandle file, int64_t count) { return FileSeek(file, count
 // block of the result could no longer describe its length. A source cut short inside the
 // block gives what it has.
 bool AppendSound(Conversion& c, int64_t count) {
-  if (!c.soundHeaderWritten) return Fail(ErrCorruptFile);  // sound data with no parameters
+  if (!c.soundHeaderWritten) return Fail(ErrorCode::CorruptFile);  // sound data with no parameters
   int64_t position = FileSeek(c.source, 0, SeekFrom::Current);
   if (position < 0) return false;
   int64_t available = std::clamp<int64_t>(c.sourceSize - position, 0, count);
-  if (c.soundBytes + available > kMaxSoundBytes) return Fail(ErrSizeLimit);
+  if (c.soundBytes + available > kMaxSoundBytes) return Fail(ErrorCode::SizeLimit);
   if (!CopyFileBytes(c, count)) return false;
   c.soundBytes += available;
   c.sourceEnded = available < count;
@@ -97,9 +97,9 @@ bool CopyBlocks(Conversion& c) {
     switch (type) {
       case kVocBlockTerminator: return true;
       case kVocBlockReadFailed:  // a clean end of file here means the file was cut short
-        return errno == 0 ? Fail(ErrCorruptFile) : false;
+        return errno == 0 ? Fail(ErrorCode::CorruptFile) : false;
       case kVocBlockSound:
-        if (length < 2) return Fail(ErrCorruptFile);
+        if (length < 2) return Fail(ErrorCode::CorruptFile);
         if (!WriteSoundHeaderOnce(c, format) || !AppendSound(c, length - 2)) return false;
         if (c.sourceEnded) return true;
         break;
@@ -120,20 +120,20 @@ bool CopyBlocks(Conversion& c) {
 
 bool Convert(Conversion& c, const std::string& path) {
   c.bufferSize = AcquireCopyBuffer(c.buffer);
-  if (c.bufferSize == 0) return Fail(ErrNoMemory);
-  Session.LastError = ErrSystem;
+  if (c.bufferSize == 0) return Fail(ErrorCode::NoMemory);
+  Session.LastError = ErrorCode::System;
   c.source = FileOpenRead(path);
   if (c.source == kNoFile) return false;
   c.sourceSize = FileLength(c.source);
   if (c.sourceSize < 0) return false;
-  if (!HasVocSignature(c.source)) return Fail(ErrCorruptFile);
+  if (!HasVocSignature(c.source)) return Fail(ErrorCode::CorruptFile);
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return false;
   c.destination = FileOpenReadWrite(c.tempPath, LinkRule::Refuse);
   if (c.destination == kNoFile) return false;
   if (!SkipVocHeader(c.source) || !WriteVocFileHeader(c.destination)) return false;
   if (!CopyBlocks(c)) return false;
-  if (!c.soundHeaderWritten) return Fail(ErrCorruptFile);  // no sound block at all
+  if (!c.soundHeaderWritten) return Fail(ErrorCode::CorruptFile);  // no sound block at all
   if (!FinishVocSoundBlock(c.destination, true)) return false;
   FileHandle destination = c.destination;
   c.destination = kNoFile;
@@ -155,7 +155,7 @@ bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const Conver
   if (ok) {
     Session.NewCopyPath = c.tempPath;
     Session.NewCopyVocExtended = 1;
-    Session.LastError = ErrNone;
+    Session.LastError = ErrorCode::None;
   } else {
     if (!c.tempPath.empty()) FileDelete(c.tempPath);
     Session.NewCopyPath = source;

@@ -30,7 +30,7 @@ std::string CreateTempFile() {
   // The directory itself is the trouble (gone, not a directory, not writable), not the disk.
   if (path.empty() && !IsWritableDirectory(dir)) {
     int error = errno;
-    SetErrorWithPath(ErrTempDirUnusable, dir);
+    SetErrorWithPath(ErrorCode::TempDirUnusable, dir);
     errno = error;
   }
   return path;

@@ -111,7 +111,7 @@ void WarnRecordingCutShort() {
   ShowPleaseWait(false);
 }
 
-void ReportNotice(int16_t code) { ReportError(code); }
+void ReportNotice(ErrorCode code) { ReportError(code); }
 
 // The help of the three windows: the main screen's keys, the range form's, the menus and the
 // buttons, the section of the window under the cursor first.

@@ -168,7 +168,7 @@ RefusalHandler gRefusalHandler;
 
 void SetRefusalHandler(RefusalHandler handler) { gRefusalHandler = std::move(handler); }
 
-void ReportError(int code) {
+void ReportError(ErrorCode code) {
   if (gRefusalHandler && gRefusalHandler(code)) return;
   std::string text;
   if (!ErrorTextFor(code, text)) return;
@@ -184,7 +184,7 @@ void ReportNoFileToOpen(const std::string& path) {
   }
   if (status.exists && !status.isRegular) {
     errno = kNotRegularFile;
-    ReportError(ErrSystem);
+    ReportError(ErrorCode::System);
     return;
   }
   // A file that is there but may not be read, or a directory on the way that may not be
@@ -211,10 +211,10 @@ std::function<void()> CommandWaitBox::Starter() {
   return [this] { Show(); };
 }
 
-bool CommandWaitBox::End(int16_t code) {
-  if (code != 0) ReportError(code);
+bool CommandWaitBox::End(ErrorCode code) {
+  if (code != ErrorCode::None) ReportError(code);
   Close();
-  return code == 0;
+  return code == ErrorCode::None;
 }
 
 void CommandWaitBox::Close() {

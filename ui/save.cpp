@@ -51,9 +51,9 @@ bool UserAllowsWriteInPlace(const std::string& path) {
 
 // Saves to path and reports a failure once: nothing more after a disk prompt the user aborted
 // (the user has seen it). The engine's code.
-int16_t SaveAndReport(const std::string& path) {
-  int16_t result = SaveWorkingFile(path, {UserAllowsWriteInPlace});
-  if (result != ErrNone && result != kSaveDeclined && !RecoverFromCriticalAbort()) ReportError(result);
+ErrorCode SaveAndReport(const std::string& path) {
+  ErrorCode result = SaveWorkingFile(path, {UserAllowsWriteInPlace});
+  if (result != ErrorCode::None && result != ErrorCode::Cancelled && !RecoverFromCriticalAbort()) ReportError(result);
   return result;
 }
 
@@ -146,9 +146,9 @@ int SaveAction(int) {
   if (s.DisplayName.empty() || s.SaveAsFirst != 0 || !ReplaceIfChanged(s.DisplayName)) {
     SaveAsAction(0);
   } else {
-    int16_t saved = SaveAndReport(s.DisplayName);
-    if (saved != ErrNone && saved != kSaveDeclined) ShowMessage("Unable to save file.", 3, 3);
-    if (saved != ErrNone) SaveAsAction(0);
+    ErrorCode saved = SaveAndReport(s.DisplayName);
+    if (saved != ErrorCode::None && saved != ErrorCode::Cancelled) ShowMessage("Unable to save file.", 3, 3);
+    if (saved != ErrorCode::None) SaveAsAction(0);
   }
   s.MenuCommand = CmdSave;
   return CmdSave;
@@ -170,7 +170,7 @@ int SaveAsAction(int) {
     }
     if (answer == NameAnswer::AskAgain) continue;
     ChangeToDirectoryOf(s.DisplayName);
-    if (SaveAndReport(s.DisplayName) == ErrNone) {
+    if (SaveAndReport(s.DisplayName) == ErrorCode::None) {
       NoteSavedUnderNewName(kept);
       break;
     }

@@ -117,8 +117,8 @@ int FastForwardButton(int) {
 int PlayButton(int) {
   switch (Session.TransportState) {
     case TransportRecordArmed: {
-      int16_t refused = StartRecording();
-      if (refused == 0) {
+      ErrorCode refused = StartRecording();
+      if (refused == ErrorCode::None) {
         UpdateStatusPanel();
       } else {
         ReportError(refused);
@@ -167,7 +167,7 @@ int PlayRangeButton(int) {
   SelectionToSeconds();
   RepaintRangeForm();
   if ((range.start == 0 && range.end == 0) || range.end > range.start) {
-    int16_t refused = StartPlayRange();
+    ErrorCode refused = StartPlayRange();
     ReportError(refused);
     if (Session.TransportState != TransportStopped) UpdateCounter();
   }

@@ -1,6 +1,7 @@
 // The transport state machine and its clock, with a scripted driver and a hand-driven clock.
 #include "audio/transport.h"
 #include "edit/play_range.h"
+#include "support/error_code_print.h"
 #include "ui/transport_bar.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ TEST_F(TransportTest, AutoRewindEndDoesNotStartAgain) {
 
 TEST_F(TransportTest, PlaySendsTheWorkingFileFromThePosition) {
   SetPlayPosition(5000);
-  EXPECT_EQ(StartPlay(), ErrNone);
+  EXPECT_EQ(StartPlay(), ErrorCode::None);
   EXPECT_EQ(Session.TransportState, TransportPlaying);
   ASSERT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
   FakeDriverCall call = driver.CallsOf("setupPlay")[0];
@@ -185,7 +186,7 @@ TEST_F(TransportTest, PlayPressedWhilePlayingSendsANewRequestWithoutStopping) {
 
 TEST_F(TransportTest, PlayRefusedByTheDriverReportsError2AndStaysStopped) {
   driver.setupPlayResult = -306;
-  EXPECT_EQ(StartPlay(), ErrDriver);
+  EXPECT_EQ(StartPlay(), ErrorCode::Driver);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(driver.Ops(), (Ops{"setupPlay"}));
   EXPECT_EQ(Session.LastDriverResult, -306);
@@ -196,7 +197,7 @@ TEST_F(TransportTest, PlayRefusedByTheDriverReportsError2AndStaysStopped) {
   driver.Forget();
   driver.setupPlayResult = 0;
   driver.startResult = -302;
-  EXPECT_EQ(StartPlay(), ErrDriver);
+  EXPECT_EQ(StartPlay(), ErrorCode::Driver);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
   PlayButton(3);
@@ -207,12 +208,12 @@ TEST_F(TransportTest, SilenceCompressedAndMultiChunkPlayOnlyFromTheStart) {
   struct Case {
     const char* what;
     int16_t kind, compression, multiChunk;
-    int16_t code;
+    ErrorCode code;
     const char* error;
   } cases[] = {
-      {"silence-compressed", FileKindVoc, CompressionAdpcm4, 0, ErrSeekSilenceCompressed,
+      {"silence-compressed", FileKindVoc, CompressionAdpcm4, 0, ErrorCode::SeekSilenceCompressed,
        "Cannot seek in a silence-compressed file"},
-      {"multi-chunk", FileKindVoc, CompressionNone, 1, ErrMultiChunk, "Cannot edit a  multi-chunk VOC file"},
+      {"multi-chunk", FileKindVoc, CompressionNone, 1, ErrorCode::MultiChunk, "Cannot edit a  multi-chunk VOC file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,7 +229,7 @@ TEST_F(TransportTest, SilenceCompressedAndMultiChunkPlayOnlyFromTheStart) {
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_TRUE(popups.Saw(c.error));
     SetPlayPosition(0);
-    EXPECT_EQ(StartPlay(), ErrNone);
+    EXPECT_EQ(StartPlay(), ErrorCode::None);
     EXPECT_EQ(Session.TransportState, TransportPlaying);
     EXPECT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
   }
@@ -247,8 +248,8 @@ TEST_F(TransportTest, SilentRefusalsOfPlay) {
     SCOPED_TRACE(c.what);
     SetUp();
     c.arrange();
-    EXPECT_EQ(StartPlay(), ErrNone);
-    EXPECT_EQ(StartPlayRange(), ErrNone);
+    EXPECT_EQ(StartPlay(), ErrorCode::None);
+    EXPECT_EQ(StartPlayRange(), ErrorCode::None);
     EXPECT_EQ(Session.TransportState, TransportStopped);
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_EQ(popups.Waits(), 0u);
@@ -424,14 +425,14 @@ TEST_F(TransportTest, PlayRangeRefusesSilenceCompressedAndMultiChunk) {
   Session.SelectionRange = {1000, 5000};
   Session.CurrentFormat.fileKind = FileKindVoc;
   Session.CurrentFormat.compression = CompressionAdpcm4;
-  EXPECT_EQ(StartPlayRange(), ErrSeekSilenceCompressed);
+  EXPECT_EQ(StartPlayRange(), ErrorCode::SeekSilenceCompressed);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   PlayRangeButton(3);  // the button reports it
   EXPECT_TRUE(popups.Saw("Cannot seek in a silence-compressed file"));
 
   Session.CurrentFormat.compression = CompressionNone;
   Session.WorkingMultiChunk = 1;
-  EXPECT_EQ(StartPlayRange(), ErrMultiChunk);
+  EXPECT_EQ(StartPlayRange(), ErrorCode::MultiChunk);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   PlayRangeButton(3);  // the button itself does nothing on such a file
   EXPECT_EQ(popups.Waits(), 1u);

@@ -15,22 +15,23 @@
 #include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
 struct Scenario {
   const char* name;
-  std::function<int16_t()> command;
+  std::function<ErrorCode()> command;
   bool rewritesClipboard;
   bool emptyWorkingFile = false;
 };
 
 // New, the format changes and Undo return true or false (New and the format changes with the
-// reason in LastError); a false never counts as ErrNone.
-constexpr int16_t kFailedWithoutCode = -1;
-int16_t CodeOf(bool ok) {
-  if (ok) return ErrNone;
-  return Session.LastError != ErrNone ? Session.LastError : kFailedWithoutCode;
+// reason in LastError); a false never counts as ErrorCode::None.
+constexpr ErrorCode kFailedWithoutCode = ErrorCode(-100);  // no code of the program's
+ErrorCode CodeOf(bool ok) {
+  if (ok) return ErrorCode::None;
+  return Session.LastError != ErrorCode::None ? Session.LastError : kFailedWithoutCode;
 }
 
 const Scenario kScenarios[] = {
@@ -68,7 +69,7 @@ class EditFailureTest : public EditEngineTest {
   }
 
   void ExpectNothingChanged(const Scenario& scenario) {
-    EXPECT_EQ(Session.LastError, ErrSystem);
+    EXPECT_EQ(Session.LastError, ErrorCode::System);
     if (scenario.emptyWorkingFile && Session.WorkingFilePath != workingPath) {
       // Paste into an empty file fails after its new empty file in the clipboard's format was
       // made: that file is the working file now and the old one is the undo file.
@@ -120,12 +121,12 @@ TEST_F(EditFailureTest, EveryFailingFileCallLeavesTheFilesAsTheyWere) {
         Prepare(scenario);
         Snapshot();
         InjectFileFailure(kind == FileCallKind::Write ? ENOSPC : EACCES, kind, skip);
-        int16_t code = scenario.command();
+        ErrorCode code = scenario.command();
         ClearFileFailure();
-        succeeded = code == ErrNone;
+        succeeded = code == ErrorCode::None;
         if (succeeded) break;  // every call of this kind has had its turn
         ++failures;
-        EXPECT_EQ(code, ErrSystem);
+        EXPECT_EQ(code, ErrorCode::System);
         std::string text;  // what the report of the code says: errno is the failure's still
         EXPECT_TRUE(ErrorTextFor(code, text));
         EXPECT_EQ(text, kind == FileCallKind::Write ? "No space left on device" : "Permission denied");
@@ -146,15 +147,15 @@ TEST_F(EditFailureTest, FirstFailingWriteOfACutOrEraseKeepsTheClipboard) {
     Prepare(scenario);
     Snapshot();
     InjectFileFailure(ENOSPC, FileCallKind::Write);  // the new working copy's header
-    EXPECT_EQ(scenario.command(), ErrSystem) << scenario.name;
+    EXPECT_EQ(scenario.command(), ErrorCode::System) << scenario.name;
     EXPECT_EQ(Clipboard(), clipboard) << scenario.name;
   }
 }
 
 TEST_F(EditFailureTest, TempDirectoryHoldsAtMostTheWorkingUndoAndClipboardFiles) {
   Prepare(kScenarios[0]);
-  auto step = [&](const char* what, int16_t code) {
-    EXPECT_EQ(code, ErrNone) << what;
+  auto step = [&](const char* what, ErrorCode code) {
+    EXPECT_EQ(code, ErrorCode::None) << what;
     RefreshCount();
     ExpectOnlySessionFiles();
     EXPECT_LE(dir.Names().size(), 3u) << what;

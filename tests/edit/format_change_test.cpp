@@ -7,6 +7,7 @@
 #include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
   Session.WorkingMultiChunk = 1;
   Bytes original = Working();
   EXPECT_FALSE(ChangeFileKind(FileKindVoc));
-  EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  EXPECT_EQ(Session.LastError, ErrorCode::MultiChunk);
   Session.DefaultFormat.sampleRate = 22050;
   EXPECT_FALSE(ChangeSampleRate());
-  EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  EXPECT_EQ(Session.LastError, ErrorCode::MultiChunk);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.UndoAvailable, 0);
@@ -80,7 +81,7 @@ TEST_F(FormatChangeTest, SixteenBitFileIsNotMadeAVocFile) {
   UseWorkingFile(PcmWav(1, 11025, 16, SamplePattern(200, 1)), Format(FileKindWav, 11025, 16, 0), 100);
   Bytes original = Working();
   EXPECT_FALSE(ChangeFileKind(FileKindVoc));
-  EXPECT_EQ(Session.LastError, ErrVoc16Bit);
+  EXPECT_EQ(Session.LastError, ErrorCode::Voc16Bit);
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   ExpectOnlySessionFiles();
@@ -92,7 +93,7 @@ TEST_F(FormatChangeTest, TooLongForOneVocBlockFailsAndPutsTheFormatBack) {
   UseWorkingFile(PcmWav(1, 11025, 8, big), Format(FileKindWav, 11025, 8, 0), int32_t(big.size()));
   std::string working = Session.WorkingFilePath;
   EXPECT_FALSE(ChangeFileKind(FileKindVoc));
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
   EXPECT_EQ(Session.WorkingFilePath, working);

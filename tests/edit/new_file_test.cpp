@@ -9,6 +9,7 @@
 #include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(NewFileTest, FailedNewFileLeavesTheDocumentAndItsFormat) {
   Session.SelectionRange = {10, 20};
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   EXPECT_FALSE(NewWorkingFile());
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_EQ(Session.WorkingFilePath, working);
   EXPECT_EQ(std::memcmp(&Session.CurrentFormat, &before, sizeof before), 0);
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);

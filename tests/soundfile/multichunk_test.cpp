@@ -10,6 +10,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
+#include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
@@ -100,7 +101,7 @@ TEST_F(MultiChunkTest, KeepsOnlyTheSoundDataInOneExtendedBlock) {
   EXPECT_EQ(GetLE24(&result[35]), 1802u);
   EXPECT_EQ(result, expected);
   EXPECT_EQ(Session.NewCopyVocExtended, 1);
-  EXPECT_EQ(Session.LastError, ErrNone);
+  EXPECT_EQ(Session.LastError, ErrorCode::None);
   EXPECT_EQ(Session.CopyBuffer, nullptr);
   EXPECT_EQ(ReadFileBytes(source), TypicalSource());  // the source is never touched
 }
@@ -158,7 +159,7 @@ TEST_F(MultiChunkTest, EveryFailedWriteLeavesNothingBehind) {
     InjectFileFailure(ENOSPC, FileCallKind::Write, skip);
     EXPECT_FALSE(Convert(original)) << skip;
     ClearFileFailure();
-    EXPECT_EQ(Session.LastError, ErrSystem) << skip;
+    EXPECT_EQ(Session.LastError, ErrorCode::System) << skip;
     EXPECT_EQ(errno, ENOSPC) << skip;
     ExpectNothingLeft(original, "write " + std::to_string(skip));
   }
@@ -180,7 +181,7 @@ TEST_F(MultiChunkTest, OtherFailuresLeaveNothingBehind) {
     InjectFileFailure(c.error, c.kind, c.skip);
     EXPECT_FALSE(Convert(original)) << c.what;
     ClearFileFailure();
-    EXPECT_EQ(Session.LastError, ErrSystem) << c.what;
+    EXPECT_EQ(Session.LastError, ErrorCode::System) << c.what;
     ExpectNothingLeft(original, c.what);
   }
 }
@@ -188,7 +189,7 @@ TEST_F(MultiChunkTest, OtherFailuresLeaveNothingBehind) {
 TEST_F(MultiChunkTest, NoCopyBufferIsError5) {
   SetCopyBufferMemoryLimit(0);
   EXPECT_FALSE(Convert(TypicalSource()));
-  EXPECT_EQ(Session.LastError, ErrNoMemory);
+  EXPECT_EQ(Session.LastError, ErrorCode::NoMemory);
   ExpectNothingLeft(TypicalSource(), "no buffer");
 }
 
@@ -214,7 +215,7 @@ TEST_F(MultiChunkTest, FilesThatAreNoReadableVocAreRefused) {
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(Convert(c.bytes)) << c.what;
-    EXPECT_EQ(Session.LastError, ErrCorruptFile) << c.what;
+    EXPECT_EQ(Session.LastError, ErrorCode::CorruptFile) << c.what;
     ExpectNothingLeft(c.bytes, c.what);
   }
 }
@@ -241,7 +242,7 @@ TEST_F(MultiChunkTest, SoundDataBeyondOneBlockIsRefused) {
   AppendVocBlock(b, 2, {0x77});  // one byte more
   b.push_back(0);
   EXPECT_FALSE(Convert(b, 3));
-  EXPECT_EQ(Session.LastError, ErrSizeLimit);
+  EXPECT_EQ(Session.LastError, ErrorCode::SizeLimit);
   EXPECT_TRUE(TempFiles().empty());
   EXPECT_EQ(Session.NewCopyPath, source);
   EXPECT_EQ(FindFileSize(source), int64_t(b.size()));

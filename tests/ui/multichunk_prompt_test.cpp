@@ -17,6 +17,7 @@
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "soundfile/temp_files.h"
+#include "support/error_code_print.h"
 #include "support/headless_kit.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
@@ -353,7 +354,7 @@ TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkA
     // survive the probe of the other file.
     std::string first = dir / "first.voc";
     WriteFileBytes(first, OneBlockVoc(400, true));
-    ASSERT_EQ(OpenSoundFileWith(first, [](int) { return int(MultiChunkDoNotLoad); }), ErrNone);
+    ASSERT_EQ(OpenSoundFileWith(first, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
     ASSERT_EQ(Session.WorkingVocExtended, 1);
     std::string edited = CreateTempFile();
     WriteFileBytes(edited, OneBlockVoc(200, true));

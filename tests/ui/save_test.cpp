@@ -18,6 +18,7 @@
 #include "session/session_state.h"
 #include "soundfile/seen_files.h"
 #include "soundfile/temp_files.h"
+#include "support/error_code_print.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
 #include "ui/critical_error.h"
@@ -413,7 +414,7 @@ TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
     questions.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
     questions.import = [](const ImportSource&, ImportChoice&) { return true; };
     questions.refuse = [](ImportCheck, const ImportSource&) {};
-    ASSERT_EQ(OpenSoundFileWith(c.import ? deepName : original, questions), ErrNone);
+    ASSERT_EQ(OpenSoundFileWith(c.import ? deepName : original, questions), ErrorCode::None);
     ASSERT_EQ(Session.SaveAsFirst, c.import ? 1 : 0);
     if (c.edit) {
       std::string copy = CreateTempFile();
@@ -473,8 +474,8 @@ TEST_F(SaveAsTest, UndoBringsBackAStateAsModifiedUnlessTheDiskHoldsIt) {
     std::filesystem::remove(renamed);
     for (Step step : c.steps) {
       switch (step) {
-        case OpenOther: ASSERT_EQ(OpenSoundFileWith(other, questions), ErrNone); break;
-        case OpenA: ASSERT_EQ(OpenSoundFileWith(a, questions), ErrNone); break;
+        case OpenOther: ASSERT_EQ(OpenSoundFileWith(other, questions), ErrorCode::None); break;
+        case OpenA: ASSERT_EQ(OpenSoundFileWith(a, questions), ErrorCode::None); break;
         case Edit:
         case EditOther: {
           std::string copy = CreateTempFile();
