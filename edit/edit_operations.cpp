@@ -41,12 +41,6 @@ ErrorCode EndEdit(bool ok, bool clipboardRewritten) {
   return Session.LastError;
 }
 
-// A refusal before the edit has begun.
-ErrorCode Refuse(ErrorCode code) {
-  Session.LastError = code;
-  return code;
-}
-
 bool SameSampleLayout(const SoundFormat& a, const SoundFormat& b) {
   return a.bitsPerSample == b.bitsPerSample && a.stereo == b.stereo;
 }
@@ -56,11 +50,11 @@ bool SameSampleLayout(const SoundFormat& a, const SoundFormat& b) {
 ErrorCode CheckClipboardFits(ClipboardHeader& header, int32_t& n) {
   int64_t size = 0;
   ClipboardRead read = ReadClipboard(header, size);
-  if (read == ClipboardRead::Failed) return Refuse(ErrorCode::System);
+  if (read == ClipboardRead::Failed) return SetLastError(ErrorCode::System);
   n = read == ClipboardRead::Fits ? ClipboardFramesOfSize(size) : 0;
-  if (n <= 0) return Refuse(ErrorCode::ClipboardEmpty);
+  if (n <= 0) return SetLastError(ErrorCode::ClipboardEmpty);
   if (Session.FileInfo.sampleCount != 0 && !SameSampleLayout(header.format, Session.CurrentFormat)) {
-    return Refuse(ErrorCode::IncompatibleClipboard);
+    return SetLastError(ErrorCode::IncompatibleClipboard);
   }
   return ErrorCode::None;
 }
@@ -74,14 +68,15 @@ bool StartFileInFormatOf(const SoundFormat& format) {
   Session.DefaultFormat.sampleRate = format.sampleRate;
   Session.DefaultFormat.compression = format.compression;
   Session.DefaultFormat.stereo = format.stereo;
-  if (NewWorkingFile()) return true;
+  if (NewWorkingFile() == ErrorCode::None) return true;
   Session.DefaultFormat = previous;
   return false;
 }
 
 // Paste and Mix Paste work without a selection: an empty one only marks the place.
 bool CheckInsertionPoint() {
-  return CheckEditableSelection() || Session.LastError == ErrorCode::SelectNothing;
+  ErrorCode refusal = CheckEditableSelection();
+  return refusal == ErrorCode::None || refusal == ErrorCode::SelectNothing;
 }
 
 int32_t LimitFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames, 0, INT32_MAX)); }
@@ -90,7 +85,7 @@ int32_t LimitFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames,
 // silence of the same length in its place, then the frames after it. Cut leaves an empty
 // selection at its start; Erase leaves the selection on the silence.
 ErrorCode MoveSelectionToClipboard(bool leaveSilence) {
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+  if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
   if (!CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s)) {
     return EndEdit(false, kKeepsClipboard);
@@ -127,7 +122,7 @@ ErrorCode StartPaste(int32_t& n, const BeforeWork& started) {
 ErrorCode CutSelection() { return MoveSelectionToClipboard(false); }
 
 ErrorCode CopySelection() {
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+  if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
   bool ok = CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, SelStart(), SelEnd());
   if (ok) SetPasteAvailable();
   return EndEdit(ok, kRewritesClipboard);
@@ -162,7 +157,7 @@ void SelectWholeFile() {
 }
 
 ErrorCode DeleteSelectedFrames() {
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+  if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, e, count) &&
@@ -174,7 +169,7 @@ ErrorCode DeleteSelectedFrames() {
 ErrorCode EraseSelection() { return MoveSelectionToClipboard(true); }
 
 ErrorCode TrimToSelection() {
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+  if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), e = SelEnd();
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, s, e) && FinishEdit();
   if (ok) {
@@ -186,15 +181,15 @@ ErrorCode TrimToSelection() {
 }
 
 ErrorCode CheckSilenceInsertable() {
-  if (!CheckEditableFile()) return Session.LastError;
-  if (Session.CurrentFormat.compression != CompressionNone) return Refuse(ErrorCode::CompressedFile);
-  if (Session.WorkingMultiChunk != 0) return Refuse(ErrorCode::MultiChunk);
-  if (Session.WorkingRateInvalid != 0) return Refuse(ErrorCode::InvalidRate);
+  if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
+  if (Session.CurrentFormat.compression != CompressionNone) return SetLastError(ErrorCode::CompressedFile);
+  if (Session.WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
+  if (Session.WorkingRateInvalid != 0) return SetLastError(ErrorCode::InvalidRate);
   return ErrorCode::None;
 }
 
 ErrorCode InsertSilenceAtSelection(int32_t hundredths, const BeforeWork& started) {
-  if (!CheckEditableFile()) return Session.LastError;
+  if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
   int32_t n = int32_t(uint32_t(hundredths) * Session.CurrentFormat.sampleRate / 100);
   StartWork(started);
   Session.LastError = ErrorCode::None;

@@ -7,38 +7,23 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 
-bool CheckEditableFile() {
-  if (WorkingFileTooLong()) {
-    Session.LastError = ErrorCode::FileTooLong;
-    return false;
-  }
-  return true;
+ErrorCode CheckEditableFile() {
+  if (WorkingFileTooLong()) return SetLastError(ErrorCode::FileTooLong);
+  return ErrorCode::None;
 }
 
-bool CheckEditableSelection() {
-  if (Session.CurrentFormat.compression != CompressionNone) {
-    Session.LastError = ErrorCode::CompressedFile;
-    return false;
-  }
-  if (Session.WorkingMultiChunk != 0) {
-    Session.LastError = ErrorCode::MultiChunk;
-    return false;
-  }
+ErrorCode CheckEditableSelection() {
+  if (Session.CurrentFormat.compression != CompressionNone) return SetLastError(ErrorCode::CompressedFile);
+  if (Session.WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
   if (Session.WorkingRateInvalid != 0) {  // a new header would give the sound another speed
-    Session.LastError = ErrorCode::InvalidRate;
-    return false;
+    return SetLastError(ErrorCode::InvalidRate);
   }
   StopAndRewind();
   SelectionFrames& range = Session.SelectionRange;
   if (range.start > range.end) std::swap(range.start, range.end);
-  if (range.start < 0 || range.end > Session.FileInfo.sampleCount) {
-    Session.LastError = ErrorCode::RangeNotValid;
-    return false;
-  }
-  if (!CheckEditableFile()) return false;  // after the ordering, which Play Range uses too
-  if (range.start == range.end) {
-    Session.LastError = ErrorCode::SelectNothing;
-    return false;
-  }
-  return true;
+  if (range.start < 0 || range.end > Session.FileInfo.sampleCount) return SetLastError(ErrorCode::RangeNotValid);
+  // after the ordering, which Play Range uses too
+  if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
+  if (range.start == range.end) return SetLastError(ErrorCode::SelectNothing);
+  return ErrorCode::None;
 }

@@ -25,7 +25,7 @@ bool WriteNewHeader(int16_t kind) {
 }
 
 bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
-  if (!CheckEditableFile()) return false;
+  if (CheckEditableFile() != ErrorCode::None) return false;
   if (Session.WorkingMultiChunk != 0) {  // its bytes after the first header are no frames
     Session.LastError = ErrorCode::MultiChunk;
     return false;
@@ -55,7 +55,7 @@ bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
 
 // The procedure both changes share; on failure the format is put back as the old working file
 // has it, since later edits compute offsets from it.
-bool ChangeFormat(int16_t kind, bool takeDefaultRate) {
+ErrorCode ChangeFormat(int16_t kind, bool takeDefaultRate) {
   Session.LastError = ErrorCode::System;
   SoundFormat previous = Session.CurrentFormat;
   bool ok = RewriteWorkingFile(kind, takeDefaultRate);
@@ -67,11 +67,11 @@ bool ChangeFormat(int16_t kind, bool takeDefaultRate) {
     Session.NewCopyVocExtended = Session.WorkingVocExtended;
     DiscardNewWorkingCopy();
   }
-  return ok;
+  return ok ? ErrorCode::None : Session.LastError;
 }
 
 }  // namespace
 
-bool ChangeSampleRate() { return ChangeFormat(Session.CurrentFormat.fileKind, true); }
+ErrorCode ChangeSampleRate() { return ChangeFormat(Session.CurrentFormat.fileKind, true); }
 
-bool ChangeFileKind(int16_t kind) { return ChangeFormat(kind, false); }
+ErrorCode ChangeFileKind(int16_t kind) { return ChangeFormat(kind, false); }

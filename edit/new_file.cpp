@@ -47,7 +47,7 @@ void CommitEmptyFile(SoundHeader* header) {
 
 }  // namespace
 
-bool NewWorkingFile() {
+ErrorCode NewWorkingFile() {
   if (Session.TransportState == TransportPlaying || Session.TransportState == TransportRecording) {
     StopTransport();
   }
@@ -78,5 +78,5 @@ bool NewWorkingFile() {
   SetPlayPosition(0);
   NotifyPositionMoved();
   errno = error;
-  return ok;
+  return ok ? ErrorCode::None : Session.LastError;
 }

@@ -205,7 +205,7 @@ ErrorCode SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t 
   bool formatKnown = verdict != ProbeCannotExamine;
   int answer = questions.multiChunk(verdict, formatKnown);
   if (answer == MultiChunkConvert) {
-    if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress)) {
+    if (ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress) != ErrorCode::None) {
       return LoadNothing(rememberedExtended, Session.LastError);
     }
     Session.NewCopyMultiChunk = 0;

@@ -19,8 +19,8 @@ constexpr int32_t kPackedEndBackOff = 84;
 // own end rule follows), and so is a file too long to edit; anything else refused without a
 // message.
 bool RangeMayPlay() {
-  if (CheckEditableSelection()) return true;
-  return Session.LastError == ErrorCode::CompressedFile || Session.LastError == ErrorCode::FileTooLong;
+  ErrorCode refusal = CheckEditableSelection();
+  return refusal == ErrorCode::None || refusal == ErrorCode::CompressedFile || refusal == ErrorCode::FileTooLong;
 }
 
 }  // namespace

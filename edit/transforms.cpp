@@ -42,7 +42,7 @@ void SelectAroundPeak(int32_t location) {
 }  // namespace
 
 ErrorCode FindSelectionPeak(PeakResult& peak, const BeforeWork& started) {
-  if (!CheckEditableSelection()) return Session.LastError;
+  if (ErrorCode refusal = CheckEditableSelection(); refusal != ErrorCode::None) return refusal;
   StartWork(started);
   if (!FindPeak(peak)) return Session.LastError;
   SelectAroundPeak(peak.location);
@@ -50,7 +50,7 @@ ErrorCode FindSelectionPeak(PeakResult& peak, const BeforeWork& started) {
 }
 
 ErrorCode NormalizeSelection(const BeforeWork& started) {
-  if (!CheckEditableSelection()) return Session.LastError;
+  if (ErrorCode refusal = CheckEditableSelection(); refusal != ErrorCode::None) return refusal;
   StartWork(started);
   PeakResult peak;
   if (!FindPeak(peak)) return EndScaling(false);
@@ -62,11 +62,11 @@ ErrorCode NormalizeSelection(const BeforeWork& started) {
 }
 
 ErrorCode CheckScalableSelection() {
-  return CheckEditableSelection() ? ErrorCode::None : Session.LastError;
+  return CheckEditableSelection();
 }
 
 ErrorCode ScaleSelectionBy(int32_t hundredths, const BeforeWork& started) {
-  if (!CheckEditableSelection()) return Session.LastError;
+  if (ErrorCode refusal = CheckEditableSelection(); refusal != ErrorCode::None) return refusal;
   StartWork(started);
   return EndScaling(ScaleSelection(std::min(hundredths, kLargestScale), 100, false));
 }

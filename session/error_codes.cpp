@@ -189,6 +189,11 @@ bool OwnErrorText(ErrorCode code, std::string& text) {
 
 }  // namespace
 
+ErrorCode SetLastError(ErrorCode code) {
+  Session.LastError = code;
+  return code;
+}
+
 void SetErrorWithPath(ErrorCode code, const std::string& path) {
   Session.LastError = code;
   Session.LastErrorPath = path;

@@ -41,6 +41,9 @@ enum class ErrorCode : int16_t {
   DeviceChoiceNotKept = 54,  // the device file (LastErrorPath) could not be written
 };
 
+// Keeps code in LastError (for a later step that reads it) and returns it.
+ErrorCode SetLastError(ErrorCode code);
+
 // Sets LastError to code and LastErrorPath to the file it concerns.
 void SetErrorWithPath(ErrorCode code, const std::string& path);
 

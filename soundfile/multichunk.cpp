@@ -142,7 +142,7 @@ bool Convert(Conversion& c, const std::string& path) {
 
 }  // namespace
 
-bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const ConversionProgress& progress) {
+ErrorCode ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const ConversionProgress& progress) {
   NotifyProgress(true);
   std::string source = path;
   Conversion c;
@@ -162,5 +162,5 @@ bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const Conver
   }
   errno = error;
   NotifyProgress(false);
-  return ok;
+  return ok ? ErrorCode::None : Session.LastError;
 }

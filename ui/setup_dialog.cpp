@@ -311,12 +311,12 @@ void ApplyAnswers(const SetupAnswers& answers, int16_t kind) {
     // Both answers yes: the new kind is written at the new rate, in one conversion.
     if (answers.convertRate) current.sampleRate = rate;
     ShowPleaseWait(true);
-    bool done = changeKind ? ChangeFileKind(kind) : ChangeSampleRate();
-    if (!done) ReportError(Session.LastError);
+    ErrorCode failure = changeKind ? ChangeFileKind(kind) : ChangeSampleRate();
+    if (failure != ErrorCode::None) ReportError(failure);
     ShowPleaseWait(false);
-    if (!done) {
+    if (failure != ErrorCode::None) {
       current.sampleRate = oldRate;
-      reportedVoc16 = Session.LastError == ErrorCode::Voc16Bit;
+      reportedVoc16 = failure == ErrorCode::Voc16Bit;
     }
   }
   // New recordings in this format would be refused: say so now rather than at Record, and keep

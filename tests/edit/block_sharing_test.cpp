@@ -178,7 +178,7 @@ const EditCase kEdits[] = {
      }},
     {"Scale by 1.00", 5000, 200000, 0, [] { return ScaleSelectionBy(100); },
      [](const BlockSharingTest& t) { return t.Frames(0, kFrames); }},
-    {"Change of rate", 0, 0, 0, [] { return ChangeSampleRate() ? ErrorCode::None : Session.LastError; },
+    {"Change of rate", 0, 0, 0, [] { return ChangeSampleRate(); },
      [](const BlockSharingTest& t) { return t.Frames(0, kFrames); }},
 };
 

@@ -26,8 +26,7 @@ struct Scenario {
   bool emptyWorkingFile = false;
 };
 
-// New, the format changes and Undo return true or false (New and the format changes with the
-// reason in LastError); a false never counts as ErrorCode::None.
+// Undo returns true or false; a false never counts as ErrorCode::None.
 constexpr ErrorCode kFailedWithoutCode = ErrorCode(-100);  // no code of the program's
 ErrorCode CodeOf(bool ok) {
   if (ok) return ErrorCode::None;
@@ -44,9 +43,9 @@ const Scenario kScenarios[] = {
     {"Erase", EraseSelection, true},
     {"Trim", TrimToSelection, false},
     {"Insert Silence", [] { return InsertSilenceAtSelection(25); }, false},
-    {"New", [] { return CodeOf(NewWorkingFile()); }, false},
-    {"Change rate", [] { return CodeOf(ChangeSampleRate()); }, false},
-    {"Change kind", [] { return CodeOf(ChangeFileKind(FileKindVoc)); }, false},
+    {"New", [] { return NewWorkingFile(); }, false},
+    {"Change rate", [] { return ChangeSampleRate(); }, false},
+    {"Change kind", [] { return ChangeFileKind(FileKindVoc); }, false},
 };
 
 class EditFailureTest : public EditEngineTest {
@@ -173,12 +172,12 @@ TEST_F(EditFailureTest, TempDirectoryHoldsAtMostTheWorkingUndoAndClipboardFiles)
   step("Trim", TrimToSelection());
   Select(20, 40);
   step("Delete", DeleteSelectedFrames());
-  step("Change kind", CodeOf(ChangeFileKind(FileKindVoc)));
+  step("Change kind", ChangeFileKind(FileKindVoc));
   Select(0, 10);
   step("Cut from VOC", CutSelection());
-  step("Change rate", CodeOf(ChangeSampleRate()));
+  step("Change rate", ChangeSampleRate());
   step("Undo", CodeOf(UndoLastChange()));
-  step("New", CodeOf(NewWorkingFile()));
+  step("New", NewWorkingFile());
   step("Paste into new", PasteClipboard());
   step("Undo", CodeOf(UndoLastChange()));
 }

@@ -664,9 +664,9 @@ TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRat
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_EQ(Session.WorkingRateInvalid, 1);
   Session.SelectionRange = {0, 10};
-  EXPECT_FALSE(CheckEditableSelection());
+  EXPECT_NE(CheckEditableSelection(), ErrorCode::None);
   EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
-  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
+  EXPECT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);
   EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   EXPECT_EQ(ReadFileBytes(name), file);
   EXPECT_EQ(Session.WorkingFilePath, name);
@@ -675,7 +675,7 @@ TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRat
   OpenWith(dir / "snd/ok.wav", true);
   EXPECT_EQ(Session.WorkingRateInvalid, 0);
   Session.SelectionRange = {0, 10};
-  EXPECT_TRUE(CheckEditableSelection());
+  EXPECT_EQ(CheckEditableSelection(), ErrorCode::None);
 }
 
 // Every layout the program writes itself (the eight header classes, any compression code in

@@ -68,7 +68,7 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
       {"New",
        [](uint32_t rate) {
          Session.DefaultFormat = Format(FileKindWav, rate, 8, 0);
-         return NewWorkingFile();
+         return NewWorkingFile() == ErrorCode::None;
        }},
       {"the finish of a new copy",
        [](uint32_t rate) {

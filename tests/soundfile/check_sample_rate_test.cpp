@@ -58,7 +58,7 @@ TEST_F(CheckSampleRateTest, FindsTheOtherKindByAskingAgain) {
 TEST_F(CheckSampleRateTest, ANewEmptyVocFileKeepsItsRate) {
   PopupWatch watch;
   Session.DefaultFormat = Format(FileKindVoc, 22050, 8, 1);
-  ASSERT_TRUE(NewWorkingFile());
+  ASSERT_EQ(NewWorkingFile(), ErrorCode::None);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
   EXPECT_EQ(Session.CurrentFormat.stereo, 1);
   // The header holds 0xE954 = 65536 - 256000000 / 44100; read back: 256000000 / 5804 = 44107

@@ -77,10 +77,10 @@ TEST_F(InvalidRateTest, PasteMixPasteFindPeakNormalizeAndScaleAreRefusedBeforeTh
 // then edits like any other.
 TEST_F(InvalidRateTest, ANewRateMayBeChosenAndThenTheFileEdits) {
   OpenSlowFile();
-  ASSERT_FALSE(ChangeFileKind(FileKindVoc));  // any other rewrite keeps being refused
+  ASSERT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);  // any other rewrite keeps being refused
   EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   Session.DefaultFormat.sampleRate = 8000;
-  ASSERT_TRUE(ChangeSampleRate());
+  ASSERT_EQ(ChangeSampleRate(), ErrorCode::None);
   EXPECT_NE(Session.WorkingFilePath, path);
   EXPECT_EQ(Working(), PcmWav(1, 8000, 8, data));
   EXPECT_EQ(ReadFileBytes(path), original);  // the earlier run's work is not written
@@ -89,7 +89,7 @@ TEST_F(InvalidRateTest, ANewRateMayBeChosenAndThenTheFileEdits) {
   EXPECT_EQ(Session.FileInfo.sampleCount, 400);
   EXPECT_EQ(Session.Modified, 1);
   Select(10, 20);
-  EXPECT_TRUE(CheckEditableSelection());
+  EXPECT_EQ(CheckEditableSelection(), ErrorCode::None);
 }
 
 }  // namespace

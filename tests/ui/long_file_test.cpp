@@ -115,8 +115,8 @@ TEST_F(LongFileTest, EveryEditIsRefusedWithTheReasonAndTheFileStaysWhole) {
       {"Find Peak", FindPeakCommand, true},
       {"Normalize", NormalizeCommand, true},
       {"Scale", ScaleCommand, true},
-      {"to VOC", [] { return ChangeFileKind(FileKindVoc); }, false},
-      {"new rate", ChangeSampleRate, false},
+      {"to VOC", [] { return ChangeFileKind(FileKindVoc) == ErrorCode::None; }, false},
+      {"new rate", [] { return ChangeSampleRate() == ErrorCode::None; }, false},
   };
   Bytes clipboard = Clipboard();
   for (const Edit& e : edits) {

@@ -95,7 +95,7 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
     }
     Open(source);
     if (!c.convert) {
-      ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+      ASSERT_EQ(ChangeFileKind(FileKindVoc), ErrorCode::None);
     }
     ASSERT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
     ASSERT_EQ(Session.WorkingVocExtended, 1);
@@ -177,7 +177,7 @@ TEST_F(VocSaveTest, LibsndfileReadsEveryMonoVocTheProgramWrites) {
     }
     Open(source);
     if (c.extended) {
-      ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+      ASSERT_EQ(ChangeFileKind(FileKindVoc), ErrorCode::None);
     }
     ASSERT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
     ASSERT_EQ(Session.WorkingVocExtended, c.extended ? 1 : 0);
