@@ -224,8 +224,7 @@ int RunOneCommand(const Command& command, const std::string& input, const std::s
   }
   FinishDeletingFiles();
   EndRun(false);  // and this run's own run file
-  DestroySoundHeader(Session.WorkingHeader);
-  Session.WorkingHeader = nullptr;
+  Session.WorkingHeader.reset();
   if (!ok) {
     std::fprintf(stderr, "%s failed (error %d)\n", command.name, Session.LastError);
     return 1;
@@ -254,11 +253,10 @@ int RunImport(const std::string& source, const std::string& dir, bool cold) {
 
 // A slow stereo sweep, so that no two blocks are alike, at about a third of full scale.
 bool WriteSource(const std::string& path, int32_t frames) {
-  FileHandle file = FileCreate(path);
+  OwnedFile file = FileCreate(path);
   if (file == kNoFile) return false;
-  SoundHeader* header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
   bool ok = header->WriteHeader(file);
-  DestroySoundHeader(header);
   std::vector<int16_t> block(1 << 16);
   for (int32_t frame = 0; ok && frame < frames;) {
     int32_t n = std::min<int32_t>(int32_t(block.size() / 2), frames - frame);

@@ -15,12 +15,11 @@ namespace {
 // Creates the new file and writes a header of the given kind for CurrentFormat into it, with
 // the extended layout for VOC.
 bool WriteNewHeader(int16_t kind) {
-  FileHandle file = CreateNewCopy();
+  OwnedFile file = CreateNewCopy();
   if (file == kNoFile) return false;
   const SoundFormat& f = Session.CurrentFormat;
-  SoundHeader* header = CreateSoundHeader(kind, f.compression, true, f.sampleRate, f.bitsPerSample, f.stereo);
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(kind, f.compression, true, f.sampleRate, f.bitsPerSample, f.stereo);
   bool ok = header != nullptr && header->WriteHeader(file);
-  DestroySoundHeader(header);
   return CloseWrittenFile(file, ok);
 }
 

@@ -17,19 +17,16 @@
 namespace {
 
 struct MixFiles {
-  FileHandle target = kNoFile;
-  FileHandle clipboard = kNoFile;
-  FileHandle working = kNoFile;
+  OwnedFile target;
+  OwnedFile clipboard;
+  OwnedFile working;
   int64_t workingAt = 0;    // the working file's read position
   int64_t workingEnd = 0;   // where its sample data end (a VOC file's terminator excluded)
 };
 
-FileHandle OpenReadAt(const std::string& path, int64_t offset, LinkRule links) {
-  FileHandle file = FileOpenRead(path, links);
-  if (file != kNoFile && FileSeek(file, offset) != offset) {
-    FileClose(file);
-    return kNoFile;
-  }
+OwnedFile OpenReadAt(const std::string& path, int64_t offset, LinkRule links) {
+  OwnedFile file = FileOpenRead(path, links);
+  if (file != kNoFile && FileSeek(file, offset) != offset) return OwnedFile();
   return file;
 }
 
@@ -49,9 +46,9 @@ bool OpenMixFiles(MixFiles& files, int32_t position) {
 }
 
 bool CloseMixFiles(MixFiles& files, bool ok) {
-  if (files.clipboard != kNoFile) FileClose(files.clipboard);
-  if (files.working != kNoFile) FileClose(files.working);
-  return files.target != kNoFile ? CloseWrittenFile(files.target, ok) : false;
+  files.clipboard.Close();
+  files.working.Close();
+  return files.target.IsOpen() ? CloseWrittenFile(files.target, ok) : false;
 }
 
 void MixHalves(const uint8_t* clip, uint8_t* work, int64_t bytes) {

@@ -36,26 +36,23 @@ bool PatchLengths(FileHandle file) {
 
 }  // namespace
 
-FileHandle CreateNewCopy() {
+OwnedFile CreateNewCopy() {
   Session.NewCopyPath = CreateTempFile();
   StartNewCopyIndex();
   // No file could be made when the path names no file in the directory.
-  if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return kNoFile;
+  if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return OwnedFile();
   return FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
 }
 
-FileHandle OpenNewCopyAtEnd() {
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
-  if (file != kNoFile && FileSeek(file, 0, SeekFrom::End) < 0) {
-    FileClose(file);
-    return kNoFile;
-  }
+OwnedFile OpenNewCopyAtEnd() {
+  OwnedFile file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
+  if (file.IsOpen() && FileSeek(file, 0, SeekFrom::End) < 0) return OwnedFile();
   return file;
 }
 
 bool FinishWorkingCopy() {
   Session.LastError = ErrorCode::System;
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
+  OwnedFile file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
   if (file == kNoFile) return false;
   if (!CloseWrittenFile(file, PatchLengths(file))) return false;
   CommitWorkingCopy(Session.NewCopyPath);

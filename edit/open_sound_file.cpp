@@ -31,7 +31,7 @@ int16_t AskDriver(const std::string& path, SoundFormat& format) {
 // The block structure of a file the driver refused: whether its first sound block (after a
 // type 8 block, if one comes first) reaches to the terminator byte at the end of the file.
 int ExamineBlocks(const std::string& path, int64_t size) {
-  FileHandle file = FileOpenRead(path);
+  OwnedFile file = FileOpenRead(path);
   if (file == kNoFile) return ProbeCannotExamine;
   int verdict = ProbeCannotExamine;
   SoundFormat format;
@@ -48,20 +48,17 @@ int ExamineBlocks(const std::string& path, int64_t size) {
       verdict = (blockEnd + 1 == size) ? ProbeOneBlock : ProbeMoreBlocks;
     }
   }
-  FileClose(file);
   return verdict;
 }
 
 // True when the VOC file's first block is a type 8 block: the extended layout, whose samples
 // begin at byte 40 rather than 32.
 bool HasExtendedLayout(const std::string& path) {
-  FileHandle file = FileOpenRead(path);
+  OwnedFile file = FileOpenRead(path);
   if (file == kNoFile) return false;
   SoundFormat format;
   int32_t length = 0;
-  bool extended = SkipVocHeader(file) && ReadVocBlockHeader(file, format, length) == kVocBlockExtended;
-  FileClose(file);
-  return extended;
+  return SkipVocHeader(file) && ReadVocBlockHeader(file, format, length) == kVocBlockExtended;
 }
 
 // How a file the probe did not let through is offered.

@@ -52,10 +52,10 @@ ErrorCode MoveWorkingFileTo(const std::string& path, const SaveQuestions& questi
   uint32_t mode = SavedFileMode(target);
   // The rename would move whatever stands at the temporary file's name, a link or a pipe put
   // there included, into the user's place: only the program's own file goes.
-  FileHandle own = FileOpenRead(s.WorkingFilePath, LinkRuleFor(s.WorkingFilePath));
+  OwnedFile own = FileOpenRead(s.WorkingFilePath, LinkRuleFor(s.WorkingFilePath));
   if (own == kNoFile) return ErrorCode::System;
   FileSync(own);  // on the disk before it replaces the old file
-  FileClose(own);
+  own.Close();
   if (FileRename(s.WorkingFilePath, target)) {
     FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
   } else {

@@ -45,9 +45,9 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
   }
   Session.LastError = ErrorCode::System;
   bool ok = false;
-  FileHandle in = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
+  OwnedFile in = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
   if (in != kNoFile) {
-    FileHandle out = OpenNewCopyAtEnd();
+    OwnedFile out = OpenNewCopyAtEnd();
     if (out != kNoFile) {
       int64_t from = WorkingDataStart() + FrameBytes(start);
       int64_t written = 0;
@@ -57,7 +57,6 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
       ok = CloseWrittenFile(out, ok);
       if (ok) IndexAppendScaledFrames(start, int32_t(written / FrameSize()), ratio);
     }
-    FileClose(in);
   }
   ReleaseCopyBuffer();
   return ok;

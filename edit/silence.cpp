@@ -40,7 +40,7 @@ uint8_t SilenceValue(int16_t bitsPerSample) { return bitsPerSample <= 8 ? 0x80 :
 bool AppendSilence(int32_t count) {
   if (count == 0) return true;
   Session.LastError = ErrorCode::System;
-  FileHandle file = OpenNewCopyAtEnd();
+  OwnedFile file = OpenNewCopyAtEnd();
   if (file == kNoFile) return false;
   bool ok = true;
   if (FileLength(file) <= 0) {  // not even a header: the copy was never started

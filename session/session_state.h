@@ -3,13 +3,13 @@
 // fields directly; nothing is passed around.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/layouts/sound_format.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/import_source.h"
-
-class SoundHeader;
 
 enum TransportStateValue : uint8_t {
   TransportStopped = 0,
@@ -145,11 +145,7 @@ struct SessionState {
   uint8_t PanelAttr = 0x17;
   uint8_t MenuAttr = 0x17;
   std::array<uint8_t, 138> KdacInfo{};
-  SoundHeader* WorkingHeader = nullptr;  // the header layout of the working file
-
-  // --- The copy buffer (one at a time, see soundfile/copy_buffer.h).
-  uint8_t* CopyBuffer = nullptr;
-  uint32_t CopyBufferSize = 0;
+  std::unique_ptr<SoundHeader> WorkingHeader;  // the header layout of the working file
 
   // --- The transport clock: the last stamp taken by TransportTick, in milliseconds.
   int64_t TransportLastStampMs = 0;

@@ -46,14 +46,13 @@ class Input {
       av_freep(&io_->buffer);
       avio_context_free(&io_);
     }
-    if (file_ != kNoFile) FileClose(file_);
   }
 
   // ErrorCode::None, or why the file cannot be read as a container FFmpeg knows.
   ErrorCode Open(const std::string& path) {
     QuietLibraries();
     file_ = FileOpenRead(path);
-    if (file_ == kNoFile) return ErrorCode::System;
+    if (!file_.IsOpen()) return ErrorCode::System;
     size_ = FileLength(file_);
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (buffer == nullptr) return ErrorCode::NoMemory;
@@ -106,7 +105,7 @@ class Input {
     }
   }
 
-  FileHandle file_ = kNoFile;
+  OwnedFile file_;
   int64_t size_ = 0;
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;

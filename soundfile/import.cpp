@@ -29,21 +29,20 @@ constexpr int64_t kBlockFrames = 8192;
 
 // libsndfile reading an open file through the program's file services.
 struct SndfileReader {
-  FileHandle file = kNoFile;
+  OwnedFile file;
   kpl::SndfileStream stream;
   SNDFILE* sound = nullptr;
   SF_INFO info{};
 
   bool Open(const std::string& path) {
     file = FileOpenRead(path);
-    if (file == kNoFile) return false;
+    if (!file.IsOpen()) return false;
     stream = kpl::SndfileStream{file, -1, 0};
     sound = kpl::OpenSndfileReader(stream, info);
     return sound != nullptr;
   }
   ~SndfileReader() {
     if (sound != nullptr) sf_close(sound);
-    if (file != kNoFile) FileClose(file);
   }
 };
 
@@ -456,7 +455,7 @@ void Mix(const double* in, int channels, const std::vector<double>& m, int outCh
 
 struct Conversion {
   std::string tempPath;
-  FileHandle target = kNoFile;
+  OwnedFile target;
 };
 
 // Decodes everything the decoder gives (at most frameLimit frames when that is not negative)
@@ -490,13 +489,11 @@ ErrorCode Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, c
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return ErrorCode::System;
   c.target = FileOpenReadWrite(c.tempPath, LinkRule::Refuse);
-  if (c.target == kNoFile) return ErrorCode::System;
-  SoundHeader* header = CreateSoundHeader(FileKindWav, CompressionNone, false, d.rate, int16_t(sampleBytes * 8),
-                                          int16_t(outChannels - 1));
+  if (!c.target.IsOpen()) return ErrorCode::System;
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, CompressionNone, false, d.rate,
+                                                          int16_t(sampleBytes * 8), int16_t(outChannels - 1));
   if (header == nullptr) return ErrorCode::NoMemory;
-  bool written = header->WriteHeader(c.target);
-  DestroySoundHeader(header);
-  if (!written) return ErrorCode::System;
+  if (!header->WriteHeader(c.target)) return ErrorCode::System;
 
   if (progress && !progress(0)) return ErrorCode::Cancelled;
   int64_t done = 0;
@@ -530,9 +527,7 @@ ErrorCode Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, c
   if (d.Failure() != ErrorCode::None) return d.Failure();  // not the end of the source: a read error
   if (progress && !progress(100)) return ErrorCode::Cancelled;
   if (!FinishWavPcmHeader(c.target)) return ErrorCode::System;
-  FileHandle target = c.target;
-  c.target = kNoFile;
-  return FileClose(target) ? ErrorCode::None : ErrorCode::System;  // a late write error shows up here
+  return c.target.Close() ? ErrorCode::None : ErrorCode::System;  // a late write error shows up here
 }
 
 // Runs a conversion with the progress events around it; the copy becomes NewCopyPath, or
@@ -544,7 +539,7 @@ ErrorCode ConvertWith(ImportDecoder& d, const ImportChoice& choice, const std::v
   errno = 0;
   ErrorCode result = Convert(c, d, choice, roles, frameLimit, progress);
   int error = errno;
-  if (c.target != kNoFile) FileClose(c.target);
+  c.target.Close();
   if (result == ErrorCode::None) {
     Session.NewCopyPath = c.tempPath;
     Session.NewCopyVocExtended = 0;

@@ -19,8 +19,8 @@ namespace {
 constexpr int64_t kMaxSoundBytes = 0xFFFFFF - 2;
 
 struct Conversion {
-  FileHandle source = kNoFile;
-  FileHandle destination = kNoFile;
+  OwnedFile source;
+  OwnedFile destination;
   std::string tempPath;
   uint8_t* buffer = nullptr;
   uint32_t bufferSize = 0;
@@ -123,21 +123,19 @@ bool Convert(Conversion& c, const std::string& path) {
   if (c.bufferSize == 0) return Fail(ErrorCode::NoMemory);
   Session.LastError = ErrorCode::System;
   c.source = FileOpenRead(path);
-  if (c.source == kNoFile) return false;
+  if (!c.source.IsOpen()) return false;
   c.sourceSize = FileLength(c.source);
   if (c.sourceSize < 0) return false;
   if (!HasVocSignature(c.source)) return Fail(ErrorCode::CorruptFile);
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return false;
   c.destination = FileOpenReadWrite(c.tempPath, LinkRule::Refuse);
-  if (c.destination == kNoFile) return false;
+  if (!c.destination.IsOpen()) return false;
   if (!SkipVocHeader(c.source) || !WriteVocFileHeader(c.destination)) return false;
   if (!CopyBlocks(c)) return false;
   if (!c.soundHeaderWritten) return Fail(ErrorCode::CorruptFile);  // no sound block at all
   if (!FinishVocSoundBlock(c.destination, true)) return false;
-  FileHandle destination = c.destination;
-  c.destination = kNoFile;
-  return FileClose(destination);  // a late write error shows up here
+  return c.destination.Close();  // a late write error shows up here
 }
 
 }  // namespace
@@ -150,8 +148,8 @@ ErrorCode ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const C
   bool ok = Convert(c, source);
   int error = errno;
   if (c.buffer != nullptr) ReleaseCopyBuffer();
-  if (c.destination != kNoFile) FileClose(c.destination);
-  if (c.source != kNoFile) FileClose(c.source);
+  c.destination.Close();
+  c.source.Close();
   if (ok) {
     Session.NewCopyPath = c.tempPath;
     Session.NewCopyVocExtended = 1;

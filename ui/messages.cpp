@@ -191,9 +191,7 @@ void ReportNoFileToOpen(const std::string& path) {
   // searched: the system's reason, not "Cannot find".
   int readError = statError;
   if (status.exists) {
-    FileHandle file = FileOpenRead(path);
-    readError = file == kNoFile ? errno : 0;
-    if (file != kNoFile) FileClose(file);
+    readError = FileOpenRead(path).IsOpen() ? 0 : errno;
   }
   if (readError != 0 && readError != ENOENT && readError != ENOTDIR) {
     ShowMessage(" Cannot read " + path + ": " + std::strerror(readError) + " ");

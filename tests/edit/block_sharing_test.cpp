@@ -73,8 +73,7 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
   // Removes everything the last case left in place, the held data of deleted files included.
   void Clear() {
     FinishDeletingFiles();
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
     if (place.empty()) return;
     for (const std::string& name : Names()) FileDelete(place + name);
   }
@@ -104,9 +103,9 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
   // Every whole block of the file system inside [from, to) of the file, block 0 (which holds the
   // header, written after the copy) aside, is shared with another file.
   void ExpectShared(const std::string& path, int64_t from, int64_t to, const char* what) {
-    FileHandle file = FileOpenRead(path);
+    OwnedFile file = FileOpenRead(path);
     int64_t block = FileBlockSize(file);
-    FileClose(file);
+    file.Close();
     ASSERT_GT(block, 0);
     int64_t a = std::max(block, (from + block - 1) / block * block);
     int64_t b = to / block * block;
@@ -286,18 +285,18 @@ TEST_P(SharingImageTest, AFullDiskFailsTheEditAndKeepsEverything) {
   PutClip(150000);
   // Everything but about 200 kB taken: the pasted 600 kB do not fit.
   std::string filler = place + "filler";
-  FileHandle file = FileCreate(filler);
+  OwnedFile file = FileCreate(filler);
   for (int64_t chunk = int64_t(1) << 24; chunk >= 4096; chunk /= 2) {
     Bytes bytes(size_t(chunk), 0x55);
     while (FileWrite(file, bytes.data(), chunk) == chunk) {
     }
   }
   FileSync(file);
-  FileClose(file);
-  FileHandle grow = FileOpenReadWrite(filler);
+  file.Close();
+  OwnedFile grow = FileOpenReadWrite(filler);
   FileShortenTo(grow, FileLength(grow) - 200000);
   FileSync(grow);
-  FileClose(grow);
+  grow.Close();
   std::string old = Session.WorkingFilePath;
   Bytes clipboard = ReadFileBytes(Session.ClipboardPath);
   Session.SelectionRange = {150001, 150001};

@@ -150,7 +150,7 @@ class OpenSoundFileTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearFileFailure();
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
   }
   // Opens name, answering the prompt with answer; returns the verdicts the prompt was asked with.
@@ -693,10 +693,9 @@ TEST_F(ImportOpenTest, EveryLayoutTheProgramWritesOpensAsItIs) {
   for (const Case& c : cases) {
     std::string what = std::to_string(c.kind) + "/" + std::to_string(c.compression) + "/" + std::to_string(c.bits);
     std::string name = dir / "snd/own.snd";
-    FileHandle f = FileCreate(name);
-    SoundHeader* h = CreateSoundHeader(c.kind, c.compression, c.extended, c.rate, c.bits, c.stereo);
+    OwnedFile f = FileCreate(name);
+    std::unique_ptr<SoundHeader> h = CreateSoundHeader(c.kind, c.compression, c.extended, c.rate, c.bits, c.stereo);
     ASSERT_TRUE(h->WriteHeader(f)) << what;
-    DestroySoundHeader(h);
     Bytes samples(64, 0x55);
     ASSERT_EQ(FileWrite(f, samples.data(), 64), 64);
     if (c.kind == FileKindVoc) {
@@ -704,7 +703,7 @@ TEST_F(ImportOpenTest, EveryLayoutTheProgramWritesOpensAsItIs) {
     } else if (c.compression == CompressionNone) {
       ASSERT_TRUE(FinishWavPcmHeader(f));
     }
-    FileClose(f);
+    f.Close();
     Asked asked = OpenWith(name, true, MultiChunkConvert);
     EXPECT_TRUE(asked.multiChunk.empty()) << what;
     EXPECT_EQ(asked.import, 0) << what;

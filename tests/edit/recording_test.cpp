@@ -39,8 +39,7 @@ class RecordingTest : public ::testing::Test {
     TransportTick();
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
   }
   // What the driver would have written by now: the header and frames of 16-bit stereo.
   void DriverWrote(int32_t frames) {
@@ -152,8 +151,7 @@ TEST_F(RecordingTest, DriverRefusalBringsTheOldWorkingFileBack) {
     EXPECT_EQ(Session.DisplayName, dir / "old.wav");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"})) << "the new file is deleted";
     EXPECT_TRUE(popups.Saw(refusingStart ? "KDAC driver is not open" : "Error accessing disk file"));
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
   }
 }
 

@@ -302,14 +302,14 @@ TEST_F(SaveFileTest, ACopyAcrossFileSystemsRemovesWhatAKilledOneLeftButNotOneInP
   // A leftover of a save that was killed, and the copy of a save still running (its lock held).
   WriteFileBytes(home / ".old.wav.sonitrek-partial-Ab3dE9", {1, 2});
   std::string running;
-  FileHandle held = CreateLockedUniqueFile(home.path(), ".other.wav.sonitrek-partial-", running);
+  OwnedFile held = CreateLockedUniqueFile(home.path(), ".other.wav.sonitrek-partial-", running);
   ASSERT_NE(held, kNoFile);
   Working(false);
   InjectFileFailure(EXDEV, FileCallKind::Rename);
   EXPECT_EQ(Save(home / "old.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
   EXPECT_EQ(home.Names(), (std::vector<std::string>{NamePart(running), "old.wav"}));
-  FileClose(held);
+  held.Close();
 }
 
 TEST_F(SaveFileTest, ACopyInProgressHasAHiddenNameThatSaysWhatItIs) {

@@ -72,11 +72,11 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
        }},
       {"the finish of a new copy",
        [](uint32_t rate) {
-         FileHandle file = CreateNewCopy();
+         OwnedFile file = CreateNewCopy();
          if (file == kNoFile) return false;
          Bytes bytes = PcmWav(1, rate, 8, SamplePattern(100, 3));
          bool written = FileWrite(file, bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
-         FileClose(file);
+         file.Close();
          return written && FinishWorkingCopy();
        }},
       // Opening a file at such a rate is refused before anything is read back; unsaved work an

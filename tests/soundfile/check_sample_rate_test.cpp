@@ -21,7 +21,7 @@ class CheckSampleRateTest : public ::testing::Test {
     Session.TempDir = dir.path();
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
   }
   void Working(const Bytes& bytes, int16_t expectedKind) {

@@ -53,7 +53,7 @@ class MultiChunkTest : public ::testing::Test {
     EXPECT_TRUE(TempFiles().empty()) << what;
     EXPECT_EQ(Session.NewCopyPath, source) << what;
     EXPECT_EQ(ReadFileBytes(source), original) << what;
-    EXPECT_EQ(Session.CopyBuffer, nullptr) << what;
+    EXPECT_FALSE(CopyBufferHeld()) << what;
   }
   ScopedTempDir dir;
   std::string source;
@@ -102,7 +102,7 @@ TEST_F(MultiChunkTest, KeepsOnlyTheSoundDataInOneExtendedBlock) {
   EXPECT_EQ(result, expected);
   EXPECT_EQ(Session.NewCopyVocExtended, 1);
   EXPECT_EQ(Session.LastError, ErrorCode::None);
-  EXPECT_EQ(Session.CopyBuffer, nullptr);
+  EXPECT_FALSE(CopyBufferHeld());
   EXPECT_EQ(ReadFileBytes(source), TypicalSource());  // the source is never touched
 }
 
@@ -230,11 +230,11 @@ TEST_F(MultiChunkTest, SoundDataBeyondOneBlockIsRefused) {
   ASSERT_EQ(Convert(b, 3), ErrorCode::None);  // exactly the largest block
   ASSERT_EQ(TempFiles(), std::vector<std::string>{Session.NewCopyPath});
   EXPECT_EQ(FindFileSize(Session.NewCopyPath), 40 + 0xFFFFFD + 1);
-  FileHandle f = FileOpenRead(Session.NewCopyPath);
+  OwnedFile f = FileOpenRead(Session.NewCopyPath);
   uint8_t length[3] = {};
   EXPECT_EQ(FileSeek(f, 35), 35);
   EXPECT_EQ(FileRead(f, length, 3), 3);
-  FileClose(f);
+  f.Close();
   EXPECT_EQ(GetLE24(length), 0xFFFFFFu);
   FileDelete(Session.NewCopyPath);
 

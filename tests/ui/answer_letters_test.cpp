@@ -230,8 +230,7 @@ class AnswerLettersTest : public HeadlessKitTest {
     CloseMainScreen();
     KitSetWaitHook({});
     FinishDeletingFiles();
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
     ResetSessionState();
     world.reset();
   }

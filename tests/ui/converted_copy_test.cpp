@@ -402,13 +402,12 @@ TEST_F(ConvertedCopyTest, APackedVocCopyHoldsWhatThePlayerPlays) {
 // An encoding the player does not decode (the program's OKI ADPCM layout) is refused as before.
 TEST_F(ConvertedCopyTest, AnEncodingThePlayerDoesNotDecodeIsRefusedAsBefore) {
   std::string path = home / "oki.wav";
-  FileHandle out = FileCreate(path);
-  SoundHeader* header = CreateSoundHeader(FileKindWav, CompressionAdpcm4, false, 11025, 4, 0);
+  OwnedFile out = FileCreate(path);
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, CompressionAdpcm4, false, 11025, 4, 0);
   ASSERT_TRUE(header->WriteHeader(out));
-  DestroySoundHeader(header);
   Bytes data(200, 0x35);
   ASSERT_EQ(FileWrite(out, data.data(), 200), 200);
-  FileClose(out);
+  out.Close();
   ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
   ASSERT_EQ(Session.CurrentFormat.compression, CompressionAdpcm4);
   Select(10, 20);

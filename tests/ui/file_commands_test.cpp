@@ -46,7 +46,7 @@ class FileCommandsTest : public HeadlessKitTest {
     Session.MainScreenUp = 1;
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
     HeadlessKitTest::TearDown();
   }
