@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "audio/driver_calls.h"
-#include "session/device_choice.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
+#include "soundfile/device_choice.h"
 
 namespace {
 

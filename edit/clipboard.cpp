@@ -5,8 +5,8 @@
 
 #include "edit/sample_frames.h"
 #include "platform/bytes.h"
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
-#include "soundfile/sound_header.h"
 
 namespace {
 

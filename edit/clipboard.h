@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
 
 constexpr const char* kClipboardFileName = "~STKCLIP.TMP";
 constexpr int kClipboardHeaderBytes = 42;

@@ -5,10 +5,10 @@
 #include "edit/new_copy.h"
 #include "edit/range_copy.h"
 #include "edit/stream_copy.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "edit/peak_index.h"
 #include "edit/stream_copy.h"
 #include "edit/undo.h"
-#include "session/config.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
-#include "soundfile/sound_header.h"
+#include "soundfile/config.h"
 #include "soundfile/temp_files.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include "edit/new_copy.h"
 #include "edit/stream_copy.h"
 #include "edit/undo.h"
-#include "session/config.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
+#include "soundfile/config.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 
 namespace {
 

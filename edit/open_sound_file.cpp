@@ -3,19 +3,19 @@
 #include "audio/transport.h"
 #include "edit/undo.h"
 #include "platform/files.h"
-#include "platform/sound/file_layout.h"
+#include "platform/layouts/file_layout.h"
+#include "platform/layouts/sound_header.h"
+#include "platform/layouts/voc_blocks.h"
 #include "platform/sound/kpl.h"
-#include "session/config.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
+#include "soundfile/config.h"
 #include "soundfile/file_info.h"
 #include "soundfile/import.h"
 #include "soundfile/multichunk.h"
 #include "soundfile/paths.h"
 #include "soundfile/seen_files.h"
-#include "soundfile/sound_header.h"
-#include "soundfile/voc_blocks.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ int ExamineBlocks(const std::string& path, int64_t size) {
   int32_t length = 0;
   if (SkipVocHeader(file)) {
     int type = ReadVocBlockHeader(file, format, length);
-    if (type == 8) {
+    if (type == kVocBlockExtended) {
       type = ReadVocBlockHeader(file, format, length);
       Session.NewCopyVocExtended = 1;
     }
     int64_t firstSoundByte = FileSeek(file, 0, SeekFrom::Current);
-    if (type == 1 && firstSoundByte >= 0) {
+    if (type == kVocBlockSound && firstSoundByte >= 0) {
       int64_t blockEnd = firstSoundByte - 2 + length;  // the length counts time constant and pack
       verdict = (blockEnd + 1 == size) ? ProbeOneBlock : ProbeMoreBlocks;
     }
@@ -59,7 +59,7 @@ bool HasExtendedLayout(const std::string& path) {
   if (file == kNoFile) return false;
   SoundFormat format;
   int32_t length = 0;
-  bool extended = SkipVocHeader(file) && ReadVocBlockHeader(file, format, length) == 8;
+  bool extended = SkipVocHeader(file) && ReadVocBlockHeader(file, format, length) == kVocBlockExtended;
   FileClose(file);
   return extended;
 }
@@ -73,8 +73,8 @@ enum class Route { MultiChunk, Import, NotSound };
 // included); the rest is not sound.
 Route RouteFor(const std::string& path, int verdict, ImportCheck& check, ImportSource& source) {
   if (verdict == ProbeOneBlock || verdict == ProbeMoreBlocks) return Route::MultiChunk;
-  kpl::FileLayout layout;
-  bool voc = kpl::ExamineSoundFile(path, layout) == 0 && layout.kind == FileKindVoc;
+  FileLayout layout;
+  bool voc = ExamineSoundFile(path, layout) && layout.kind == FileKindVoc;
   if (verdict == ProbeTooBig && voc) return Route::MultiChunk;
   bool typeOneSound = voc && layout.dataStart > 0;
   check = ExamineForImport(path, source, typeOneSound ? ImportReaders::SndfileOnly : ImportReaders::All);

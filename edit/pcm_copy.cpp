@@ -1,10 +1,10 @@
 #include "edit/pcm_copy.h"
 
 #include "edit/undo.h"
-#include "session/config.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
+#include "soundfile/config.h"
 #include "soundfile/file_info.h"
 #include "soundfile/import.h"
 #include "soundfile/paths.h"

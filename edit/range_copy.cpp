@@ -7,11 +7,11 @@
 #include "edit/peak_index.h"
 #include "edit/sample_frames.h"
 #include "edit/stream_copy.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
 namespace {

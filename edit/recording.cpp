@@ -5,11 +5,11 @@
 #include "audio/transport.h"
 #include "edit/undo.h"
 #include "platform/clock.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "audio/transport.h"
 #include "edit/peak_index.h"
-#include "session/config.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
+#include "soundfile/config.h"
 #include "soundfile/file_info.h"
 #include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"

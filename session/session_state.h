@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sound/sound_format.h"
-#include "soundfile/import_source.h"
+#include "platform/layouts/sound_format.h"
+#include "session/import_source.h"
 
 class SoundHeader;
 
@@ -18,7 +18,7 @@ enum TransportStateValue : uint8_t {
 };
 
 // The commands, by the code a menu item stores in MenuCommand for the main loop to run
-// (ui/commands.cpp holds the one table of them). Codes 8 to 11 and 24 are stored by no item.
+// (ui/commands.cpp holds the one table of them). Codes 8 to 11 and 24 name no command.
 enum MenuCommandCode : int16_t {
   CmdOpen = 1,
   CmdSetUp = 2,
@@ -27,10 +27,6 @@ enum MenuCommandCode : int16_t {
   CmdExit = 5,
   CmdAudition = 6,
   CmdAutoRewind = 7,
-  CmdRefresh8 = 8,
-  CmdRebuild9 = 9,
-  CmdRefresh10 = 10,
-  CmdRefresh11 = 11,
   CmdUndo = 12,
   CmdCut = 13,
   CmdCopy = 14,
@@ -43,7 +39,6 @@ enum MenuCommandCode : int16_t {
   CmdInsertSilence = 21,
   CmdNormalize = 22,
   CmdFindPeak = 23,
-  CmdRewind = 24,
   CmdNew = 25,
   CmdScale = 26,
   CmdClipboardInfo = 27,
@@ -184,6 +179,4 @@ extern SessionState Session;
 // Puts every field back to its start-up value (tests start each case from here).
 void ResetSessionState();
 
-inline void SetUndoAvailable() { Session.UndoAvailable = 1; }
-inline void ClearUndoAvailable() { Session.UndoAvailable = 0; }
 inline void SetPasteAvailable() { Session.PasteAvailable = 1; }

@@ -17,8 +17,8 @@ extern "C" {
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
-#include "soundfile/sound_header.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "session/import_source.h"
 #include "soundfile/import_decoder.h"
-#include "soundfile/import_source.h"
 
 // Fills source with the file's container and its audio streams that decode (only those whose
 // rate and channels the program can take); false when FFmpeg finds none.

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "platform/files.h"
-#include "platform/sound/file_layout.h"
-#include "soundfile/sound_header.h"
+#include "platform/layouts/file_layout.h"
+#include "platform/layouts/sound_header.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ int32_t ClampToFileLength(int32_t frames) {
 
 // A WAV file whose data chunk has an odd length and is followed by exactly one more byte: the
 // pad byte that keeps chunks at even offsets, not a sample.
-bool EndsInPadByte(const kpl::FileLayout& layout, int64_t size) {
+bool EndsInPadByte(const FileLayout& layout, int64_t size) {
   return (layout.dataBytes & 1) != 0 && layout.dataStart + layout.dataBytes + 1 == size;
 }
 
@@ -28,14 +28,14 @@ bool EndsInPadByte(const kpl::FileLayout& layout, int64_t size) {
 int16_t WorkingDataStart() {
   if (Session.WorkingHeader != nullptr) return Session.WorkingHeader->HeaderSize();
   const SoundFormat& f = Session.CurrentFormat;
-  if (f.fileKind == FileKindVoc) return Session.WorkingVocExtended != 0 ? 40 : 32;
+  if (f.fileKind == FileKindVoc) return Session.WorkingVocExtended != 0 ? kVocExtendedHeaderBytes : kVocPlainHeaderBytes;
   switch (f.compression) {
     case CompressionAdpcm4:
-    case CompressionDviAdpcm: return 60;
+    case CompressionDviAdpcm: return kWavAdpcmHeaderBytes;
     case CompressionMma4:
     case CompressionALaw:
-    case CompressionMuLaw: return 58;
-    default: return 44;
+    case CompressionMuLaw: return kWavCompressedHeaderBytes;
+    default: return kWavPcmHeaderBytes;
   }
 }
 
@@ -76,7 +76,7 @@ bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   int64_t statedFrames = -1;  // IMA ADPCM blocks hold more samples than the sound has
   if (WorkingIsVoc()) {
     size -= 1;  // the terminator block
-  } else if (kpl::FileLayout layout; kpl::ExamineSoundFile(path, layout) == 0 && layout.kind == FileKindWav) {
+  } else if (FileLayout layout; ExamineSoundFile(path, layout) && layout.kind == FileKindWav) {
     if (EndsInPadByte(layout, size)) size -= 1;
     if (Session.CurrentFormat.compression == CompressionDviAdpcm) statedFrames = layout.frames;
   }

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "platform/bytes.h"
 #include "platform/files.h"
+#include "platform/layouts/sound_header.h"
 #include "platform/sound/play_source.h"
 #include "platform/sound/sndfile_stream.h"
 #include "session/error_codes.h"
@@ -20,13 +21,11 @@
 #include "soundfile/ffmpeg_import.h"
 #include "soundfile/import_decoder.h"
 #include "soundfile/sample_conversion.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 
 namespace {
 
 constexpr int64_t kBlockFrames = 8192;
-constexpr int kWavPcmHeaderBytes = 44;
 
 // libsndfile reading an open file through the program's file services.
 struct SndfileReader {

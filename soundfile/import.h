@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
+#include "session/import_source.h"
 #include "soundfile/conversion_progress.h"
-#include "soundfile/import_source.h"
 
 enum class ImportCheck {
   Importable,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "soundfile/import_source.h"
+#include "session/import_source.h"
 #include "soundfile/sample_conversion.h"
 
 // Where the channels of a file that does not say sound: the usual order for their count

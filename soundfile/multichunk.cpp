@@ -5,19 +5,18 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/layouts/sound_header.h"
+#include "platform/layouts/voc_blocks.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
-#include "soundfile/voc_blocks.h"
 
 namespace {
 
 // The type 1 block length (24 bits) also counts its time constant and pack byte.
 constexpr int64_t kMaxSoundBytes = 0xFFFFFF - 2;
-constexpr char kVocSignature[] = "Creative Voice File";
 
 struct Conversion {
   FileHandle source = kNoFile;
@@ -80,8 +79,9 @@ bool WriteSoundHeaderOnce(Conversion& c, const SoundFormat& format) {
   return true;
 }
 
+// The signature's words; the byte after them is not looked at.
 bool HasVocSignature(FileHandle file) {
-  char text[sizeof kVocSignature - 1];
+  char text[kVocSignatureBytes - 1];
   if (FileSeek(file, 0) != 0) return false;
   return FileRead(file, text, sizeof text) == int64_t(sizeof text) &&
          std::memcmp(text, kVocSignature, sizeof text) == 0;
@@ -95,19 +95,19 @@ bool CopyBlocks(Conversion& c) {
     errno = 0;
     int type = ReadVocBlockHeader(c.source, format, length);
     switch (type) {
-      case 0: return true;
+      case kVocBlockTerminator: return true;
       case kVocBlockReadFailed:  // a clean end of file here means the file was cut short
         return errno == 0 ? Fail(ErrCorruptFile) : false;
-      case 1:
+      case kVocBlockSound:
         if (length < 2) return Fail(ErrCorruptFile);
         if (!WriteSoundHeaderOnce(c, format) || !AppendSound(c, length - 2)) return false;
         if (c.sourceEnded) return true;
         break;
-      case 2:
+      case kVocBlockContinuation:
         if (!AppendSound(c, length)) return false;
         if (c.sourceEnded) return true;
         break;
-      case 8:  // its four body bytes are read; later ones only repeat the parameters
+      case kVocBlockExtended:  // its four body bytes are read; later ones only repeat the parameters
         if (!WriteSoundHeaderOnce(c, format)) return false;
         if (length > 4 && !SkipFileBytes(c.source, length - 4)) return false;
         break;

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string_view>
 
-#include "session/session_state.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
-#include "platform/sound/file_layout.h"
+#include "platform/layouts/file_layout.h"
+#include "platform/layouts/sound_header.h"
+#include "session/session_state.h"
 #include "soundfile/partial_copy.h"
 #include "soundfile/paths.h"
-#include "soundfile/sound_header.h"
 
 namespace {
 
@@ -178,8 +178,8 @@ void DeleteRunFiles(const std::string& dir, const std::vector<std::string>& name
 // work to offer: a header the program cannot read (or one with a rate it never writes), or no
 // sound frame after it.
 bool MeasureLeftWork(LeftWork& work) {
-  kpl::FileLayout layout;
-  if (kpl::ExamineSoundFile(work.path, layout) != 0 || layout.kind == FileKindNone) return false;
+  FileLayout layout;
+  if (!ExamineSoundFile(work.path, layout) || layout.kind == FileKindNone) return false;
   const SoundFormat& f = layout.format;
   if (!RateIsValid(layout.kind, f.sampleRate)) return false;
   int64_t bytes = layout.fileSize - layout.dataStart - (layout.kind == FileKindVoc ? 1 : 0);
@@ -196,17 +196,17 @@ bool MeasureLeftWork(LeftWork& work) {
 
 // True when the lengths in the header of a file the program wrote describe exactly the whole
 // frames that follow it (and a VOC file ends with its terminator).
-bool LengthsMatch(FileHandle file, const kpl::FileLayout& layout, int64_t frameBytes) {
-  uint8_t head[44] = {};
+bool LengthsMatch(FileHandle file, const FileLayout& layout, int64_t frameBytes) {
+  uint8_t head[kWavPcmHeaderBytes] = {};
   int64_t size = layout.fileSize;
   if (FileSeek(file, 0) != 0 || FileRead(file, head, layout.dataStart) != layout.dataStart) return true;
   if (layout.kind == FileKindWav) {
     int64_t data = GetLE32(head + 40);  // followed by a pad byte when odd
-    return GetLE32(head + 4) == uint32_t(size - 8) && 44 + data + (data & 1) == size && data % frameBytes == 0;
+    return GetLE32(head + 4) == uint32_t(size - 8) && kWavPcmHeaderBytes + data + (data & 1) == size && data % frameBytes == 0;
   }
   uint8_t last = 1;
   if (FileSeek(file, size - 1) != size - 1 || FileRead(file, &last, 1) != 1) return true;
-  uint32_t length = GetLE24(head + (layout.dataStart == 40 ? 35 : 27));
+  uint32_t length = GetLE24(head + (layout.dataStart == kVocExtendedHeaderBytes ? 35 : 27));
   int64_t samples = size - 1 - layout.dataStart;
   return last == 0 && int64_t(length) == samples + 2 && samples % frameBytes == 0;
 }
@@ -216,10 +216,10 @@ bool LengthsMatch(FileHandle file, const kpl::FileLayout& layout, int64_t frameB
 // which may be an old terminator, is dropped). Files whose lengths already match, and layouts
 // without lengths to patch, are left as they are.
 void RepairLengths(const std::string& path) {
-  kpl::FileLayout layout;
-  if (kpl::ExamineSoundFile(path, layout) != 0 || layout.format.compression != CompressionNone) return;
-  bool wav = layout.kind == FileKindWav && layout.wavTag == kpl::kWavTagPcm && layout.dataStart == 44;
-  bool voc = layout.kind == FileKindVoc && (layout.dataStart == 40 || layout.dataStart == 32);
+  FileLayout layout;
+  if (!ExamineSoundFile(path, layout) || layout.format.compression != CompressionNone) return;
+  bool wav = layout.kind == FileKindWav && layout.wavTag == kWavTagPcm && layout.dataStart == kWavPcmHeaderBytes;
+  bool voc = layout.kind == FileKindVoc && (layout.dataStart == kVocExtendedHeaderBytes || layout.dataStart == kVocPlainHeaderBytes);
   int64_t frameBytes = int64_t(layout.format.bitsPerSample / 8) * (layout.format.stereo == 1 ? 2 : 1);
   if ((!wav && !voc) || frameBytes <= 0) return;
   FileHandle file = FileOpenReadWrite(path, LinkRule::Refuse);
@@ -228,7 +228,7 @@ void RepairLengths(const std::string& path) {
     int64_t samples = std::max<int64_t>(layout.fileSize - layout.dataStart - (voc ? 1 : 0), 0);
     if (FileTruncate(file, layout.dataStart + samples / frameBytes * frameBytes)) {
       if (wav) FinishWavPcmHeader(file);
-      else FinishVocSoundBlock(file, layout.dataStart == 40);
+      else FinishVocSoundBlock(file, layout.dataStart == kVocExtendedHeaderBytes);
     }
   }
   FileClose(file);

@@ -100,9 +100,6 @@ bool AutoRewindOn() { return Session.AutoRewind != 0; }
 constexpr CommandEntry Item(int16_t code, PullDown menu, const char* label, int hotKey, Redraw (*handler)()) {
   return {code, menu, label, hotKey, nullptr, nullptr, 0, nullptr, handler};
 }
-constexpr CommandEntry NoItem(int16_t code, Redraw redraw, Redraw (*handler)() = nullptr) {
-  return {code, PullDown::None, nullptr, 0, nullptr, nullptr, 0, nullptr, handler, redraw};
-}
 
 constexpr PullDown kFile = PullDown::File;
 constexpr PullDown kEdit = PullDown::Edit;
@@ -138,12 +135,6 @@ const std::array kCommands = {
     CommandEntry{CmdAutoRewind, kOptions, " Auto Rewind   ", 6, AutoRewindOn, " √ Auto Rewind ", 8, nullptr,
                  AutoRewind},
     Item(CmdSetUp, kOptions, " Set up        ", 1, SetUp),
-
-    NoItem(CmdRefresh8, Redraw::Light),
-    NoItem(CmdRebuild9, Redraw::Full),
-    NoItem(CmdRefresh10, Redraw::Light),
-    NoItem(CmdRefresh11, Redraw::Light),
-    NoItem(CmdRewind, Redraw::Full, Plain<RewindToStart>),
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ enum class PullDown { None, File, Edit, Transforms, Options };
 
 struct CommandEntry {
   int16_t code = 0;              // a MenuCommandCode
-  PullDown menu = PullDown::None;  // where its item stands (None: no item stores the code)
+  PullDown menu = PullDown::None;  // the pull-down its item stands in
   const char* label = nullptr;   // the item's text
   int hotKey = 0;                // the index in label of the hot key's character
   // An item with a check mark: the label and hot key while checked() is true.
@@ -34,7 +34,8 @@ struct CommandEntry {
 
 // The table, in the order of the items in each pull-down.
 std::span<const CommandEntry> CommandTable();
-// The entry of a code; nullptr for codes without one (0, 29 and anything outside 1..28).
+// The entry of a code; nullptr for codes that name no command (8 to 11, 24, 29, anything
+// outside 1..28).
 const CommandEntry* FindCommand(int16_t code);
 // Runs the command's handler and says how to redraw: Light for a code without an entry.
 // Exit has closed the main screen; the caller then shuts the program down.

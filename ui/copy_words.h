@@ -4,7 +4,7 @@
 // original), and what the copy is (the status panel's title).
 #include <string>
 
-#include "soundfile/import_source.h"
+#include "session/import_source.h"
 
 // "mono", "stereo", "6 channels".
 std::string ChannelWords(int channels);

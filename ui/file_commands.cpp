@@ -6,15 +6,15 @@
 #include <memory>
 
 #include "audio/transport.h"
+#include "edit/save_file.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_keys.h"
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "soundfile/file_kind.h"
 #include "soundfile/paths.h"
-#include "soundfile/sound_header.h"
 #include "ui/copy_words.h"
 #include "ui/file_browser.h"
 #include "ui/main_screen.h"
@@ -230,7 +230,7 @@ void OpenFileCommand() {
 void DeleteFileCommand() {
   std::string path;
   if (BrowseForFile(path) != 0) {
-    if (UserConfirmsDelete(path)) FileDelete(path);  // a failure is not reported
+    if (UserConfirmsDelete(path)) DeleteUserFile(path);  // the result is not reported
     StopTransport();
   }
   ShowMainScreen();

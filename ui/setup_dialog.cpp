@@ -12,10 +12,10 @@
 #include "edit/format_change.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
-#include "soundfile/sound_header.h"
 #include "ui/help.h"
 #include "ui/messages.h"
 

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "platform/bytes.h"
-#include "platform/sound/file_layout.h"
+#include "platform/layouts/file_layout.h"
+#include "platform/layouts/sound_header.h"
 #include "platform/sound/monitor_transfer.h"
 #include "platform/sound/play_source.h"
 #include "platform/sound/play_transfer.h"
 #include "platform/sound/record_transfer.h"
 #include "platform/sound/sdl_audio.h"
-#include "soundfile/sound_header.h"
 
 namespace {
 
@@ -133,18 +133,18 @@ namespace {
 // A whole file in one of the layouts the program writes itself, whether or not the player
 // decodes its encoding (it then answers -304 when asked to play it). PCM WAV counts at the
 // widths the program writes (4, 8 and 16 bits): other widths are imported.
-bool ProgramLayout(const kpl::FileLayout& layout) {
+bool ProgramLayout(const FileLayout& layout) {
   if (!layout.whole || layout.format.sampleRate == 0 || layout.channels < 1 || layout.channels > 2) return false;
   if (layout.kind == FileKindVoc) return true;
   if (layout.kind != FileKindWav) return false;
-  if (layout.wavTag == kpl::kWavTagPcm) {
+  if (layout.wavTag == kWavTagPcm) {
     int16_t bits = layout.format.bitsPerSample;
     return bits == 4 || bits == 8 || bits == 16;
   }
-  return kpl::ProgramWavHeaderSize(layout.wavTag) != 0;
+  return ProgramWavHeaderSize(layout.wavTag) != 0;
 }
 
-void FillFormat(const kpl::FileLayout& layout, SoundFormat& format) {
+void FillFormat(const FileLayout& layout, SoundFormat& format) {
   format.sampleRate = layout.format.sampleRate;
   format.bitsPerSample = layout.format.bitsPerSample;
   format.stereo = layout.format.stereo;
@@ -157,8 +157,8 @@ void FillFormat(const kpl::FileLayout& layout, SoundFormat& format) {
 int16_t KplGetFileFormat(const std::string& path, SoundFormat& format) {
   FileHandle file = FileOpenRead(path);
   if (file == kNoFile) return KplDiskFileError;
-  kpl::FileLayout layout;
-  int16_t result = kpl::ExamineOpenFile(file, layout);
+  FileLayout layout;
+  int16_t result = ExamineOpenFile(file, layout) ? KplOk : KplDiskFileError;
   bool playable = result == KplOk && kpl::PlayableEncoding(file, layout);
   FileClose(file);
   if (result != KplOk) return result;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/layouts/sound_format.h"
 #include "platform/sound/kpl_types.h"
-#include "platform/sound/sound_format.h"
 
 // Fills a request for the given path; the driver keeps its own copy of the path text, and opens
 // the file by the link rule given with it. The last 32 distinct paths stay registered; a

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/sound/file_layout.h"
+#include "platform/layouts/file_layout.h"
+#include "platform/layouts/sound_header.h"
 #include "platform/sound/sndfile_stream.h"
 #include "platform/sound/voc_play_source.h"
-#include "soundfile/sound_header.h"
 
 namespace kpl {
 
@@ -119,7 +119,7 @@ int16_t OpenPlaySource(const std::string& path, LinkRule links, const PlayReques
     result = OpenRawSource(file, request, format, source);
   } else {
     FileLayout layout;
-    result = ExamineOpenFile(file, layout);
+    result = ExamineOpenFile(file, layout) ? 0 : -306;
     if (result == 0 && layout.kind == FileKindNone) result = -305;
     if (result == 0 && !PlayableEncoding(file, layout)) result = -304;
     // A header rate the file's kind cannot have plays at 11025 Hz, the rate the program shows
@@ -133,6 +133,26 @@ int16_t OpenPlaySource(const std::string& path, LinkRule links, const PlayReques
   }
   if (source == nullptr) FileClose(file);
   return result;
+}
+
+bool PlayableEncoding(FileHandle file, const FileLayout& layout) {
+  const SoundFormat& f = layout.format;
+  bool monoOrStereo = layout.channels == 1 || layout.channels == 2;
+  if (!monoOrStereo || f.sampleRate == 0) return false;
+  if (layout.kind == FileKindVoc) {
+    if (f.compression == CompressionNone) return true;
+    return f.compression >= Compression4Bit && f.compression <= Compression2Bit && !f.stereo;
+  }
+  if (layout.kind != FileKindWav) return false;
+  if (layout.wavTag == kWavTagPcm) return f.bitsPerSample == 8 || f.bitsPerSample == 16;
+  if (layout.wavTag != kWavTagALaw && layout.wavTag != kWavTagMuLaw && layout.wavTag != kWavTagImaAdpcm)
+    return false;
+  SndfileStream stream = SndfileStreamFor(file, layout);
+  SF_INFO info;
+  SNDFILE* sound = OpenSndfileReader(stream, info);
+  if (sound == nullptr) return false;
+  sf_close(sound);
+  return true;
 }
 
 }  // namespace kpl

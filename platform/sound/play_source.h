@@ -7,9 +7,10 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/layouts/file_layout.h"
+#include "platform/layouts/sound_format.h"
 #include "platform/sound/kpl_types.h"
 #include "platform/sound/sdl_audio.h"
-#include "platform/sound/sound_format.h"
 
 namespace kpl {
 
@@ -35,5 +36,9 @@ class PlaySource {
 // kind 2 format the driver cannot play).
 int16_t OpenPlaySource(const std::string& path, LinkRule links, const PlayRequest& request,
                        const SoundFormat& format, std::unique_ptr<PlaySource>& source);
+
+// True when the player can play the file's encoding (it opens libsndfile for the compressed
+// WAV encodings, so those are checked by opening them).
+bool PlayableEncoding(FileHandle file, const FileLayout& layout);
 
 }  // namespace kpl

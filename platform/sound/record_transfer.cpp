@@ -5,8 +5,8 @@
 
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/layouts/sound_header.h"
 #include "platform/sound/sample_widths.h"
-#include "soundfile/sound_header.h"
 
 namespace kpl {
 
@@ -40,7 +40,8 @@ RecordTransfer::~RecordTransfer() { Stop(); }
 
 int16_t RecordTransfer::Start() {
   started_ = true;
-  if (!voc_ && (FileSeek(file_, 0) != 0 || FileRead(file_, wavHeader_, 44) != 44 || FileSeek(file_, 44) != 44)) {
+  if (!voc_ && (FileSeek(file_, 0) != 0 || FileRead(file_, wavHeader_, kWavPcmHeaderBytes) != kWavPcmHeaderBytes ||
+                FileSeek(file_, kWavPcmHeaderBytes) != kWavPcmHeaderBytes)) {
     Stop();
     endResult_ = KplDiskFileError;
     return KplDiskFileError;

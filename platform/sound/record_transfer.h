@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/layouts/tags.h"
 #include "platform/sound/byte_ring.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/sound/transfer.h"
@@ -43,7 +44,7 @@ class RecordTransfer : public Transfer {
   std::atomic<bool> overrun_{false};
   int64_t dataBytes_ = 0;  // written behind the header (the writer's, then Stop's after join)
   int64_t describedBytes_ = 0;  // what the header's lengths last said
-  uint8_t wavHeader_[44] = {};  // a WAV file's header as written, its lengths patched
+  uint8_t wavHeader_[kWavPcmHeaderBytes] = {};  // a WAV file's header as written, its lengths patched
   int64_t lastSyncMs_ = 0;  // the tick clock at the last sync (or the start)
 };
 

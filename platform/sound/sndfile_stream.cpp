@@ -1,5 +1,6 @@
 #include "platform/sound/sndfile_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/bytes.h"
@@ -48,6 +49,10 @@ SNDFILE* OpenSndfileReader(SndfileStream& stream, SF_INFO& info) {
   info = {};
   if (FileSeek(stream.file, 0) < 0) return nullptr;
   return sf_open_virtual(&io, SFM_READ, &info, &stream);
+}
+
+SndfileStream SndfileStreamFor(FileHandle file, const FileLayout& layout) {
+  return SndfileStream{file, layout.dataStart - 4, uint32_t(std::min<int64_t>(layout.dataBytes, UINT32_MAX))};
 }
 
 }  // namespace kpl

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/layouts/file_layout.h"
 
 namespace kpl {
 
@@ -22,5 +23,8 @@ struct SndfileStream {
 // Opens a libsndfile reader on an open file. stream must stay alive until sf_close; the file
 // stays the caller's to close. nullptr when libsndfile does not take the file.
 SNDFILE* OpenSndfileReader(SndfileStream& stream, SF_INFO& info);
+
+// The view libsndfile gets of a WAV file: its data size as the layout found it.
+SndfileStream SndfileStreamFor(FileHandle file, const FileLayout& layout);
 
 }  // namespace kpl

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
-#include "platform/sound/voc_reader.h"
+#include "platform/layouts/voc_blocks.h"
 
 namespace kpl {
 
@@ -119,23 +119,23 @@ bool VocPlaySource::StagePacked() {
 bool VocPlaySource::NextBlock() {
   if (FileSeek(file_, nextBlock_) != nextBlock_) return false;
   SoundFormat block;
-  uint32_t length = 0;
-  uint8_t type = ReadVocBlock(file_, block, length);
-  if (type == 0 || type == kVocReadFailed) return false;
+  int32_t length = 0;
+  int type = ReadVocBlockHeader(file_, block, length);
+  if (type == kVocBlockTerminator || type == kVocBlockReadFailed) return false;
   int64_t body = nextBlock_ + 4;
   nextBlock_ = body + length;
-  if (type == 1) {
+  if (type == kVocBlockSound) {
     compression_ = havePending_ ? pending_.compression : block.compression;
     havePending_ = false;
     decoder_ = MakePackedVocDecoder(compression_);
     blockLeft_ = PlayableCompression(compression_) && length >= 2 ? int64_t(length) - 2 : 0;
-  } else if (type == 2) {
+  } else if (type == kVocBlockContinuation) {
     blockLeft_ = PlayableCompression(compression_) ? length : 0;
-  } else if (type == 3) {
+  } else if (type == kVocBlockSilence) {
     uint8_t silence[3];
     if (length >= 3 && FileRead(file_, silence, 3) == 3)
       silenceLeft_ = (int64_t(GetLE16(silence)) + 1) * format_.FrameBytes();
-  } else if (type == 8) {
+  } else if (type == kVocBlockExtended) {
     pending_ = block;
     havePending_ = true;
   }

@@ -2,7 +2,7 @@
 // Playing a VOC file: its blocks are walked in order, so files of many blocks play as one.
 #include <vector>
 
-#include "platform/sound/file_layout.h"
+#include "platform/layouts/file_layout.h"
 #include "platform/sound/packed_voc.h"
 #include "platform/sound/play_source.h"
 

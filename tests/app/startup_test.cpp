@@ -16,11 +16,11 @@
 #include "app/main_loop.h"
 #include "app/shutdown.h"
 #include "platform/file_failure.h"
+#include "platform/layouts/sound_header.h"
 #include "platform/sound/kpl.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
 #include "soundfile/run_files.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "support/fake_driver.h"
@@ -245,7 +245,7 @@ TEST_F(StartupTest, ANameOnTheCommandLineThatIsNoReadableFileIsNamedForWhatItIs)
   std::string working = Session.WorkingFilePath;
   ASSERT_EQ(mkfifo((home / "pipe.wav").c_str(), 0600), 0);
   std::filesystem::create_directory(home / "takes");
-  WriteFileBytes(home / "secret.wav", WavPcmFile(11025, 8, 1, 100));
+  WriteFileBytes(home / "secret.wav", PcmWav(1, 11025, 8, Bytes(100, 0x80)));
   chmod((home / "secret.wav").c_str(), 0);
   struct Case {
     std::string name, told;
@@ -274,7 +274,7 @@ TEST_F(StartupTest, ANameOnTheCommandLineThatIsNoReadableFileIsNamedForWhatItIs)
 }
 
 TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {
-  WriteFileBytes(home / "take.wav", WavPcmFile(22050, 16, 2, 4000));
+  WriteFileBytes(home / "take.wav", PcmWav(2, 22050, 16, Bytes(4000, 0x80)));
   StartSession();
   ChangeDirectory(dir.path());
   Session.DisplayName = "../" + NamePart(home.path().substr(0, home.path().size() - 1)) + "/take.wav";
@@ -452,7 +452,7 @@ TEST_F(ShutdownTest, AGoneUserLeavesOnlyTheUnsavedWorkingFile) {
     Session.TempDir = dir.path();
     Session.WorkingFilePath = CreateTempFile();
     Session.UndoFilePath = CreateTempFile();
-    WriteFileBytes(Session.WorkingFilePath, WavPcmFile(11025, 8, 1, 5513));
+    WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 8, Bytes(5513, 0x80)));
     WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(50, 0));
     Session.KeepWorkingFile = Session.KeepUndoFile = 0;
     Session.Modified = modified;
@@ -486,7 +486,7 @@ TEST_F(ShutdownTest, AGoneUserStopsTheRunningTransport) {
     Session.TempDir = dir.path();
     Session.WorkingFilePath = CreateTempFile();
     Session.UndoFilePath = CreateTempFile();
-    WriteFileBytes(Session.WorkingFilePath, WavPcmFile(11025, 8, 1, 5513));
+    WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 8, Bytes(5513, 0x80)));
     Session.KeepWorkingFile = Session.KeepUndoFile = 0;
     Session.Modified = 1;
     Session.TransportState = state;
@@ -517,7 +517,7 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
     std::string runFile = dir / ".stkDEADRN.run";
     std::string text = "sonitrek run 1\nworking stkDEADRN-work01\nmodified 1\nend\n";
     WriteFileBytes(runFile, Bytes(text.begin(), text.end()));
-    WriteFileBytes(left, WavPcmFile(11025, 8, 1, 5512));
+    WriteFileBytes(left, PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
     StartSession();
     std::string empty = Session.WorkingFilePath;
     bool offered = false;
@@ -535,7 +535,7 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
     if (c.opened) {
       EXPECT_NE(Session.WorkingFilePath, left);
       EXPECT_EQ(NamePart(Session.WorkingFilePath).rfind(RunFilePrefix(dir.path()), 0), 0u);
-      EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), WavPcmFile(11025, 8, 1, 5512));
+      EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
       EXPECT_EQ(Session.Modified, 1);
       EXPECT_EQ(Session.KeepWorkingFile, 0);
       EXPECT_EQ(Session.DisplayName, "");
@@ -571,12 +571,12 @@ TEST_F(StartupTest, RecoveredWorkIsShownBeforeTheNamedFileAndOneQuestionNamesBot
       {"later", {kKeyDown, kKeyDown, kKeyEnter}, false, true},
   };
   const std::string question = "Recovered work (0.50 sec) is open. Open take.wav instead and discard it?";
-  WriteFileBytes(home / "take.wav", WavPcmFile(11025, 8, 1, 1000));
+  WriteFileBytes(home / "take.wav", PcmWav(1, 11025, 8, Bytes(1000, 0x80)));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string text = "sonitrek run 1\nworking stkDEADRN-work01\nmodified 1\nend\n";
     WriteFileBytes(dir / ".stkDEADRN.run", Bytes(text.begin(), text.end()));
-    WriteFileBytes(dir / "stkDEADRN-work01", WavPcmFile(11025, 8, 1, 5512));
+    WriteFileBytes(dir / "stkDEADRN-work01", PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
     StartSession();
     std::string empty = Session.WorkingFilePath;
     bool offeredFirst = false, askedOverTheWork = false, askedAtAll = false, savePrompted = false;
@@ -614,7 +614,7 @@ TEST_F(StartupTest, RecoveredWorkIsShownBeforeTheNamedFileAndOneQuestionNamesBot
     }
     if (c.asked) {
       // The recovered frames are on disk whatever the answer: the working file, or the undo file.
-      EXPECT_EQ(ReadFileBytes(recovered), WavPcmFile(11025, 8, 1, 5512));
+      EXPECT_EQ(ReadFileBytes(recovered), PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
       EXPECT_EQ(c.namedOpened ? Session.UndoFilePath : Session.WorkingFilePath, recovered);
     }
     CloseMainScreen();
@@ -640,8 +640,8 @@ class DispatchTest : public StartupTest {
 };
 
 TEST_F(DispatchTest, CodesWithoutACommandOnlyRedraw) {
-  for (int16_t code : {29, 0, 30, -1, 3, 8, 10, 11}) EXPECT_EQ(DispatchCommand(code), Redraw::Light) << code;
-  for (int16_t code : {4, 9}) EXPECT_EQ(DispatchCommand(code), Redraw::Full) << code;
+  for (int16_t code : {29, 0, 30, -1, 3, 8, 9, 10, 11, 24}) EXPECT_EQ(DispatchCommand(code), Redraw::Light) << code;
+  EXPECT_EQ(DispatchCommand(4), Redraw::Full);
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
 }
 
@@ -705,7 +705,7 @@ TEST_F(DispatchTest, ExitShutsDownAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(DispatchTest, EachPassStopsTheTransportAndRewindsWithAutoRewind) {
-  WriteFileBytes(Session.WorkingFilePath, WavPcmFile(11025, 8, 1, 2000));
+  WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 8, Bytes(2000, 0x80)));
   for (uint8_t autoRewind : {1, 0}) {
     Session.AutoRewind = autoRewind;
     Session.TransportState = TransportPlaying;

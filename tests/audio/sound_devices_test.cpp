@@ -8,9 +8,9 @@
 
 #include "audio/transport.h"
 #include "edit/recording.h"
-#include "session/device_choice.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
+#include "soundfile/device_choice.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
 #include "support/test_files.h"

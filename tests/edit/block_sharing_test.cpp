@@ -20,7 +20,7 @@
 #include "soundfile/copy_file.h"
 #include "soundfile/file_info.h"
 #include "soundfile/run_files.h"
-#include "soundfile/sound_header.h"
+#include "platform/layouts/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "support/loop_image.h"
@@ -64,7 +64,7 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
     Session.AutoRewind = 1;
     SoundFormat format = Format(FileKindWav, kRate, 16, 1);
     Session.WorkingFilePath = place + "stkwork01";
-    WriteFileBytes(Session.WorkingFilePath, WavFile(kRate, 16, 2, samples));
+    WriteFileBytes(Session.WorkingFilePath, PcmWav(2, kRate, 16, samples));
     Session.CurrentFormat = Session.DefaultFormat = format;
     Session.WorkingHeader = CreateSoundHeader(FileKindWav, CompressionNone, false, kRate, 16, 1);
     ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
@@ -191,8 +191,8 @@ TEST_P(BlockSharingTest, EveryEditHoldsExactlyItsBytes) {
     std::string old = Session.WorkingFilePath;
     ASSERT_EQ(c.edit(), ErrNone);
     uint32_t rate = std::string(c.name) == "Change of rate" ? 22050 : kRate;
-    EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), WavFile(rate, 16, 2, c.expected(*this)));
-    EXPECT_EQ(ReadFileBytes(old), WavFile(kRate, 16, 2, data)) << "the old working file is the undo file, untouched";
+    EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), PcmWav(2, rate, 16, c.expected(*this)));
+    EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data)) << "the old working file is the undo file, untouched";
   }
 }
 
@@ -227,7 +227,7 @@ TEST_P(SharingImageTest, EraseTrimAndWholeCopiesShareTheBlocksTheyKeep) {
 
   Start(data);
   ASSERT_TRUE(CopyFile(place + "saved.wav", Session.WorkingFilePath));
-  EXPECT_EQ(ReadFileBytes(place + "saved.wav"), WavFile(kRate, 16, 2, data));
+  EXPECT_EQ(ReadFileBytes(place + "saved.wav"), PcmWav(2, kRate, 16, data));
   ExpectShared(place + "saved.wav", 0, size, "Save As onto the same file system");
 }
 
@@ -263,7 +263,7 @@ TEST_P(BlockSharingTest, AFailingCallLeavesEveryFileAsItWas) {
         if (succeeded) break;
         EXPECT_EQ(code, ErrSystem);
         EXPECT_EQ(Session.WorkingFilePath, old);
-        EXPECT_EQ(ReadFileBytes(old), WavFile(kRate, 16, 2, data));
+        EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data));
         EXPECT_EQ(Session.NewCopyPath, "");
         std::vector<std::string> left = Names();
         std::vector<std::string> allowed = {"stkwork01"};
@@ -303,7 +303,7 @@ TEST_P(SharingImageTest, AFullDiskFailsTheEditAndKeepsEverything) {
   EXPECT_EQ(PasteClipboard(), ErrSystem);
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(Session.WorkingFilePath, old);
-  EXPECT_EQ(ReadFileBytes(old), WavFile(kRate, 16, 2, data));
+  EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data));
   EXPECT_EQ(ReadFileBytes(Session.ClipboardPath), clipboard);
   EXPECT_EQ(Names(), (std::vector<std::string>{"filler", "stkwork01", "~STKCLIP.TMP"}));
 }

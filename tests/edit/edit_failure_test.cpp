@@ -12,8 +12,8 @@
 #include "edit/new_file.h"
 #include "edit/undo.h"
 #include "platform/file_failure.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
-#include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
 
 namespace {
@@ -54,14 +54,14 @@ class EditFailureTest : public EditEngineTest {
   void Prepare(const Scenario& scenario) {
     StartOver();
     if (scenario.emptyWorkingFile) {
-      UseWorkingFile(WavFile(11025, 8, 1, {}), Format(FileKindWav, 11025, 8, 0), 0);
+      UseWorkingFile(PcmWav(1, 11025, 8, {}), Format(FileKindWav, 11025, 8, 0), 0);
     } else {
-      UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(1000, 1)), Format(FileKindWav, 11025, 8, 0), 1000);
+      UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(1000, 1)), Format(FileKindWav, 11025, 8, 0), 1000);
     }
     Session.DefaultFormat.sampleRate = 22050;
     Session.UndoFilePath = dir / "stkundo01";
     Session.UndoAvailable = 1;
-    WriteFileBytes(Session.UndoFilePath, WavFile(11025, 8, 1, SamplePattern(500, 2)));
+    WriteFileBytes(Session.UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(500, 2)));
     PutClipboard(ClipboardFile("", 0, 30, 0, 0, 11025, 8, 0, 1, SamplePattern(30, 3)));
     Session.PasteAvailable = 1;
     Select(100, 200);
@@ -72,7 +72,7 @@ class EditFailureTest : public EditEngineTest {
     if (scenario.emptyWorkingFile && Session.WorkingFilePath != workingPath) {
       // Paste into an empty file fails after its new empty file in the clipboard's format was
       // made: that file is the working file now and the old one is the undo file.
-      EXPECT_EQ(Working(), WavFile(11025, 8, 1, {}));
+      EXPECT_EQ(Working(), PcmWav(1, 11025, 8, {}));
       EXPECT_EQ(Session.UndoFilePath, workingPath);
       EXPECT_EQ(ReadFileBytes(workingPath), working);
       EXPECT_EQ(Clipboard(), clipboard);

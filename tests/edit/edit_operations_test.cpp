@@ -156,7 +156,7 @@ TEST_F(EditOperationsTest, PasteAndMixPasteIntoAnEmptyFileTakeTheClipboardsForma
     int32_t frames;
   } cases[] = {
       // 50 frames of 16-bit stereo at 22050 Hz into an empty 8-bit mono VOC file.
-      {Format(FileKindWav, 22050, 16, 1), SamplePattern(200, 4), WavFile(22050, 16, 2, SamplePattern(200, 4)), 50},
+      {Format(FileKindWav, 22050, 16, 1), SamplePattern(200, 4), PcmWav(2, 22050, 16, SamplePattern(200, 4)), 50},
       // 60 frames of 8-bit stereo VOC data into an empty 8-bit mono WAV file.
       {Format(FileKindVoc, 11025, 8, 1), SamplePattern(120, 6), VocExtendedFile(11025, 2, SamplePattern(120, 6)), 60},
   };
@@ -209,7 +209,7 @@ TEST_F(EditOperationsTest, PasteIntoAnEmptyFileThatCannotBeMadePutsTheDefaultFor
 }
 
 TEST_F(EditOperationsTest, PasteComparesBitsAndChannelsButNotTheRate) {
-  UseWorkingFile(WavFile(22050, 16, 1, SamplePattern(200, 1)), Format(FileKindWav, 22050, 16, 0), 100);
+  UseWorkingFile(PcmWav(1, 22050, 16, SamplePattern(200, 1)), Format(FileKindWav, 22050, 16, 0), 100);
   Bytes original = Working();
   struct Case {
     int bits, stereo;
@@ -227,7 +227,7 @@ TEST_F(EditOperationsTest, PasteComparesBitsAndChannelsButNotTheRate) {
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 16, 0, 0, SamplePattern(40, 2)));
   Select(0, 0);
   ASSERT_EQ(PasteClipboard(), ErrNone);
-  EXPECT_EQ(Working(), WavFile(22050, 16, 1, Concat({SamplePattern(40, 2), SamplePattern(200, 1)})));
+  EXPECT_EQ(Working(), PcmWav(1, 22050, 16, Concat({SamplePattern(40, 2), SamplePattern(200, 1)})));
 }
 
 TEST_F(EditOperationsTest, EmptyOrMissingClipboardIsRefused) {
@@ -268,11 +268,11 @@ TEST_F(EditOperationsTest, AClipboardThatCannotBeReadIsASystemErrorBeforeTheWork
 
 TEST_F(EditOperationsTest, MixPastePastTheEndGrowsTheFileWithTheClipboardAlone) {
   // 5 s of 100 at 4000 Hz, a 3 s clipboard of 140 mixed in 1 s before the end.
-  UseWorkingFile(WavFile(4000, 8, 1, Repeated(20000, 100)), Format(FileKindWav, 4000, 8, 0), 20000);
+  UseWorkingFile(PcmWav(1, 4000, 8, Repeated(20000, 100)), Format(FileKindWav, 4000, 8, 0), 20000);
   PutClipboard(ClipboardFile("", 0, 12000, 3, 0, 4000, 8, 0, 1, Repeated(12000, 140)));
   Select(16000, 17000);
   ASSERT_EQ(MixPasteClipboard(), ErrNone);
-  EXPECT_EQ(Working(), WavFile(4000, 8, 1, Concat({Repeated(16000, 100), Repeated(4000, 112), Repeated(8000, 140)})));
+  EXPECT_EQ(Working(), PcmWav(1, 4000, 8, Concat({Repeated(16000, 100), Repeated(4000, 112), Repeated(8000, 140)})));
   EXPECT_EQ(Session.FileInfo.sampleCount, 28000);  // 2 s longer
   EXPECT_EQ(Session.SelectionRange.start, 16000);
   EXPECT_EQ(Session.SelectionRange.end, 17000);
@@ -373,7 +373,7 @@ TEST_F(EditOperationsTest, InsertSilenceRefusesWhatItCannotEditBeforeTheLengthIs
 }
 
 TEST_F(EditOperationsTest, SelectAllCoversTheFile) {
-  UseWorkingFile(WavFile(11025, 8, 1, {}), Format(FileKindWav, 11025, 8, 0), 0);
+  UseWorkingFile(PcmWav(1, 11025, 8, {}), Format(FileKindWav, 11025, 8, 0), 0);
   Select(0, 0);
   SelectWholeFile();
   EXPECT_EQ(Session.SelectionRange.start, 0);

@@ -27,7 +27,7 @@ class EditWhilePlayingTest : public EditEngineTest {
     UseSamples(Format(FileKindWav, 11025, 8, 0), SamplePattern(1000, 5));
     Session.UndoFilePath = dir / "stkundo01";
     Session.UndoAvailable = 1;
-    WriteFileBytes(Session.UndoFilePath, WavFile(11025, 8, 1, SamplePattern(600, 2)));
+    WriteFileBytes(Session.UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(600, 2)));
     PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(30, 3)));
     Session.DriverPresent = 1;
     Session.AutoRewind = autoRewind ? 1 : 0;

@@ -4,8 +4,8 @@
 
 #include "edit/undo.h"
 #include "platform/bytes.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
-#include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
 
 namespace {
@@ -15,7 +15,7 @@ class FormatChangeTest : public EditTest {
   void SetUp() override {
     EditTest::SetUp();
     data = SamplePattern(11025, 8);  // one second of 8-bit mono at 11025 Hz
-    UseWorkingFile(WavFile(11025, 8, 1, data), Format(FileKindWav, 11025, 8, 0), 11025);
+    UseWorkingFile(PcmWav(1, 11025, 8, data), Format(FileKindWav, 11025, 8, 0), 11025);
     Select(100, 200);
   }
   Bytes data;
@@ -25,7 +25,7 @@ TEST_F(FormatChangeTest, NewRateKeepsEverySampleAndCanBeUndone) {
   Bytes original = Working();
   Session.DefaultFormat.sampleRate = 22050;
   ASSERT_TRUE(ChangeSampleRate());
-  EXPECT_EQ(Working(), WavFile(22050, 8, 1, data));
+  EXPECT_EQ(Working(), PcmWav(1, 22050, 8, data));
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
   EXPECT_EQ(Session.WorkingHeader->sampleRate, 22050u);
   EXPECT_EQ(Session.FileInfo.sampleCount, 11025);
@@ -49,7 +49,7 @@ TEST_F(FormatChangeTest, WavToVocAndBackKeepsTheData) {
   EXPECT_EQ(Session.FileInfo.sampleCount, 11025);
 
   ASSERT_TRUE(ChangeFileKind(FileKindWav));
-  EXPECT_EQ(Working(), WavFile(11025, 8, 1, data));
+  EXPECT_EQ(Working(), PcmWav(1, 11025, 8, data));
   EXPECT_EQ(Session.WorkingVocExtended, 0);
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
   ExpectOnlySessionFiles();
@@ -59,7 +59,7 @@ TEST_F(FormatChangeTest, PlainVocIsReadAfterItsOwnHeader) {
   Bytes stereo = SamplePattern(800, 2);
   UseWorkingFile(VocPlainFile(22050, 2, stereo), Format(FileKindVoc, 22050, 8, 1), 400, false);
   ASSERT_TRUE(ChangeFileKind(FileKindWav));
-  EXPECT_EQ(Working(), WavFile(22050, 8, 2, stereo));
+  EXPECT_EQ(Working(), PcmWav(2, 22050, 8, stereo));
 }
 
 TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
@@ -77,7 +77,7 @@ TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
 }
 
 TEST_F(FormatChangeTest, SixteenBitFileIsNotMadeAVocFile) {
-  UseWorkingFile(WavFile(11025, 16, 1, SamplePattern(200, 1)), Format(FileKindWav, 11025, 16, 0), 100);
+  UseWorkingFile(PcmWav(1, 11025, 16, SamplePattern(200, 1)), Format(FileKindWav, 11025, 16, 0), 100);
   Bytes original = Working();
   EXPECT_FALSE(ChangeFileKind(FileKindVoc));
   EXPECT_EQ(Session.LastError, ErrVoc16Bit);
@@ -89,7 +89,7 @@ TEST_F(FormatChangeTest, SixteenBitFileIsNotMadeAVocFile) {
 TEST_F(FormatChangeTest, TooLongForOneVocBlockFailsAndPutsTheFormatBack) {
   // 16 MiB + 1 byte of samples cannot be described by a VOC block length.
   Bytes big(16 * 1024 * 1024 + 1, 0x41);
-  UseWorkingFile(WavFile(11025, 8, 1, big), Format(FileKindWav, 11025, 8, 0), int32_t(big.size()));
+  UseWorkingFile(PcmWav(1, 11025, 8, big), Format(FileKindWav, 11025, 8, 0), int32_t(big.size()));
   std::string working = Session.WorkingFilePath;
   EXPECT_FALSE(ChangeFileKind(FileKindVoc));
   EXPECT_EQ(Session.LastError, ErrSystem);

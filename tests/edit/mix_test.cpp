@@ -50,7 +50,7 @@ class MixTest : public EditTest {
 
 TEST_F(MixTest, ClipboardLongerThanTheRestIsMixedThenAppended) {
   // 8-bit mono working file whose samples are all 100; a clipboard of 140 (= +12) samples.
-  UseWorkingFile(WavFile(11025, 8, 1, Repeated(100000, 100)), Format(FileKindWav, 11025, 8, 0), 100000);
+  UseWorkingFile(PcmWav(1, 11025, 8, Repeated(100000, 100)), Format(FileKindWav, 11025, 8, 0), 100000);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, Repeated(90000, 140)));
   StartCopy();
   ASSERT_TRUE(MixClipboardInto(30000, 90000));
@@ -66,7 +66,7 @@ TEST_F(MixTest, SixteenBitStereoOverManyPasses) {
     AppendLE16(clip, uint16_t(int16_t(i % 2 == 0 ? 15000 : -100)));
     AppendLE16(mixed, uint16_t(int16_t(i % 2 == 0 ? 32767 : -20100)));
   }
-  UseWorkingFile(WavFile(22050, 16, 2, work), Format(FileKindWav, 22050, 16, 1), 20000);
+  UseWorkingFile(PcmWav(2, 22050, 16, work), Format(FileKindWav, 22050, 16, 1), 20000);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 22050, 16, 1, 1, clip));
   StartCopy();
   ASSERT_TRUE(MixClipboardInto(0, 20000));
@@ -85,7 +85,7 @@ TEST_F(MixTest, VocTerminatorIsNeverMixed) {
 }
 
 TEST_F(MixTest, ShortClipboardMixesWhatItHas) {
-  UseWorkingFile(WavFile(11025, 8, 1, Repeated(100, 100)), Format(FileKindWav, 11025, 8, 0), 100);
+  UseWorkingFile(PcmWav(1, 11025, 8, Repeated(100, 100)), Format(FileKindWav, 11025, 8, 0), 100);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, Repeated(5, 129)));
   StartCopy();
   ASSERT_TRUE(MixClipboardInto(50, 20));  // asks for more frames than the clipboard holds
@@ -104,7 +104,7 @@ TEST_F(MixTest, APadByteAfterOddDataIsNeverMixedNorCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartOver();
-    Bytes file = WavFile(11025, 8, 1, Repeated(11, 100));
+    Bytes file = PcmWav(1, 11025, 8, Repeated(11, 100));
     ASSERT_EQ(file.size(), 44u + 11 + 1);  // with its pad byte
     UseWorkingFile(file, Format(FileKindWav, 11025, 8, 0), 0);
     RefreshCount();
@@ -116,7 +116,7 @@ TEST_F(MixTest, APadByteAfterOddDataIsNeverMixedNorCounted) {
     ASSERT_TRUE(MixClipboardInto(c.position, 3));
     ASSERT_TRUE(CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, rest, count));
     ASSERT_TRUE(FinishWorkingCopy());
-    EXPECT_EQ(Working(), WavFile(11025, 8, 1, c.mixed));
+    EXPECT_EQ(Working(), PcmWav(1, 11025, 8, c.mixed));
     RefreshCount();
     EXPECT_EQ(Session.FileInfo.sampleCount, int32_t(c.mixed.size()));
   }

@@ -18,7 +18,7 @@ using NewCopyTest = EditTest;
 
 TEST_F(NewCopyTest, WavCopyWithAThousandDataBytesFinishesAt1044) {
   Bytes data = SamplePattern(1000, 9);
-  UseWorkingFile(WavFile(11025, 8, 1, data), Format(FileKindWav, 11025, 8, 0), 1000);
+  UseWorkingFile(PcmWav(1, 11025, 8, data), Format(FileKindWav, 11025, 8, 0), 1000);
   std::string old = Session.WorkingFilePath;
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 1000));
   std::string copy = Session.NewCopyPath;
@@ -53,7 +53,7 @@ TEST_F(NewCopyTest, VocCopiesGetTheBlockLengthAndTheTerminator) {
 }
 
 TEST_F(NewCopyTest, FailedFinishLeavesTheCopyForTheCallerAndTheWorkingFileAlone) {
-  UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(10, 1)), Format(FileKindWav, 11025, 8, 0), 10);
+  UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(10, 1)), Format(FileKindWav, 11025, 8, 0), 10);
   std::string old = Session.WorkingFilePath;
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 10));
   std::string copy = Session.NewCopyPath;
@@ -71,7 +71,7 @@ TEST_F(NewCopyTest, FailedFinishLeavesTheCopyForTheCallerAndTheWorkingFileAlone)
 }
 
 TEST_F(NewCopyTest, AWorkingCopyReplacedByALinkOrAPipeIsNeverWrittenOrWaitedOn) {
-  UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(100, 9)), Format(FileKindWav, 11025, 8, 0), 100);
+  UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(100, 9)), Format(FileKindWav, 11025, 8, 0), 100);
   WriteFileBytes(home / "victim", {1, 2, 3});
   for (bool pipe : {false, true}) {
     SCOPED_TRACE(pipe ? "pipe" : "link");

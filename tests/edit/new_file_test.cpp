@@ -6,8 +6,8 @@
 
 #include "edit/undo.h"
 #include "platform/file_failure.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
-#include "soundfile/sound_header.h"
 #include "support/edit_fixture.h"
 
 namespace {
@@ -20,14 +20,14 @@ TEST_F(NewFileTest, NewFilesHoldOnlyTheirHeader) {
     Bytes expected;
     int16_t vocExtended;
   } cases[] = {
-      {Format(FileKindWav, 22050, 16, 1), WavFile(22050, 16, 2, {}), 0},
+      {Format(FileKindWav, 22050, 16, 1), PcmWav(2, 22050, 16, {}), 0},
       {Format(FileKindVoc, 11025, 8, 0), VocExtendedFile(11025, 1, {}), 1},  // 41 bytes
-      {Format(FileKindWav, 0, 0, 7), WavFile(11025, 8, 1, {}), 0},           // put in order
+      {Format(FileKindWav, 0, 0, 7), PcmWav(1, 11025, 8, {}), 0},           // put in order
       {Format(5, 8000, 8, 1), VocExtendedFile(8000, 2, {}), 1},              // not WAV: VOC
   };
   for (const Case& c : cases) {
     StartOver();
-    UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(100, 1)), Format(FileKindWav, 11025, 8, 0), 100, false, true);
+    UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(100, 1)), Format(FileKindWav, 11025, 8, 0), 100, false, true);
     Session.DisplayName = "/somewhere/take.wav";
     Session.DefaultFormat = c.defaults;
     Session.SelectionRange = {10, 20};

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/bytes.h"
-#include "platform/file_failure.h"
-#include "session/error_codes.h"
-#include "session/session_state.h"
-#include "soundfile/sound_header.h"
 #include "edit/editable_selection.h"
 #include "edit/format_change.h"
 #include "edit/undo.h"
+#include "platform/bytes.h"
+#include "platform/file_failure.h"
+#include "platform/layouts/sound_header.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "soundfile/run_files.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
-#include "soundfile/run_files.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(ProbeTest, TheBlockStructureDecidesForFilesTheDriverRefuses) {
       {MultiBlockVoc(false, 5, 0), ProbeCannotExamine, 0, "several blocks, compression 5 first"},
       {OneBlockVoc(100, false), ProbeOpenNormally, 0, "one plain block: taken"},
       {OneBlockVoc(100, true), ProbeOpenNormally, 1, "one block behind a type 8 block: taken"},
-      {WavPcmFile(22050, 16, 2, 400), ProbeOpenNormally, 0, "a WAV file: taken"},
+      {PcmWav(2, 22050, 16, Bytes(400, 0x80)), ProbeOpenNormally, 0, "a WAV file: taken"},
       {MultiChunkSource(), ProbeMoreBlocks, 1, "several blocks"},
       {longerHeader, ProbeOneBlock, 0, "one block behind a 30-byte header"},
       {silenceFirst, ProbeCannotExamine, 0, "first block is not sound"},
@@ -111,7 +111,7 @@ TEST_F(ProbeTest, WithDriverFilesItTakesOpenNormally) {
   EXPECT_EQ(Session.NewCopyVocExtended, 0);
   EXPECT_EQ(Probe(OneBlockVoc(100, true)), ProbeOpenNormally);
   EXPECT_EQ(Session.NewCopyVocExtended, 1);  // its samples begin at byte 40
-  EXPECT_EQ(Probe(WavPcmFile(22050, 16, 2, 400)), ProbeOpenNormally);
+  EXPECT_EQ(Probe(PcmWav(2, 22050, 16, Bytes(400, 0x80))), ProbeOpenNormally);
   EXPECT_EQ(Session.NewCopyVocExtended, 0);
   EXPECT_EQ(Probe(MultiChunkSource()), ProbeMoreBlocks);  // refused: the block structure decides
 }
@@ -137,7 +137,7 @@ class OpenSoundFileTest : public ::testing::Test {
     Session.WorkDir = dir.path();
     // The working file before: the user's own 8-bit mono WAV file.
     oldFile = dir / "old.wav";
-    WriteFileBytes(oldFile, WavPcmFile(11025, 8, 1, 100));
+    WriteFileBytes(oldFile, PcmWav(1, 11025, 8, Bytes(100, 0x80)));
     Session.WorkingFilePath = oldFile;
     Session.DisplayName = oldFile;
     Session.KeepWorkingFile = 1;
@@ -318,7 +318,7 @@ TEST_F(OpenSoundFileTest, VocFilesOpenAlikeWhateverTheirHeaderVersion) {
 TEST_F(OpenSoundFileTest, WavFileGivesItsFormatToNewRecordings) {
   Session.DriverPresent = 1;
   std::string name = dir / "snd/take.wav";
-  WriteFileBytes(name, WavPcmFile(22050, 16, 2, 4 * 22050));
+  WriteFileBytes(name, PcmWav(2, 22050, 16, Bytes(4 * 22050, 0x80)));
   EXPECT_TRUE(Open(name, MultiChunkDoNotLoad).empty());
   EXPECT_EQ(Session.WorkingFilePath, name);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
@@ -338,7 +338,7 @@ TEST_F(OpenSoundFileTest, NameWithoutDirectoryLeavesWorkDir) {
   Session.DriverPresent = 1;
   ScopedCurrentDirectory keep;
   ASSERT_TRUE(ChangeDirectory(dir / "snd/"));
-  WriteFileBytes(dir / "snd/take.wav", WavPcmFile(11025, 8, 1, 50));
+  WriteFileBytes(dir / "snd/take.wav", PcmWav(1, 11025, 8, Bytes(50, 0x80)));
   Open("take.wav", MultiChunkDoNotLoad);
   EXPECT_EQ(Session.WorkingFilePath, "take.wav");
   EXPECT_EQ(Session.WorkDir, dir.path());
@@ -494,9 +494,9 @@ TEST_F(ImportOpenTest, FilesWithARateTheProgramCannotTakeAreRefusedWithTheRate) 
     return b;
   };
   struct Case { const char* what; Bytes bytes; uint32_t rate; int16_t kind; } cases[] = {
-      {"16-bit WAV at 3906 Hz, as it is", WavPcmFile(3906, 16, 1, 400), 3906, FileKindWav},
-      {"16-bit WAV at 192001 Hz, as it is", WavPcmFile(192001, 16, 1, 400), 192001, FileKindWav},
-      {"8-bit stereo WAV at 1 Hz, as it is", WavPcmFile(1, 8, 2, 400), 1, FileKindWav},
+      {"16-bit WAV at 3906 Hz, as it is", PcmWav(1, 3906, 16, Bytes(400, 0x80)), 3906, FileKindWav},
+      {"16-bit WAV at 192001 Hz, as it is", PcmWav(1, 192001, 16, Bytes(400, 0x80)), 192001, FileKindWav},
+      {"8-bit stereo WAV at 1 Hz, as it is", PcmWav(2, 1, 8, Bytes(400, 0x80)), 1, FileKindWav},
       {"one-block VOC, time constant 0 (3906 Hz)", voc(0, false), 3906, FileKindVoc},
       {"one-block VOC, time constant 250 (166666 Hz)", voc(250, false), 166666, FileKindVoc},
       {"multi-block VOC, time constant 250", voc(250, true), 166666, FileKindVoc},
@@ -572,7 +572,7 @@ TEST_F(ImportOpenTest, ATypeNineVocOfOneBlockOpensThroughTheImport) {
 
 TEST_F(ImportOpenTest, MultiChunkVocLoadedAsItIsShowsItsOwnFormat) {
   // The working file before: 16-bit stereo at 44100 Hz.
-  WriteFileBytes(oldFile, WavPcmFile(44100, 16, 2, 400));
+  WriteFileBytes(oldFile, PcmWav(2, 44100, 16, Bytes(400, 0x80)));
   Session.CurrentFormat = Format(FileKindWav, 44100, 16, 1);
   std::string name = dir / "snd/multi.voc";
   WriteFileBytes(name, MultiChunkSource());
@@ -603,7 +603,7 @@ TEST_F(ImportOpenTest, AVocFileWhoseFormatCannotBeToldIsOnlyOfferedTheConversion
 // compression code of 4 or more): after a 16-bit stereo WAV file, loading it as it is would show
 // it with that file's format, so only the conversion is offered.
 TEST_F(ImportOpenTest, AMultiBlockVocWhoseFirstSoundBlockHasNoFormatIsNotOfferedAsItIs) {
-  WriteFileBytes(oldFile, WavPcmFile(44100, 16, 2, 400));
+  WriteFileBytes(oldFile, PcmWav(2, 44100, 16, Bytes(400, 0x80)));
   struct Case { const char* what; Bytes bytes; } cases[] = {
       {"packed stereo", MultiBlockVoc(true, 1, 1)},
       {"2.6-bit packed stereo", MultiBlockVoc(true, 2, 1)},
@@ -630,7 +630,7 @@ TEST_F(ImportOpenTest, AMultiBlockVocWhoseFirstSoundBlockHasNoFormatIsNotOffered
 
 TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
   std::string name = dir / "snd/b.wav";
-  WriteFileBytes(name, WavPcmFile(11025, 8, 1, 40));
+  WriteFileBytes(name, PcmWav(1, 11025, 8, Bytes(40, 0x80)));
   OpenWith(name, true);
   ASSERT_EQ(Session.WorkingFilePath, name);
   ASSERT_EQ(Session.DisplayName, name);
@@ -656,7 +656,7 @@ TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
 // writes a header at another rate; a new rate may be chosen.
 TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRate) {
   std::string name = dir / "tmp/stkABCDEF-slow01";
-  Bytes file = WavPcmFile(2000, 16, 1, 400);
+  Bytes file = PcmWav(1, 2000, 16, Bytes(400, 0x80));
   WriteFileBytes(name, file);
   ASSERT_EQ(OpenUnsavedWork(name), ErrNone);
   ASSERT_EQ(Session.WorkingFilePath, name);
@@ -670,7 +670,7 @@ TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRat
   EXPECT_EQ(ReadFileBytes(name), file);
   EXPECT_EQ(Session.WorkingFilePath, name);
   // Another file: edits are allowed again.
-  WriteFileBytes(dir / "snd/ok.wav", WavPcmFile(8000, 16, 1, 400));
+  WriteFileBytes(dir / "snd/ok.wav", PcmWav(1, 8000, 16, Bytes(400, 0x80)));
   OpenWith(dir / "snd/ok.wav", true);
   EXPECT_EQ(Session.WorkingRateInvalid, 0);
   Session.SelectionRange = {0, 10};

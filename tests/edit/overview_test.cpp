@@ -127,7 +127,7 @@ TEST_F(OverviewTest, ALinkIsReadOnlyWhereTheWorkingFileIsTheUsersOwn) {
   for (bool usersOwn : {false, true}) {
     SCOPED_TRACE(usersOwn ? "the user's own link" : "a link at the working copy's name");
     StartOver();
-    Bytes loud = WavFile(11025, 16, 1, SquareFrames16(720, 1, 300));
+    Bytes loud = PcmWav(1, 11025, 16, SquareFrames16(720, 1, 300));
     WriteFileBytes(home / "loud.wav", loud);
     UseWorkingFile(loud, Format(FileKindWav, 11025, 16, 0), 720, false, usersOwn);
     std::string working = Session.WorkingFilePath;

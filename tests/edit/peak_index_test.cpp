@@ -277,7 +277,7 @@ TEST_F(PeakIndexTest, WhatChangedOnDiskIsMeasuredAgain) {
   // Another length: a file made again within one step of the file system's clock with the
   // same size could not be told from the old one (the inode may be the same too).
   Bytes other = RandomSamples(l, 50001, random);
-  WriteFileBytes(Session.WorkingFilePath, WavFile(11025, 16, 1, other));
+  WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 16, other));
   RefreshCount();
   FollowWorkingFileIndex();
   EXPECT_EQ(MeasuredFrames(), 0) << "the same name, other content";

@@ -19,10 +19,10 @@ class RangeCopyTest : public EditTest {
   void SetUp() override {
     EditTest::SetUp();
     data = SamplePattern(4000, 3);
-    UseWorkingFile(WavFile(11025, 16, 2, data), Format(FileKindWav, 11025, 16, 1), 1000);
+    UseWorkingFile(PcmWav(2, 11025, 16, data), Format(FileKindWav, 11025, 16, 1), 1000);
   }
   Bytes NewCopy() const { return ReadFileBytes(Session.NewCopyPath); }
-  Bytes EmptyWavHeader() const { return WavFile(11025, 16, 2, {}); }
+  Bytes EmptyWavHeader() const { return PcmWav(2, 11025, 16, {}); }
   Bytes data;
 };
 

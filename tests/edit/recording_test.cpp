@@ -6,10 +6,10 @@
 
 #include "audio/transport.h"
 #include "edit/undo.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"

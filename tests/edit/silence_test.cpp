@@ -22,7 +22,7 @@ TEST_F(SilenceTest, SilenceIs128For8BitAndZeroFor16Bit) {
       {16, 1, 40000, Repeated(160000, 0)},
   };
   for (const Case& c : cases) {
-    UseWorkingFile(WavFile(11025, c.bits, c.stereo + 1, SamplePattern(8, 1)),
+    UseWorkingFile(PcmWav(c.stereo + 1, 11025, c.bits, SamplePattern(8, 1)),
                    Format(FileKindWav, 11025, c.bits, c.stereo), 8 / (c.bits / 8 * (c.stereo + 1)));
     ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 0));
     ASSERT_TRUE(AppendSilence(c.frames));

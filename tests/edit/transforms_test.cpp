@@ -153,7 +153,7 @@ TEST_F(TransformsTest, Normalize8BitRaisesTheLargestDeviationToFullScale) {
   Select(3, 10);
   EXPECT_EQ(NormalizeSelection(Counting()), ErrNone);
   EXPECT_EQ(started, 1);
-  EXPECT_EQ(Working(), WavFile(11025, 8, 1, Concat({before, expected, after})));
+  EXPECT_EQ(Working(), PcmWav(1, 11025, 8, Concat({before, expected, after})));
   EXPECT_EQ(Session.LastError, ErrNone);
   EXPECT_EQ(Session.Modified, 1);
   EXPECT_EQ(Session.SelectionRange.start, 3);
@@ -191,7 +191,7 @@ TEST_F(TransformsTest, Normalize16BitMultipliesByFullScaleOverThePeak) {
     Select(2, frames - 2);
     EXPECT_EQ(NormalizeSelection(), ErrNone);
     Bytes data = Concat({outside, c.expected, outside});
-    EXPECT_EQ(Working(), WavFile(11025, 16, c.format.stereo + 1, data));
+    EXPECT_EQ(Working(), PcmWav(c.format.stereo + 1, 11025, 16, data));
   }
 }
 

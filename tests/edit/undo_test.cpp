@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
-#include "soundfile/sound_header.h"
 #include "support/test_files.h"
 
 namespace {

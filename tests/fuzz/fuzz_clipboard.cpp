@@ -2,14 +2,14 @@
 // Info, pasted into an empty file and into a file of the first byte's layout, and copied back.
 #include <cstdint>
 
-#include "session/session_state.h"
 #include "edit/clipboard.h"
-#include "ui/clipboard_info.h"
-#include "ui/edit_commands.h"
 #include "edit/new_file.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
-#include "soundfile/sound_header.h"
+#include "platform/layouts/sound_header.h"
+#include "session/session_state.h"
+#include "ui/clipboard_info.h"
+#include "ui/edit_commands.h"
 
 namespace {
 

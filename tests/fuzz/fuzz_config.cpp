@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "session/config.h"
-#include "session/session_state.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
+#include "session/session_state.h"
+#include "soundfile/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Begin();

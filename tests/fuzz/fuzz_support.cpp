@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "session/session_state.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
+#include "platform/layouts/sound_header.h"
 #include "platform/sound/kpl.h"
-#include "soundfile/sound_header.h"
+#include "session/session_state.h"
 #include "soundfile/temp_files.h"
 
 namespace fuzz {

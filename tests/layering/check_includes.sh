@@ -1,34 +1,42 @@
 #!/usr/bin/env bash
-# Fails when a file of the program includes a header of a layer above its own, when anything
-# below ui/ includes the window kit, or when the program includes a test hook. Each layer may
-# include its own headers and those of the layers below it:
+# The include graph of the whole tree. Fails when a file of the program includes a header of a
+# folder that is not below its own, names a header by a relative path, or includes a test hook,
+# and when the folders' includes run in a circle. Each folder may include its own headers and
+# those of the folders listed for it:
 #
-#   platform/   (files, clock, kit, sound)          0
-#   session/, soundfile/   (session and formats)    1
-#   audio/, edit/   (the engine; edit/ uses audio/)  2
-#   ui/                                             3
-#   app/                                            4
-#
-# The one exception: platform/sound may use the pure header writers and the VOC block reader
-# of the formats (soundfile/sound_header.h, soundfile/voc_blocks.h), which themselves include
-# nothing above platform/.
+#   platform/            (files, clock, bytes)     nothing of the program
+#   platform/kit/        (the window kit)          platform/
+#   platform/layouts/    (the WAV and VOC layouts) platform/
+#   platform/sound/      (the sound driver)        platform/, platform/layouts/
+#   session/             (session, error codes)    platform/, platform/layouts/
+#   soundfile/           (configuration, formats)  the above but the kit
+#   audio/               (the transport)           the above and soundfile/
+#   edit/                (the edits)               the above and audio/
+#   ui/                  (draws and asks)          the above and the kit
+#   app/                                           everything
 set -u
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
 cd "$root" || exit 2
 
-rank() {
-  case "$1" in
-    platform) echo 0 ;;
-    session | soundfile) echo 1 ;;
-    audio | edit) echo 2 ;;
-    ui) echo 3 ;;
-    app) echo 4 ;;
-    *) echo -1 ;;
+engine_below="platform platform/layouts platform/sound session soundfile"
+declare -A below=(
+  [platform]=""
+  [platform/kit]="platform"
+  [platform/layouts]="platform"
+  [platform/sound]="platform platform/layouts"
+  [session]="platform platform/layouts"
+  [soundfile]="platform platform/layouts platform/sound session"
+  [audio]="$engine_below"
+  [edit]="$engine_below audio"
+  [ui]="$engine_below audio edit platform/kit"
+  [app]="$engine_below audio edit platform/kit ui"
+)
+why() {
+  case "$1:$2" in
+    *:platform/kit) echo "the window kit; only ui/ and app/ may draw" ;;
+    audio:edit) echo "the transport (audio/) is below the edits (edit/), which use it" ;;
+    *) echo "$2/ is not below $1/ (see ARCHITECTURE.md)" ;;
   esac
-}
-
-formats_core() {
-  [[ "$1" == soundfile/sound_header.* || "$1" == soundfile/voc_blocks.* ]]
 }
 
 failures=0
@@ -37,10 +45,10 @@ fail() {
   failures=$((failures + 1))
 }
 
+edges=""
 while IFS= read -r file; do
-  dir="${file%%/*}"
-  own=$(rank "$dir")
-  formats_core "$file" && own=0
+  own="${file%/*}"
+  [ -n "${below[$own]+set}" ] || continue
   while IFS= read -r line; do
     number="${line%%:*}"
     header="${line#*:}"
@@ -50,33 +58,29 @@ while IFS= read -r file; do
       fail "$file:$number includes \"$header\" by a relative path; name headers from the top of the tree"
       continue
     fi
-    target="${header%%/*}"
-    wanted=$(rank "$target")
-    [ "$wanted" -lt 0 ] && continue
+    target="${header%/*}"
+    [[ "$header" == */* && -n "${below[$target]+set}" ]] || continue
     if [[ "$header" == platform/kit/kit_headless.h || "$header" == platform/file_failure.h ]]; then
       [[ "$file" == platform/kit/kit_headless.cpp || "$file" == platform/file_failure.cpp ]] && continue
       fail "$file:$number includes the test hook \"$header\"; only the tests may use it"
       continue
     fi
-    if [[ "$header" == platform/kit/* && "$own" -lt 3 && "$dir" != platform ]]; then
-      fail "$file:$number includes the window kit (\"$header\"); only ui/ and app/ may draw"
-      continue
-    fi
-    if formats_core "$header" && { [[ "$file" == platform/sound/* ]] || formats_core "$file"; }; then
-      continue
-    fi
-    if [[ "$dir" == audio && "$target" == edit ]]; then
-      fail "$file:$number includes \"$header\": the transport (audio/) is below the edits (edit/), which use it"
-      continue
-    fi
-    if [ "$wanted" -gt "$own" ]; then
-      fail "$file:$number includes \"$header\" from a layer above its own ($dir/ may use only layers below it; see ARCHITECTURE.md)"
+    [ "$target" == "$own" ] && continue
+    edges+="$own $target"$'\n'
+    if [[ " ${below[$own]} " != *" $target "* ]]; then
+      fail "$file:$number includes \"$header\": $(why "$own" "$target")"
     fi
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$file")
 done < <(find platform session soundfile audio edit ui app -name '*.h' -o -name '*.cpp' | sort)
 
+# Circles between folders, whatever the table above allows: tsort names the folders of each.
+while IFS= read -r loop; do
+  [ -n "$loop" ] && fail "the includes of these folders run in a circle: $loop"
+done < <(sort -u <<<"$edges" | tsort 2>&1 >/dev/null |
+         awk '/input contains a loop/ { if (l != "") print l; l = ""; next } { sub(/^tsort: /, ""); l = l (l == "" ? "" : " ") $0 } END { if (l != "") print l }')
+
 if [ "$failures" -gt 0 ]; then
-  echo "layer check: $failures include(s) run against the layers" >&2
+  echo "layer check: $failures fault(s) in the include graph" >&2
   exit 1
 fi
-echo "layer check: every include runs downward"
+echo "layer check: every include runs downward, and no folders include each other in a circle"

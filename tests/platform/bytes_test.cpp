@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
 
 TEST(SoundFormatRecord, EncodesLittleEndianAndRoundTrips) {
   SoundFormat f;

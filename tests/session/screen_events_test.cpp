@@ -34,7 +34,7 @@ class ScreenEventsTest : public EditEngineTest {
   }
   // An 8-bit mono WAV working file at 11025 Hz, the user's own.
   void UseOrdinaryFile() {
-    UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(200, 1)), Format(FileKindWav, 11025, 8, 0),
+    UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(200, 1)), Format(FileKindWav, 11025, 8, 0),
                    200, true, true);
   }
 };
@@ -61,7 +61,7 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
        [this](uint32_t rate) {
          Session.UndoFilePath = dir / "stkundo01";
          Session.UndoAvailable = 1;
-         WriteFileBytes(Session.UndoFilePath, WavFile(rate, 8, 1, SamplePattern(100, 2)));
+         WriteFileBytes(Session.UndoFilePath, PcmWav(1, rate, 8, SamplePattern(100, 2)));
          return UndoLastChange();
        }},
       {"New",
@@ -73,7 +73,7 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
        [](uint32_t rate) {
          FileHandle file = CreateNewCopy();
          if (file == kNoFile) return false;
-         Bytes bytes = WavFile(rate, 8, 1, SamplePattern(100, 3));
+         Bytes bytes = PcmWav(1, rate, 8, SamplePattern(100, 3));
          bool written = FileWrite(file, bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
          FileClose(file);
          return written && FinishWorkingCopy();
@@ -83,7 +83,7 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
       {"unsaved work",
        [](uint32_t rate) {
          std::string name = CreateTempFile();
-         WriteFileBytes(name, WavFile(rate, 8, 1, SamplePattern(100, 4)));
+         WriteFileBytes(name, PcmWav(1, rate, 8, SamplePattern(100, 4)));
          return OpenUnsavedWork(name) == ErrNone && Session.WorkingFilePath == name;
        }},
   };

@@ -5,8 +5,8 @@
 #include <climits>
 #include <filesystem>
 
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
-#include "soundfile/sound_header.h"
 #include "support/test_files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
 
 namespace {
 

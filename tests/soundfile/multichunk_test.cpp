@@ -10,6 +10,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
+#include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 #include "soundfile/run_files.h"
@@ -200,7 +201,7 @@ TEST_F(MultiChunkTest, FilesThatAreNoReadableVocAreRefused) {
   dataBeforeParameters.push_back(0);
   Bytes noTerminator = VocFileHeaderBytes();
   AppendVocBlock(noTerminator, 1, Type1Body(165, 0, SoundBytes(10, 0)));
-  Bytes wav = WavPcmFile(11025, 8, 1, 100);
+  Bytes wav = PcmWav(1, 11025, 8, Bytes(100, 0x80));
   Bytes shortTypeOne = VocFileHeaderBytes();
   AppendVocBlock(shortTypeOne, 1, {165});
   shortTypeOne.push_back(0);

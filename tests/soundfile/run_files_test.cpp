@@ -295,6 +295,37 @@ TEST_F(RunFilesTest, APlantedRunFileRemovesNothingButAPartialCopyOfItsOwnSave) {
   }
 }
 
+// A dead run's file may name as its working file only a file of that same run: a user's file,
+// a live run's working file or another dead run's, named in a planted run file, is never
+// offered (an adoption would rename it) and stays byte for byte.
+TEST_F(RunFilesTest, ADeadRunOffersOnlyAWorkingFileOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string named;  // the file the dead run's state names as its working file
+  } cases[] = {
+      {"AUserFile", "take.wav"},
+      {"ALiveRunsWorkingFile", "stkDDDDDD-work01"},
+      {"AnotherDeadRunsFile", "stkBBBBBB-work01"},
+      {"ItsOwnIdWithoutTheDash", "stkZZZZZZwork01"},
+  };
+  const Bytes work = PcmWav(1, 11025, 8, Bytes(11025, 0x90));  // 1 s, real work to offer
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir temp;
+    WriteFileBytes(temp / c.named, work);
+    WriteText(temp / ".stkDDDDDD.run", RunText("stkDDDDDD-work01", true));
+    int live = ::open((temp / ".stkDDDDDD.run").c_str(), O_RDWR);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+    WriteText(temp / ".stkZZZZZZ.run", RunText(c.named, true));
+
+    EXPECT_TRUE(CleanDeadRuns(temp.path()).empty());
+    EXPECT_EQ(ReadFileBytes(temp / c.named), work);
+    EXPECT_FALSE(std::filesystem::exists(temp / ".stkZZZZZZ.run")) << "a run file without work of its own goes";
+    ::close(live);
+  }
+}
+
 // Only real work is offered: a dead run's working file that holds no sound frame, or whose
 // header the program cannot read, goes quietly with its run file.
 TEST_F(RunFilesTest, AWorkingFileWithoutSoundIsRemovedInsteadOfOffered) {

@@ -7,10 +7,10 @@
 #include "platform/file_failure.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
+#include "platform/layouts/sound_header.h"
 #include "session/screen_events.h"
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "ui/main_screen.h"
 
@@ -28,26 +28,6 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
 }
 
 Bytes Repeated(size_t count, uint8_t value) { return Bytes(count, value); }
-
-Bytes WavFile(uint32_t rate, int bits, int channels, const Bytes& data) {
-  Bytes b;
-  size_t pad = data.size() & 1;  // RIFF chunks of odd length are followed by a pad byte
-  AppendText(b, "RIFF");
-  AppendLE32(b, uint32_t(36 + data.size() + pad));
-  AppendText(b, "WAVEfmt ");
-  AppendLE32(b, 16);
-  AppendLE16(b, 1);
-  AppendLE16(b, uint16_t(channels));
-  AppendLE32(b, rate);
-  AppendLE32(b, rate * uint32_t(channels * bits / 8));
-  AppendLE16(b, uint16_t(channels * bits / 8));
-  AppendLE16(b, uint16_t(bits));
-  AppendText(b, "data");
-  AppendLE32(b, uint32_t(data.size()));
-  b.insert(b.end(), data.begin(), data.end());
-  if (pad != 0) b.push_back(0);
-  return b;
-}
 
 namespace {
 
@@ -93,7 +73,7 @@ Bytes VocPlainFile(uint32_t rate, int channels, const Bytes& data) {
 
 Bytes SoundFile(const SoundFormat& format, const Bytes& data, bool vocExtended) {
   int channels = format.stereo == 1 ? 2 : 1;
-  if (format.fileKind == FileKindWav) return WavFile(format.sampleRate, format.bitsPerSample, channels, data);
+  if (format.fileKind == FileKindWav) return PcmWav(uint16_t(channels), format.sampleRate, uint16_t(format.bitsPerSample), data);
   return vocExtended ? VocExtendedFile(format.sampleRate, channels, data)
                      : VocPlainFile(format.sampleRate, channels, data);
 }

@@ -18,8 +18,6 @@ Bytes SamplePattern(size_t count, uint8_t seed);
 Bytes Slice(const Bytes& bytes, size_t from, size_t to);
 Bytes Repeated(size_t count, uint8_t value);
 
-// A PCM WAV file: the 44-byte header with both lengths filled in, then the data.
-Bytes WavFile(uint32_t rate, int bits, int channels, const Bytes& data);
 // A one-block VOC file with the extended (40-byte) or plain (32-byte) header, the data and the
 // terminator byte.
 Bytes VocExtendedFile(uint32_t rate, int channels, const Bytes& data);

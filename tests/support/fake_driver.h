@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/layouts/sound_format.h"
 #include "platform/sound/kpl.h"
-#include "platform/sound/sound_format.h"
 
 struct FakeDriverCall {
   std::string op;  // "setupPlay", "setupRecord", "start", "stop", "status"

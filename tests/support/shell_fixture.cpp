@@ -5,8 +5,8 @@
 #include "edit/overview.h"
 #include "platform/file_failure.h"
 #include "platform/kit/kit_headless.h"
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "ui/main_screen.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
 #include "support/test_files.h"
 
 Bytes Concat(std::initializer_list<Bytes> parts);
@@ -17,7 +17,8 @@ Bytes RiffChunk(const char* id, const Bytes& body);
 SoundFormat Format(int16_t kind, uint32_t rate, int16_t bits, int16_t stereo);
 Bytes WavFormatChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t extraBytes = 0);
 Bytes WavFile(std::initializer_list<Bytes> chunks);
-// The program's own 44-byte PCM layout with the data behind it.
+// The program's own 44-byte PCM layout with the data behind it (and its pad byte when the data
+// is of odd length); the one builder of plain PCM WAV files for every test.
 Bytes PcmWav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data);
 
 // One IMA ADPCM block of 8 bytes (a 4-byte header, then 8 nibbles: 9 samples), 8000 Hz mono.

@@ -47,22 +47,3 @@ Bytes OneBlockVoc(size_t soundCount, bool extended) {
   b.push_back(0);
   return b;
 }
-
-Bytes WavPcmFile(uint32_t rate, uint16_t bits, uint16_t channels, uint32_t dataBytes) {
-  Bytes b;
-  uint16_t align = uint16_t(bits / 8 * channels);
-  AppendText(b, "RIFF");
-  AppendLE32(b, 36 + dataBytes);
-  AppendText(b, "WAVEfmt ");
-  AppendLE32(b, 16);
-  AppendLE16(b, 1);
-  AppendLE16(b, channels);
-  AppendLE32(b, rate);
-  AppendLE32(b, rate * align);
-  AppendLE16(b, align);
-  AppendLE16(b, bits);
-  AppendText(b, "data");
-  AppendLE32(b, dataBytes);
-  b.resize(b.size() + dataBytes, 0x80);
-  return b;
-}

@@ -17,5 +17,3 @@ Bytes Type1Body(uint8_t timeConstant, uint8_t pack, const Bytes& sound);
 Bytes Type8Body(uint16_t timeConstant, uint8_t pack, uint8_t mode);
 // A whole one-block file: header, optionally a type 8 block, one type 1 block, terminator.
 Bytes OneBlockVoc(size_t soundCount, bool extended);
-// A 44-byte PCM WAV header for the given data size.
-Bytes WavPcmFile(uint32_t rate, uint16_t bits, uint16_t channels, uint32_t dataBytes);

@@ -13,9 +13,9 @@
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_headless.h"
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/seen_files.h"
-#include "soundfile/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "support/headless_kit.h"
@@ -129,7 +129,7 @@ std::vector<Question> ProgramQuestions() {
                        [](const std::string& dir) {
                          std::string text = "sonitrek run 1\nworking stkDEADRN-work01\nmodified 1\nend\n";
                          WriteFileBytes(dir + ".stkDEADRN.run", Bytes(text.begin(), text.end()));
-                         WriteFileBytes(dir + "stkDEADRN-work01", WavPcmFile(11025, 8, 1, 5512));
+                         WriteFileBytes(dir + "stkDEADRN-work01", PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
                        },
                        [](const std::string& dir) {
                          bool opened = OfferUnsavedWork();
@@ -210,7 +210,7 @@ class AnswerLettersTest : public HeadlessKitTest {
     Session.StartDir = Session.TempDir = Session.WorkDir = d;
     Session.ConfigPath = d + "dstk.cfg";
     ChangeDirectory(d);
-    Bytes wav = WavPcmFile(11025, 8, 1, 300);
+    Bytes wav = PcmWav(1, 11025, 8, Bytes(300, 0x80));
     WriteFileBytes(d + "take.wav", wav);
     Session.WorkingFilePath = Session.DisplayName = d + "take.wav";
     Session.KeepWorkingFile = 1;

@@ -194,7 +194,7 @@ TEST_F(EditCommandsTest, InsertSilenceAsksForSecondsAndDoesNothingForZeroOrEscap
   KitHeadlessPushText("0.01");
   KitHeadlessPushKey(kKeyEnter);
   ASSERT_TRUE(InsertSilence());  // 0.01 s at 11025 Hz: 110 frames of four zero bytes
-  EXPECT_EQ(Working(), WavFile(11025, 16, 2, Concat({data, Repeated(440, 0)})));
+  EXPECT_EQ(Working(), PcmWav(2, 11025, 16, Concat({data, Repeated(440, 0)})));
   EXPECT_EQ(Session.SelectionRange.start, 1110);
   EXPECT_FALSE(ScreenNowShows("Please wait"));
 }

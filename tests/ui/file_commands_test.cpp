@@ -6,11 +6,12 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
-#include "soundfile/sound_header.h"
 #include "support/headless_kit.h"
 #include "support/key_steps.h"
+#include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 
@@ -33,7 +34,7 @@ class FileCommandsTest : public HeadlessKitTest {
     Session.WorkDir = dir / "snd/";
     // The working file: the user's own 8-bit mono WAV file, outside the work directory.
     oldFile = dir / "old.wav";
-    WriteFileBytes(oldFile, WavPcmFile(11025, 8, 1, 100));
+    WriteFileBytes(oldFile, PcmWav(1, 11025, 8, Bytes(100, 0x80)));
     Session.WorkingFilePath = oldFile;
     Session.DisplayName = oldFile;
     Session.KeepWorkingFile = 1;
@@ -171,7 +172,7 @@ TEST_F(FileCommandsTest, OpenCancelledKeepsTheWorkingKindAndGivesNewFilesTheSwit
 TEST_F(FileCommandsTest, OpenLoadsTheChosenFile) {
   Session.DriverPresent = 1;
   std::string take = dir / "snd/take.wav";
-  WriteFileBytes(take, WavPcmFile(22050, 16, 2, 4 * 22050));
+  WriteFileBytes(take, PcmWav(2, 22050, 16, Bytes(4 * 22050, 0x80)));
   KeySteps steps({kTab, kEnter});
   OpenFileCommand();
   EXPECT_EQ(Session.WorkingFilePath, take);

@@ -17,6 +17,7 @@
 #include <numeric>
 
 #include "edit/open_sound_file.h"
+#include "edit/save_file.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
@@ -26,7 +27,6 @@
 #include "support/edit_fixture.h"
 #include "support/sound_fixtures.h"
 #include "ui/edit_commands.h"
-#include "ui/save.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ std::vector<CorpusCase> Corpus() {
   const Bytes list = RiffChunk("LIST", Concat({{'I', 'N', 'F', 'O'}, RiffChunk("INAM", {'t', 'a', 'k', 'e', 0})}));
   const Bytes fmt16 = WavFormatChunk(1, 2, 8000, 16);
   const Bytes data16 = RiffChunk("data", s16);
-  const Bytes odd8File = WavFile(8000, 8, 1, SamplePattern(801, 3));  // odd data and its pad byte
+  const Bytes odd8File = PcmWav(1, 8000, 8, SamplePattern(801, 3));  // odd data and its pad byte
   return {
       // Layouts the program takes as they are.
       {"8-bit mono PCM at 8000 Hz", "a.wav", Sox("-r 8000 -b 8 -c 1 -e unsigned"), Way::AsItIs, 8000, 1, 8, 800},
@@ -156,13 +156,13 @@ std::vector<CorpusCase> Corpus() {
        4800},
       {"8-bit mono VOC at 8000 Hz", "a.voc", Sox("-r 8000 -b 8 -c 1"), Way::AsItIs, 8000, 1, 8, 800},
       {"odd 8-bit mono data with its pad byte", "a.wav", Written(odd8File), Way::AsItIs, 8000, 1, 8, 801},
-      {"RIFF size wrong", "a.wav", Written(WithLengths(WavFile(8000, 16, 2, s16), 7, uint32_t(s16.size()))),
+      {"RIFF size wrong", "a.wav", Written(WithLengths(PcmWav(2, 8000, 16, s16), 7, uint32_t(s16.size()))),
        Way::AsItIs, 8000, 2, 16, 800},
-      {"data size 0", "a.wav", Written(WithLengths(WavFile(8000, 16, 2, s16), 0, 0)), Way::AsItIs, 8000, 2, 16, 800, 0,
+      {"data size 0", "a.wav", Written(WithLengths(PcmWav(2, 8000, 16, s16), 0, 0)), Way::AsItIs, 8000, 2, 16, 800, 0,
        s16},
-      {"data size 0xFFFFFFFF", "a.wav", Written(WithLengths(WavFile(8000, 16, 2, s16), 0, 0xFFFFFFFF)), Way::AsItIs,
+      {"data size 0xFFFFFFFF", "a.wav", Written(WithLengths(PcmWav(2, 8000, 16, s16), 0, 0xFFFFFFFF)), Way::AsItIs,
        8000, 2, 16, 800, 0, s16},
-      {"file cut short inside its data", "a.wav", Written(Slice(WavFile(8000, 16, 2, s16), 0, 44 + 400 * 4 + 3)),
+      {"file cut short inside its data", "a.wav", Written(Slice(PcmWav(2, 8000, 16, s16), 0, 44 + 400 * 4 + 3)),
        Way::AsItIs, 8000, 2, 16, 400, 0, Slice(s16, 0, 400 * 4)},
       // Imported: a copy in the program's own layout.
       {"LIST chunk before the data", "a.wav", Written(WavFile({fmt16, list, data16})), Way::Import, 8000, 2, 16, 800},
@@ -177,7 +177,7 @@ std::vector<CorpusCase> Corpus() {
        16, 800},
       {"fmt chunk of 18 bytes", "a.wav", Written(WavFile({WavFormatChunk(1, 2, 8000, 16, 2), data16})), Way::Import, 8000, 2, 16,
        800},
-      {"bytes after the data chunk", "a.wav", Written(Concat({WavFile(8000, 16, 2, s16), Bytes(6, 0x55)})), Way::Import,
+      {"bytes after the data chunk", "a.wav", Written(Concat({PcmWav(2, 8000, 16, s16), Bytes(6, 0x55)})), Way::Import,
        8000, 2, 16, 800},
       {"WAVE_FORMAT_EXTENSIBLE, 16-bit stereo", "a.wav", Written(WavFile({ExtensibleFmt(2, 8000, 16), data16})),
        Way::Import, 8000, 2, 16, 800},
@@ -357,7 +357,7 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     // Saved under the working file's own kind (an imported VOC file is a WAV copy).
     bool voc = Session.CurrentFormat.fileKind == FileKindVoc;
     std::string saved = home / (voc ? "saved.voc" : "saved.wav");
-    ASSERT_EQ(SaveToPath(saved), 0);
+    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
     int32_t left = frames - (to - from);
     EXPECT_EQ(Soxi("-c", saved), std::to_string(c.channels));
     EXPECT_EQ(Soxi("-b", saved), std::to_string(c.bits));

@@ -25,7 +25,7 @@ class InvalidRateTest : public EditTest {
   // the program does.
   void OpenSlowFile() {
     data = SamplePattern(400, 7);
-    original = WavFile(2000, 8, 1, data);
+    original = PcmWav(1, 2000, 8, data);
     path = CreateTempFile();
     ASSERT_FALSE(path.empty());
     WriteFileBytes(path, original);
@@ -81,7 +81,7 @@ TEST_F(InvalidRateTest, ANewRateMayBeChosenAndThenTheFileEdits) {
   Session.DefaultFormat.sampleRate = 8000;
   ASSERT_TRUE(ChangeSampleRate());
   EXPECT_NE(Session.WorkingFilePath, path);
-  EXPECT_EQ(Working(), WavFile(8000, 8, 1, data));
+  EXPECT_EQ(Working(), PcmWav(1, 8000, 8, data));
   EXPECT_EQ(ReadFileBytes(path), original);  // the earlier run's work is not written
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 8000u);
   EXPECT_EQ(Session.WorkingRateInvalid, 0);

@@ -12,15 +12,15 @@
 #include <cstring>
 
 #include "audio/transport.h"
-#include "session/error_codes.h"
-#include "support/sound_fixtures.h"
-#include "ui/save.h"
-#include "ui/transport_bar.h"
-#include "ui/edit_commands.h"
 #include "edit/format_change.h"
-#include "ui/transform_commands.h"
+#include "edit/save_file.h"
+#include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
+#include "support/sound_fixtures.h"
+#include "ui/edit_commands.h"
+#include "ui/transform_commands.h"
+#include "ui/transport_bar.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class LongFileTest : public EditTest {
   void SetUp() override {
     EditTest::SetUp();
     SoundFormat f = Format(FileKindWav, 11025, 8, 0);
-    UseWorkingFile(WavFile(11025, 8, 1, {}), f, 0);
+    UseWorkingFile(PcmWav(1, 11025, 8, {}), f, 0);
     ASSERT_EQ(truncate(Session.WorkingFilePath.c_str(), 44 + kFrames), 0);
     ASSERT_TRUE(ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo));
     header = Slice(ReadHead(), 0, 44);
@@ -163,7 +163,7 @@ TEST_F(LongFileTest, PlayGoesOnToTheRealEndAndPlayRangePlaysItsFrames) {
 
 TEST_F(LongFileTest, SaveAsMovesTheWholeFile) {
   std::string saved = home / "long.wav";
-  ASSERT_EQ(SaveToPath(saved), 0);
+  ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
   EXPECT_EQ(SizeOf(saved), 44 + kFrames);
   EXPECT_EQ(Session.WorkingFilePath, saved);
   EXPECT_EQ(Slice(ReadHead(), 0, 44), header);
@@ -185,7 +185,7 @@ TEST_F(LongFileTest, SaveAsByCopyKeepsEveryByte) {
   WriteAt(44, Ramp(4096, 7, 5));
   WriteAt(44 + int64_t(INT32_MAX) - 1000, Ramp(1000 + 4411, 1, 3));
   std::string saved = home / "copy.wav";
-  ASSERT_EQ(SaveToPath(saved), 0);
+  ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
   EXPECT_EQ(SizeOf(saved), 44 + kFrames);
   EXPECT_EQ(SizeOf(own), 44 + kFrames) << "the original stays";
   EXPECT_EQ(FirstDifference(own, saved), -1);

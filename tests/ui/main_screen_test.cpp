@@ -199,8 +199,8 @@ TEST_F(MainScreenTest, TheStateWordFollowsTheStopBeforeACommand) {
   Session.TransportState = TransportPlaying;
   RedrawTransportBar();
   ASSERT_EQ(Text(11, 6, 7), "Playing");
-  Session.MenuCommand = CmdRefresh8;  // a command that only repaints the screen
-  KitHeadlessPushKey(kKeyEscape);     // the main screen's loop ends; the stop follows
+  Session.MenuCommand = CmdNone;   // no command: the screen is only repainted
+  KitHeadlessPushKey(kKeyEscape);  // the main screen's loop ends; the stop follows
   ASSERT_TRUE(MainLoopPass());
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(Text(11, 6, 7), "Stopped");

@@ -53,10 +53,10 @@ class PlantedFilesTest : public KitEditTest {
   // A working copy, an undo file and a clipboard, all the program's own temp files.
   void Prepare() {
     StartOver();
-    UseWorkingFile(WavFile(11025, 8, 1, SamplePattern(1000, 1)), Format(FileKindWav, 11025, 8, 0), 1000);
+    UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(1000, 1)), Format(FileKindWav, 11025, 8, 0), 1000);
     Session.UndoFilePath = dir / "stkundo01";
     Session.UndoAvailable = 1;
-    WriteFileBytes(Session.UndoFilePath, WavFile(11025, 8, 1, SamplePattern(500, 2)));
+    WriteFileBytes(Session.UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(500, 2)));
     PutClipboard(ClipboardFile("", 0, 30, 0, 0, 11025, 8, 0, 1, SamplePattern(30, 3)));
     Session.PasteAvailable = 1;
     Select(100, 200);
@@ -68,7 +68,7 @@ TEST_F(PlantedFilesTest, ALinkAtAWorkingCopysNameIsRefusedAndNothingIsLost) {
     SCOPED_TRACE(c.name);
     Prepare();
     // The working copy replaced by a link to another file: never read as the user's work.
-    Bytes elsewhere = WavFile(11025, 8, 1, SamplePattern(1000, 9));
+    Bytes elsewhere = PcmWav(1, 11025, 8, SamplePattern(1000, 9));
     WriteFileBytes(home / "elsewhere.wav", elsewhere);
     std::string working = Session.WorkingFilePath, undo = Session.UndoFilePath;
     ASSERT_EQ(std::remove(working.c_str()), 0);

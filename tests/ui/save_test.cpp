@@ -1,5 +1,5 @@
-// Saving: SaveToPath's three ways (nothing, copy, rename), its failures, and the Save As
-// dialog with its questions on the headless kit.
+// Saving on the headless kit: the one report of a failed save, and the Save As dialog with its
+// questions.
 #include "ui/save.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include "platform/file_failure.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
-#include "soundfile/paths.h"
 #include "soundfile/seen_files.h"
 #include "soundfile/temp_files.h"
 #include "support/shell_fixture.h"
@@ -28,26 +27,12 @@ namespace {
 
 const Bytes kOld = {'o', 'l', 'd'};
 
-uint32_t ModeOf(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
-}
-
 // True when one of the screen rows holds the text.
 bool OnAnyRow(const std::vector<std::string>& rows, const std::string& text) {
   for (const std::string& row : rows)
     if (row.find(text) != std::string::npos) return true;
   return false;
 }
-
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(saved_); }
-
- private:
-  mode_t saved_;
-};
 
 std::vector<int> Typed(const std::string& text) {
   std::vector<int> keys;
@@ -85,285 +70,59 @@ class SaveTest : public ShellTest {
   }
 };
 
-TEST_F(SaveTest, SameFileUnderAnotherSpellingWritesNothing) {
-  for (bool usersOwn : {false, true}) {
-    std::string working = Working(usersOwn);
-    std::string base = usersOwn ? home.path() : dir.path();
-    std::filesystem::create_directory(base + "sub");
-    std::string linked = base + "linked.wav";
-    ::link(working.c_str(), linked.c_str());
-    std::string name = NamePart(working);
-    for (const std::string& spelling : {base + "./" + name, base + "sub/../" + name, linked}) {
-      Session.Modified = 1;
-      EXPECT_EQ(SaveToPath(spelling), 0) << spelling;
-      EXPECT_EQ(Session.Modified, 0);
-      EXPECT_EQ(Session.WorkingFilePath, working);
-      EXPECT_EQ(ReadFileBytes(working), Contents()) << spelling;
+// Save's one report of a failed save (the file work itself: tests/edit/save_file_test.cpp):
+// the system's words, or the file a refusal names; the disk's full and refused renames go to
+// Save As, as every failure does.
+TEST_F(SaveTest, AFailedSaveIsReportedInItsWordsAndGoesToSaveAs) {
+  struct Case {
+    const char* name;
+    bool usersOwn;
+    int error;  // injected into the call below; 0: the target is read-only
+    FileCallKind call;
+    std::string words;
+  } cases[] = {
+      {"rename", false, EACCES, FileCallKind::Rename, "Permission denied"},
+      {"copy", true, ENOSPC, FileCallKind::Write, "No space left on device"},
+      {"read-only", false, 0, FileCallKind::Any, home / "old.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(home / "old.wav", kOld);
+    if (c.error == 0) {
+      ASSERT_EQ(::chmod((home / "old.wav").c_str(), 0444), 0);
     }
-    EXPECT_EQ(Session.KeepWorkingFile, usersOwn ? 1 : 0);
-    std::filesystem::remove(linked);
-    std::filesystem::remove(base + "sub");
-    std::filesystem::remove(working);
+    Working(c.usersOwn, "orig.wav");
+    Session.DisplayName = home / "old.wav";
+    if (c.error != 0) InjectFileFailure(c.error, c.call);
+    std::vector<std::string> rows, unable, saveAs;
+    StepWhenKeysRunOut({kKeyEnter, kKeyEnter, kKeyEscape}, [&](size_t step) {
+      (step == 0 ? rows : step == 1 ? unable : saveAs) = Screen();
+    });
+    EXPECT_EQ(SaveAction(3), 3);
+    ClearFileFailure();
+    EXPECT_TRUE(OnAnyRow(rows, c.words));
+    EXPECT_TRUE(OnAnyRow(unable, "Unable to save file."));
+    EXPECT_TRUE(OnAnyRow(saveAs, "File name:"));
+    EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
+    EXPECT_EQ(Session.Modified, 1);
+    ::chmod((home / "old.wav").c_str(), 0644);
+    std::filesystem::remove(home / "orig.wav");
   }
-  EXPECT_TRUE(dir.Names().empty());
-}
-
-TEST_F(SaveTest, UsersOwnFileIsCopiedAndStaysTheWorkingFile) {
-  ScopedUmask mask(022);
-  std::string working = Working(true, "orig.wav");
-  EXPECT_EQ(SaveToPath(home / "copy.wav"), 0);
-  EXPECT_EQ(ReadFileBytes(home / "copy.wav"), Contents());
-  EXPECT_EQ(ReadFileBytes(working), Contents());
-  EXPECT_EQ(Session.WorkingFilePath, working);
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
-  EXPECT_EQ(ModeOf(home / "copy.wav"), 0644u);
-  EXPECT_EQ(home.Names(), (std::vector<std::string>{"copy.wav", "orig.wav"}));
-}
-
-TEST_F(SaveTest, TemporaryFileIsRenamedAndGetsTheUsualPermissions) {
-  ScopedUmask mask(027);
-  std::string working = Working(false);
-  ASSERT_EQ(ModeOf(working), 0600u);  // a unique temporary file is private
-  EXPECT_EQ(SaveToPath(home / "new.wav"), 0);
-  EXPECT_EQ(ReadFileBytes(home / "new.wav"), Contents());
-  EXPECT_EQ(ModeOf(home / "new.wav"), 0640u);
-  EXPECT_EQ(Session.WorkingFilePath, home / "new.wav");
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
-  EXPECT_TRUE(dir.Names().empty());  // the temporary file is gone
-}
-
-TEST_F(SaveTest, SavingOverTheUndoFileLeavesNothingToUndo) {
-  // The user's file was edited: it is the undo file, and the edit is a temporary working file.
-  WriteFileBytes(home / "song.wav", kOld);
-  Working(false);
-  Session.UndoFilePath = home / "song.wav";
-  Session.KeepUndoFile = 1;
-  Session.UndoAvailable = 1;
-  EXPECT_EQ(SaveToPath(home / "song.wav"), 0);
-  EXPECT_EQ(ReadFileBytes(home / "song.wav"), Contents());
-  EXPECT_EQ(Session.WorkingFilePath, home / "song.wav");
-  EXPECT_EQ(Session.UndoAvailable, 0);
-  EXPECT_TRUE(Session.UndoFilePath.empty());
-  EXPECT_EQ(Session.KeepUndoFile, 0);
-}
-
-TEST_F(SaveTest, RenameReplacesAnExistingFileKeepingItsPermissions) {
-  WriteFileBytes(home / "old.wav", kOld);
-  ::chmod((home / "old.wav").c_str(), 0604);
-  Working(false);
-  EXPECT_EQ(SaveToPath(home / "old.wav"), 0);
-  EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
-  EXPECT_EQ(ModeOf(home / "old.wav"), 0604u);
-  EXPECT_TRUE(dir.Names().empty());
-}
-
-TEST_F(SaveTest, AcrossFileSystemsTheFileIsCopiedBesideTheTargetThenTheTemporaryDeleted) {
-  WriteFileBytes(home / "old.wav", kOld);
-  Working(false);
-  InjectFileFailure(EXDEV, FileCallKind::Rename);
-  EXPECT_EQ(SaveToPath(home / "old.wav"), 0);
-  EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
-  EXPECT_EQ(home.Names(), std::vector<std::string>{"old.wav"});  // no copy left beside it
-  EXPECT_TRUE(dir.Names().empty());
-  EXPECT_EQ(Session.WorkingFilePath, home / "old.wav");
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
-}
-
-TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndTheWorkingFile) {
-  WriteFileBytes(home / "old.wav", kOld);
-  std::string working = Working(false);
-  std::vector<std::string> rows;
-  WatchFor("Permission denied", {kKeyEnter}, rows);
-  InjectFileFailure(EACCES, FileCallKind::Rename);
-  EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
-  EXPECT_FALSE(rows.empty());  // reported once
-  EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
-  EXPECT_EQ(ReadFileBytes(working), Contents());
-  EXPECT_EQ(Session.WorkingFilePath, working);
-  EXPECT_EQ(Session.KeepWorkingFile, 0);
-  EXPECT_EQ(Session.Modified, 1);
-}
-
-TEST_F(SaveTest, FailedCopyKeepsTheOldFile) {
-  WriteFileBytes(home / "old.wav", kOld);
-  Working(true, "orig.wav");
-  std::vector<std::string> rows;
-  WatchFor("No space left on device", {kKeyEnter}, rows);
-  InjectFileFailure(ENOSPC, FileCallKind::Write);
-  EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
-  EXPECT_FALSE(rows.empty());
-  EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
-  EXPECT_EQ(home.Names(), (std::vector<std::string>{"old.wav", "orig.wav"}));
-  EXPECT_EQ(Session.Modified, 1);
 }
 
 TEST_F(SaveTest, AbortedDiskPromptFailsWithoutAMessage) {
   SetCriticalErrorPrompt(CriticalErrorHandler);
   std::string working = Working(false);
-  bool waited = false;
+  Session.DisplayName = home / "new.wav";
+  std::vector<std::string> rows;
   KitHeadlessPushKey(KitCharKey('a'));  // the answer to the disk prompt
-  LookWhenKeysRunOut([&] { waited = true; });
+  StepWhenKeysRunOut({kKeyEnter}, [&](size_t) { rows = Screen(); });
   InjectFileFailure(EIO, FileCallKind::Rename);
-  EXPECT_EQ(SaveToPath(home / "new.wav"), -1);
-  EXPECT_FALSE(waited);  // no message box asked for a key
+  SaveAction(3);
+  EXPECT_TRUE(OnAnyRow(rows, "Unable to save file.")) << "the first box after the prompt";
   EXPECT_EQ(Session.CriticalAbort, 0);
   EXPECT_EQ(ReadFileBytes(working), Contents());
   EXPECT_FALSE(std::filesystem::exists(home / "new.wav"));
-}
-
-TEST_F(SaveTest, SavingThroughALinkReplacesWhatItPointsAt) {
-  WriteFileBytes(home / "real.wav", kOld);
-  std::filesystem::create_symlink(home / "real.wav", home / "link.wav");
-  Working(false);
-  EXPECT_EQ(SaveToPath(home / "link.wav"), 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(home / "link.wav"));
-  EXPECT_EQ(ReadFileBytes(home / "real.wav"), Contents());
-}
-
-TEST_F(SaveTest, AnotherUsersLinkInASharedDirectoryIsNeverWrittenThrough) {
-  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
-  // In a sticky, world-writable directory, another user's out.wav leads to the victim's file.
-  std::string shared = home / "shared/";
-  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  WriteFileBytes(home / "victim.wav", kOld);
-  std::string link = shared + "out.wav";
-  ASSERT_EQ(::symlink((home / "victim.wav").c_str(), link.c_str()), 0);
-  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
-  for (bool usersOwn : {false, true}) {
-    SCOPED_TRACE(usersOwn ? "copy" : "rename");
-    std::string working = Working(usersOwn);
-    std::vector<std::string> rows;
-    WatchFor("Not saved", {kKeyEnter}, rows);
-    EXPECT_EQ(SaveToPath(link), -1);
-    EXPECT_TRUE(OnAnyRow(rows, link)) << "the message names the link";
-    EXPECT_EQ(ReadFileBytes(home / "victim.wav"), kOld);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(Session.WorkingFilePath, working);
-    EXPECT_EQ(ReadFileBytes(working), Contents());
-    EXPECT_EQ(Session.Modified, 1);
-  }
-}
-
-TEST_F(SaveTest, AnotherUsersLinkAtTheEndOfTheUsersOwnLinkIsNeverWrittenThrough) {
-  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
-  // The user's mine.wav leads to out.wav in a shared directory, which another user planted as
-  // a link to the victim's file; a link of the user's own to a shared directory holding it.
-  std::string shared = home / "shared/";
-  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  WriteFileBytes(home / "victim.wav", kOld);
-  std::string planted = shared + "out.wav";
-  ASSERT_EQ(::symlink((home / "victim.wav").c_str(), planted.c_str()), 0);
-  ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::symlink(planted.c_str(), (home / "mine.wav").c_str()), 0);
-  ASSERT_EQ(::symlink(shared.c_str(), (home / "box").c_str()), 0);
-  for (const std::string& saved : {home / "mine.wav", home / "box/out.wav"}) {
-    for (bool usersOwn : {false, true}) {
-      SCOPED_TRACE(saved + (usersOwn ? " copy" : " rename"));
-      std::string working = Working(usersOwn);
-      std::vector<std::string> rows;
-      WatchFor("Not saved", {kKeyEnter}, rows);
-      EXPECT_EQ(SaveToPath(saved), -1);
-      EXPECT_TRUE(OnAnyRow(rows, planted)) << "the message names the planted link";
-      EXPECT_EQ(ReadFileBytes(home / "victim.wav"), kOld);
-      EXPECT_TRUE(std::filesystem::is_symlink(planted));
-      EXPECT_EQ(Session.WorkingFilePath, working);
-      EXPECT_EQ(ReadFileBytes(working), Contents());
-      EXPECT_EQ(Session.Modified, 1);
-    }
-  }
-}
-
-// A link put at the name of the program's own temporary working file is neither copied
-// through nor moved into the user's place; the user's own file opened in place may be a link
-// of the user's, and is saved from as usual.
-TEST_F(SaveTest, ALinkAtTheTemporaryWorkingFilesNameIsNeverSaved) {
-  const Bytes other = {'o', 't', 'h', 'e', 'r'};
-  for (bool acrossFileSystems : {false, true}) {
-    SCOPED_TRACE(acrossFileSystems ? "copy" : "rename");
-    WriteFileBytes(home / "old.wav", kOld);
-    WriteFileBytes(home / "elsewhere.wav", other);
-    std::string working = Working(false);
-    ASSERT_EQ(std::remove(working.c_str()), 0);
-    ASSERT_EQ(::symlink((home / "elsewhere.wav").c_str(), working.c_str()), 0);
-    if (acrossFileSystems) InjectFileFailure(EXDEV, FileCallKind::Rename);
-    std::vector<std::string> rows;
-    WatchFor("Not a regular file", {kKeyEnter}, rows);
-    EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
-    ClearFileFailure();
-    EXPECT_TRUE(OnAnyRow(rows, "Not a regular file (a link, pipe or device)"));
-    EXPECT_FALSE(std::filesystem::is_symlink(home / "old.wav"));
-    EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
-    EXPECT_EQ(ReadFileBytes(home / "elsewhere.wav"), other);
-    EXPECT_TRUE(std::filesystem::is_symlink(working));
-    EXPECT_EQ(Session.WorkingFilePath, working);
-    EXPECT_EQ(Session.Modified, 1);
-    std::remove(working.c_str());
-  }
-  // The user's own take.wav is the user's link to real.wav: Save As copies what it leads to.
-  std::string own = Working(true);
-  ASSERT_EQ(std::rename(own.c_str(), (home / "real.wav").c_str()), 0);
-  ASSERT_EQ(::symlink((home / "real.wav").c_str(), own.c_str()), 0);
-  EXPECT_EQ(SaveToPath(home / "copy.wav"), 0);
-  EXPECT_EQ(ReadFileBytes(home / "copy.wav"), Contents());
-  EXPECT_EQ(ReadFileBytes(home / "real.wav"), Contents());
-}
-
-TEST_F(SaveTest, AFileTheUserMadeReadOnlyIsNotReplaced) {
-  for (bool usersOwn : {false, true}) {
-    SCOPED_TRACE(usersOwn ? "copy" : "rename");
-    WriteFileBytes(home / "kept.wav", kOld);
-    ASSERT_EQ(::chmod((home / "kept.wav").c_str(), 0444), 0);
-    std::string working = Working(usersOwn);
-    std::vector<std::string> rows;
-    WatchFor("read-only", {kKeyEnter}, rows);
-    EXPECT_EQ(SaveToPath(home / "kept.wav"), -1);
-    EXPECT_TRUE(OnAnyRow(rows, home / "kept.wav"));
-    EXPECT_EQ(ReadFileBytes(home / "kept.wav"), kOld);
-    EXPECT_EQ(ModeOf(home / "kept.wav"), 0444u);
-    EXPECT_EQ(Session.WorkingFilePath, working);
-    EXPECT_EQ(Session.Modified, 1);
-    ::chmod((home / "kept.wav").c_str(), 0644);
-  }
-}
-
-TEST_F(SaveTest, ACopyAcrossFileSystemsRemovesWhatAKilledOneLeftButNotOneInProgress) {
-  WriteFileBytes(home / "old.wav", kOld);
-  // A leftover of a save that was killed, and the copy of a save still running (its lock held).
-  WriteFileBytes(home / ".old.wav.sonitrek-partial-Ab3dE9", {1, 2});
-  std::string running;
-  FileHandle held = CreateLockedUniqueFile(home.path(), ".other.wav.sonitrek-partial-", running);
-  ASSERT_NE(held, kNoFile);
-  Working(false);
-  InjectFileFailure(EXDEV, FileCallKind::Rename);
-  EXPECT_EQ(SaveToPath(home / "old.wav"), 0);
-  EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
-  EXPECT_EQ(home.Names(), (std::vector<std::string>{NamePart(running), "old.wav"}));
-  FileClose(held);
-}
-
-TEST_F(SaveTest, ACopyInProgressHasAHiddenNameThatSaysWhatItIs) {
-  // The copy fails while it is written: the unfinished file is there at that moment.
-  WriteFileBytes(home / "old.wav", kOld);
-  Working(true);
-  std::vector<std::string> during;
-  InjectFileFailure(ENOSPC, FileCallKind::Write);
-  struct Look {
-    const ScopedTempDir& home;
-    std::vector<std::string>& names;
-  } look{home, during};
-  SetFileFailureHook([](void* c) { static_cast<Look*>(c)->names = static_cast<Look*>(c)->home.Names(); }, &look);
-  std::vector<std::string> rows;
-  WatchFor("No space", {kKeyEnter}, rows);
-  EXPECT_EQ(SaveToPath(home / "old.wav"), -1);
-  SetFileFailureHook(nullptr, nullptr);
-  ASSERT_EQ(during.size(), 3u);  // the user's take.wav, old.wav and the unfinished copy
-  EXPECT_TRUE(WildcardMatch(".old.wav.sonitrek-partial-??????", during[0])) << during[0];
-  EXPECT_EQ(home.Names(), (std::vector<std::string>{"old.wav", "take.wav"}));
 }
 
 TEST_F(SaveTest, ExtensionRuleWorksOnTheFileNameOnly) {

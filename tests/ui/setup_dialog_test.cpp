@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "platform/file_failure.h"
-#include "session/device_choice.h"
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
+#include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
+#include "soundfile/device_choice.h"
 #include "soundfile/paths.h"
 #include "soundfile/run_files.h"
-#include "soundfile/sound_header.h"
 #include "support/fake_driver.h"
 #include "support/headless_kit.h"
 #include "support/test_files.h"

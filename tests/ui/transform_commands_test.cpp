@@ -172,7 +172,7 @@ TEST_F(TransformCommandsTest, TheTypedFactorIsTheOneUsedUpTo2) {
     UseSamples(kWav8Mono, c.selected);
     Select(0, int32_t(c.selected.size()));
     EXPECT_TRUE(ScaleBy(c.typed));
-    EXPECT_EQ(Working(), WavFile(11025, 8, 1, c.expected));
+    EXPECT_EQ(Working(), PcmWav(1, 11025, 8, c.expected));
   }
 }
 

@@ -14,12 +14,12 @@
 #include "edit/new_copy.h"
 #include "edit/open_sound_file.h"
 #include "edit/range_copy.h"
+#include "edit/save_file.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
 #include "support/voc_fixtures.h"
-#include "ui/save.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
     if (c.convert) {
       WriteFileBytes(source, MultiBlock48k(Slice(data, 0, 700), Slice(data, 700, data.size())));
     } else {
-      WriteFileBytes(source, WavFile(c.rate, 8, c.channels, data));
+      WriteFileBytes(source, PcmWav(c.channels, c.rate, 8, data));
     }
     Open(source);
     if (!c.convert) {
@@ -112,7 +112,7 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
     DeleteFrames(from, to);
     EXPECT_EQ(Session.CurrentFormat.sampleRate, vocRate);
     std::string saved = home / "saved.voc";
-    ASSERT_EQ(SaveToPath(saved), 0);
+    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
     Bytes kept = Concat({Slice(data, 0, size_t(from * c.channels)), Slice(data, size_t(to * c.channels), data.size())});
 
     // Opened again: the same rate, its channels and length.
@@ -167,7 +167,7 @@ TEST_F(VocSaveTest, LibsndfileReadsEveryMonoVocTheProgramWrites) {
     Bytes data = SamplePattern(size_t(frames), 5);
     std::string source = sources / (c.extended ? "take.wav" : "take.voc");
     if (c.extended) {
-      WriteFileBytes(source, WavFile(c.rate, 8, 1, data));
+      WriteFileBytes(source, PcmWav(1, c.rate, 8, data));
     } else {
       Bytes b = VocFileHeaderBytes();  // a stored file: the header version the program once wrote
       AppendVocBlock(b, 1, Type1Body(c.plainTc, 0, data));
@@ -189,7 +189,7 @@ TEST_F(VocSaveTest, LibsndfileReadsEveryMonoVocTheProgramWrites) {
     ASSERT_EQ(Session.FileInfo.sampleCount, frames);
     DeleteFrames(100, 300);
     std::string saved = home / "saved.voc";
-    ASSERT_EQ(SaveToPath(saved), 0);
+    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
     Bytes kept = Concat({Slice(data, 0, 100), Slice(data, 300, data.size())});
 
     SF_INFO info{};

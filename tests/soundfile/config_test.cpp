@@ -1,4 +1,4 @@
-#include "session/config.h"
+#include "soundfile/config.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "platform/file_failure.h"
+#include "platform/layouts/sound_header.h"
 #include "soundfile/paths.h"
-#include "soundfile/sound_header.h"
 #include "support/test_files.h"
 
 namespace {

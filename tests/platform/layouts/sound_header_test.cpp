@@ -1,4 +1,4 @@
-#include "soundfile/sound_header.h"
+#include "platform/layouts/sound_header.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

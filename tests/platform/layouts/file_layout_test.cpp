@@ -1,7 +1,7 @@
 // What the driver reads of a WAV file's layout: where its data lies and how long it is (a data
 // size of 0 means "to the end" only when no chunk follows), and the frame count of IMA ADPCM
 // data (its "fact" chunk, or its blocks).
-#include "platform/sound/file_layout.h"
+#include "platform/layouts/file_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ TEST(FileLayoutTest, ADataSizeOf0RunsToTheEndOnlyWhenNoChunkFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes(dir / "f.wav", c.file);
-    kpl::FileLayout layout;
-    ASSERT_EQ(kpl::ExamineSoundFile(dir / "f.wav", layout), 0);
+    FileLayout layout;
+    ASSERT_TRUE(ExamineSoundFile(dir / "f.wav", layout));
     EXPECT_EQ(layout.kind, FileKindWav);
     EXPECT_EQ(layout.dataStart, 44);
     EXPECT_EQ(layout.dataBytes, c.dataBytes);
@@ -92,15 +92,15 @@ TEST(FileLayoutTest, ImaAdpcmFramesComeFromTheFactChunkOrTheBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes(dir / "f.wav", c.file);
-    kpl::FileLayout layout;
-    ASSERT_EQ(kpl::ExamineSoundFile(dir / "f.wav", layout), 0);
-    EXPECT_EQ(layout.wavTag, kpl::kWavTagImaAdpcm);
+    FileLayout layout;
+    ASSERT_TRUE(ExamineSoundFile(dir / "f.wav", layout));
+    EXPECT_EQ(layout.wavTag, kWavTagImaAdpcm);
     EXPECT_EQ(layout.frames, c.frames);
   }
   // Other encodings leave the count to the data's size.
   WriteFileBytes(dir / "f.wav", PcmWav(1, 8000, 16, Bytes(100, 0)));
-  kpl::FileLayout pcm;
-  ASSERT_EQ(kpl::ExamineSoundFile(dir / "f.wav", pcm), 0);
+  FileLayout pcm;
+  ASSERT_TRUE(ExamineSoundFile(dir / "f.wav", pcm));
   EXPECT_EQ(pcm.frames, -1);
 }
 

@@ -1,4 +1,4 @@
-#include "soundfile/sound_header.h"
+#include "platform/layouts/sound_header.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/bytes.h"
-#include "soundfile/voc_blocks.h"
+#include "platform/layouts/voc_blocks.h"
 
 namespace {
 
@@ -43,14 +43,14 @@ class WavPcmHeader : public SoundHeader {
  public:
   using SoundHeader::SoundHeader;
   bool WriteHeader(FileHandle file) override {
-    uint8_t h[44] = {};
+    uint8_t h[kWavPcmHeaderBytes] = {};
     uint16_t align = PcmBlockAlign(bitsPerSample, stereo);
-    PutWavStart(h, 36, 16, 1, Channels(stereo), sampleRate, sampleRate * align, align,
+    PutWavStart(h, 36, 16, kWavTagPcm, Channels(stereo), sampleRate, sampleRate * align, align,
                 uint16_t(bitsPerSample));
     std::memcpy(h + 36, "data", 4);
     return WriteAll(file, h, sizeof h);
   }
-  int16_t HeaderSize() const override { return 44; }
+  int16_t HeaderSize() const override { return kWavPcmHeaderBytes; }
 };
 
 // The two 60-byte ADPCM layouts differ only in their format tag.
@@ -59,7 +59,7 @@ class WavAdpcmHeader : public SoundHeader {
   WavAdpcmHeader(uint16_t formatTag, uint32_t rate, int16_t bits, int16_t stereoFlag)
       : SoundHeader(rate, bits, stereoFlag), tag(formatTag) {}
   bool WriteHeader(FileHandle file) override {
-    uint8_t h[60] = {};
+    uint8_t h[kWavAdpcmHeaderBytes] = {};
     uint16_t channels = Channels(stereo);
     PutWavStart(h, 52, 20, tag, channels, sampleRate, (sampleRate * channels) / 2,
                 PcmBlockAlign(bitsPerSample, stereo), 4);
@@ -70,7 +70,7 @@ class WavAdpcmHeader : public SoundHeader {
     std::memcpy(h + 52, "data", 4);
     return WriteAll(file, h, sizeof h);
   }
-  int16_t HeaderSize() const override { return 60; }
+  int16_t HeaderSize() const override { return kWavAdpcmHeaderBytes; }
 
  private:
   uint16_t tag;
@@ -78,12 +78,12 @@ class WavAdpcmHeader : public SoundHeader {
 
 class WavAdpcm4Header : public WavAdpcmHeader {
  public:
-  WavAdpcm4Header(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavAdpcmHeader(0x0010, rate, bits, stereoFlag) {}
+  WavAdpcm4Header(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavAdpcmHeader(kWavTagOkiAdpcm, rate, bits, stereoFlag) {}
 };
 
 class WavDviAdpcmHeader : public WavAdpcmHeader {
  public:
-  WavDviAdpcmHeader(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavAdpcmHeader(0x0011, rate, bits, stereoFlag) {}
+  WavDviAdpcmHeader(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavAdpcmHeader(kWavTagImaAdpcm, rate, bits, stereoFlag) {}
 };
 
 // The 58-byte layouts: MMA 4-bit ADPCM, A-law and µ-law.
@@ -92,9 +92,9 @@ class WavCompressedHeader : public SoundHeader {
   WavCompressedHeader(uint16_t formatTag, uint32_t rate, int16_t bits, int16_t stereoFlag)
       : SoundHeader(rate, bits, stereoFlag), tag(formatTag) {}
   bool WriteHeader(FileHandle file) override {
-    uint8_t h[58] = {};
+    uint8_t h[kWavCompressedHeaderBytes] = {};
     uint16_t channels = Channels(stereo);
-    bool mma = tag == 0x0020;
+    bool mma = tag == kWavTagYamahaAdpcm;
     uint32_t byteRate = mma ? channels * (sampleRate / 2) : sampleRate * channels;
     uint16_t align = mma ? PcmBlockAlign(bitsPerSample, stereo) : channels;
     PutWavStart(h, 50, 18, tag, channels, sampleRate, byteRate, align, mma ? 4 : 8);
@@ -103,7 +103,7 @@ class WavCompressedHeader : public SoundHeader {
     std::memcpy(h + 50, "data", 4);
     return WriteAll(file, h, sizeof h);
   }
-  int16_t HeaderSize() const override { return 58; }
+  int16_t HeaderSize() const override { return kWavCompressedHeaderBytes; }
 
  private:
   uint16_t tag;
@@ -111,17 +111,17 @@ class WavCompressedHeader : public SoundHeader {
 
 class WavMma4Header : public WavCompressedHeader {
  public:
-  WavMma4Header(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavCompressedHeader(0x0020, rate, bits, stereoFlag) {}
+  WavMma4Header(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavCompressedHeader(kWavTagYamahaAdpcm, rate, bits, stereoFlag) {}
 };
 
 class WavALawHeader : public WavCompressedHeader {
  public:
-  WavALawHeader(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavCompressedHeader(6, rate, bits, stereoFlag) {}
+  WavALawHeader(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavCompressedHeader(kWavTagALaw, rate, bits, stereoFlag) {}
 };
 
 class WavMuLawHeader : public WavCompressedHeader {
  public:
-  WavMuLawHeader(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavCompressedHeader(7, rate, bits, stereoFlag) {}
+  WavMuLawHeader(uint32_t rate, int16_t bits, int16_t stereoFlag) : WavCompressedHeader(kWavTagMuLaw, rate, bits, stereoFlag) {}
 };
 
 class VocHeader : public SoundHeader {
@@ -137,13 +137,13 @@ class VocPlainHeader : public VocHeader {
   bool WriteHeader(FileHandle file) override {
     sampleRate = VocCheckedRate(sampleRate);
     if (!WriteVocFileHeader(file)) return false;
-    uint8_t block[6] = {1};
+    uint8_t block[6] = {kVocBlockSound};
     PutLE24(block + 1, 2);
     block[4] = uint8_t(256 - (1000000 + sampleRate / 2) / sampleRate);
     block[5] = uint8_t(stereo * 128 + compression);
     return WriteAll(file, block, sizeof block);
   }
-  int16_t HeaderSize() const override { return 32; }
+  int16_t HeaderSize() const override { return kVocPlainHeaderBytes; }
 };
 
 class VocExtendedHeader : public VocHeader {
@@ -157,7 +157,7 @@ class VocExtendedHeader : public VocHeader {
     format.compression = compression;
     return WriteVocFileHeader(file) && WriteVocExtendedBlocks(file, format);
   }
-  int16_t HeaderSize() const override { return 40; }
+  int16_t HeaderSize() const override { return kVocExtendedHeaderBytes; }
 };
 
 // Patches a 3-byte or 4-byte length at offset and returns to the end of the file.
@@ -198,8 +198,8 @@ void DestroySoundHeader(SoundHeader* header) { delete header; }
 
 bool WriteVocFileHeader(FileHandle file) {
   uint8_t h[kVocFileHeaderBytes] = {};
-  std::memcpy(h, "Creative Voice File\x1A", 20);
-  PutLE16(h + 20, 26);
+  std::memcpy(h, kVocSignature, kVocSignatureBytes);
+  PutLE16(h + 20, kVocFileHeaderBytes);
   // Version 1.10 and its check value (0x1234 plus the one's complement of the version): the
   // version other readers of VOC files accept. The program's own readers look at neither word.
   PutLE16(h + 22, kVocWrittenVersion);
@@ -209,12 +209,12 @@ bool WriteVocFileHeader(FileHandle file) {
 
 bool WriteVocExtendedBlocks(FileHandle file, const SoundFormat& format) {
   uint32_t rate = VocCheckedRate(format.sampleRate);
-  uint8_t b[14] = {8};
+  uint8_t b[14] = {kVocBlockExtended};
   PutLE24(b + 1, 4);
   PutLE16(b + 4, ExtendedTimeConstantFor(rate, format.stereo));
   b[6] = uint8_t(format.compression);
   b[7] = uint8_t(format.stereo);
-  b[8] = 1;
+  b[8] = kVocBlockSound;
   PutLE24(b + 9, 2);
   b[12] = uint8_t(256 - 1000000 / rate);
   b[13] = uint8_t(format.compression | (format.stereo != 0 ? 0x80 : 0));
@@ -224,7 +224,7 @@ bool WriteVocExtendedBlocks(FileHandle file, const SoundFormat& format) {
 bool FinishWavPcmHeader(FileHandle file) {
   int64_t size = FileLength(file);
   if (size < 0) return false;
-  int64_t data = size - 44;
+  int64_t data = size - kWavPcmHeaderBytes;
   int64_t pad = data & 1;  // a chunk of odd length is followed by one pad byte
   if (size + pad - 8 > int64_t(UINT32_MAX)) {  // the RIFF size field cannot describe the file
     errno = EFBIG;

@@ -1,12 +1,13 @@
-#include "soundfile/voc_blocks.h"
+#include "platform/layouts/voc_blocks.h"
+
+#include <cstring>
 
 #include "platform/bytes.h"
-#include "soundfile/sound_header.h"
+#include "platform/layouts/sound_header.h"
 
 namespace {
 
-constexpr int64_t kHeaderSizeOffset = 20;
-constexpr uint16_t kStandardHeaderSize = 26;
+constexpr int64_t kHeaderSizeOffset = kVocSignatureBytes;
 
 bool ReadExactly(FileHandle file, uint8_t* bytes, int64_t count) {
   return FileRead(file, bytes, count) == count;
@@ -14,32 +15,40 @@ bool ReadExactly(FileHandle file, uint8_t* bytes, int64_t count) {
 
 }  // namespace
 
+bool ReadVocFileHeader(FileHandle file, uint16_t& headerSize) {
+  uint8_t header[kVocFileHeaderBytes];
+  if (!ReadExactly(file, header, kVocFileHeaderBytes)) return false;
+  if (std::memcmp(header, kVocSignature, kVocSignatureBytes) != 0) return false;
+  headerSize = GetLE16(header + kHeaderSizeOffset);
+  return true;
+}
+
 bool SkipVocHeader(FileHandle file) {
   uint8_t fields[6];  // header size, version, check value
   if (FileSeek(file, kHeaderSizeOffset) != kHeaderSizeOffset) return false;
   if (!ReadExactly(file, fields, sizeof fields)) return false;
   uint16_t headerSize = GetLE16(fields);
-  if (headerSize == kStandardHeaderSize) return true;
+  if (headerSize == kVocFileHeaderBytes) return true;
   return FileSeek(file, headerSize) == headerSize;
 }
 
 int ReadVocBlockHeader(FileHandle file, SoundFormat& format, int32_t& length) {
   uint8_t type;
   if (!ReadExactly(file, &type, 1)) return kVocBlockReadFailed;
-  if (type == 0) {
+  if (type == kVocBlockTerminator) {
     length = 0;
-    return 0;
+    return type;
   }
   uint8_t lengthBytes[3];
   if (!ReadExactly(file, lengthBytes, sizeof lengthBytes)) return kVocBlockReadFailed;
   length = int32_t(GetLE24(lengthBytes));
-  if (type == 1) {
+  if (type == kVocBlockSound) {
     uint8_t body[2];  // time constant, pack
     if (!ReadExactly(file, body, sizeof body)) return kVocBlockReadFailed;
     format.sampleRate = RateFromTimeConstant(body[0]);
     format.compression = int16_t(body[1] & 0x7F);
     format.stereo = (body[1] & 0x80) != 0 ? 1 : 0;
-  } else if (type == 8) {
+  } else if (type == kVocBlockExtended) {
     uint8_t body[4];  // time constant (u16), pack, mode
     if (!ReadExactly(file, body, sizeof body)) return kVocBlockReadFailed;
     format.compression = int16_t(int8_t(body[2]));

@@ -1,18 +1,12 @@
-#include "platform/sound/file_layout.h"
+#include "platform/layouts/file_layout.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/bytes.h"
-#include "platform/sound/sndfile_stream.h"
-#include "platform/sound/voc_reader.h"
-
-namespace kpl {
+#include "platform/layouts/voc_blocks.h"
 
 namespace {
-
-constexpr int64_t kVocPlainDataStart = 32;
-constexpr int64_t kVocExtendedDataStart = 40;
 
 bool ReadAt(FileHandle file, int64_t offset, uint8_t* buffer, int64_t count) {
   return FileSeek(file, offset) == offset && FileRead(file, buffer, count) == count;
@@ -135,14 +129,14 @@ void ExamineVoc(FileHandle file, uint16_t headerSize, FileLayout& layout) {
   SoundFormat block, extended;
   bool haveExtended = false;
   bool firstBlock = true, extendedFirst = false;
-  uint32_t length = 0;
+  int32_t length = 0;
   int64_t at = headerSize;
   for (;;) {
     if (FileSeek(file, at) != at) return;
-    uint8_t type = ReadVocBlock(file, block, length);
-    if (type == 0 || type == kVocReadFailed) return;
-    if (type == 1) break;
-    if (type == 8) {
+    int type = ReadVocBlockHeader(file, block, length);
+    if (type == kVocBlockTerminator || type == kVocBlockReadFailed) return;
+    if (type == kVocBlockSound) break;
+    if (type == kVocBlockExtended) {
       extended = block;
       haveExtended = true;
       extendedFirst = firstBlock && length == 4;
@@ -159,8 +153,8 @@ void ExamineVoc(FileHandle file, uint16_t headerSize, FileLayout& layout) {
   layout.dataStart = at + 6;
   layout.dataBytes = int64_t(length) - 2;
   int64_t end = layout.dataStart + layout.dataBytes;
-  int64_t expectedStart = extendedFirst ? kVocExtendedDataStart : kVocPlainDataStart;
-  bool startRight = headerSize == kVocHeaderBytes && layout.dataStart == expectedStart &&
+  int64_t expectedStart = extendedFirst ? kVocExtendedHeaderBytes : kVocPlainHeaderBytes;
+  bool startRight = headerSize == kVocFileHeaderBytes && layout.dataStart == expectedStart &&
                     haveExtended == extendedFirst;
   uint8_t terminator = 0xFF;
   bool endRight = end == layout.fileSize ||
@@ -172,62 +166,36 @@ void ExamineVoc(FileHandle file, uint16_t headerSize, FileLayout& layout) {
 
 int64_t ProgramWavHeaderSize(uint16_t wavTag) {
   switch (wavTag) {
-    case kWavTagPcm: return 44;
+    case kWavTagPcm: return kWavPcmHeaderBytes;
     case kWavTagALaw:
     case kWavTagMuLaw:
-    case kWavTagYamahaAdpcm: return 58;
+    case kWavTagYamahaAdpcm: return kWavCompressedHeaderBytes;
     case kWavTagOkiAdpcm:
-    case kWavTagImaAdpcm: return 60;
+    case kWavTagImaAdpcm: return kWavAdpcmHeaderBytes;
     default: return 0;
   }
 }
 
-int16_t ExamineOpenFile(FileHandle file, FileLayout& layout) {
+bool ExamineOpenFile(FileHandle file, FileLayout& layout) {
   layout = {};
   layout.fileSize = FileLength(file);
-  if (layout.fileSize < 0) return -306;
+  if (layout.fileSize < 0) return false;
   uint8_t head[12] = {};
   int64_t got = FileSeek(file, 0) == 0 ? FileRead(file, head, 12) : -1;
-  if (got < 0) return -306;
+  if (got < 0) return false;
   if (got == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
     ExamineWav(file, layout);
-    return 0;
+    return true;
   }
   uint16_t headerSize = 0;
   if (FileSeek(file, 0) == 0 && ReadVocFileHeader(file, headerSize)) ExamineVoc(file, headerSize, layout);
-  return 0;
-}
-
-int16_t ExamineSoundFile(const std::string& path, FileLayout& layout) {
-  FileHandle file = FileOpenRead(path);
-  if (file == kNoFile) return -306;
-  int16_t result = ExamineOpenFile(file, layout);
-  FileClose(file);
-  return result;
-}
-
-SndfileStream SndfileStreamFor(FileHandle file, const FileLayout& layout) {
-  return SndfileStream{file, layout.dataStart - 4, uint32_t(std::min<int64_t>(layout.dataBytes, UINT32_MAX))};
-}
-
-bool PlayableEncoding(FileHandle file, const FileLayout& layout) {
-  const SoundFormat& f = layout.format;
-  bool monoOrStereo = layout.channels == 1 || layout.channels == 2;
-  if (!monoOrStereo || f.sampleRate == 0) return false;
-  if (layout.kind == FileKindVoc) {
-    if (f.compression == CompressionNone) return true;
-    return f.compression >= Compression4Bit && f.compression <= Compression2Bit && !f.stereo;
-  }
-  if (layout.kind != FileKindWav) return false;
-  if (layout.wavTag == kWavTagPcm) return f.bitsPerSample == 8 || f.bitsPerSample == 16;
-  if (layout.wavTag != kWavTagALaw && layout.wavTag != kWavTagMuLaw && layout.wavTag != kWavTagImaAdpcm)
-    return false;
-  SndfileStream stream = SndfileStreamFor(file, layout);
-  SF_INFO info;
-  SNDFILE* sound = OpenSndfileReader(stream, info);
-  if (sound == nullptr) return false;
-  sf_close(sound);
   return true;
 }
 
-}  // namespace kpl
+bool ExamineSoundFile(const std::string& path, FileLayout& layout) {
+  FileHandle file = FileOpenRead(path);
+  if (file == kNoFile) return false;
+  bool read = ExamineOpenFile(file, layout);
+  FileClose(file);
+  return read;
+}

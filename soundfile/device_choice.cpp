@@ -1,4 +1,4 @@
-#include "session/device_choice.h"
+#include "soundfile/device_choice.h"
 
 #include "platform/files.h"
 #include "session/session_state.h"

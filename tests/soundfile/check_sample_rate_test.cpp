@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "edit/new_file.h"
-#include "session/config.h"
+#include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
-#include "soundfile/sound_header.h"
+#include "soundfile/config.h"
 #include "support/edit_fixture.h"
 #include "support/popup_watch.h"
 #include "support/test_files.h"
@@ -35,7 +35,7 @@ class CheckSampleRateTest : public ::testing::Test {
 
 TEST_F(CheckSampleRateTest, ReadsTheFormatOfAWavFile) {
   PopupWatch watch;
-  Working(WavFile(22050, 16, 2, Bytes(400, 1)), FileKindWav);
+  Working(PcmWav(2, 22050, 16, Bytes(400, 1)), FileKindWav);
   CheckSampleRate();
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
   EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
@@ -83,7 +83,7 @@ TEST_F(CheckSampleRateTest, RatesOutsideTheRangeBecome11025WithAMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     PopupWatch watch;
-    Working(WavFile(c.rate, 8, 1, Bytes(100, 0x80)), FileKindWav);
+    Working(PcmWav(1, c.rate, 8, Bytes(100, 0x80)), FileKindWav);
     int16_t code = CheckSampleRate();
     EXPECT_EQ(Session.CurrentFormat.sampleRate, c.want);
     bool replaced = c.want != c.rate;
@@ -96,7 +96,7 @@ TEST_F(CheckSampleRateTest, RatesOutsideTheRangeBecome11025WithAMessage) {
 }
 
 TEST_F(CheckSampleRateTest, DoesNothingAfterAnAbortedDiskPrompt) {
-  Working(WavFile(22050, 8, 1, Bytes(10, 0x80)), FileKindWav);
+  Working(PcmWav(1, 22050, 8, Bytes(10, 0x80)), FileKindWav);
   Session.CurrentFormat.sampleRate = 1234;
   Session.CriticalAbort = kCriticalAbortValue;
   CheckSampleRate();

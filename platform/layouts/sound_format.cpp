@@ -1,4 +1,4 @@
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
 
 #include <cstring>
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "platform/files.h"
-#include "platform/sound/sound_format.h"
+#include "platform/layouts/sound_format.h"
+#include "platform/layouts/tags.h"
 
 class SoundHeader {
  public:
@@ -51,4 +52,3 @@ constexpr uint32_t kHighestWavRate = 192000;
 bool RateIsValid(int16_t fileKind, uint32_t rate);
 // The VOC rate rule: a rate outside 3907..48000 Hz is replaced by 11025 Hz.
 uint32_t VocCheckedRate(uint32_t rate);
-constexpr int kVocFileHeaderBytes = 26;

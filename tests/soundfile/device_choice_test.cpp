@@ -1,6 +1,6 @@
 // The file of the sound devices chosen in Setup, beside dstk.cfg: what it keeps, what of a
 // file found there is taken, and how it is replaced.
-#include "session/device_choice.h"
+#include "soundfile/device_choice.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,14 +1,14 @@
-#include "session/config.h"
+#include "soundfile/config.h"
 
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/layouts/sound_header.h"
 #include "platform/sound/kpl.h"
 #include "platform/user_dirs.h"
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
-#include "soundfile/sound_header.h"
 
 namespace {
 

@@ -1,0 +1,128 @@
+#include "edit/save_file.h"
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "session/error_codes.h"
+#include "session/session_state.h"
+#include "soundfile/copy_file.h"
+#include "soundfile/paths.h"
+#include "soundfile/seen_files.h"
+#include "soundfile/temp_files.h"
+
+namespace {
+
+// Refuses a save that would write through another user's link in a shared directory (the
+// kernel itself would not follow it) or replace a file the user may not write.
+int16_t SaveTargetRefusal(const std::string& path) {
+  std::string target = ReplacedPath(path);
+  std::string foreign = ForeignSharedLink(path);
+  if (!foreign.empty()) {
+    SetErrorWithPath(ErrForeignLink, foreign);
+  } else if (IsReadOnlyFile(target)) {
+    SetErrorWithPath(ErrReadOnlyFile, target);
+  } else {
+    return ErrNone;
+  }
+  return Session.LastError;
+}
+
+// True when a save to target failed (errno says why) only because its directory refuses a new
+// file, while the file itself may be written.
+bool OnlyTheDirectoryRefuses(const std::string& target) {
+  int error = errno;
+  bool refused = (error == EACCES || error == EPERM) && StatPath(target).isRegular && !IsReadOnlyFile(target) &&
+                 !IsWritableDirectory(DirectoryPart(target));
+  errno = error;
+  return refused;
+}
+
+// Writes over the file itself once the user agrees: for a directory that refuses a new file
+// beside it.
+int16_t WriteInPlaceIfAllowed(const std::string& path, const SaveQuestions& questions) {
+  if (!questions.writeInPlace || !questions.writeInPlace(path)) return kSaveDeclined;
+  return CopyFileInPlace(path, Session.WorkingFilePath) ? int16_t(ErrNone) : int16_t(ErrSystem);
+}
+
+// Moves the temporary working file to path. The rename replaces an existing file at once;
+// across file systems the contents are copied beside the target and renamed over it.
+int16_t MoveWorkingFileTo(const std::string& path, const SaveQuestions& questions) {
+  SessionState& s = Session;
+  std::string target = ReplacedPath(path);
+  uint32_t mode = SavedFileMode(target);
+  // The rename would move whatever stands at the temporary file's name, a link or a pipe put
+  // there included, into the user's place: only the program's own file goes.
+  FileHandle own = FileOpenRead(s.WorkingFilePath, LinkRuleFor(s.WorkingFilePath));
+  if (own == kNoFile) return ErrSystem;
+  FileSync(own);  // on the disk before it replaces the old file
+  FileClose(own);
+  if (FileRename(s.WorkingFilePath, target)) {
+    FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
+  } else {
+    if (OnlyTheDirectoryRefuses(target)) {
+      if (int16_t written = WriteInPlaceIfAllowed(target, questions); written != ErrNone) return written;
+    } else if (errno != EXDEV || !CopyFile(target, s.WorkingFilePath)) {
+      return ErrSystem;
+    }
+    FileDelete(s.WorkingFilePath);
+    if (s.CriticalAbort != 0) return ErrSystem;
+  }
+  s.WorkingFilePath = path;
+  s.KeepWorkingFile = 1;
+  return ErrNone;
+}
+
+// The file at path now holds the working file's state: an undo state under the same name is no
+// longer what the disk holds.
+void Saved(const std::string& path) {
+  SessionState& s = Session;
+  s.Modified = 0;
+  if (s.UndoDisplayName == path) s.UndoModified = 1;
+}
+
+}  // namespace
+
+int16_t SaveWorkingFile(const std::string& path, const SaveQuestions& questions) {
+  SessionState& s = Session;
+  if (path == s.WorkingFilePath || SameFile(path, s.WorkingFilePath)) {
+    Saved(path);
+    return ErrNone;
+  }
+  if (int16_t refusal = SaveTargetRefusal(path); refusal != ErrNone) return refusal;
+  bool overUndoFile = !s.UndoFilePath.empty() && (path == s.UndoFilePath || SameFile(path, s.UndoFilePath));
+  if (s.KeepWorkingFile) {
+    if (!CopyFile(path, s.WorkingFilePath)) {
+      if (!OnlyTheDirectoryRefuses(ReplacedPath(path))) return ErrSystem;
+      if (int16_t written = WriteInPlaceIfAllowed(path, questions); written != ErrNone) return written;
+    }
+  } else if (int16_t moved = MoveWorkingFileTo(path, questions); moved != ErrNone) {
+    return moved;
+  }
+  NoteFileSeen(path);
+  if (overUndoFile) {
+    // The undo file now holds what was just saved: there is nothing left to go back to.
+    s.UndoFilePath.clear();
+    s.KeepUndoFile = 0;
+    s.UndoAvailable = 0;
+  }
+  Saved(path);
+  return ErrNone;
+}
+
+bool ReplacesConvertedOriginal(const std::string& path) {
+  const std::string& original = Session.ConvertedFrom.path;
+  return !original.empty() && (path == original || SameFile(path, original));
+}
+
+void NoteSavedUnderNewName(const std::string& previousName) {
+  SessionState& s = Session;
+  if (s.UndoDisplayName == previousName && s.UndoSaveAsFirst == s.SaveAsFirst) {
+    s.UndoDisplayName = s.DisplayName;
+    s.UndoSaveAsFirst = 0;
+    s.UndoModified = 1;  // the new name holds the saved state, not this earlier one
+  }
+  s.SaveAsFirst = 0;
+  if (ReplacesConvertedOriginal(s.DisplayName)) s.ConvertedFrom = {};
+}
+
+int16_t DeleteUserFile(const std::string& path) { return FileDelete(path) ? ErrNone : ErrSystem; }

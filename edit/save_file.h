@@ -1,0 +1,40 @@
+#pragma once
+// The file work of Save, Save As and File > Delete: the rename, sync, copy across file systems,
+// mode, and what it leaves of Undo. Nothing here shows anything: the one question the work may
+// need is asked through SaveQuestions, and the caller reports the returned code once (after a
+// disk prompt the user aborted there is nothing more to tell).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Not an error: the user would not have the file written over in place; nothing was written
+// and nothing is reported.
+constexpr int16_t kSaveDeclined = -2;
+
+struct SaveQuestions {
+  // The directory of path does not allow a new file beside it, while path itself may be
+  // written: true to write over it in place (a write that fails part way damages it).
+  std::function<bool(const std::string& path)> writeInPlace;
+};
+
+// Makes the working file's contents the file at path (a full path). A temporary working file
+// is moved there (synced, renamed, or across file systems copied beside it and renamed over
+// it) and becomes the user's own file with the mode of the file it replaced; the user's own
+// working file is copied. The file at path is replaced only by a complete file, so a failed
+// save leaves it as it was (the in-place write asked about excepted). A save over the undo file
+// leaves nothing to undo. ErrNone (Modified is then 0, and path is noted as seen); otherwise
+// kSaveDeclined, or the code to report: ErrSystem (errno says why), ErrForeignLink or
+// ErrReadOnlyFile (LastErrorPath names the file).
+int16_t SaveWorkingFile(const std::string& path, const SaveQuestions& questions);
+
+// True when path is the file the working file was converted from: replacing it with the copy
+// loses what the copy did not keep.
+bool ReplacesConvertedOriginal(const std::string& path);
+
+// After a Save As under DisplayName: the undo file, when it is an earlier state of the same
+// file (not a file opened before it, previousName being the name before), follows it to the new
+// name; the copy that has replaced its original holds nothing more to lose.
+void NoteSavedUnderNewName(const std::string& previousName);
+
+// File > Delete: deletes the file the user chose. ErrNone, or ErrSystem (errno says why).
+int16_t DeleteUserFile(const std::string& path);
