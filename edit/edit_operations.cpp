@@ -186,7 +186,7 @@ int16_t TrimToSelection() {
 
 int16_t CheckSilenceInsertable() {
   if (!CheckEditableFile()) return Session.LastError;
-  if (Session.CurrentFormat.compression != CompressionNone) return Refuse(ErrCompressedFile);
+  if (!EditableEncoding()) return Refuse(ErrCompressedFile);
   if (Session.WorkingMultiChunk != 0) return Refuse(ErrMultiChunk);
   if (Session.WorkingRateInvalid != 0) return Refuse(ErrInvalidRate);
   return ErrNone;

@@ -15,8 +15,13 @@ bool CheckEditableFile() {
   return true;
 }
 
+bool EditableEncoding() {
+  const SoundFormat& f = Session.CurrentFormat;
+  return f.compression == CompressionNone && (f.bitsPerSample == 8 || f.bitsPerSample == 16);
+}
+
 bool CheckEditableSelection() {
-  if (Session.CurrentFormat.compression != CompressionNone) {
+  if (!EditableEncoding()) {
     Session.LastError = ErrCompressedFile;
     return false;
   }

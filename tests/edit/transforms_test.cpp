@@ -453,6 +453,9 @@ TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeThePass) {
       {"compressed", [] { Session.CurrentFormat.compression = CompressionALaw; }, {0, 4},
        ErrCompressedFile},
       {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrMultiChunk},
+      // PCM of a width the edits do not work on (another program's 4-bit PCM WAV): less than a
+      // byte a frame.
+      {"4-bit PCM", [] { Session.CurrentFormat.bitsPerSample = 4; }, {0, 4}, ErrCompressedFile},
   };
   for (const auto& [name, transform] : kTransforms) {
     for (const Case& c : cases) {
