@@ -10,12 +10,6 @@
 // with its own copy of the program.
 //
 //   dead_runs_bench [path/to/sonitrek] [runs]     (default: the sonitrek beside this program, 5)
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -27,9 +21,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/pty_program.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -65,43 +59,6 @@ std::string ShortWav() {
   return wav + std::string(100, char(0x90));
 }
 
-// Reads what the program draws until the text appears or the time is up; true when it did.
-bool ReadUntil(int fd, std::string& seen, const std::string& text, Clock::time_point deadline) {
-  char buffer[65536];
-  while (seen.find(text) == std::string::npos) {
-    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, left) <= 0) continue;
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, size_t(n));
-  }
-  return true;
-}
-
-void Type(int fd, const char* keys) {
-  if (::write(fd, keys, std::char_traits<char>::length(keys)) < 0) return;
-}
-
-// File > Exit (the program is killed when it does not end), reading what it draws meanwhile.
-void EndProgram(pid_t child, int fd) {
-  std::string seen;
-  Type(fd, "\x1b" "f");
-  ReadUntil(fd, seen, "Exit", Clock::now() + std::chrono::seconds(2));
-  Type(fd, "x");
-  auto deadline = Clock::now() + std::chrono::seconds(5);
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
-    ReadUntil(fd, seen, "\x01never", Clock::now() + std::chrono::milliseconds(20));
-  }
-}
-
 // One start with count dead runs: milliseconds to the first drawn main screen, or a negative
 // value when it was not drawn or the dead runs were not all removed.
 double TimeOneStart(const fs::path& program, int count, bool named) {
@@ -114,35 +71,20 @@ double TimeOneStart(const fs::path& program, int count, bool named) {
   fs::copy_file(program, dir / "sonitrek");
   PlantDeadRuns(dir, count);
   Put(dir / "short.wav", ShortWav());
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int fd = -1;
-  Clock::time_point start = Clock::now();
-  pid_t child = ::forkpty(&fd, nullptr, nullptr, &size);
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("XDG_CACHE_HOME", base.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (base + "config").c_str(), 1);
-    std::string self = (dir / "sonitrek").string();
-    ::execl(self.c_str(), self.c_str(), named ? "short.wav" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string seen;
-  bool drawn = ReadUntil(fd, seen, "Options", start + std::chrono::seconds(60));
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  EndProgram(child, fd);
-  ::close(fd);
+  std::vector<std::string> arguments;
+  if (named) arguments.push_back("short.wav");
+  bench::PtyProgram started = bench::StartInPty((dir / "sonitrek").string(), dir.string(),
+                                                {{"XDG_CACHE_HOME", base}, {"XDG_CONFIG_HOME", base + "config"}},
+                                                arguments);
+  if (started.child < 0) return -1;
+  double ms = bench::MillisecondsToMainScreen(started, std::chrono::seconds(60));
+  bench::EndProgram(started);
   int left = 0;
   for (const auto& entry : fs::directory_iterator(dir)) left += entry.path().filename().string().rfind("stk", 0) == 0 ||
                                                                  entry.path().filename().string().rfind(".stk", 0) == 0;
   fs::remove_all(base);
   if (left != 0) std::fprintf(stderr, "%d dead runs: %d of their files were left\n", count, left);
-  return drawn && left == 0 ? ms : -1;
+  return left == 0 ? ms : -1;
 }
 
 }  // namespace

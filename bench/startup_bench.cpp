@@ -4,11 +4,6 @@
 // and its own configuration and temp directories, so every start is the same first one.
 //
 //   startup_bench [path/to/sonitrek] [runs]     (default: the sonitrek beside this program, 10)
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_program.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -63,80 +59,21 @@ void WriteLongWav(const fs::path& path) {
   }
 }
 
-void WriteAll(int fd, const std::string& text) {
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
-
-// Reads what the program draws until the text appears or the time is up; true when it did.
-bool ReadUntil(int fd, std::string& seen, const std::string& text, Clock::time_point deadline) {
-  char buffer[65536];
-  while (seen.find(text) == std::string::npos) {
-    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, left) <= 0) continue;
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, size_t(n));
-  }
-  return true;
-}
-
-// Lets the program end through File > Exit (killing it if it does not), reading what it draws
-// meanwhile so that it never blocks on the terminal.
-void EndProgram(pid_t child, int fd) {
-  std::string seen;
-  WriteAll(fd, "\x1b" "f");
-  ReadUntil(fd, seen, "Exit", Clock::now() + std::chrono::seconds(2));
-  WriteAll(fd, "x");
-  auto deadline = Clock::now() + std::chrono::seconds(5);
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
-    ReadUntil(fd, seen, "\x01never", Clock::now() + std::chrono::milliseconds(20));
-  }
-}
-
 // One start: milliseconds to the first drawn main screen, or a negative value on failure.
 double TimeOneStart(const fs::path& program, const fs::path& sound) {
   fs::path dir = fs::temp_directory_path() / ("sonitrek-bench-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(program, dir / "sonitrek");
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int fd = -1;
-  Clock::time_point start = Clock::now();
-  pid_t child = ::forkpty(&fd, nullptr, nullptr, &size);
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    std::string self = (dir / "sonitrek").string();
-    std::string name = sound.string();
-    ::execl(self.c_str(), self.c_str(), name.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string seen;
-  bool drawn = ReadUntil(fd, seen, "Options", start + std::chrono::seconds(10));
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  EndProgram(child, fd);
-  ::close(fd);
+  bench::PtyProgram started = bench::StartInPty(
+      (dir / "sonitrek").string(), dir.string(),
+      {{"XDG_CONFIG_HOME", (dir / "config").string()}, {"XDG_CACHE_HOME", (dir / "cache").string()}},
+      {sound.string()});
+  if (started.child < 0) return -1;
+  double ms = bench::MillisecondsToMainScreen(started, std::chrono::seconds(10));
+  bench::EndProgram(started);
   fs::remove_all(dir);
-  return drawn ? ms : -1;
+  return ms;
 }
 
 }  // namespace

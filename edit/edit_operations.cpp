@@ -182,7 +182,7 @@ ErrorCode TrimToSelection() {
 
 ErrorCode CheckSilenceInsertable() {
   if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
-  if (Session.CurrentFormat.compression != CompressionNone) return SetLastError(ErrorCode::CompressedFile);
+  if (!EditableEncoding()) return SetLastError(ErrorCode::CompressedFile);
   if (Session.WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
   if (Session.WorkingRateInvalid != 0) return SetLastError(ErrorCode::InvalidRate);
   return ErrorCode::None;

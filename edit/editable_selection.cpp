@@ -12,8 +12,13 @@ ErrorCode CheckEditableFile() {
   return ErrorCode::None;
 }
 
+bool EditableEncoding() {
+  const SoundFormat& f = Session.CurrentFormat;
+  return f.compression == CompressionNone && (f.bitsPerSample == 8 || f.bitsPerSample == 16);
+}
+
 ErrorCode CheckEditableSelection() {
-  if (Session.CurrentFormat.compression != CompressionNone) return SetLastError(ErrorCode::CompressedFile);
+  if (!EditableEncoding()) return SetLastError(ErrorCode::CompressedFile);
   if (Session.WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
   if (Session.WorkingRateInvalid != 0) {  // a new header would give the sound another speed
     return SetLastError(ErrorCode::InvalidRate);

@@ -149,6 +149,10 @@ class FrameReader {
     if (!file_.IsOpen()) file_ = FileOpenRead(source_.path, LinkRuleFor(source_.path));
     if (!file_.IsOpen()) return -1;
     int64_t frameBytes = source_.FrameBytes();
+    if (frameBytes <= 0) {  // a layout of less than a byte a frame is nothing this reads
+      errno = EINVAL;
+      return -1;
+    }
     int64_t offset = source_.dataStart + int64_t(start) * frameBytes;
     if (FileSeek(file_, offset) != offset) return -1;
     int64_t got = FileRead(file_, bytes, frames * frameBytes);
@@ -394,16 +398,18 @@ bool VisitWorkingFrames(int32_t a, int32_t b, uint8_t* buffer, int64_t bufferByt
   b = std::min(b, x.frames);
   FrameSource source = WorkingSource();
   FrameReader reader(source);
+  if (!x.plain) {
+    if (!wanted) return true;
+    // Nothing the index can describe stands there (a file gone, a pipe, a layout other than
+    // 8- or 16-bit PCM): the open says why.
+    uint8_t probe[4];
+    if (reader.Read(0, 1, probe) >= 0) errno = EINVAL;
+    return false;
+  }
   const int64_t frameBytes = source.FrameBytes();
   const int64_t most = bufferBytes / frameBytes;  // frames one read takes
   if (a < b && most <= 0) {
     errno = ENOMEM;
-    return false;
-  }
-  if (!x.plain && wanted) {
-    // Nothing the index can describe stands there (a file gone, a pipe): the open says why.
-    uint8_t probe[4];
-    if (reader.Read(0, 1, probe) >= 0) errno = EINVAL;
     return false;
   }
   int32_t at = a;

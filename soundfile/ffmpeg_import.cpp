@@ -324,7 +324,9 @@ class FfmpegDecoder : public ImportDecoder {
     rate = described.sampleRate;
     AVSampleFormat packed = av_get_packed_sample_fmt(codec_->sample_fmt);
     kind = packed == AV_SAMPLE_FMT_U8 || packed == AV_SAMPLE_FMT_S16 ? DecodedSamples::Int16 : DecodedSamples::Double;
-    eightBit = packed == AV_SAMPLE_FMT_U8;
+    // Only 8-bit PCM is copied as 8 bits: a codec that merely decodes to 8-bit values (DFPWM,
+    // for one) is copied 16-bit, as the question about the file said.
+    eightBit = described.eightBit && packed == AV_SAMPLE_FMT_U8;
     expectedFrames = described.frames;
     return ErrorCode::None;
   }

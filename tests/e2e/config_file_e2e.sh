@@ -10,10 +10,6 @@ command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
 
 confdir="$(dirname "$config")"
 mkdir -p "$confdir"
-wait_gone() {
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  fail "process $1 is still running"
-}
 
 start_shell
 
@@ -30,7 +26,7 @@ for how in exit hangup term; do
     hangup | term)
       pid="$(program_pid)"
       if [ "$how" = hangup ]; then kill -HUP "$pid"; else kill -TERM "$pid"; fi
-      wait_gone "$pid"
+      wait_process_ends "$pid"
       wait_for "PROGRAM-EXIT=" ;;
   esac
   cmp -s "$work/notes.txt" "$work/notes.copy" || fail "$how: the link's target was written: $(od -c "$work/notes.txt" | head -3)"

@@ -14,18 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 
 offer="Unsaved work from an earlier run was found"
-wait_gone() {
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  fail "process $1 is still running"
-}
-insert_silence() {
-  send_keys M-e
-  wait_for "║ Insert Silence "
-  send_keys i
-  wait_for "Seconds:"
-  type_text "$1"
-  send_keys Enter
-}
 save() {
   send_keys M-f
   wait_for "║ Save As"
@@ -37,7 +25,7 @@ kill_program() {
   pid="$(program_pid)"
   [ -n "$pid" ] || fail "no program to end"
   kill "-$1" "$pid"
-  wait_gone "$pid"
+  wait_process_ends "$pid"
   wait_for "PROGRAM-EXIT="
 }
 # A configuration with the temp directory, the work directory, WAV 11025 Hz 8-bit mono, where

@@ -9,20 +9,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/shell_e2e_lib.sh" "$1"
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
 
-# Waits up to 5 s for a process to end.
-wait_gone() {
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  fail "process $1 is still running"
-}
-# Edit > Insert Silence of the given seconds at the position.
-insert_silence() {
-  send_keys M-e
-  wait_for "║ Insert Silence "
-  send_keys i
-  wait_for "Seconds:"
-  type_text "$1"
-  send_keys Enter
-}
 offer="Unsaved work from an earlier run was found"
 
 sox -n -r 11025 -b 8 -c 1 "$run/take.wav" synth 2 sine 440
@@ -90,7 +76,7 @@ insert_silence 0.50
 wait_for "Duration: 3.50  sec"
 pid="$(program_pid)"
 kill -TERM "$pid"
-wait_gone "$pid"
+wait_process_ends "$pid"
 wait_for "PROGRAM-EXIT="
 start_program
 wait_for "$offer (3.50 sec)."
@@ -119,7 +105,7 @@ insert_silence 0.25
 wait_for "Duration: 3.25  sec"
 pid="$(program_pid)"
 end_server
-wait_gone "$pid"
+wait_process_ends "$pid"
 start_shell
 start_program
 wait_for "$offer (3.25 sec)."
@@ -248,7 +234,7 @@ wait_for "║ Exit       ║"
 send_keys x
 wait_for "Save changes?"
 send_keys Down Enter
-wait_gone "$pid"
+wait_process_ends "$pid"
 expect_left "$(printf 'back.wav\ntake.wav')" "the recording"
 
 # Ctrl+Z while playing: the process stops, sound included, and the terminal goes back to the
@@ -307,7 +293,7 @@ pid="$(program_pid)"
 send_keys M-f
 wait_for "║ Exit       ║"
 send_keys x
-wait_gone "$pid"
+wait_process_ends "$pid"
 expect_left "$(printf 'back.wav\ntake.wav')" "the playback"
 
 echo "recovery e2e: ok"

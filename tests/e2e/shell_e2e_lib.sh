@@ -128,3 +128,19 @@ end_server() {
 
 # The pid of the newest program started from bin/ (empty when none runs).
 program_pid() { pgrep -n -f "^$bin/sonitrek" || true; }
+
+# Waits up to 5 s for a process to end.
+wait_process_ends() {
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  fail "process $1 is still running"
+}
+
+# Edit > Insert Silence of the given seconds at the position.
+insert_silence() {
+  send_keys M-e
+  wait_for "║ Insert Silence "
+  send_keys i
+  wait_for "Seconds:"
+  type_text "$1"
+  send_keys Enter
+}

@@ -28,10 +28,6 @@ open(sys.argv[2], "wb").write(header + samples)
 open(sys.argv[3], "wb").write(samples)
 PY
 
-wait_gone() {
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  fail "process $1 is still running"
-}
 # The seconds the counter beside " Position: " shows (whole part, then hundredths).
 position_hundredths() {
   screen | sed -n 's/.* Position: *\([0-9]*\)\.\([0-9]*\).*/\1\2/p' | head -1 | sed 's/^0*//;s/^$/0/'
@@ -70,7 +66,7 @@ end_program() {
       fi
       end_server ;;
   esac
-  wait_gone "$pid"
+  wait_process_ends "$pid"
   case "$how" in
     TERM) wait_for "PROGRAM-EXIT="; expect_screen "PROGRAM-EXIT=143" ;;
     HUP) wait_for "PROGRAM-EXIT="; expect_screen "PROGRAM-EXIT=129" ;;

@@ -354,16 +354,19 @@ TEST_F(EditOperationsTest, InsertSilenceRefusesWhatItCannotEditBeforeTheLengthIs
     const char* what;
     int16_t compression, multiChunk, rateInvalid;
     ErrorCode error;
+    int16_t bits = 8;
   } cases[] = {
       {"editable", CompressionNone, 0, 0, ErrorCode::None},
       {"compressed", Compression4Bit, 0, 0, ErrorCode::CompressedFile},
       {"multi-chunk", CompressionNone, 1, 0, ErrorCode::MultiChunk},
       {"invalid rate", CompressionNone, 0, 1, ErrorCode::InvalidRate},
+      {"4-bit PCM", CompressionNone, 0, 0, ErrorCode::CompressedFile, 4},
   };
   UseLayout(kLayouts[0]);
   Bytes original = Working();
   for (const Case& c : cases) {
     Session.CurrentFormat.compression = c.compression;
+    Session.CurrentFormat.bitsPerSample = c.bits;
     Session.WorkingMultiChunk = c.multiChunk;
     Session.WorkingRateInvalid = c.rateInvalid;
     Session.LastError = ErrorCode::None;

@@ -454,6 +454,9 @@ TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeThePass) {
       {"compressed", [] { Session.CurrentFormat.compression = CompressionALaw; }, {0, 4},
        ErrorCode::CompressedFile},
       {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk},
+      // PCM of a width the edits do not work on (another program's 4-bit PCM WAV): less than a
+      // byte a frame.
+      {"4-bit PCM", [] { Session.CurrentFormat.bitsPerSample = 4; }, {0, 4}, ErrorCode::CompressedFile},
   };
   for (const auto& [name, transform] : kTransforms) {
     for (const Case& c : cases) {

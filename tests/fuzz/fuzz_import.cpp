@@ -28,8 +28,9 @@ int FilesIn(const std::string& dir) {
   return count;
 }
 
-// The copy of a stream taken by a choice: its channels, 8 bits only where an 8-bit source is
-// copied as it is (a mix-down needs 16), and the stream's rate.
+// The copy of a stream taken by a choice: its channels, 8 bits only where an 8-bit source's
+// samples are kept (its channels as they are, or two of them picked; a mix-down needs 16), and
+// the stream's rate.
 void CheckCopy(const std::string& path, const SourceStream& stream, const ImportChoice& choice) {
   std::vector<uint8_t> copy = fuzz::Read(path);
   fuzz::Require(copy.size() >= 44, "the copy has its whole header");
@@ -42,7 +43,8 @@ void CheckCopy(const std::string& path, const SourceStream& stream, const Import
   fuzz::Require(GetLE16(h + 20) == 1, "the copy is PCM");
   int channels = GetLE16(h + 22), bits = GetLE16(h + 34);
   fuzz::Require(channels == CopyChannels(choice, stream.channels), "the copy has the chosen channels");
-  bool keepsEightBits = stream.eightBit && choice.take == ChannelTake::AsTheyAre;
+  bool mixes = choice.take == ChannelTake::StereoMix || choice.take == ChannelTake::MonoMix;
+  bool keepsEightBits = stream.eightBit && !mixes;
   fuzz::Require(bits == (keepsEightBits ? 8 : 16), "the copy has the sample size of its stream and choice");
   fuzz::Require(GetLE32(h + 24) == stream.sampleRate, "the copy keeps the rate");
   uint32_t frameBytes = uint32_t(channels * bits / 8);

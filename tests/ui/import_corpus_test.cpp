@@ -219,6 +219,11 @@ std::vector<CorpusCase> FfmpegCorpus() {
   CorpusCase alac24{"24-bit ALAC in an M4A file (ffmpeg truncates to 16 bits, the import rounds)", "a.m4a",
                     Ffmpeg(44100, 2, "-c:a alac -sample_fmt s32p"), Way::Import, 44100, 2, 16, 13230, 1};
   alac24.oracle = Oracle::Ffmpeg;
+  // A 1-bit codec whose decoder delivers 8-bit values: not 8-bit PCM, so the copy is 16-bit as
+  // the import question says.
+  CorpusCase dfpwm{"DFPWM (1 bit a sample) in a WAV file", "a.wav", Ffmpeg(48000, 1, "-c:a dfpwm"), Way::Import,
+                   48000, 1, 16, 14400};
+  dfpwm.oracle = Oracle::Ffmpeg;
   return {
       lossy({"AAC in an M4A file", "a.m4a", Ffmpeg(44100, 2, "-c:a aac"), Way::Import, 44100, 2, 16, 13230}, 1023, 0),
       lossy({"AAC in an MP4 file with a video stream", "a.mp4",
@@ -232,6 +237,7 @@ std::vector<CorpusCase> FfmpegCorpus() {
       lossy({"WMA 2", "a.wma", Ffmpeg(44100, 2, "-c:a wmav2"), Way::Import, 44100, 2, 16, 13230}, 0, 2047),
       alac16,
       alac24,
+      dfpwm,
   };
 }
 
