@@ -105,7 +105,7 @@ bool IsImport(const Command& c) { return c.menuCommand == 0; }
 bool Commits(const Command& c) { return !IsImport(c) && c.menuCommand != CmdFindPeak; }
 
 // A "to" of -1 means one second after "from"; a negative "from" counts seconds before the end.
-SelectionFrames SelectionOf(const Command& c, int32_t frames) {
+Selection SelectionOf(const Command& c, int32_t frames) {
   auto at = [&](double fraction) { return int32_t(std::llround(fraction * frames)); };
   int32_t start = c.from < 0 ? std::max(0, frames + int32_t(c.from * kRate)) : at(c.from);
   int32_t end = c.to < 0 ? start + int32_t(kRate) : at(c.to);

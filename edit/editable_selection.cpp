@@ -24,7 +24,7 @@ ErrorCode CheckEditableSelection() {
     return SetLastError(ErrorCode::InvalidRate);
   }
   StopAndRewind();
-  SelectionFrames& range = Session.SelectionRange;
+  Selection& range = Session.SelectionRange;
   if (range.start > range.end) std::swap(range.start, range.end);
   if (range.start < 0 || range.end > Session.FileInfo.sampleCount) return SetLastError(ErrorCode::RangeNotValid);
   // after the ordering, which Play Range uses too

@@ -75,7 +75,7 @@ struct PeakScan {
 }  // namespace
 
 bool FindPeak(PeakResult& result) {
-  const SelectionFrames range = Session.SelectionRange;
+  const Selection range = Session.SelectionRange;
   PeakScan scan;
   scan.wide = Session.CurrentFormat.bitsPerSample == 16;
   scan.channels = WorkingChannels();

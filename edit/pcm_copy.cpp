@@ -21,7 +21,7 @@ ErrorCode ConvertWorkingFileToPcm(const ConversionProgress& progress) {
   if (s.WorkingMultiChunk != 0 || !CanConvertToPcm(s.WorkingFilePath, s.CurrentFormat, source)) {
     return s.LastError = ErrorCode::CompressedFile;
   }
-  SelectionFrames selection = s.SelectionRange;
+  Selection selection = s.SelectionRange;
   int32_t position = GetPlayPosition();
   ErrorCode result = ConvertToPcmCopy(s.WorkingFilePath, s.CurrentFormat, s.FileInfo.allFrames, progress);
   if (result != ErrorCode::None) {

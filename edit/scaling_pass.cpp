@@ -65,7 +65,7 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
 }  // namespace
 
 bool ScaleSelection(int32_t num, int32_t den, bool normalize) {
-  const SelectionFrames range = Session.SelectionRange;
+  const Selection range = Session.SelectionRange;
   const int32_t count = Session.FileInfo.sampleCount;
   ScaleRatio ratio = MakeScaleRatio(Session.CurrentFormat.bitsPerSample, num, den, normalize);
   if (!CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, range.start)) return false;

@@ -51,14 +51,12 @@ constexpr int16_t kCriticalAbortValue = 100;
 constexpr int kConfigImageBytes = 317;
 constexpr int kConfigDirBytes = 144;
 
-struct SelectionFrames {
+// The selected frames of the working file, in frames only (the range form works out the
+// seconds it shows and takes). start may lie after end while the user makes it; the check
+// before an edit puts it in order.
+struct Selection {
   int32_t start = 0;
   int32_t end = 0;
-};
-
-struct SelectionSeconds {
-  float start = 0;
-  float end = 0;
 };
 
 struct FileInfoRecord {
@@ -87,8 +85,7 @@ struct SessionState {
   // --- Formats, position and selection.
   SoundFormat DefaultFormat;  // the format of new files and recordings
   int32_t PlayPosition = 0;
-  SelectionFrames SelectionRange;
-  SelectionSeconds RangeSeconds;
+  Selection SelectionRange;
   FileInfoRecord FileInfo;
   uint8_t TransportState = TransportStopped;
 

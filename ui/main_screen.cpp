@@ -165,7 +165,7 @@ void InstallMainScreenEvents() {
 void BuildMainScreen() {
   if (MainScreenExists()) DestroyMainWindows();
   Session.MainScreenUp = 1;
-  if (Session.WorkingMultiChunk) Session.SelectionRange = SelectionFrames{};
+  if (Session.WorkingMultiChunk) Session.SelectionRange = Selection{};
   CreateStatusPanel();
   CreateCounter();
   CreateTransportBar();

@@ -160,7 +160,7 @@ int PlayRangeButton(int) {
   if (s.WorkingMultiChunk) return 0;
   // A recording ends as Stop ends it, so that the range is measured against what was recorded.
   if (s.TransportState == TransportRecording) StopPressed();
-  SelectionFrames& range = s.SelectionRange;
+  Selection& range = s.SelectionRange;
   range.end = std::min(range.end, s.FileInfo.sampleCount);
   range.start = std::min(range.start, s.FileInfo.sampleCount);
   if (range.start > range.end) std::swap(range.start, range.end);

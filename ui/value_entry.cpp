@@ -15,6 +15,8 @@ namespace {
 // A whole part beyond this saturates; the frame count it gives is far beyond any file anyway.
 constexpr int32_t kWholeLimit = 99999999;
 
+SelectionSeconds gFormSeconds;
+
 uint32_t ConversionRate() { return Session.CurrentFormat.sampleRate; }
 
 int32_t ClampFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames, INT32_MIN, INT32_MAX)); }
@@ -84,18 +86,20 @@ bool ParseHundredths(const std::string& text, int32_t& whole, int32_t& hundredth
   return true;
 }
 
+SelectionSeconds& RangeFormSeconds() { return gFormSeconds; }
+
 void SecondsToSelection() {
   SessionState& s = Session;
   int32_t frames = 0;
-  if (FramesFromSeconds(s.RangeSeconds.start, frames)) s.SelectionRange.start = frames;
-  if (FramesFromSeconds(s.RangeSeconds.end, frames)) s.SelectionRange.end = frames;
+  if (FramesFromSeconds(gFormSeconds.start, frames)) s.SelectionRange.start = frames;
+  if (FramesFromSeconds(gFormSeconds.end, frames)) s.SelectionRange.end = frames;
 }
 
 void SelectionToSeconds() {
   SessionState& s = Session;
-  if (s.WorkingMultiChunk) s.SelectionRange = SelectionFrames{};
-  s.RangeSeconds.start = SecondsFromFrames(s.SelectionRange.start);
-  s.RangeSeconds.end = SecondsFromFrames(s.SelectionRange.end);
+  if (s.WorkingMultiChunk) s.SelectionRange = Selection{};
+  gFormSeconds.start = SecondsFromFrames(s.SelectionRange.start);
+  gFormSeconds.end = SecondsFromFrames(s.SelectionRange.end);
 }
 
 void MarkPositionInRange(bool onStartField) {
@@ -154,8 +158,8 @@ void CreateRangeForm() {
   SelectionToSeconds();
   KitWindow* form = KitCreateWindow(18, 23, 2, 30, Session.MenuAttr, kFormSelectedAttr, KitBorder::Double);
   MainWindows.rangeForm = form;
-  KitPrint(form, "@p[0,1]  Start range: @f[######]", {RangeField(&Session.RangeSeconds.start)});
-  KitPrint(form, "@p[1,1]  End range:   @f[######]", {RangeField(&Session.RangeSeconds.end)});
+  KitPrint(form, "@p[0,1]  Start range: @f[######]", {RangeField(&gFormSeconds.start)});
+  KitPrint(form, "@p[1,1]  End range:   @f[######]", {RangeField(&gFormSeconds.end)});
 }
 
 void RepaintRangeForm() {

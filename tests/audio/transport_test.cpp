@@ -1,7 +1,6 @@
 // The transport state machine and its clock, with a scripted driver and a hand-driven clock.
 #include "audio/transport.h"
 #include "edit/play_range.h"
-#include "support/error_code_print.h"
 #include "ui/transport_bar.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +8,10 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "support/error_code_print.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
+#include "ui/value_entry.h"
 
 namespace {
 
@@ -382,8 +383,8 @@ TEST_F(TransportTest, PlayRangeOrdersAndLimitsTheSelectionFirst) {
   PlayRangeButton(3);
   EXPECT_EQ(Session.SelectionRange.start, 2000);
   EXPECT_EQ(Session.SelectionRange.end, kFourSeconds);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 0.18f);  // 2000 / 11025 = 0.1814
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 4.0f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().start, 0.18f);  // 2000 / 11025 = 0.1814
+  EXPECT_FLOAT_EQ(RangeFormSeconds().end, 4.0f);
   ASSERT_EQ(driver.CallsOf("setupPlay").size(), 1u);
   EXPECT_EQ(driver.CallsOf("setupPlay")[0].start, 2000);
   EXPECT_EQ(driver.CallsOf("setupPlay")[0].end, kFourSeconds);
@@ -398,7 +399,7 @@ TEST_F(TransportTest, PlayRangeWhilePlayingStopsThenPlaysTheRange) {
 }
 
 TEST_F(TransportTest, PlayRangeOfTooShortOrEmptySelectionDoesNothing) {
-  for (SelectionFrames range : {SelectionFrames{100, 105}, SelectionFrames{0, 0}, SelectionFrames{700, 700}}) {
+  for (Selection range : {Selection{100, 105}, Selection{0, 0}, Selection{700, 700}}) {
     Session.SelectionRange = range;
     PlayRangeButton(3);
     EXPECT_TRUE(driver.calls.empty()) << range.start << ".." << range.end;

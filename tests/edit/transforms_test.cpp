@@ -69,7 +69,7 @@ class TransformsTest : public EditEngineTest {
   int started = 0;
   std::string workingPath;
   Bytes working;
-  SelectionFrames selection;
+  Selection selection;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -80,10 +80,10 @@ struct PeakCase {
   SoundFormat format;
   size_t frames;
   std::vector<Placed> samples;
-  SelectionFrames select;
+  Selection select;
   int16_t peak;  // 8-bit: the largest |b - 128| plus 128; 16-bit: the largest |s|
   int32_t location;
-  SelectionFrames selectedAfter;
+  Selection selectedAfter;
   size_t memoryLimit = SIZE_MAX;
 };
 
@@ -446,7 +446,7 @@ TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeThePass) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    SelectionFrames select;
+    Selection select;
     ErrorCode error;
   } cases[] = {
       {"empty", [] {}, {4, 4}, ErrorCode::SelectNothing},

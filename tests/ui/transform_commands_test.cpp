@@ -15,6 +15,7 @@
 #include "soundfile/copy_buffer.h"
 #include "support/error_code_print.h"
 #include "support/kit_edit_fixture.h"
+#include "ui/value_entry.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ TEST_F(TransformCommandsTest, FindPeakShowsItsReportThenTheRangeAndRemovesItsBox
   EXPECT_EQ(screens.size(), 1u) << "the report is the only thing to confirm";
   EXPECT_TRUE(Saw({"Peak value:     128", "Percent of max: 100", "Location:       0:01.36 "}));
   // 3975 and 26025 frames at 11025 Hz.
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 0.36f);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 2.36f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().start, 0.36f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().end, 2.36f);
   EXPECT_EQ(Session.SelectionRange.start, 3975);
   EXPECT_EQ(Session.SelectionRange.end, 26025);
   EXPECT_FALSE(ScreenNowShows("Please wait"));
@@ -195,7 +196,7 @@ TEST_F(TransformCommandsTest, ASelectionThatCannotBeEditedIsRefusedBeforeAnythin
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    SelectionFrames select;
+    Selection select;
     ErrorCode error;
     const char* message;
   } cases[] = {
