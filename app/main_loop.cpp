@@ -32,13 +32,11 @@ void ApplyRedraw(Redraw redraw) {
 }
 
 bool MainLoopPass() {
-  SessionState& s = Session;
-  RunMainScreen();
+  int16_t command = RunMainScreen();
   StopTransport();
   RewindAfterStop();
   ShowTransportState();  // the bar says Stopped while the command runs
-  Redraw redraw = DispatchCommand(s.MenuCommand);
-  s.MenuCommand = kNoMenuCommand;
+  Redraw redraw = DispatchCommand(command);
   if (redraw == Redraw::Exit) return false;
   NoteRunState();  // what a later start needs if this run ends without File > Exit
   ApplyRedraw(redraw);

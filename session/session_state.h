@@ -18,7 +18,7 @@ enum TransportStateValue : uint8_t {
   TransportRecordArmed = 3,
 };
 
-// The commands, by the code a menu item stores in MenuCommand for the main loop to run
+// The commands, by the code a menu item chooses for the main loop to run
 // (ui/commands.cpp holds the one table of them). Codes 8 to 11 and 24 name no command.
 enum MenuCommandCode : int16_t {
   CmdOpen = 1,
@@ -135,7 +135,6 @@ struct SessionState {
   CopyOrigin UndoConvertedFrom;
 
   // --- Shell and errors.
-  int16_t MenuCommand = kNoMenuCommand;
   ErrorCode LastError = ErrorCode::None;
   std::string LastErrorPath;  // the file the program's own error codes 41..44 name
   int16_t LastDriverResult = 0;

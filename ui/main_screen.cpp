@@ -190,11 +190,11 @@ void CloseMainScreen() {
   DestroyMainWindows();
 }
 
-int RunMainScreen() {
+int16_t RunMainScreen() {
   Session.MainScreenUp = 1;
-  int result = KitRun(MainWindows.transportBar);
+  KitRun(MainWindows.transportBar);
   Session.MainScreenUp = 0;
-  return result;
+  return TakeChosenCommand();
 }
 
 int MainKeyHook(KitWindow* w, int key) {

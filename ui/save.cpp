@@ -18,6 +18,7 @@
 #include "soundfile/seen_files.h"
 #include "ui/copy_words.h"
 #include "ui/help.h"
+#include "ui/main_screen_windows.h"
 #include "ui/messages.h"
 #include "ui/status_panel.h"
 
@@ -150,7 +151,7 @@ int SaveAction(int) {
     if (saved != ErrorCode::None && saved != ErrorCode::Cancelled) ShowMessage("Unable to save file.", 3, 3);
     if (saved != ErrorCode::None) SaveAsAction(0);
   }
-  s.MenuCommand = CmdSave;
+  ChooseCommand(CmdSave);
   return CmdSave;
 }
 
@@ -177,7 +178,7 @@ int SaveAsAction(int) {
   }
   KitDestroyWindow(dialog);
   if (NameShowsInTitle(s.DisplayName)) RetitleStatusPanel("Sonitrek  " + NamePart(s.DisplayName));
-  s.MenuCommand = CmdSaveAs;
+  ChooseCommand(CmdSaveAs);
   return CmdSaveAs;
 }
 

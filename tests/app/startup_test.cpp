@@ -712,7 +712,6 @@ TEST_F(DispatchTest, EachPassStopsTheTransportAndRewindsWithAutoRewind) {
     EXPECT_TRUE(MainLoopPass());
     EXPECT_EQ(Session.TransportState, TransportStopped);
     EXPECT_EQ(Session.PlayPosition, autoRewind ? 0 : 500);
-    EXPECT_EQ(Session.MenuCommand, kNoMenuCommand);
   }
 }
 

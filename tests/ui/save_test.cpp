@@ -23,6 +23,7 @@
 #include "support/sound_fixtures.h"
 #include "ui/critical_error.h"
 #include "ui/main_screen.h"
+#include "ui/main_screen_windows.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST_F(SaveAsTest, DialogShowsTheNameFieldAndATypedNameGetsTheKindsExtension) {
   EXPECT_EQ(attr, 0x70);
   EXPECT_EQ(Session.DisplayName, home / "my.songs/song.wav");
   EXPECT_EQ(ReadFileBytes(home / "my.songs/song.wav"), Contents());
-  EXPECT_EQ(Session.MenuCommand, 4);
+  EXPECT_EQ(TakeChosenCommand(), CmdSaveAs);  // for the main loop to run after the pull-down
   EXPECT_EQ(Session.SaveCancelled, 0);
   EXPECT_TRUE(OnScreen("Sonitrek  song.wav"));
 }
@@ -282,7 +283,7 @@ TEST_F(SaveAsTest, EscapePutsTheNameBack) {
 TEST_F(SaveAsTest, SaveWithANameSavesThereAndFallsBackToSaveAsOnFailure) {
   Session.DisplayName = home / "direct.wav";
   EXPECT_EQ(SaveAction(3), 3);
-  EXPECT_EQ(Session.MenuCommand, 3);
+  EXPECT_EQ(TakeChosenCommand(), CmdSave);
   EXPECT_EQ(ReadFileBytes(home / "direct.wav"), Contents());
 
   Working(false);
