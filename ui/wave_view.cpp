@@ -170,7 +170,7 @@ std::string SelectionText() {
   int32_t a = std::min(sel.start, sel.end), b = std::max(sel.start, sel.end);
   if (a == b) return " No selection (M or Shift+Left/Right selects from the cursor)";
   char text[200];
-  std::snprintf(text, sizeof text, " Selection %s - %s = samples %d - %d, length %s = %d samples",
+  std::snprintf(text, sizeof text, " Selection %s-%s = samples %d-%d, length %s = %d samples",
                 TimeText(a).c_str(), TimeText(b).c_str(), int(a), int(b), TimeText(b - a).c_str(), int(b - a));
   return text;
 }
@@ -267,10 +267,11 @@ void DrawStatus(const Layout& l, const WaveColumns& w) {
   title.Put(0, " Waveform: " + KitTextEnd(name, std::max(8, l.cols - 50)) + about, kBarAttr);
   title.Show(gView.window, 0);
   gView.word = TransportWord();
+  // The state first, so that a narrow terminal cuts off the least needed figure.
   Row first(l.cols, kBarAttr);
-  std::string cursor = " Cursor " + TimeText(gView.cursor) + " = sample " + std::to_string(gView.cursor);
-  first.Put(0, cursor + "   Zoom " + ZoomText(w.framesPerColumn) + "   " + gView.word +
-                   (gView.marking ? "   Marking" : ""),
+  std::string cursor = "  Cursor " + TimeText(gView.cursor) + " = sample " + std::to_string(gView.cursor);
+  first.Put(0, std::string(" ") + gView.word + (gView.marking ? ", marking" : "") + cursor + "  Zoom " +
+                   ZoomText(w.framesPerColumn),
             kBarAttr);
   first.Show(gView.window, l.statusRow);
   Row second(l.cols, kBarAttr);

@@ -5,6 +5,7 @@
 // edit from the view's menus works on that selection; the view fills a larger terminal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -141,7 +142,7 @@ TEST_F(WaveViewTest, AFileOfKnownShapeShowsItsColumnsAndTheClickIsFoundByKeysAlo
   for (int i = 0; i < 3; ++i) steps.push_back(Key(KitCharKey(U'+')));  // 12, 6, 3, 1
   // One sample a column: the click alone in column 60, a single dot row at the lane's top.
   steps.push_back([&] {
-    EXPECT_NE(KitHeadlessRowText(kStatusRow).find("Cursor 0:00.75 = sample 6000   Zoom 0.000125 s/column (1 sample)"),
+    EXPECT_NE(KitHeadlessRowText(kStatusRow).find("Stopped  Cursor 0:00.75 = sample 6000  Zoom 0.000125 s/column (1 sample)"),
               std::string::npos)
         << KitHeadlessRowText(kStatusRow);
     EXPECT_EQ(Column(60), Expected({{0, kHighDots}}));
@@ -168,7 +169,7 @@ TEST_F(WaveViewTest, ShiftArrowsSelectExactFramesThatTheStatusRowAndTheRangeForm
     steps.push_back(Key(key));
   }
   steps.push_back([&] {
-    EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("Selection 0:00.03 - 0:00.08 = samples 200 - 600, length 0:00.05 = 400 samples"),
+    EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("Selection 0:00.03-0:00.08 = samples 200-600, length 0:00.05 = 400 samples"),
               std::string::npos)
         << KitHeadlessRowText(kSelectionRow);
     // The selected columns 2..5 are drawn in the selected attribute, the others not.
@@ -179,7 +180,7 @@ TEST_F(WaveViewTest, ShiftArrowsSelectExactFramesThatTheStatusRowAndTheRangeForm
     return kKeyShiftLeft;
   });
   steps.push_back([&] {
-    EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("samples 200 - 500, length 0:00.04 = 300 samples"), std::string::npos)
+    EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("samples 200-500, length 0:00.04 = 300 samples"), std::string::npos)
         << KitHeadlessRowText(kSelectionRow);
     return kKeyEnter;  // back to the main screen
   });
@@ -198,7 +199,7 @@ TEST_F(WaveViewTest, MarkSelectsWithThePlainArrowsAndCutFromTheMenuTakesTheFrame
     steps.push_back(Key(key));
   }
   steps.push_back([&] {
-    EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("samples 100 - 400"), std::string::npos)
+    EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("samples 100-400"), std::string::npos)
         << KitHeadlessRowText(kSelectionRow);
     return kKeyAltE;
   });
@@ -231,6 +232,91 @@ TEST_F(WaveViewTest, TheViewFillsALargerTerminalAndItsHelpListsItsKeys) {
     bool listed = false;
     for (int r = 0; r < 40; ++r) listed = listed || KitHeadlessRowText(r).find("Shift+Left / Shift+Right") != std::string::npos;
     EXPECT_TRUE(listed) << "the help does not list the view's keys";
+    return kKeyEscape;
+  });
+  Run(std::move(steps));
+}
+
+// The mouse on the lanes, at terminal cells: a drag selects the columns it went over, a click
+// places the cursor, the wheel zooms around the pointer's column.
+TEST_F(WaveViewTest, TheMouseSelectsPlacesTheCursorAndZoomsAroundThePointer) {
+  std::deque<std::function<int()>> steps;
+  steps.push_back(Key(KitCharKey(U'w')));
+  steps.push_back([&] {
+    KitHeadlessPushClick(5, 10);
+    KitHeadlessPushRelease(8, 19);  // columns 10..19: frames 1000..2000
+    return kKeyNone;
+  });
+  steps.push_back([&] {
+    EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("samples 1000-2000, length 0:00.13 = 1000 samples"), std::string::npos)
+        << KitHeadlessRowText(kSelectionRow);
+    KitHeadlessPushClick(12, 30);
+    KitHeadlessPushRelease(12, 30);
+    return kKeyNone;
+  });
+  steps.push_back([&] {
+    EXPECT_NE(KitHeadlessRowText(kStatusRow).find("Cursor 0:00.38 = sample 3000"), std::string::npos)
+        << KitHeadlessRowText(kStatusRow);
+    EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("samples 1000-2000"), std::string::npos);  // kept
+    KitHeadlessPushWheel(10, 40, true);  // frame 4000 stays at column 40: 2000..5999 on screen
+    return kKeyNone;
+  });
+  steps.push_back([&] {
+    EXPECT_NE(KitHeadlessRowText(kStatusRow).find("(50 samples)"), std::string::npos) << KitHeadlessRowText(kStatusRow);
+    EXPECT_EQ(Column(39), Tone());
+    EXPECT_EQ(Column(40), Silence());
+    KitHeadlessPushWheel(10, 40, false);
+    return kKeyNone;
+  });
+  steps.push_back([&] {
+    EXPECT_NE(KitHeadlessRowText(kStatusRow).find("(100 samples)"), std::string::npos) << KitHeadlessRowText(kStatusRow);
+    return kKeyEscape;
+  });
+  Run(std::move(steps));
+  EXPECT_EQ(Session.SelectionRange.start, 1000);
+  EXPECT_EQ(Session.SelectionRange.end, 2000);
+}
+
+// A terminal whose locale is not UTF-8 gets ASCII columns ("#" a cell the column fills, "-" one
+// it touches); a monochrome one the waveform in plain text and the selection reversed.
+class WaveViewAsciiTest : public WaveViewTest {
+ protected:
+  void SetUp() override {
+    const char* before = getenv("LC_ALL");
+    saved = before ? before : "";
+    hadLocale = before != nullptr;
+    setenv("LC_ALL", "C", 1);
+    WaveViewTest::SetUp();
+    KitOpenHeadless();  // the kit takes the locale anew
+    KitSetWaitHook(TransportWaitHook);
+    InstallHelp();
+    KitHeadlessSetMonochrome(true);
+    Session.PanelAttr = Session.MenuAttr = 0x07;
+    BuildMainScreen();
+    PaintMainScreen();
+  }
+  void TearDown() override {
+    WaveViewTest::TearDown();
+    if (hadLocale) setenv("LC_ALL", saved.c_str(), 1);
+    else unsetenv("LC_ALL");
+  }
+  std::string saved;
+  bool hadLocale = false;
+};
+
+TEST_F(WaveViewAsciiTest, ColumnsInAsciiAndTheSelectionReversed) {
+  std::deque<std::function<int()>> steps;
+  for (int key : {KitCharKey(U'w'), kKeyShiftRight}) steps.push_back(Key(key));
+  steps.push_back([&] {
+    // The tone's column 0: cell row 4 touched (its lowest dot row), rows 5..14 filled.
+    std::u32string tone(20, U' ');
+    tone[4] = U'-';
+    for (int r = 5; r <= 14; ++r) tone[size_t(r)] = U'#';
+    EXPECT_EQ(Column(1), tone);
+    EXPECT_EQ(Column(50), std::u32string(9, U' ') + U'-' + std::u32string(10, U' '));
+    EXPECT_EQ(Attr(kLaneTop + 5, 0), 0x70);  // selected: column 0
+    EXPECT_EQ(Attr(kLaneTop + 5, 1), 0x07);
+    EXPECT_EQ(KitHeadlessChar(1, 1), U'v');  // the cursor on the ruler, at column 1
     return kKeyEscape;
   });
   Run(std::move(steps));
