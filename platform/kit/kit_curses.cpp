@@ -310,6 +310,9 @@ class CursesBackend : public KitBackend {
     int col = place.TerminalCol(cursor.row >= 0 ? cursor.col : cols - 1);
     row = std::clamp(row, 0, std::max(0, LINES - 1));
     col = std::clamp(col, 0, std::max(0, COLS - 1));
+    // Going from the whole terminal back to the 80 x 25 screen leaves nothing of the first
+    // beside the second: the terminal is cleared.
+    if (lastRows_ != 0 && wholeTerminal != lastWhole_) redraw_ = true;
     if (redraw_) {
       clearok(curscr, TRUE);
       erase();
