@@ -24,15 +24,20 @@ bool Readable() {
   return Session.WorkingMultiChunk == 0 && Session.CurrentFormat.compression == CompressionNone;
 }
 
-// Fills column c; false when the index has not measured the runs it needs and reading was not
+// Whether the columns take the runs of the index they touch whole.
+bool WholeRuns(const WaveColumns& w) {
+  return int64_t(w.framesPerColumn) >= kRunsOfAWholeRunColumn * kPeakRunFrames;
+}
+
+// Fills column c; false when it takes whole runs and the index has not measured them yet (the
+// index is measured in steps of its own, from the file's start), or when reading was not
 // allowed (onlyIndex).
 bool FillColumn(WaveColumns& w, int c, bool onlyIndex) {
   int32_t a = WaveColumnStart(w, c), b = WaveColumnStart(w, c + 1);
   SampleExtremes e;
   if (a < b) {
-    bool wholeRuns = int64_t(w.framesPerColumn) >= kRunsOfAWholeRunColumn * kPeakRunFrames;
-    bool done = wholeRuns && WorkingRunExtremes(a, b, e);
-    if (!done && onlyIndex) return false;
+    bool done = WholeRuns(w) && WorkingRunExtremes(a, b, e);
+    if (!done && (onlyIndex || WholeRuns(w))) return false;
     if (!done && !WorkingFrameExtremes(a, b, e)) e = SampleExtremes{};  // what cannot be read stays empty
   }
   w.extremes[size_t(c)] = e;
@@ -105,10 +110,11 @@ bool WaveColumnsStep(int64_t budgetMs) {
   WaveColumns& w = gBuild.columns;
   if (!gBuild.made || w.Complete() || gBuild.serial != WorkingIndexSerial()) return false;
   int64_t end = TickMilliseconds() + budgetMs;
+  // Columns of whole runs wait for the index, which is measured on from the file's start.
+  if (WholeRuns(w)) MeasureIndexStep(budgetMs);
   for (int c = 0; c < w.columns; ++c) {
     if (w.filled[size_t(c)]) continue;
-    FillColumn(w, c, false);
-    if (TickMilliseconds() >= end) break;
+    if (!FillColumn(w, c, false) || TickMilliseconds() >= end) break;
   }
   return true;
 }

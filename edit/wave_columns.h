@@ -47,7 +47,9 @@ int WaveColumnOf(const WaveColumns& w, int32_t frame);
 // they start again (with the columns the index can fill at once). A file the program cannot
 // read whole gives columns of no frames.
 void FollowWaveColumns(int32_t first, int32_t framesPerColumn, int columns);
-// Fills columns for about budgetMs (at least one). False when there was nothing left to do.
+// Fills columns for about budgetMs, from the left (at least one read): columns of whole runs of
+// the index as the index is measured on, finer ones from the frames. False when there was
+// nothing left to do.
 bool WaveColumnsStep(int64_t budgetMs);
 const WaveColumns& CurrentWaveColumns();
 // Forgets the columns (they are made again at the next FollowWaveColumns).

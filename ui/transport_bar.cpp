@@ -186,7 +186,8 @@ void FollowTransportState() {
 int TransportWaitHook(int, int) {
   TransportTick();
   FollowTransportState();  // a play started or ended by itself
-  SoundViewIdle();  // the level meter and the overview's next step
-  WaveViewIdle();   // the waveform view's, while it is up
+  // The waveform view's share while it is up (it covers the strip and the meter); otherwise the
+  // level meter and the overview's next step.
+  if (!WaveViewIdle()) SoundViewIdle();
   return kKeyNone;
 }

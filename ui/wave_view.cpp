@@ -572,8 +572,8 @@ Redraw WaveViewCommand() {
   return Redraw::Full;
 }
 
-void WaveViewIdle() {
-  if (!ViewUp()) return;
+bool WaveViewIdle() {
+  if (!ViewUp()) return false;
   bool changed = KitTerminalRows() != gView.rows || KitTerminalCols() != gView.cols;
   changed = WaveColumnsStep(kColumnsStepMs) || changed;
   changed = changed || TransportWord() != gView.word;
@@ -583,6 +583,7 @@ void WaveViewIdle() {
   }
   if (!changed && Session.TransportState != TransportPlaying && gView.playColumn >= 0) changed = true;
   if (changed) DrawView();
+  return true;
 }
 
 std::vector<HelpKey> WaveViewKeysHelp() {

@@ -15,7 +15,7 @@
 // program from it (Redraw::Exit).
 Redraw WaveViewCommand();
 // The key wait's share while the view is up: the next step of its columns, the play position
-// followed, the view redrawn where it changed. Does nothing while the view is down.
-void WaveViewIdle();
+// followed, the view redrawn where it changed. False (and nothing done) while the view is down.
+bool WaveViewIdle();
 // The view's keys, for the help (from the table its key handler dispatches from).
 std::vector<HelpKey> WaveViewKeysHelp();

@@ -270,7 +270,10 @@ void MarkDirty() { Kit().dirty = true; }
 void MarkWindowDirty(const KitWindow* w) {
   KitState& kit = Kit();
   if (!Drawn(w)) return;
-  if (w->terminal || ShownTerminalWindow()) {  // the frame is made whole
+  if (const KitWindow* under = ShownTerminalWindow()) {
+    // A window hidden beneath the terminal window changes nothing that shows; otherwise the
+    // frame is made whole.
+    if (w->id < under->id && KeyWindow() != w) return;
     kit.dirty = true;
     return;
   }
