@@ -16,7 +16,6 @@
 #include "soundfile/file_info.h"
 #include "ui/main_screen_windows.h"
 #include "ui/messages.h"
-#include "ui/status_panel.h"
 #include "ui/transport_bar.h"
 #include "ui/value_entry.h"
 
@@ -36,8 +35,8 @@ constexpr uint8_t kSeparatorAttr = 0x08;
 // The most the columns are worked on in one round of the key wait.
 constexpr int64_t kColumnsStepMs = 10;
 
-constexpr const char* kHint =
-    " F1 Help  F10 Menus  Left/Right Move  Shift Select  M Mark  + - Zoom  Space Play  Enter Back";
+// The key hints: what fits in 80 columns (F1 lists every key).
+constexpr const char* kHint = " F1 Help  F10 Menus  Arrows Move  Shift Select  +- Zoom  Space Play  Enter Back";
 
 struct ViewState {
   KitWindow* window = nullptr;
@@ -52,7 +51,6 @@ struct ViewState {
   int rows = 0, cols = 0;
   int playColumn = -2;
   const char* word = nullptr;
-  int filledDrawn = -1;
 } gView;
 
 bool ViewUp() { return KitWindowSerial(gView.window) != 0; }
@@ -308,7 +306,6 @@ void DrawView() {
   DrawRuler(l, w, unicode);
   DrawLanes(l, w, unicode);
   DrawStatus(l, w);
-  gView.filledDrawn = w.columns - w.pending;
   int cursorColumn = std::clamp(WaveColumnOf(w, gView.cursor), 0, l.cols - 1);
   KitSetWindowCursor(gView.window, l.LaneOf(0) + l.laneHeight / 2, cursorColumn);
 }
@@ -331,24 +328,16 @@ void MoveCursor(int64_t frame, bool extend) {
   DrawView();
 }
 
-int32_t ScreenFrames() { return int32_t(std::min<int64_t>(int64_t(PerColumn(CurrentLayout())) * CurrentLayout().cols, INT32_MAX)); }
-
 int MoveKey(int key) {
   int64_t per = PerColumn(CurrentLayout());
-  int64_t at = gView.cursor;
-  bool extend = key == kKeyShiftLeft || key == kKeyShiftRight;
-  switch (key) {
-    case kKeyLeft:
-    case kKeyShiftLeft: MoveCursor(at - per, extend); break;
-    case kKeyRight:
-    case kKeyShiftRight: MoveCursor(at + per, extend); break;
-    default: break;
-  }
+  int plain = KitUnshiftedKey(key);
+  MoveCursor(int64_t(gView.cursor) + (plain == kKeyLeft ? -per : per), plain != key);
   return 1;
 }
 
 int ScreenKey(int key) {
-  int32_t screen = ScreenFrames();
+  Layout l = CurrentLayout();
+  int64_t screen = int64_t(PerColumn(l)) * l.cols;
   bool back = key == kKeyCtrlLeft || key == kKeyPageUp;
   gView.first = int32_t(std::clamp<int64_t>(int64_t(gView.first) + (back ? -screen : screen), 0, Frames()));
   MoveCursor(int64_t(gView.cursor) + (back ? -screen : screen), false);
@@ -520,6 +509,7 @@ void CreateViewWindows() {
   gView.menus = CreateMenuBarWindows();
   KitSetKeyHandler(gView.menus.bar, BarKey);
   SetHelpPlace(gView.menus.bar, {"The waveform view: the menu bar", ViewHelp});
+  for (KitWindow* pullDown : gView.menus.pullDowns) SetHelpPlace(pullDown, {"The waveform view: a menu", ViewHelp});
   KitPaint(gView.window);
   DrawView();
 }

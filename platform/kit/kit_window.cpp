@@ -77,21 +77,34 @@ KitWindow* KitCreateTerminalWindow(uint8_t attr, uint8_t selectedAttr) {
   return w;
 }
 
-int KitTerminalRows() {
-  int rows = kKitScreenRows, cols = kKitScreenCols;
+namespace {
+
+void TerminalSizeNow(int& rows, int& cols) {
+  rows = kKitScreenRows;
+  cols = kKitScreenCols;
   if (Kit().backend) Kit().backend->TerminalSize(rows, cols);
-  return std::max(rows, 1);
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+}
+
+}  // namespace
+
+int KitTerminalRows() {
+  int rows = 0, cols = 0;
+  TerminalSizeNow(rows, cols);
+  return rows;
 }
 
 int KitTerminalCols() {
-  int rows = kKitScreenRows, cols = kKitScreenCols;
-  if (Kit().backend) Kit().backend->TerminalSize(rows, cols);
-  return std::max(cols, 1);
+  int rows = 0, cols = 0;
+  TerminalSizeNow(rows, cols);
+  return cols;
 }
 
 void KitPutCells(KitWindow* w, int row, int col, const std::u32string& cells, uint8_t attr) {
   if (!WindowAlive(w) || !w->terminal || row < 0) return;
-  int rows = KitTerminalRows(), cols = KitTerminalCols();
+  int rows = 0, cols = 0;
+  TerminalSizeNow(rows, cols);
   if (w->rows != rows || w->cols != cols) {  // the terminal was resized: the text follows
     w->rows = rows;
     w->cols = cols;

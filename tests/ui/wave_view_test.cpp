@@ -172,6 +172,8 @@ TEST_F(WaveViewTest, ShiftArrowsSelectExactFramesThatTheStatusRowAndTheRangeForm
     EXPECT_NE(KitHeadlessRowText(kSelectionRow).find("Selection 0:00.03-0:00.08 = samples 200-600, length 0:00.05 = 400 samples"),
               std::string::npos)
         << KitHeadlessRowText(kSelectionRow);
+    // The key hints fit the 80 columns.
+    EXPECT_NE(KitHeadlessRowText(24).find("Space Play  Enter Back"), std::string::npos) << KitHeadlessRowText(24);
     // The selected columns 2..5 are drawn in the selected attribute, the others not.
     EXPECT_EQ(Attr(kLaneTop + 9, 2), 0x70);
     EXPECT_EQ(Attr(kLaneTop + 9, 5), 0x70);
