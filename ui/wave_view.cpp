@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/level_meter.h"
 #include "audio/transport.h"
+#include "platform/clock.h"
 #include "edit/play_range.h"
 #include "edit/wave_columns.h"
 #include "platform/sound/sample_peaks.h"
@@ -52,6 +54,17 @@ struct ViewState {
   int playColumn = -2;
   const char* word = nullptr;
 } gView;
+
+// A recording as it runs: per column the largest level the meter read in its stretch of the
+// take, per channel; a column stands for perColumn frames (250 ms at first, twice as many
+// each time the take outgrows the screen).
+constexpr int64_t kTakeColumnMs = 250;
+struct TakeColumns {
+  bool active = false;
+  int32_t perColumn = 1;
+  int filled = 0;
+  std::vector<uint32_t> peaks[2];
+} gTake;
 
 bool ViewUp() { return KitWindowSerial(gView.window) != 0; }
 bool Mono() { return KitIsMonochrome(); }
@@ -280,6 +293,63 @@ void DrawStatus(const Layout& l, const WaveColumns& w) {
   hint.Show(gView.window, l.hintRow);
 }
 
+// The take's columns as the lanes draw them: each column from minus to plus its level.
+const WaveColumns& TakeAsColumns(const Layout& l) {
+  static WaveColumns w;
+  w = WaveColumns{};
+  w.frames = GetPlayPosition();
+  w.channels = l.channels;
+  w.bits = Session.CurrentFormat.bitsPerSample == 16 ? 16 : 8;
+  w.framesPerColumn = gTake.perColumn;
+  w.columns = l.cols;
+  w.extremes.assign(size_t(l.cols), SampleExtremes{});
+  w.filled.assign(size_t(l.cols), 0);
+  int top = int(FullScaleOf(w.bits)) - 1;
+  for (int c = 0; c < gTake.filled && c < l.cols; ++c) {
+    for (int ch = 0; ch < w.channels; ++ch) {
+      int level = int(std::min<uint32_t>(gTake.peaks[ch][size_t(c)], uint32_t(top)));
+      w.extremes[size_t(c)].low[ch] = int16_t(-level);
+      w.extremes[size_t(c)].high[ch] = int16_t(level);
+    }
+    w.filled[size_t(c)] = 1;
+  }
+  return w;
+}
+
+// The meter's latest reading goes into the take's column at the position (the take's end).
+// True when the lanes changed.
+bool NoteTake(int cols) {
+  const MeterState& meter = ReadTransportMeter(TickMilliseconds());
+  if (!gTake.active) {
+    gTake = TakeColumns{};
+    gTake.active = true;
+    gTake.perColumn = int32_t(std::max<int64_t>(1, int64_t(Rate()) * kTakeColumnMs / 1000));
+    for (auto& peaks : gTake.peaks) peaks.assign(size_t(cols), 0);
+  }
+  if (meter.channels == 0) return false;
+  cols = int(gTake.peaks[0].size());  // the columns the take started with
+  int64_t position = GetPlayPosition();
+  while (position / gTake.perColumn >= cols) {  // two columns become one
+    for (auto& peaks : gTake.peaks) {
+      for (int c = 0; c < cols / 2; ++c) peaks[size_t(c)] = std::max(peaks[size_t(2 * c)], peaks[size_t(2 * c + 1)]);
+      std::fill(peaks.begin() + cols / 2, peaks.end(), 0u);
+    }
+    gTake.filled = (gTake.filled + 1) / 2;
+    gTake.perColumn *= 2;
+  }
+  int column = int(position / gTake.perColumn);
+  double fullScale = FullScaleOf(Session.CurrentFormat.bitsPerSample == 16 ? 16 : 8);
+  for (int ch = 0; ch < 2; ++ch) {
+    double db = meter.channel[std::min(ch, meter.channels - 1)].peakDb;
+    auto level = uint32_t(db == kSilentDb ? 0 : std::lround(fullScale * std::pow(10.0, db / 20)));
+    for (int c = std::max(0, gTake.filled - 1); c <= column && c < cols; ++c) {
+      gTake.peaks[ch][size_t(c)] = std::max(gTake.peaks[ch][size_t(c)], level);
+    }
+  }
+  gTake.filled = std::max(gTake.filled, column + 1);
+  return true;
+}
+
 // Keeps the cursor on the screen (scrolling as little as it takes) and the scroll on the file.
 void KeepCursorShown(const Layout& l) {
   int32_t per = PerColumn(l);
@@ -298,7 +368,7 @@ void DrawView() {
   gView.cols = l.cols;
   KeepCursorShown(l);
   FollowWaveColumns(gView.first, PerColumn(l), l.cols);
-  const WaveColumns& w = CurrentWaveColumns();
+  const WaveColumns& w = gTake.active ? TakeAsColumns(l) : CurrentWaveColumns();
   bool unicode = KitUnicodeTerminal();
   // A row left over under the lanes is blank.
   Row blank(l.cols, kPlainAttr);
@@ -375,9 +445,17 @@ int MarkKey(int) {
   return 1;
 }
 
+int RecordKey(int) {
+  RecordButton(0);
+  DrawView();
+  return 1;
+}
+
 int PlayKey(int) {
   if (Session.TransportState == TransportPlaying || Session.TransportState == TransportRecording) {
-    StopPressed();
+    StopButton(0);
+  } else if (Session.TransportState == TransportRecordArmed) {
+    PlayButton(0);  // the recording starts
   } else {
     SelectionFrames sel = Session.SelectionRange;
     if (sel.start != sel.end) {
@@ -428,7 +506,8 @@ const ViewKeyRow kViewKeys[] = {
     {{KitCharKey(U'+'), KitCharKey(U'='), KitCharKey(U'-')},
      "zoom in / out around the cursor (one sample a column to the whole file)", ZoomKey},
     {{KitCharKey(U'm'), KitCharKey(U'M')}, "mark: from here the cursor's moves select; again: stop marking", MarkKey},
-    {{kKeySpace}, "play from the cursor (the selection when there is one); while playing: stop", PlayKey},
+    {{kKeySpace}, "play from the cursor (the selection when there is one); Record armed: record; while playing or recording: stop", PlayKey},
+    {{KitCharKey(U'r'), KitCharKey(U'R')}, "arm Record (or disarm it); Space then records, the lanes growing with the take", RecordKey},
     {{kKeyF10, kKeyAltF, kKeyAltE, kKeyAltT, kKeyAltO}, "the menus (F10 the File menu; every edit works here)", MenuKey},
     {{kKeyEnter}, "back to the main screen with the selection kept", BackKey},
 };
@@ -565,6 +644,16 @@ Redraw WaveViewCommand() {
 bool WaveViewIdle() {
   if (!ViewUp()) return false;
   bool changed = KitTerminalRows() != gView.rows || KitTerminalCols() != gView.cols;
+  if (Session.TransportState == TransportRecording) {
+    if (NoteTake(gView.cols)) DrawView();
+    return true;
+  }
+  if (gTake.active) {  // the take has ended: the recorded file, whole
+    gTake = TakeColumns{};
+    gView.perColumn = 0;
+    gView.first = gView.cursor = 0;
+    changed = true;
+  }
   changed = WaveColumnsStep(kColumnsStepMs) || changed;
   changed = changed || TransportWord() != gView.word;
   if (!changed && Session.TransportState == TransportPlaying) {

@@ -5,6 +5,7 @@
 // edit from the view's menus works on that selection; the view fills a larger terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "app/main_loop.h"
 #include "platform/kit/kit_keys.h"
+#include "platform/sound/kpl.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "support/shell_fixture.h"
@@ -46,6 +48,19 @@ constexpr char32_t kHighDots = U'⠉';  // dot row 0
 constexpr char32_t kAllDots = U'⣿';
 constexpr int kStatusRow = 22;
 constexpr int kSelectionRow = 23;
+
+std::u32string DecodeText(const std::string& text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t c = length == 1 ? lead : char32_t(lead & (0x7F >> length));
+    for (int k = 1; k < length && i + size_t(k) < text.size(); ++k) c = (c << 6) | (text[i + size_t(k)] & 0x3F);
+    out.push_back(c);
+    i += size_t(length);
+  }
+  return out;
+}
 
 class WaveViewTest : public ShellTest {
  protected:
@@ -277,6 +292,59 @@ TEST_F(WaveViewTest, TheMouseSelectsPlacesTheCursorAndZoomsAroundThePointer) {
   Run(std::move(steps));
   EXPECT_EQ(Session.SelectionRange.start, 1000);
   EXPECT_EQ(Session.SelectionRange.end, 2000);
+}
+
+// Recording from the view on SDL's disk driver, from an input that holds a -20 dBFS square
+// (+-3277): while it runs the lane grows from the meter's readings, a column for each 0.25 s
+// (2000 frames), from minus to plus the level; when Space stops it, the view shows the whole
+// recorded file read from it.
+class WaveViewRecordingTest : public WaveViewTest {
+ protected:
+  ScopedTempDir devices;
+  DiskAudio audio{devices};
+};
+
+TEST_F(WaveViewRecordingTest, TheLaneGrowsWithTheTakeAndShowsTheFileAfterStop) {
+  ASSERT_EQ(audio.openResult(), KplOk);
+  Session.DriverPresent = 1;
+  Session.AutoRewind = 0;
+  WriteFileBytes(audio.InputPath(), SquareFrames16(8000 * 5, 1, 3277));
+  // The level's dot rows on 80: 3277 on (32767 - 3277) * 80 / 65536 = 35 (cell row 8, its
+  // lowest), -3277 on 43 (cell row 10, its lowest); so cell 9 is filled whole.
+  std::u32string whileRecording, afterStop, status;
+  auto began = std::chrono::steady_clock::now();
+  int step = 0, rounds = 0;
+  KitHeadlessSetOutOfKeys([&]() -> int {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    switch (step++) {
+      case 0: return KitCharKey(U'w');
+      case 1: return KitCharKey(U'r');  // Record armed
+      case 2: return kKeySpace;         // recording
+      default: break;
+    }
+    // Looked at until the take holds 5000 frames (0.625 s), or 5 s have passed; then Stop.
+    if (Session.TransportState == TransportRecording) {
+      whileRecording = ColumnAt(kLaneTop + 9, 0, 1) + ColumnAt(kLaneTop + 9, 1, 1) + ColumnAt(kLaneTop + 9, 10, 1);
+      status = DecodeText(KitHeadlessRowText(kStatusRow));
+      if (GetPlayPosition() >= 5000 || ms >= 5000) return kKeySpace;
+      SleepMs(10);
+      return kKeyNone;
+    }
+    // The file is measured in the key wait's next rounds.
+    afterStop = ColumnAt(kLaneTop + 9, 0, 1) + ColumnAt(kLaneTop + 9, 60, 1);
+    if (afterStop != std::u32string({kAllDots, kAllDots}) && ++rounds < 50) return kKeyNone;
+    return kKeyEscape;
+  });
+  ASSERT_TRUE(MainLoopPass());
+  KitHeadlessSetOutOfKeys({});
+  // 0.625 s of take: columns 0 and 1 full at cell row 9, column 10 (2.5 s on) still empty.
+  EXPECT_EQ(whileRecording, std::u32string({kAllDots, kAllDots, U' '}));
+  EXPECT_NE(status.find(U"Recording  Cursor"), std::u32string::npos);
+  EXPECT_NE(status.find(U"(2000 samples)"), std::u32string::npos);
+  ASSERT_EQ(Session.TransportState, TransportStopped);
+  ASSERT_GT(Session.FileInfo.sampleCount, 8000 / 10);
+  // After Stop the file, whole: every column of the take from -3277 to 3277.
+  EXPECT_EQ(afterStop, std::u32string({kAllDots, kAllDots}));
 }
 
 // A terminal whose locale is not UTF-8 gets ASCII columns ("#" a cell the column fills, "-" one
