@@ -48,3 +48,9 @@ std::span<const MenuTitle> MenuTitles();
 void CreateStatusPanel();  // the panel with its shading, label and status lines
 void CreateCounter();
 void CreateMenuBar();      // the bar and its four pull-downs, check marks as they stand
+// A menu bar with its four pull-downs as CreateMenuBar makes them, for another screen.
+struct MenuBarWindows {
+  KitWindow* bar = nullptr;
+  std::array<KitWindow*, 4> pullDowns{};
+};
+MenuBarWindows CreateMenuBarWindows();
