@@ -8,7 +8,6 @@
 // Runs the command with the given MenuCommandCode from the command table (29 or any unknown
 // code: no command) and says how to redraw; after File > Exit the program has shut down.
 Redraw DispatchCommand(int16_t code);
-void ApplyRedraw(Redraw redraw);
 // One pass: the input loop on the main screen until a command (or Escape), the transport
 // stopped (and rewound with Auto Rewind or a compressed file), the command, the redraw. False
 // when the command was File > Exit and the program has shut down.

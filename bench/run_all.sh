@@ -34,7 +34,7 @@ done
 [ ${#places[@]} -gt 0 ] || places=("${TMPDIR:-/tmp}")
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONITREK_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target sonitrek command_bench >/dev/null
+cmake --build "$build" -j "$jobs" --target sonitrek command_bench wave_view_bench >/dev/null
 
 # ---------------------------------------------------------------------------------------------
 # Loop images of the file systems that share blocks
@@ -94,6 +94,12 @@ for place in "${places[@]}" "${image_places[@]}"; do
 done
 
 # ---------------------------------------------------------------------------------------------
+# The waveform view on a 60-minute file: drawing the full screen, and keys while the index builds
+
+echo
+"$build/wave_view_bench" "${places[0]}"
+
+# ---------------------------------------------------------------------------------------------
 # CPU of the whole program in a terminal
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sonitrek-cpu-XXXXXX")"
@@ -137,6 +143,15 @@ start_position="$(counter)"
 playing="$(cpu_percent "$cpu_seconds")"
 end_position="$(counter)"
 [ "$start_position" != "$end_position" ] || { echo "the program did not play" >&2; exit 1; }
+# The waveform view over a 120 x 40 terminal, playing from its cursor (opening it stops the play).
+tmux -L "$socket" resize-window -t bench -x 120 -y 40
+tmux -L "$socket" send-keys -t bench w
+wait_for " Waveform: "
+tmux -L "$socket" send-keys -t bench Space
+wait_for "Playing  Cursor"
+sleep 2
+view_playing="$(cpu_percent "$cpu_seconds")"
+screen | grep -qF "Playing  Cursor" || { echo "the view stopped playing" >&2; exit 1; }
 
 echo
 echo "Whole program in tmux (80 x 25), SDL disk driver, 44.1 kHz 16-bit stereo; CPU of one core over $cpu_seconds s:"
@@ -145,3 +160,4 @@ echo "| state | CPU | target |"
 echo "|---|---:|---|"
 echo "| waiting for a key | $idle % | < 0.3 % |"
 echo "| playing (position $start_position to $end_position) | $playing % | < 1 % |"
+echo "| playing with the waveform view open (120 x 40) | $view_playing % | < 1.5 % |"

@@ -45,6 +45,7 @@ enum MenuCommandCode : int16_t {
   CmdClipboardInfo = 27,
   CmdDeleteFile = 28,
   CmdNone = 29,
+  CmdWaveView = 30,
 };
 constexpr int16_t kNoMenuCommand = CmdNone;
 constexpr int16_t kCriticalAbortValue = 100;

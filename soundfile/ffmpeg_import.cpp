@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
 
@@ -24,13 +25,19 @@ namespace {
 
 constexpr int kIoBufferBytes = 32768;
 
-// FFmpeg prints what it notices about a file; nothing of it may reach the terminal.
-void QuietLibraries() {
-  static const bool quiet = [] {
+// No block FFmpeg takes for one thing of a sound file comes near this; a damaged file's sizes
+// can ask for far more (a 2 GB tag in a 2 KB file), which is then refused instead.
+constexpr size_t kMostFfmpegBlockBytes = size_t(64) << 20;
+
+// FFmpeg prints what it notices about a file; nothing of it may reach the terminal. And it
+// takes a damaged file's sizes at their word: it gets no block larger than it could need.
+void SetUpLibraries() {
+  static const bool done = [] {
     av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(kMostFfmpegBlockBytes);
     return true;
   }();
-  (void)quiet;
+  (void)done;
 }
 
 // A demuxer that would open other files or addresses (playlists, concatenations, references)
@@ -50,7 +57,7 @@ class Input {
 
   // ErrorCode::None, or why the file cannot be read as a container FFmpeg knows.
   ErrorCode Open(const std::string& path) {
-    QuietLibraries();
+    SetUpLibraries();
     file_ = FileOpenRead(path);
     if (!file_.IsOpen()) return ErrorCode::System;
     size_ = FileLength(file_);

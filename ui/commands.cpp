@@ -13,7 +13,10 @@
 #include "ui/messages.h"
 #include "ui/save.h"
 #include "ui/setup_dialog.h"
+#include "ui/main_screen_windows.h"
 #include "ui/transform_commands.h"
+#include "ui/transport_bar.h"
+#include "ui/wave_view.h"
 
 namespace {
 
@@ -125,6 +128,7 @@ const std::array kCommands = {
     Item(CmdTrim, kEdit, " Trim            ", 2, ThenRewind<Trim>),
     Item(CmdInsertSilence, kEdit, " Insert Silence  ", 1, ThenRewind<InsertSilence>),
     Item(CmdClipboardInfo, kEdit, " Clipboard Info  ", 2, Plain<ClipboardInfoCommand>),
+    Item(CmdWaveView, kEdit, " Waveform View   ", 1, WaveViewCommand),
 
     Item(CmdFindPeak, kTransforms, " Find Peak   ", 1, Editing<FindPeakCommand>),
     Item(CmdNormalize, kTransforms, " Normalize   ", 1, Editing<NormalizeCommand>),
@@ -152,4 +156,28 @@ Redraw RunCommand(int16_t code) {
   const CommandEntry* entry = FindCommand(code);
   if (entry == nullptr) return Redraw::Light;  // no command
   return entry->handler != nullptr ? entry->handler() : entry->redraw;
+}
+
+void BeforeCommand() {
+  StopTransport();
+  RewindAfterStop();
+  ShowTransportState();  // the bar says Stopped while the command runs
+}
+
+void ApplyRedraw(Redraw redraw) {
+  switch (redraw) {
+    case Redraw::Full:
+      CloseMainScreen();
+      [[fallthrough]];
+    case Redraw::Rebuild:
+      BuildMainScreen();
+      [[fallthrough]];
+    case Redraw::Light:
+      UpdateStatusPanel();
+      PaintMainScreen();
+      break;
+    case Redraw::None:
+    case Redraw::Exit:
+      break;
+  }
 }

@@ -35,8 +35,13 @@ struct CommandEntry {
 // The table, in the order of the items in each pull-down.
 std::span<const CommandEntry> CommandTable();
 // The entry of a code; nullptr for codes that name no command (8 to 11, 24, 29, anything
-// outside 1..28).
+// outside 1..30).
 const CommandEntry* FindCommand(int16_t code);
 // Runs the command's handler and says how to redraw: Light for a code without an entry.
 // Exit has closed the main screen; the caller then shuts the program down.
 Redraw RunCommand(int16_t code);
+// What comes before every command chosen from a menu: the transport stopped (and rewound with
+// Auto Rewind or a compressed file), and the transport bar saying so while the command runs.
+void BeforeCommand();
+// Brings the main screen up to date after a command as its Redraw says (Exit: nothing).
+void ApplyRedraw(Redraw redraw);

@@ -14,7 +14,7 @@
 struct KitWindow;
 
 // The key hints of the prompt row, for the items that have no prompt of their own.
-inline constexpr const char* kTransportBarHint = "F1 Help  F10 Menus  Tab Next window  Left/Right Buttons  Enter Press";
+inline constexpr const char* kTransportBarHint = "F1 Help  F10 Menus  W Waveform  Tab Next window  Left/Right Buttons  Enter Press";
 inline constexpr const char* kMenuBarHint = "F1 Help  Enter Open  Left/Right Menus  Tab Next window";
 inline constexpr const char* kPullDownHint = "F1 Help  Up/Down Items  Enter or letter Choose  Left/Right Menus  Esc Close";
 inline constexpr const char* kRangeFormHint = "F1 Help  Type seconds  + - [ ] Nudge  Enter Next/Mark while playing  Tab Next";

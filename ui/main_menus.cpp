@@ -63,9 +63,16 @@ void ChooseCommand(int16_t code) { gChosenCommand = code; }
 
 int16_t TakeChosenCommand() { return std::exchange(gChosenCommand, kNoMenuCommand); }
 
+MenuBarWindows CreateMenuBarWindows() {
+  MenuBarWindows m;
+  for (size_t i = 0; i < std::size(kMenus); ++i) m.pullDowns[i] = CreatePullDown(kMenus[i]);
+  m.bar = KitCreateWindow(kBarRow, kBarCol, 1, kBarCols, Session.MenuAttr, kSelectedAttr, KitBorder::Double);
+  for (size_t i = 0; i < std::size(kMenus); ++i) KitPrint(m.bar, kMenus[i].markup, {KitWithPrompt(KitPullDown(m.pullDowns[i]), kMenuBarHint)});
+  return m;
+}
+
 void CreateMenuBar() {
-  for (size_t i = 0; i < std::size(kMenus); ++i) MainWindows.pullDowns[i] = CreatePullDown(kMenus[i]);
-  KitWindow* bar = KitCreateWindow(kBarRow, kBarCol, 1, kBarCols, Session.MenuAttr, kSelectedAttr, KitBorder::Double);
-  MainWindows.menuBar = bar;
-  for (size_t i = 0; i < std::size(kMenus); ++i) KitPrint(bar, kMenus[i].markup, {KitWithPrompt(KitPullDown(MainWindows.pullDowns[i]), kMenuBarHint)});
+  MenuBarWindows m = CreateMenuBarWindows();
+  MainWindows.menuBar = m.bar;
+  MainWindows.pullDowns = m.pullDowns;
 }

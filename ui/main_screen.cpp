@@ -64,6 +64,12 @@ int ExitKey(KitWindow* w, int) {  // as File > Exit, with its question
   return 1;
 }
 
+int WaveViewKey(KitWindow* w, int) {  // as Edit > Waveform View
+  OpenMenu(w, 1);
+  KitFeedKey(KitCharKey(U'w'));
+  return 1;
+}
+
 int MenuKey(KitWindow* w, int key) {
   std::span<const MenuTitle> titles = MenuTitles();
   for (size_t i = 0; i < titles.size(); ++i) {
@@ -93,6 +99,7 @@ const MainKey kMainKeys[] = {
     {{kKeyTab, kKeyShiftTab}, false, "next / previous of the menu bar, the transport bar and the range form",
      CycleKey},
     {{KitCharKey(kCtrlC)}, true, "File > Exit (asks \"Save changes?\" when there are changes)", ExitKey},
+    {{KitCharKey(U'w'), KitCharKey(U'W')}, false, "the waveform view (Edit > Waveform View)", WaveViewKey},
 };
 
 constexpr const char* kDiskWarning =

@@ -52,3 +52,9 @@ void CreateMenuBar();      // the bar and its four pull-downs, check marks as th
 // chooses it (an item that runs in the pull-down chooses its own code), RunMainScreen takes it.
 void ChooseCommand(int16_t code);
 int16_t TakeChosenCommand();  // kNoMenuCommand when none was chosen; cleared by taking it
+// A menu bar with its four pull-downs as CreateMenuBar makes them, for another screen.
+struct MenuBarWindows {
+  KitWindow* bar = nullptr;
+  std::array<KitWindow*, 4> pullDowns{};
+};
+MenuBarWindows CreateMenuBarWindows();

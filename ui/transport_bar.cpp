@@ -17,6 +17,7 @@
 #include "ui/sound_view.h"
 #include "ui/status_panel.h"
 #include "ui/value_entry.h"
+#include "ui/wave_view.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ constexpr TransportButton kButtons[] = {
 bool gClipboardPlaying = false;  // the clipboard plays (Edit > Clipboard Info)
 const char* gShownWord = nullptr;  // the state word as the bar shows it
 
-// The transport's state in a word, on the bar's top row.
+}  // namespace
+
 const char* TransportWord() {
   if (gClipboardPlaying) return "Playing clipboard";
   switch (Session.TransportState) {
@@ -54,6 +56,9 @@ const char* TransportWord() {
     default: return "Stopped";
   }
 }
+
+namespace {
+
 constexpr int kTransportWordCells = 17;  // the longest word
 
 void PrintTransportLabels() {
@@ -181,6 +186,8 @@ void FollowTransportState() {
 int TransportWaitHook(int, int) {
   TransportTick();
   FollowTransportState();  // a play started or ended by itself
-  SoundViewIdle();  // the level meter and the overview's next step
+  // The waveform view's share while it is up (it covers the strip and the meter); otherwise the
+  // level meter and the overview's next step.
+  if (!WaveViewIdle()) SoundViewIdle();
   return kKeyNone;
 }

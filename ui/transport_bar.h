@@ -14,6 +14,8 @@ void RedrawTransportBar();
 // The same whenever the bar exists, also while a command runs with the main screen shown
 // behind its boxes (the transport was stopped for it, or the clipboard plays).
 void ShowTransportState();
+// The transport's state in a word, as the bar's top row shows it.
+const char* TransportWord();
 // The clipboard plays (true) or has stopped: the bar's word says so.
 void NoteClipboardPlaying(bool playing);
 // Redraws the bar when its word no longer names the transport's state (a play started by its

@@ -111,6 +111,29 @@ void KitClear(KitWindow* w);
 // Moves the window's text area to (row, col) (with the same inward rule as creation).
 void KitMoveWindow(KitWindow* w, int row, int col);
 
+// A terminal window: one screen that uses the whole terminal, whatever its size (at least
+// 80 x 24), for a view that draws every cell itself. Its text area is the terminal (rows
+// KitTerminalRows(), columns KitTerminalCols(), following a resize), filled with KitPutCells.
+// While it is shown the windows made before it lie hidden beneath it (except the window that
+// takes the keys, such as a menu bar opened from it), and the windows made after it (boxes,
+// menus) and the prompt row's text are drawn over it in their places of the 80 x 25 screen,
+// which lies centred on the terminal as always. KitRun runs on it although it has no items: its
+// key handler takes the keys, and its mouse handler gets presses, releases and wheel turns
+// with their terminal cells (row, column from the terminal's top left).
+KitWindow* KitCreateTerminalWindow(uint8_t attr, uint8_t selectedAttr);
+// The terminal's size (80 x 25 before a display is open).
+int KitTerminalRows();
+int KitTerminalCols();
+// Writes cells into a terminal window's text at (row, col) in attr (cut at the terminal's
+// edge; control characters shown as visible symbols).
+void KitPutCells(KitWindow* w, int row, int col, const std::u32string& cells, uint8_t attr);
+// Where the hidden terminal cursor stands while the terminal window takes the keys (screen
+// readers and braille displays follow it); row -1: nowhere.
+void KitSetWindowCursor(KitWindow* w, int row, int col);
+// True when the terminal takes UTF-8 (its locale's character set); otherwise the kit shows
+// line-drawing characters from the terminal's own set and ASCII stand-ins for the rest.
+bool KitUnicodeTerminal();
+
 // ---------------------------------------------------------------------------------------------
 // ScreenMarkup printing
 //
@@ -249,7 +272,8 @@ void KitSetKeyHandler(KitWindow* w, KitKeyHandler handler);
 // own to point at: given to the handler of the loop's start window w while that loop is the
 // innermost one and no pull-down is open, with the screen cell. A press is followed by its
 // release where the button came up: on the same cell for a click, on another after a drag.
-enum class KitMouse { Press, Release };
+// A turn of the wheel comes as WheelUp or WheelDown at the pointer's cell.
+enum class KitMouse { Press, Release, WheelUp, WheelDown };
 using KitMouseHandler = std::function<void(KitMouse event, int row, int col)>;
 void KitSetMouseHandler(KitWindow* w, KitMouseHandler handler);
 // Called when the highlight moves onto an item of w (list windows: the entry's 1-based

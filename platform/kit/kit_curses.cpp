@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/kit/kit_internal.h"
@@ -166,43 +167,13 @@ void SuspendProcess() {
   reset_prog_mode();
 }
 
-bool TerminalSize(int fd, int& rows, int& cols) {
+bool SizeOfTerminal(int fd, int& rows, int& cols) {
   struct winsize size {};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return false;
   rows = size.ws_row;
   cols = size.ws_col;
   return true;
 }
-
-// Where the kit's 80 x 25 screen lies on a terminal of at least 80 x 24: centred, except on a
-// terminal of 24 rows, where rows 0-22 keep their places, the prompt row takes the last row and
-// row 23 (which no window uses) is not shown.
-struct ScreenPlace {
-  int top = 0, left = 0;
-  bool shortTerminal = false;
-
-  static ScreenPlace For(int rows, int cols) {
-    ScreenPlace place;
-    place.shortTerminal = rows < kKitScreenRows;
-    place.top = place.shortTerminal ? 0 : (rows - kKitScreenRows) / 2;
-    place.left = cols > kKitScreenCols ? (cols - kKitScreenCols) / 2 : 0;
-    return place;
-  }
-  // The terminal row of a screen row, -1 for the row that is not shown.
-  int TerminalRow(int row) const {
-    if (!shortTerminal) return top + row;
-    if (row == kKitPromptRow) return kKitPromptRow - 1;
-    return row < kKitPromptRow - 1 ? row : -1;
-  }
-  int TerminalCol(int col) const { return left + col; }
-  // The screen cell of a terminal cell; false outside the screen.
-  bool ScreenCell(int terminalRow, int terminalCol, int& row, int& col) const {
-    row = terminalRow - top;
-    if (shortTerminal && row == kKitPromptRow - 1) row = kKitPromptRow;
-    col = terminalCol - left;
-    return row >= 0 && row < kKitScreenRows && col >= 0 && col < kKitScreenCols;
-  }
-};
 
 // IBM colour numbers (blue 1, green 2, cyan 3, red 4, ...) as curses colours.
 const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -254,7 +225,7 @@ class CursesBackend : public KitBackend {
     failureDetail = TerminalTypeUnfit();
     if (!failureDetail.empty()) return false;
     int rows = 0, cols = 0;
-    if (!TerminalSize(STDOUT_FILENO, rows, cols)) return false;
+    if (!SizeOfTerminal(STDOUT_FILENO, rows, cols)) return false;
     if (rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols) {
       failureDetail = " The terminal must be at least 80 columns by 24 rows.";
       return false;
@@ -330,11 +301,18 @@ class CursesBackend : public KitBackend {
   // characters it believes to be there (blanks, over what the kit wrote: typed text vanished).
   // The kit's own write puts the cursor in its place, and it goes back to where curses left it
   // before curses writes again (ParkCursor).
-  void Show(const KitGrid& grid, const KitCursor& cursor) override {
-    // The cursor's cell on the terminal (without a place: the screen's last cell).
-    int row = place_.TerminalRow(cursor.row >= 0 ? cursor.row : kKitScreenRows - 1);
-    if (row < 0) row = place_.TerminalRow(kKitPromptRow);
-    int col = place_.TerminalCol(cursor.row >= 0 ? cursor.col : kKitScreenCols - 1);
+  void Show(const KitCell* cells, int rows, int cols, const KitCursor& cursor,
+            bool wholeTerminal) override {
+    ScreenPlace place = wholeTerminal ? ScreenPlace{} : place_;
+    // The cursor's cell on the terminal (without a place: the frame's last cell).
+    int row = place.TerminalRow(cursor.row >= 0 ? cursor.row : rows - 1);
+    if (row < 0) row = place.TerminalRow(kKitPromptRow);
+    int col = place.TerminalCol(cursor.row >= 0 ? cursor.col : cols - 1);
+    row = std::clamp(row, 0, std::max(0, LINES - 1));
+    col = std::clamp(col, 0, std::max(0, COLS - 1));
+    // Going from the whole terminal back to the 80 x 25 screen leaves nothing of the first
+    // beside the second: the terminal is cleared.
+    if (lastRows_ != 0 && wholeTerminal != lastWhole_) redraw_ = true;
     if (redraw_) {
       clearok(curscr, TRUE);
       erase();
@@ -349,14 +327,22 @@ class CursesBackend : public KitBackend {
       lastValid_ = false;
       return;
     }
+    // A frame of another size or place than the last one is drawn whole.
+    if (rows != lastRows_ || cols != lastCols_ || wholeTerminal != lastWhole_) {
+      lastValid_ = false;
+      lastShown_.assign(size_t(rows) * size_t(cols), KitCell{});
+      lastRows_ = rows;
+      lastCols_ = cols;
+      lastWhole_ = wholeTerminal;
+    }
     frame_.clear();
-    for (int r = 0; r < kKitScreenRows; ++r) {
-      const KitCell* line = &grid[r * kKitScreenCols];
-      KitCell* before = &lastShown_[r * kKitScreenCols];
-      if (lastValid_ && std::memcmp(line, before, kKitScreenCols * sizeof(KitCell)) == 0) continue;
-      int terminalRow = place_.TerminalRow(r);
-      if (terminalRow >= 0) PutChangedRuns(terminalRow, line, before);
-      std::memcpy(before, line, kKitScreenCols * sizeof(KitCell));
+    for (int r = 0; r < rows; ++r) {
+      const KitCell* line = &cells[size_t(r) * size_t(cols)];
+      KitCell* before = &lastShown_[size_t(r) * size_t(cols)];
+      if (lastValid_ && std::memcmp(line, before, size_t(cols) * sizeof(KitCell)) == 0) continue;
+      int terminalRow = place.TerminalRow(r);
+      if (terminalRow >= 0 && terminalRow < LINES) PutChangedRuns(terminalRow, line, before, cols, place);
+      std::memcpy(before, line, size_t(cols) * sizeof(KitCell));
     }
     lastValid_ = true;
     // A hidden cursor still stands on the focused item: screen readers follow it.
@@ -364,6 +350,11 @@ class CursesBackend : public KitBackend {
     if (!frame_.empty()) WriteFrame();
     gCursorAway = atRow_ != knownRow_ || atCol_ != knownCol_;
     curs_set(cursor.shown ? 1 : 0);
+  }
+
+  void TerminalSize(int& rows, int& cols) override {
+    rows = LINES;
+    cols = COLS;
   }
 
   int WaitKey(int timeoutMs) override {
@@ -413,7 +404,7 @@ class CursesBackend : public KitBackend {
   bool NeedsRedraw() override { return redraw_; }
 
   void MouseOn() override {
-    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED, nullptr);
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
     mouseinterval(0);
   }
 
@@ -449,7 +440,7 @@ class CursesBackend : public KitBackend {
     int rows = LINES, cols = COLS;
     tooSmall_ = rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols;
     place_ = ScreenPlace::For(rows, cols);
-    for (std::string& bytes : moves_) bytes.clear();
+    moves_.assign(size_t(std::max(rows, 0)) * size_t(std::max(cols, 0)), std::string());
     redraw_ = true;
   }
 
@@ -528,12 +519,12 @@ class CursesBackend : public KitBackend {
   }
 
   // The bytes that move the cursor to a terminal cell (padding included), made once per cell
-  // of the screen.
+  // of the terminal.
   const std::string& MoveBytes(int row, int col) {
-    int screenRow = 0, screenCol = 0;
-    bool onScreen = place_.ScreenCell(row, col, screenRow, screenCol);
-    std::string& bytes = onScreen ? moves_[screenRow * kKitScreenCols + screenCol] : otherMove_;
-    if (bytes.empty() || !onScreen) {
+    bool onTerminal = row >= 0 && row < LINES && col >= 0 && col < COLS &&
+                      size_t(row) * size_t(COLS) + size_t(col) < moves_.size();
+    std::string& bytes = onTerminal ? moves_[size_t(row) * size_t(COLS) + size_t(col)] : otherMove_;
+    if (bytes.empty() || !onTerminal) {
       bytes.clear();
       gFrame = &bytes;
       tputs(tiparm(cursor_address, row, col), 1, AppendToFrame);
@@ -606,12 +597,13 @@ class CursesBackend : public KitBackend {
     frameLook_ = look;
   }
 
-  // The changed cells of one screen row, shown on terminal row r.
-  void PutChangedRuns(int r, const KitCell* line, const KitCell* before) {
+  // The changed cells of one row of a frame cols wide, shown on terminal row r.
+  void PutChangedRuns(int r, const KitCell* line, const KitCell* before, int cols, const ScreenPlace& place) {
     auto changed = [&](int c) { return !lastValid_ || !(line[c] == before[c]); };
-    auto at = [&](int c) { return place_.TerminalCol(c); };
+    auto at = [&](int c) { return place.TerminalCol(c); };
+    cols = std::min(cols, COLS - place.left);
     int c = 0;
-    while (c < kKitScreenCols) {
+    while (c < cols) {
       if (!changed(c)) {
         ++c;
         continue;
@@ -619,19 +611,19 @@ class CursesBackend : public KitBackend {
       if (atRow_ != r || atCol_ != at(c)) PutMove(r, at(c));
       int end = c;  // one past the cells written so far
       for (;;) {
-        for (; end < kKitScreenCols && changed(end); ++end) PutCell(r, at(end), line[end]);
+        for (; end < cols && changed(end); ++end) PutCell(r, at(end), line[end]);
         // Unchanged cells up to the next change are written again when they cost fewer bytes
         // than a move and need no colour change.
         int next = end;
         int bytes = 0;
         bool plain = true;
-        while (next < kKitScreenCols && !changed(next)) {
+        while (next < cols && !changed(next)) {
           Glyph g = GlyphOf(line[next]);
           bytes += g.count;
           plain = plain && g.look == frameLook_;
           ++next;
         }
-        if (next >= kKitScreenCols || !plain || bytes >= static_cast<int>(MoveBytes(r, at(next)).size())) break;
+        if (next >= cols || !plain || bytes >= static_cast<int>(MoveBytes(r, at(next)).size())) break;
         for (; end < next; ++end) PutCell(r, at(end), line[end]);
       }
       c = end;
@@ -693,13 +685,17 @@ class CursesBackend : public KitBackend {
     }
     pendingBytes_.erase(0, decoded.length);
     if (IsMouseKey(decoded.key)) {
-      // A press beside the screen is no click; a release there ends a drag at the screen's
-      // nearest cell.
+      // A press beside the screen is no click (unless a terminal window lies there); a release
+      // there ends a drag at the screen's nearest cell.
       int row = 0, col = 0;
       bool onScreen = place_.ScreenCell(decoded.row, decoded.col, row, col);
-      if (!onScreen && decoded.key == kKeyMouseClick) return kKeyNone;
-      Kit().clickRow = std::clamp(row, 0, kKitScreenRows - 1);
-      Kit().clickCol = std::clamp(col, 0, kKitScreenCols - 1);
+      if (!onScreen && decoded.key != kKeyMouseRelease && !ShownTerminalWindow()) return kKeyNone;
+      KitState& kit = Kit();
+      kit.clickOnScreen = onScreen;
+      kit.clickRow = std::clamp(row, 0, kKitScreenRows - 1);
+      kit.clickCol = std::clamp(col, 0, kKitScreenCols - 1);
+      kit.clickTerminalRow = std::clamp(decoded.row, 0, std::max(0, LINES - 1));
+      kit.clickTerminalCol = std::clamp(decoded.col, 0, std::max(0, COLS - 1));
     }
     return decoded.key;
   }
@@ -710,12 +706,14 @@ class CursesBackend : public KitBackend {
   bool underlines_ = true;  // the terminal shows underlined cells
   bool tooSmall_ = false;
   bool redraw_ = true;
-  KitGrid lastShown_{};     // what the terminal shows from the last Show
+  std::vector<KitCell> lastShown_;  // what the terminal shows from the last Show
+  int lastRows_ = 0, lastCols_ = 0;   // its size
+  bool lastWhole_ = false;            // and whether it covered the whole terminal
   bool lastValid_ = false;  // false: the terminal shows something else (cleared, the notice)
   std::string frame_;       // the bytes of one Show
   ScreenPlace place_;
-  std::array<std::string, kKitScreenRows * kKitScreenCols> moves_;  // to the screen's cells
-  std::string otherMove_;  // to a cell beside the screen
+  std::vector<std::string> moves_;  // to the terminal's cells
+  std::string otherMove_;  // to a cell beside the terminal
   int knownRow_ = 0, knownCol_ = 0;  // where curses knows the cursor to be
   int atRow_ = -1, atCol_ = -1;      // where the bytes so far leave it (-1: not known)
   int frameLook_ = -1;               // the look the terminal has now (-1: not known)

@@ -69,6 +69,8 @@ void KitMouseOn() {
   if (Kit().backend) Kit().backend->MouseOn();
 }
 
+bool KitUnicodeTerminal() { return Kit().utf8Terminal; }
+
 bool KitScreenTooSmall() { return Kit().backend && Kit().backend->TooSmall(); }
 
 void KitSetWaitHook(KitWaitHook hook) {
@@ -157,5 +159,5 @@ void KitWriteDirect(const std::string& text) {
     GridAt(kit.shown, kit.directRow, kit.directCol++) = KitCell{VisibleChar(c), 0x07};
   }
   KitCursor cursor{kit.directRow, std::min(kit.directCol, kKitScreenCols - 1), true};
-  kit.backend->Show(kit.shown, cursor);
+  ShowComposed(kit.shown, cursor);
 }

@@ -1,7 +1,9 @@
 // The headless backend: an 80 x 25 grid and a key script, for tests.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/kit/kit_headless.h"
 #include "platform/kit/kit_internal.h"
@@ -11,7 +13,7 @@ namespace {
 constexpr int kMostKeysFromEmptyScript = 10000;
 
 struct ScriptEntry {
-  enum class Kind { Key, Idle, Click, Release } kind;
+  enum class Kind { Key, Idle, Click, Release, WheelUp, WheelDown } kind;
   int key = 0;
   int count = 0;
   int row = 0, col = 0;
@@ -20,7 +22,9 @@ struct ScriptEntry {
 class HeadlessBackend : public KitBackend {
  public:
   std::deque<ScriptEntry> script;
-  KitGrid grid{};
+  std::vector<KitCell> grid = std::vector<KitCell>(size_t(kKitScreenRows) * kKitScreenCols);
+  int gridRows = kKitScreenRows, gridCols = kKitScreenCols;
+  int terminalRows = kKitScreenRows, terminalCols = kKitScreenCols;
   KitCursor cursor;
   bool mono = false;
   bool tooSmall = false;
@@ -31,8 +35,10 @@ class HeadlessBackend : public KitBackend {
   std::function<int()> outOfKeys;
   std::function<void(int)> idleWait;
 
-  void Show(const KitGrid& g, const KitCursor& c) override {
-    grid = g;
+  void Show(const KitCell* cells, int rows, int cols, const KitCursor& c, bool) override {
+    grid.assign(cells, cells + size_t(rows) * size_t(cols));
+    gridRows = rows;
+    gridCols = cols;
     cursor = c;
     redraw = false;
     ++framesShown;
@@ -48,7 +54,7 @@ class HeadlessBackend : public KitBackend {
     while (!script.empty()) {
       ScriptEntry& e = script.front();
       if (e.kind == ScriptEntry::Kind::Key) return true;
-      if (e.kind == ScriptEntry::Kind::Click || e.kind == ScriptEntry::Kind::Release) {
+      if (e.kind != ScriptEntry::Kind::Key && e.kind != ScriptEntry::Kind::Idle) {
         script.pop_front();
         continue;
       }
@@ -69,6 +75,10 @@ class HeadlessBackend : public KitBackend {
   bool Monochrome() override { return mono; }
   bool TooSmall() override { return tooSmall; }
   bool NeedsRedraw() override { return redraw; }
+  void TerminalSize(int& rows, int& cols) override {
+    rows = terminalRows;
+    cols = terminalCols;
+  }
 
  private:
   int Take(bool idleWaits) {
@@ -85,11 +95,17 @@ class HeadlessBackend : public KitBackend {
           return e.key;
         case ScriptEntry::Kind::Click:
         case ScriptEntry::Kind::Release:
+        case ScriptEntry::Kind::WheelUp:
+        case ScriptEntry::Kind::WheelDown:
           script.pop_front();
           emptyReads = 0;
-          Kit().clickRow = e.row;
-          Kit().clickCol = e.col;
-          return e.kind == ScriptEntry::Kind::Click ? kKeyMouseClick : kKeyMouseRelease;
+          PlaceClick(e.row, e.col);
+          switch (e.kind) {
+            case ScriptEntry::Kind::Click: return kKeyMouseClick;
+            case ScriptEntry::Kind::Release: return kKeyMouseRelease;
+            case ScriptEntry::Kind::WheelUp: return kKeyWheelUp;
+            default: return kKeyWheelDown;
+          }
       }
     }
     if (++emptyReads > kMostKeysFromEmptyScript) {
@@ -97,6 +113,24 @@ class HeadlessBackend : public KitBackend {
       std::abort();
     }
     return outOfKeys ? outOfKeys() : kKeyEscape;
+  }
+
+  // The grid shows the 80 x 25 screen, or the whole terminal while a terminal window is up:
+  // a scripted place is a cell of what the grid shows.
+  void PlaceClick(int row, int col) {
+    KitState& kit = Kit();
+    kit.clickTerminalRow = row;
+    kit.clickTerminalCol = col;
+    kit.clickOnScreen = true;
+    if (!ShownTerminalWindow()) {
+      kit.clickRow = row;
+      kit.clickCol = col;
+      return;
+    }
+    int r = 0, c = 0;
+    kit.clickOnScreen = ScreenPlace::For(terminalRows, terminalCols).ScreenCell(row, col, r, c);
+    kit.clickRow = std::clamp(r, 0, kKitScreenRows - 1);
+    kit.clickCol = std::clamp(c, 0, kKitScreenCols - 1);
   }
 };
 
@@ -106,7 +140,13 @@ HeadlessBackend* Headless() {
 }
 
 bool OnGrid(int row, int col) {
-  return row >= 0 && row < kKitScreenRows && col >= 0 && col < kKitScreenCols;
+  HeadlessBackend* h = Headless();
+  return h && row >= 0 && row < h->gridRows && col >= 0 && col < h->gridCols;
+}
+
+const KitCell& CellAt(int row, int col) {
+  HeadlessBackend* h = Headless();
+  return h->grid[size_t(row) * size_t(h->gridCols) + size_t(col)];
 }
 
 void Push(ScriptEntry e) {
@@ -149,6 +189,10 @@ void KitHeadlessPushRelease(int row, int col) {
   Push({ScriptEntry::Kind::Release, 0, 0, row, col});
 }
 
+void KitHeadlessPushWheel(int row, int col, bool up) {
+  Push({up ? ScriptEntry::Kind::WheelUp : ScriptEntry::Kind::WheelDown, 0, 0, row, col});
+}
+
 void KitHeadlessPushUserGone() {
   Kit().goneSignal = SIGHUP;
   KitHeadlessPushKey(kKeyUserGone);
@@ -171,26 +215,29 @@ std::string KitHeadlessText(int row, int col, int cells) {
   HeadlessBackend* h = Headless();
   std::string out;
   for (int c = col; h && c < col + cells; ++c) {
-    if (OnGrid(row, c)) out += EncodeUtf8(GridAt(h->grid, row, c).ch);
+    if (OnGrid(row, c)) out += EncodeUtf8(CellAt(row, c).ch);
   }
   return out;
 }
 
-std::string KitHeadlessRowText(int row) { return KitHeadlessText(row, 0, kKitScreenCols); }
+std::string KitHeadlessRowText(int row) {
+  HeadlessBackend* h = Headless();
+  return KitHeadlessText(row, 0, h ? h->gridCols : kKitScreenCols);
+}
 
 char32_t KitHeadlessChar(int row, int col) {
   HeadlessBackend* h = Headless();
-  return h && OnGrid(row, col) ? GridAt(h->grid, row, col).ch : 0;
+  return h && OnGrid(row, col) ? CellAt(row, col).ch : 0;
 }
 
 uint8_t KitHeadlessAttr(int row, int col) {
   HeadlessBackend* h = Headless();
-  return h && OnGrid(row, col) ? GridAt(h->grid, row, col).attr : 0;
+  return h && OnGrid(row, col) ? CellAt(row, col).attr : 0;
 }
 
 bool KitHeadlessUnderlined(int row, int col) {
   HeadlessBackend* h = Headless();
-  return h && OnGrid(row, col) && (GridAt(h->grid, row, col).style & kCellUnderline) != 0;
+  return h && OnGrid(row, col) && (CellAt(row, col).style & kCellUnderline) != 0;
 }
 
 int KitHeadlessCursorRow() {
@@ -201,6 +248,16 @@ int KitHeadlessCursorRow() {
 int KitHeadlessCursorCol() {
   HeadlessBackend* h = Headless();
   return h && h->cursor.shown ? h->cursor.col : -1;
+}
+
+int KitHeadlessPlacedCursorRow() {
+  HeadlessBackend* h = Headless();
+  return h ? h->cursor.row : -1;
+}
+
+int KitHeadlessPlacedCursorCol() {
+  HeadlessBackend* h = Headless();
+  return h ? h->cursor.col : -1;
 }
 
 void KitHeadlessSetMonochrome(bool mono) {
@@ -220,6 +277,8 @@ int KitHeadlessFramesShown() {
 void KitHeadlessResize(int rows, int cols) {
   if (HeadlessBackend* h = Headless()) {
     h->tooSmall = rows < kKitLeastTerminalRows || cols < kKitLeastTerminalCols;
+    h->terminalRows = rows;
+    h->terminalCols = cols;
     h->redraw = true;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The headless backend's test interface: a key script in, the 80 x 25 grid out. It lives in the
+// The headless backend's test interface: a key script in, the 80 x 25 grid out (the whole
+// terminal's grid, of the size KitHeadlessResize gave, while a terminal window is shown). It lives in the
 // test library, which the program does not link.
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@ void KitHeadlessPushIdle(int count);
 void KitHeadlessPushClick(int row, int col);
 // The release of the mouse button at a screen cell (after a click: a drag when elsewhere).
 void KitHeadlessPushRelease(int row, int col);
+// A turn of the mouse wheel (up: away from the user) at a cell.
+void KitHeadlessPushWheel(int row, int col, bool up);
 // The user is gone (as after a hang-up): the kit takes it like a key, calls the gone hook and
 // ends the process by SIGHUP.
 void KitHeadlessPushUserGone();
@@ -34,7 +37,8 @@ void KitHeadlessSetOutOfKeys(std::function<int()> source);
 // have waited that long. A test clock can move on by it.
 void KitHeadlessSetIdleWaitListener(std::function<void(int ms)> listener);
 
-// The grid. Rows and columns are 0-based screen places.
+// The grid. Rows and columns are 0-based places of what it shows (the 80 x 25 screen, or the
+// terminal while a terminal window is shown).
 std::string KitHeadlessRowText(int row);  // the 80 cells of the row as UTF-8
 std::string KitHeadlessText(int row, int col, int cells);
 char32_t KitHeadlessChar(int row, int col);
@@ -45,6 +49,10 @@ bool KitHeadlessUnderlined(int row, int col);
 int KitHeadlessCursorRow();
 int KitHeadlessCursorCol();
 
+// Where the cursor stands, shown or hidden (-1 and -1: nowhere).
+int KitHeadlessPlacedCursorRow();
+int KitHeadlessPlacedCursorCol();
+
 void KitHeadlessSetMonochrome(bool mono);
 // Hundredths of a second KitPause has been asked to wait since the backend was opened (the
 // headless backend does not sleep).
@@ -52,5 +60,6 @@ int KitHeadlessPausedHundredths();
 // How many times the screen has been sent out since the backend was opened (an unchanged screen
 // drawn again counts too).
 int KitHeadlessFramesShown();
-// Pretends the terminal was resized (a size below 80 x 24 shows the too-small notice).
+// Pretends the terminal was resized (a size below 80 x 24 shows the too-small notice); the
+// size is what KitTerminalRows and KitTerminalCols say from then on (80 x 25 at first).
 void KitHeadlessResize(int rows, int cols);

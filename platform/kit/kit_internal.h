@@ -13,6 +13,9 @@
 
 // How a cell is drawn besides its colours.
 constexpr uint8_t kCellUnderline = 0x01;  // the marked letter of an item (its hot key)
+// A cell of the 80 x 25 screen that no window over a terminal window draws: the terminal
+// window shows through it.
+constexpr uint8_t kCellSeeThrough = 0x02;
 
 struct KitCell {
   char32_t ch = U' ';
@@ -41,6 +44,36 @@ struct KitRect {
     left = left < other.left ? left : other.left;
     bottom = bottom > other.bottom ? bottom : other.bottom;
     right = right > other.right ? right : other.right;
+  }
+};
+
+// Where the kit's 80 x 25 screen lies on a terminal of at least 80 x 24: centred, except on a
+// terminal of 24 rows, where rows 0-22 keep their places, the prompt row takes the last row and
+// row 23 (which no window uses) is not shown.
+struct ScreenPlace {
+  int top = 0, left = 0;
+  bool shortTerminal = false;
+
+  static ScreenPlace For(int rows, int cols) {
+    ScreenPlace place;
+    place.shortTerminal = rows < kKitScreenRows;
+    place.top = place.shortTerminal ? 0 : (rows - kKitScreenRows) / 2;
+    place.left = cols > kKitScreenCols ? (cols - kKitScreenCols) / 2 : 0;
+    return place;
+  }
+  // The terminal row of a screen row, -1 for the row that is not shown.
+  int TerminalRow(int row) const {
+    if (!shortTerminal) return top + row;
+    if (row == kKitPromptRow) return kKitPromptRow - 1;
+    return row < kKitPromptRow - 1 ? row : -1;
+  }
+  int TerminalCol(int col) const { return left + col; }
+  // The screen cell of a terminal cell; false outside the screen.
+  bool ScreenCell(int terminalRow, int terminalCol, int& row, int& col) const {
+    row = terminalRow - top;
+    if (shortTerminal && row == kKitPromptRow - 1) row = kKitPromptRow;
+    col = terminalCol - left;
+    return row >= 0 && row < kKitScreenRows && col >= 0 && col < kKitScreenCols;
   }
 };
 
@@ -81,6 +114,11 @@ struct KitWindow {
   KitMouseHandler mouseHandler;
   std::function<void(KitWindow*, int)> highlightHook;
 
+  // A terminal window (KitCreateTerminalWindow): its text is the whole terminal, and the
+  // hidden cursor stands on (cursorRow, cursorCol) while it takes the keys.
+  bool terminal = false;
+  int cursorRow = -1, cursorCol = -1;
+
   bool Framed() const {
     return border == KitBorder::Single || border == KitBorder::Double ||
            border == KitBorder::SingleDouble;
@@ -105,19 +143,32 @@ struct KitRunFrame {
   KitWindow* endedIn = nullptr;
 };
 
-// Internal keys: a mouse press (a click) and a release, their place kept in KitState::click.
+// Internal keys: a mouse press (a click), a release and a turn of the wheel, their place kept
+// in KitState::click.
 constexpr int kKeyMouseClick = 0x7F000001;
 constexpr int kKeyMouseRelease = 0x7F000002;
-inline bool IsMouseKey(int key) { return key == kKeyMouseClick || key == kKeyMouseRelease; }
+constexpr int kKeyWheelUp = 0x7F000004;
+constexpr int kKeyWheelDown = 0x7F000005;
+inline bool IsMouseKey(int key) {
+  return key == kKeyMouseClick || key == kKeyMouseRelease || key == kKeyWheelUp || key == kKeyWheelDown;
+}
 // An internal key: the user is gone (KitState::goneSignal says how the process is to end).
 constexpr int kKeyUserGone = 0x7F000003;
 
 class KitBackend {
  public:
   virtual ~KitBackend() = default;
-  // Brings the terminal up to date with the grid and puts the cursor in its place (cursor
-  // row -1: nowhere in particular, hidden).
-  virtual void Show(const KitGrid& grid, const KitCursor& cursor) = 0;
+  // Brings the terminal up to date with a frame of rows x cols cells and puts the cursor in its
+  // place (cursor row -1: nowhere in particular, hidden). The frame is the 80 x 25 screen,
+  // placed on the terminal as ScreenPlace says, or, with wholeTerminal, the terminal's every
+  // cell from its top left (a terminal window with the screen laid over it).
+  virtual void Show(const KitCell* cells, int rows, int cols, const KitCursor& cursor,
+                    bool wholeTerminal) = 0;
+  // The terminal's size now.
+  virtual void TerminalSize(int& rows, int& cols) {
+    rows = kKitScreenRows;
+    cols = kKitScreenCols;
+  }
   // A key within timeoutMs, or kKeyNone. kKeyMouseClick leaves its place in KitState::click.
   virtual int WaitKey(int timeoutMs) = 0;
   virtual bool KeyWaiting() = 0;
@@ -145,7 +196,9 @@ struct KitState {
   KitGrid shown{};  // what the screen shows
   KitCursor cursor;
   int directRow = 0, directCol = 0;
-  int clickRow = -1, clickCol = -1;
+  int clickRow = -1, clickCol = -1;  // the screen cell of the last press or release
+  int clickTerminalRow = -1, clickTerminalCol = -1;  // and its terminal cell
+  bool clickOnScreen = true;  // the press lay on the 80 x 25 screen
   std::u32string promptMessage;  // a refusal shown on the prompt row until the next key
   uint8_t promptAttr = 0x07;
   std::string openFailureDetail;
@@ -211,6 +264,10 @@ int FieldCursorCell(const KitItem& item);
 
 // kit_screen.cpp
 void ComposeScreen(KitGrid& grid, KitCursor& cursor);
+// Shows a composed screen on the terminal, laid over the terminal window when one is shown.
+void ShowComposed(const KitGrid& grid, const KitCursor& cursor);
+// The terminal window shown uppermost, nullptr when none is.
+const KitWindow* ShownTerminalWindow();
 void FlushScreen(bool force = false);
 // The whole screen is to be composed again at the next flush.
 void MarkDirty();

@@ -17,25 +17,27 @@ constexpr size_t kMostSequenceBytes = 256;
 // Modifier bits as xterm counts them (its modifier parameter is 1 + these bits).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
-// The BIOS codes of a cursor or editing key: plain (also with Shift), with Ctrl, with Alt.
+// The codes of a cursor or editing key: plain, with Ctrl, with Alt (the BIOS's), with Shift
+// (the arrows' own code; the plain one for the other keys).
 struct KeyCodes {
-  int plain, ctrl, alt;
+  int plain, ctrl, alt, shift;
 };
-constexpr KeyCodes kUp{0x4800, 0x8D00, 0x9800};
-constexpr KeyCodes kDown{0x5000, 0x9100, 0xA000};
-constexpr KeyCodes kRight{0x4D00, 0x7400, 0x9D00};
-constexpr KeyCodes kLeft{0x4B00, 0x7300, 0x9B00};
-constexpr KeyCodes kHome{0x4700, 0x7700, 0x9700};
-constexpr KeyCodes kEnd{0x4F00, 0x7500, 0x9F00};
-constexpr KeyCodes kPageUp{0x4900, 0x8400, 0x9900};
-constexpr KeyCodes kPageDown{0x5100, 0x7600, 0xA100};
-constexpr KeyCodes kInsert{0x5200, 0x9200, 0xA200};
-constexpr KeyCodes kDelete{0x5300, 0x9300, 0xA300};
+constexpr KeyCodes kUp{0x4800, 0x8D00, 0x9800, kKeyShiftUp};
+constexpr KeyCodes kDown{0x5000, 0x9100, 0xA000, kKeyShiftDown};
+constexpr KeyCodes kRight{0x4D00, 0x7400, 0x9D00, kKeyShiftRight};
+constexpr KeyCodes kLeft{0x4B00, 0x7300, 0x9B00, kKeyShiftLeft};
+constexpr KeyCodes kHome{0x4700, 0x7700, 0x9700, 0x4700};
+constexpr KeyCodes kEnd{0x4F00, 0x7500, 0x9F00, 0x4F00};
+constexpr KeyCodes kPageUp{0x4900, 0x8400, 0x9900, 0x4900};
+constexpr KeyCodes kPageDown{0x5100, 0x7600, 0xA100, 0x5100};
+constexpr KeyCodes kInsert{0x5200, 0x9200, 0xA200, 0x5200};
+constexpr KeyCodes kDelete{0x5300, 0x9300, 0xA300, 0x5300};
 
-// The BIOS knows one modifier per key: Ctrl before Alt before Shift.
+// One modifier per key: Ctrl before Alt before Shift.
 int WithModifiers(const KeyCodes& k, int mods) {
   if (mods & kCtrl) return k.ctrl;
   if (mods & (kAlt | kMeta)) return k.alt;
+  if (mods & kShift) return k.shift;
   return k.plain;
 }
 
@@ -78,6 +80,13 @@ KitDecodedKey Dropped(size_t length) { return {length, kKeyNone, -1, -1}; }
 KitDecodedKey NeedMore() { return {0, kKeyNone, -1, -1}; }
 KitDecodedKey Click(size_t length, int row, int col) { return {length, kKeyMouseClick, row, col}; }
 KitDecodedKey Release(size_t length, int row, int col) { return {length, kKeyMouseRelease, row, col}; }
+KitDecodedKey Wheel(size_t length, bool up, int row, int col) {
+  return {length, up ? kKeyWheelUp : kKeyWheelDown, row, col};
+}
+// The button number of a mouse report with its modifier bits (Shift, Alt, Ctrl) taken away:
+// 0 the first button, 3 a release (X10), 64 and 65 the wheel turned up and down.
+constexpr int kModifierBits = 0x1C;
+constexpr int kWheelUp = 64, kWheelDown = 65;
 
 unsigned char At(std::string_view bytes, size_t i) { return static_cast<unsigned char>(bytes[i]); }
 
@@ -139,10 +148,15 @@ int TildeKey(int n, int mods) {
 }
 
 // An SGR mouse report "<b;x;y" with final M (press) or m (release): a press or release of
-// the first button (with or without Shift, Alt or Ctrl), not a drag or a wheel turn.
+// the first button or a turn of the wheel (with or without Shift, Alt or Ctrl), not a drag.
 KitDecodedKey SgrMouse(size_t length, std::string_view params, unsigned char final) {
   std::vector<int> n = Numbers(params.substr(1));
-  if (n.size() < 3 || (n[0] & ~0x1C) != 0 || n[1] < 1 || n[2] < 1) return Dropped(length);
+  if (n.size() < 3 || n[1] < 1 || n[2] < 1) return Dropped(length);
+  int button = n[0] & ~kModifierBits;
+  if (button == kWheelUp || button == kWheelDown) {
+    return final == 'M' ? Wheel(length, button == kWheelUp, n[2] - 1, n[1] - 1) : Dropped(length);
+  }
+  if (button != 0) return Dropped(length);
   return final == 'M' ? Click(length, n[2] - 1, n[1] - 1) : Release(length, n[2] - 1, n[1] - 1);
 }
 
@@ -182,9 +196,11 @@ KitDecodedKey ControlSequence(std::string_view bytes, size_t start, bool noMoreB
   }
   if (At(bytes, start) == 'M') {  // X10 mouse: button, column and row as bytes after 32
     if (size < start + 4) return noMoreBytes ? Dropped(size) : NeedMore();
-    int button = (At(bytes, start + 1) - 32) & ~0x1C;  // 0 the first button, 3 a release
+    int button = (At(bytes, start + 1) - 32) & ~kModifierBits;
     int col = At(bytes, start + 2) - 33, row = At(bytes, start + 3) - 33;
-    if ((button != 0 && button != 3) || row < 0 || col < 0) return Dropped(start + 4);
+    if (row < 0 || col < 0) return Dropped(start + 4);
+    if (button == kWheelUp || button == kWheelDown) return Wheel(start + 4, button == kWheelUp, row, col);
+    if (button != 0 && button != 3) return Dropped(start + 4);
     return button == 0 ? Click(start + 4, row, col) : Release(start + 4, row, col);
   }
   for (size_t i = start; i < size; ++i) {

@@ -53,6 +53,11 @@ char32_t KitKeyChar(int key) {
   return (c >= 0x20 && c < 0x7F) ? static_cast<char32_t>(c) : 0;
 }
 
+int KitUnshiftedKey(int key) {
+  bool shiftedArrow = key == kKeyShiftUp || key == kKeyShiftDown || key == kKeyShiftLeft || key == kKeyShiftRight;
+  return shiftedArrow ? key & ~kKeyShifted : key;
+}
+
 std::string KitKeyName(int key) {
   struct Named {
     int key;
@@ -65,6 +70,8 @@ std::string KitKeyName(int key) {
       {kKeyRight, "Right"},   {kKeyHome, "Home"},         {kKeyEnd, "End"},
       {kKeyPageUp, "PgUp"},   {kKeyPageDown, "PgDn"},     {kKeyInsert, "Insert"},
       {kKeyDelete, "Delete"},
+      {kKeyShiftUp, "Shift+Up"}, {kKeyShiftDown, "Shift+Down"}, {kKeyShiftLeft, "Shift+Left"},
+      {kKeyShiftRight, "Shift+Right"}, {kKeyCtrlLeft, "Ctrl+Left"}, {kKeyCtrlRight, "Ctrl+Right"},
   };
   for (const Named& n : kNamed) {
     if (n.key == key) return n.name;

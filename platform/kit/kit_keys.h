@@ -21,6 +21,16 @@ constexpr int kKeyPageUp = 0x4900;
 constexpr int kKeyPageDown = 0x5100;
 constexpr int kKeyInsert = 0x5200;
 constexpr int kKeyDelete = 0x5300;
+// Ctrl+arrows as the BIOS gives them; Shift+arrows, which the BIOS gives as the plain arrows,
+// carry a bit of their own above the BIOS codes (the loop takes them as the plain arrows where
+// no key handler knows them).
+constexpr int kKeyCtrlLeft = 0x7300;
+constexpr int kKeyCtrlRight = 0x7400;
+constexpr int kKeyShifted = 0x10000;
+constexpr int kKeyShiftUp = kKeyShifted | kKeyUp;
+constexpr int kKeyShiftDown = kKeyShifted | kKeyDown;
+constexpr int kKeyShiftLeft = kKeyShifted | kKeyLeft;
+constexpr int kKeyShiftRight = kKeyShifted | kKeyRight;
 constexpr int kKeyAltF = 0x2100;
 constexpr int kKeyAltE = 0x1200;
 constexpr int kKeyAltT = 0x1400;
@@ -46,6 +56,8 @@ char32_t KitKeyChar(int key);
 // pull-down takes as Escape. (A window's key handler sees keys first: the main screen's gives
 // Ctrl+C its own meaning.)
 bool KitCancelKey(int key);
+// The key without the Shift of a Shift+arrow (every other key as it is).
+int KitUnshiftedKey(int key);
 // The key's name as help texts write it: "Tab", "Shift+Tab", "PgDn", "F1", "Alt+F", "Ctrl+C",
 // the character for a typed one ("+", "y"), "" for a code that names no key.
 std::string KitKeyName(int key);

@@ -343,19 +343,28 @@ void PlaceFieldCursor(KitItem& item, int cell) {
 }
 
 // A press or release no item takes goes to the start window's mouse handler, if it has one.
+// A terminal window gets the terminal's cell, every other window the screen's.
 void OfferMouse(KitRunFrame& f, KitMouse event) {
   if (!WindowAlive(f.start) || !f.start->mouseHandler || f.openPullDown) return;
+  bool wheel = event == KitMouse::WheelUp || event == KitMouse::WheelDown;
+  if (wheel && !f.start->terminal) return;  // only a terminal window's view zooms by the wheel
   if (event == KitMouse::Release && !f.pressOffered) return;
-  f.pressOffered = event == KitMouse::Press;
+  if (!wheel) f.pressOffered = event == KitMouse::Press;
+  const KitState& kit = Kit();
+  if (!f.start->terminal && !kit.clickOnScreen && event != KitMouse::Release) return;
   auto handler = f.start->mouseHandler;
-  handler(event, Kit().clickRow, Kit().clickCol);
+  if (f.start->terminal) {
+    handler(event, kit.clickTerminalRow, kit.clickTerminalCol);
+  } else {
+    handler(event, kit.clickRow, kit.clickCol);
+  }
 }
 
 // A click: moves the cursor to the item under it; kKeySelect when there is one.
 int HandleClick(KitRunFrame& f) {
   KitState& kit = Kit();
   int row = kit.clickRow, col = kit.clickCol;
-  KitWindow* hit = WindowAt(f, row, col);
+  KitWindow* hit = kit.clickOnScreen ? WindowAt(f, row, col) : nullptr;
   if (!hit || !Clickable(f, hit)) {
     OfferMouse(f, KitMouse::Press);
     return kKeyNone;
@@ -495,7 +504,7 @@ int NextKey() {
 int KitRun(KitWindow* start) {
   KitState& kit = Kit();
   if (!kit.backend || !WindowAlive(start)) return 0;
-  if (start->items.empty()) {  // nothing to choose: shown, and done at once
+  if (start->items.empty() && !start->terminal) {  // nothing to choose: shown, and done at once
     if (!start->shown) KitPaint(start);
     kit.chosen = start;
     return 0;
@@ -517,6 +526,10 @@ int KitRun(KitWindow* start) {
     }
     if (key == kKeyMouseRelease) {
       OfferMouse(f, KitMouse::Release);
+      continue;
+    }
+    if (key == kKeyWheelUp || key == kKeyWheelDown) {
+      OfferMouse(f, key == kKeyWheelUp ? KitMouse::WheelUp : KitMouse::WheelDown);
       continue;
     }
     if (key == kKeyMouseClick) {
@@ -558,7 +571,7 @@ int KitRun(KitWindow* start) {
       }
       continue;
     }
-    Dispatch(f, key);
+    Dispatch(f, KitUnshiftedKey(key));  // Shift+arrow moves as the arrow where only a handler knows it
     ApplyPendingMove(f);
     if (!f.ended && !WindowAlive(f.current)) End(f, 0, nullptr);
   }

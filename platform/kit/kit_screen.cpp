@@ -1,6 +1,7 @@
 // Composing the screen from the shown windows (stacking order), the prompt row, and the
 // explode effect.
 #include <algorithm>
+#include <vector>
 
 #include "platform/kit/kit_internal.h"
 
@@ -183,8 +184,18 @@ void ComposeInside(KitGrid& grid, const KitRect& clip) {
   gClip = clip;
   FillRect(grid, clip.top, clip.left, clip.bottom - clip.top, clip.right - clip.left, 0x07);
   const KitState& kit = Kit();
+  // Over a terminal window the screen is drawn only where a window lies above it: those made
+  // after it, and the window that takes the keys (a menu bar opened from it).
+  const KitWindow* under = ShownTerminalWindow();
+  if (under) {
+    for (int r = clip.top; r < clip.bottom; ++r) {
+      for (int c = clip.left; c < clip.right; ++c) GridAt(grid, r, c).style = kCellSeeThrough;
+    }
+  }
   for (const auto& w : kit.windows) {
-    if (w->shown && !IsOpenPullDown(w.get())) DrawWindow(grid, w.get());
+    if (!w->shown || IsOpenPullDown(w.get()) || w->terminal) continue;
+    if (under && w->id < under->id && KeyWindow() != w.get()) continue;
+    DrawWindow(grid, w.get());
   }
   // An open pull-down lies above every window, also above a bar created after it.
   for (const KitRunFrame* f : kit.runs) {
@@ -206,11 +217,66 @@ void ComposeScreen(KitGrid& grid, KitCursor& cursor) {
   cursor = FocusCursor();
 }
 
+const KitWindow* ShownTerminalWindow() {
+  const KitState& kit = Kit();
+  for (auto it = kit.windows.rbegin(); it != kit.windows.rend(); ++it) {
+    if ((*it)->terminal && (*it)->shown) return it->get();
+  }
+  return nullptr;
+}
+
+// Without a terminal window the screen goes out as it is; with one, the terminal window's
+// cells with the screen's drawn cells laid over them in their place.
+void ShowComposed(const KitGrid& grid, const KitCursor& cursor) {
+  KitState& kit = Kit();
+  const KitWindow* under = ShownTerminalWindow();
+  if (!under) {
+    kit.backend->Show(grid.data(), kKitScreenRows, kKitScreenCols, cursor, false);
+    return;
+  }
+  int rows = 0, cols = 0;
+  kit.backend->TerminalSize(rows, cols);
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  static std::vector<KitCell> frame;
+  frame.assign(size_t(rows) * size_t(cols), KitCell{U' ', under->attr});
+  for (int r = 0; r < rows && r < static_cast<int>(under->text.size()); ++r) {
+    const std::vector<KitCell>& line = under->text[r];
+    std::copy_n(line.begin(), std::min<size_t>(line.size(), size_t(cols)), frame.begin() + size_t(r) * size_t(cols));
+  }
+  ScreenPlace place = ScreenPlace::For(rows, cols);
+  for (int r = 0; r < kKitScreenRows; ++r) {
+    int tr = place.TerminalRow(r);
+    if (tr < 0 || tr >= rows) continue;
+    for (int c = 0; c < kKitScreenCols; ++c) {
+      const KitCell& cell = grid[size_t(r) * kKitScreenCols + size_t(c)];
+      int tc = place.TerminalCol(c);
+      if (!(cell.style & kCellSeeThrough) && tc < cols) frame[size_t(tr) * size_t(cols) + size_t(tc)] = cell;
+    }
+  }
+  KitCursor onTerminal;
+  if (KeyWindow() == under) {
+    onTerminal = KitCursor{std::clamp(under->cursorRow, -1, rows - 1), std::clamp(under->cursorCol, -1, cols - 1), false};
+    if (onTerminal.row < 0 || onTerminal.col < 0) onTerminal = KitCursor{};
+  } else if (cursor.row >= 0) {
+    onTerminal = KitCursor{place.TerminalRow(cursor.row), place.TerminalCol(cursor.col), cursor.shown};
+    if (onTerminal.row < 0) onTerminal = KitCursor{};
+  }
+  kit.backend->Show(frame.data(), rows, cols, onTerminal, true);
+}
+
 void MarkDirty() { Kit().dirty = true; }
 
 void MarkWindowDirty(const KitWindow* w) {
   KitState& kit = Kit();
   if (!Drawn(w)) return;
+  if (const KitWindow* under = ShownTerminalWindow()) {
+    // A window hidden beneath the terminal window changes nothing that shows; otherwise the
+    // frame is made whole.
+    if (w->id < under->id && KeyWindow() != w) return;
+    kit.dirty = true;
+    return;
+  }
   kit.dirtyRect.Add(OuterRect(w));
   // The prompt row shows the prompt of the item under the cursor of this window.
   if (KeyWindow() == w) kit.dirtyRect.Add(KitRect{kKitPromptRow, 0, kKitPromptRow + 1, kKitScreenCols});
@@ -223,7 +289,7 @@ void FlushScreen(bool force) {
   if (!kit.backend) return;
   bool redraw = force || kit.backend->NeedsRedraw();
   if (!kit.dirty && kit.dirtyRect.Empty() && !redraw) return;
-  KitRect part = kit.dirty || redraw ? kWholeScreen : kit.dirtyRect;
+  KitRect part = kit.dirty || redraw || ShownTerminalWindow() ? kWholeScreen : kit.dirtyRect;
   ComposeInside(kit.composed, part);
   kit.cursor = FocusCursor();
   // The screen shows the composition; text written straight to the screen (KitWriteDirect,
@@ -232,7 +298,7 @@ void FlushScreen(bool force) {
   if (directText) part = kWholeScreen;
   size_t from = size_t(part.top) * kKitScreenCols, to = size_t(part.bottom) * kKitScreenCols;
   std::copy(kit.composed.begin() + from, kit.composed.begin() + to, kit.shown.begin() + from);
-  kit.backend->Show(kit.shown, kit.cursor);
+  ShowComposed(kit.shown, kit.cursor);
   kit.dirty = false;
   kit.dirtyRect = KitRect{};
 }
@@ -251,7 +317,7 @@ void ExplodeWindow(KitWindow* w) {
     ComposeScreen(g, cursor);
     FillRect(g, t, l, h, wd, w->attr);
     DrawFrame(g, t, l, h, wd, kind, w->borderAttr, U"");
-    kit.backend->Show(g, KitCursor{});
+    ShowComposed(g, KitCursor{});
     if (step < 3) kit.backend->Pause(1);
   }
 }

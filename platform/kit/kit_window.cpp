@@ -68,6 +68,66 @@ KitWindow* KitCreateWindow(int row, int col, int rows, int cols, uint8_t attr,
   return kit.windows.back().get();
 }
 
+KitWindow* KitCreateTerminalWindow(uint8_t attr, uint8_t selectedAttr) {
+  KitWindow* w = KitCreateWindow(0, 0, 1, 1, attr, selectedAttr, KitBorder::None);
+  w->terminal = true;
+  w->rows = KitTerminalRows();
+  w->cols = KitTerminalCols();
+  w->text.assign(w->rows, std::vector<KitCell>(w->cols, KitCell{U' ', attr}));
+  return w;
+}
+
+namespace {
+
+void TerminalSizeNow(int& rows, int& cols) {
+  rows = kKitScreenRows;
+  cols = kKitScreenCols;
+  if (Kit().backend) Kit().backend->TerminalSize(rows, cols);
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+}
+
+}  // namespace
+
+int KitTerminalRows() {
+  int rows = 0, cols = 0;
+  TerminalSizeNow(rows, cols);
+  return rows;
+}
+
+int KitTerminalCols() {
+  int rows = 0, cols = 0;
+  TerminalSizeNow(rows, cols);
+  return cols;
+}
+
+void KitPutCells(KitWindow* w, int row, int col, const std::u32string& cells, uint8_t attr) {
+  if (!WindowAlive(w) || !w->terminal || row < 0) return;
+  int rows = 0, cols = 0;
+  TerminalSizeNow(rows, cols);
+  if (w->rows != rows || w->cols != cols) {  // the terminal was resized: the text follows
+    w->rows = rows;
+    w->cols = cols;
+    w->text.resize(size_t(rows));
+    for (std::vector<KitCell>& line : w->text) line.resize(size_t(cols), KitCell{U' ', w->attr});
+  }
+  if (row >= rows) return;
+  std::vector<KitCell>& line = w->text[size_t(row)];
+  for (size_t i = 0; i < cells.size(); ++i) {
+    int c = col + static_cast<int>(i);
+    if (c >= 0 && c < cols) line[size_t(c)] = KitCell{VisibleChar(cells[i]), attr};
+  }
+  MarkWindowDirty(w);
+}
+
+void KitSetWindowCursor(KitWindow* w, int row, int col) {
+  if (!WindowAlive(w) || !w->terminal) return;
+  if (w->cursorRow == row && w->cursorCol == col) return;
+  w->cursorRow = row;
+  w->cursorCol = col;
+  MarkWindowDirty(w);
+}
+
 void KitDestroyWindow(KitWindow* w) {
   KitState& kit = Kit();
   auto it = std::find_if(kit.windows.begin(), kit.windows.end(),

@@ -638,7 +638,7 @@ class DispatchTest : public StartupTest {
 };
 
 TEST_F(DispatchTest, CodesWithoutACommandOnlyRedraw) {
-  for (int16_t code : {29, 0, 30, -1, 3, 8, 9, 10, 11, 24}) EXPECT_EQ(DispatchCommand(code), Redraw::Light) << code;
+  for (int16_t code : {29, 0, 31, -1, 3, 8, 9, 10, 11, 24}) EXPECT_EQ(DispatchCommand(code), Redraw::Light) << code;
   EXPECT_EQ(DispatchCommand(4), Redraw::Full);
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
 }

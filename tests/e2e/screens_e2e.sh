@@ -60,7 +60,7 @@ for term in tmux-256color xterm-256color linux; do
 
   # The prompt row's hint and the state word on the transport bar.
   wait_for "│  Stopped   "
-  last_row | grep -qF "F1 Help  F10 Menus  Tab Next window" || fail "$term: no key hint on the prompt row: $(last_row)"
+  last_row | grep -qF "F1 Help  F10 Menus  W Waveform  Tab Next window" || fail "$term: no key hint on the prompt row: $(last_row)"
 
   # F1 on the main screen: where the user is, its keys, and (at the end) every menu's letters.
   send_keys F1

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
@@ -109,6 +112,39 @@ TEST_F(FfmpegImportTest, WhatHoldsNoSoundIsNotSound) {
     EXPECT_EQ(ExamineForImport(path, source), ImportCheck::NotSound);
     EXPECT_TRUE(source.streams.empty());
   }
+}
+
+// A WAV of a tenth of a second whose LIST chunk declares a 2 GB title: FFmpeg takes a block of
+// that size for it, which a 2 KB file must never cost. Examined in a child process, whose own
+// peak memory says what the examining took.
+TEST_F(FfmpegImportTest, ADamagedFilesSizesCostNoMoreMemoryThanItCouldNeed) {
+  auto le32 = [](uint32_t v) {
+    Bytes b(4);
+    PutLE32(b.data(), v);
+    return b;
+  };
+  auto text = [](const char* s) { return Bytes(s, s + 4); };
+  Bytes fmt = Concat({text("fmt "), le32(16), Bytes{1, 0, 1, 0}, le32(8000), le32(16000), Bytes{2, 0, 16, 0}});
+  Bytes data = Concat({text("data"), le32(1600), Bytes(1600, 0)});
+  Bytes list = Concat({text("LIST"), le32(0x7FFFFFF0), text("INFO"), text("INAM"), le32(0x7FFFFF00), text("abcd")});
+  Bytes body = Concat({text("WAVE"), fmt, data, list});
+  std::string path = dir / "title.wav";
+  WriteFileBytes(path, Concat({text("RIFF"), le32(uint32_t(body.size())), body}));
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    ImportSource source;
+    ExamineWithFfmpeg(path, source);
+    getrusage(RUSAGE_SELF, &after);
+    _exit(after.ru_maxrss - before.ru_maxrss < 256 * 1024 ? 0 : 1);  // kilobytes
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "examining the file took more than 256 MB";
 }
 
 }  // namespace

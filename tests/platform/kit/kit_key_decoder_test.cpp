@@ -64,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"ShiftF1", "\x1b[1;2P", 0x5400}, SequenceCase{"CtrlF5", "\x1b[15;5~", 0x6200},
         SequenceCase{"AltF12", "\x1b[24;3~", 0x8C00}, SequenceCase{"CtrlDelete", "\x1b[3;5~", 0x9300},
         SequenceCase{"OldXtermCtrlUp", "\x1bO5A", 0x8D00},
+        // Shift+arrows and Ctrl+arrows as xterm sends them, and tmux and screen after it (in
+        // both cursor modes); Ctrl wins over Shift as it does for every key
+        SequenceCase{"XtermShiftLeft", "\x1b[1;2D", kKeyShiftLeft},
+        SequenceCase{"XtermShiftRight", "\x1b[1;2C", kKeyShiftRight},
+        SequenceCase{"XtermShiftDown", "\x1b[1;2B", kKeyShiftDown},
+        SequenceCase{"AppShiftLeft", "\x1bO2D", kKeyShiftLeft},
+        SequenceCase{"XtermCtrlLeft", "\x1b[1;5D", kKeyCtrlLeft},
+        SequenceCase{"XtermCtrlShiftLeft", "\x1b[1;6D", kKeyCtrlLeft},
+        SequenceCase{"XtermAltShiftRight", "\x1b[1;4C", 0x9D00},
         // VT220 editing keys and function keys
         SequenceCase{"Vt220Home", "\x1b[1~", 0x4700}, SequenceCase{"Vt220Insert", "\x1b[2~", 0x5200},
         SequenceCase{"Vt220Delete", "\x1b[3~", 0x5300}, SequenceCase{"Vt220End", "\x1b[4~", 0x4F00},
@@ -74,10 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
         // rxvt
         SequenceCase{"RxvtHome", "\x1b[7~", 0x4700}, SequenceCase{"RxvtEnd", "\x1b[8~", 0x4F00},
         SequenceCase{"RxvtCtrlUp", "\x1bOa", 0x8D00}, SequenceCase{"RxvtCtrlLeft", "\x1bOd", 0x7300},
-        SequenceCase{"RxvtShiftUp", "\x1b[a", 0x4800}, SequenceCase{"RxvtShiftEnd", "\x1b[8$", 0x4F00},
+        SequenceCase{"RxvtShiftUp", "\x1b[a", kKeyShiftUp}, SequenceCase{"RxvtShiftEnd", "\x1b[8$", 0x4F00},
+        SequenceCase{"RxvtShiftLeft", "\x1b[d", kKeyShiftLeft}, SequenceCase{"RxvtShiftRight", "\x1b[c", kKeyShiftRight},
+        SequenceCase{"RxvtCtrlRight", "\x1bOc", kKeyCtrlRight},
         SequenceCase{"RxvtCtrlHome", "\x1b[7^", 0x7700},
         // Linux console
         SequenceCase{"ConsoleF1", "\x1b[[A", 0x3B00}, SequenceCase{"ConsoleF5", "\x1b[[E", 0x3F00},
+        // (its Shift+arrows and Ctrl+arrows send the plain arrows' bytes: the plain arrows)
+        SequenceCase{"ConsoleLeft", "\x1b[D", kKeyLeft},
         // Shift+Tab, the keypad in application mode, 8-bit introducers
         SequenceCase{"ShiftTab", "\x1b[Z", kKeyShiftTab}, SequenceCase{"KeypadEnter", "\x1bOM", kKeyEnter},
         SequenceCase{"KeypadPlus", "\x1bOk", 0x0D2B}, SequenceCase{"KeypadSeven", "\x1bOw", 0x0837},
@@ -142,19 +155,25 @@ TEST(KitKeyDecoderTest, KeysThatArriveTogetherAreTakenOneByOne) {
   EXPECT_EQ(KeysOf("\xe6q"), (std::vector<int>{kKeyAltF, 0x1071}));
 }
 
-TEST(KitKeyDecoderTest, MouseReportsOfTheFirstButtonArePressesAndReleasesAtTheirCell) {
+TEST(KitKeyDecoderTest, MouseReportsOfTheFirstButtonAndTheWheelComeAtTheirCell) {
   struct Case {
     std::string bytes;
     int key;  // kKeyNone: dropped
     int row, col;
   };
   // SGR: "<button;column;row" 1-based, M press, m release. X10: the three values plus 32.
-  const int press = kKeyMouseClick, release = kKeyMouseRelease;
+  const int press = kKeyMouseClick, release = kKeyMouseRelease, up = kKeyWheelUp, down = kKeyWheelDown;
   for (const Case& c : std::vector<Case>{{"\x1b[<0;12;4M", press, 3, 11},
                                          {"\x1b[<16;80;25M", press, 24, 79},  // with Ctrl
                                          {"\x1b[<0;30;9m", release, 8, 29},
                                          {"\x1b[<2;12;4M", kKeyNone, -1, -1},   // right button
-                                         {"\x1b[<64;12;4M", kKeyNone, -1, -1},  // wheel
+                                         {"\x1b[<64;12;4M", up, 3, 11},  // wheel
+                                         {"\x1b[<65;7;20M", down, 19, 6},
+                                         {"\x1b[<81;7;20M", down, 19, 6},  // with Ctrl
+                                         {"\x1b[<64;12;4m", kKeyNone, -1, -1},  // no wheel release
+                                         {"\x1b[<66;12;4M", kKeyNone, -1, -1},  // wheel sideways
+                                         {"\x1b[M" "\x60\x2c\x24", up, 3, 11},
+                                         {"\x1b[M" "\x61\x21\x21", down, 0, 0},
                                          {"\x1b[<32;12;4M", kKeyNone, -1, -1},  // drag
                                          {"\x1b[M" "\x20\x2c\x24", press, 3, 11},
                                          {"\x1b[M" "\x23\x3e\x2a", release, 9, 29},
