@@ -12,7 +12,9 @@
 #include "ui/help.h"
 #include "ui/main_screen_windows.h"
 #include "ui/messages.h"
+#include "ui/screen_refresh.h"
 #include "ui/sound_view.h"
+#include "ui/status_panel.h"
 #include "ui/transport_bar.h"
 #include "ui/value_entry.h"
 
@@ -120,6 +122,12 @@ void WarnRecordingCutShort() {
 
 void ReportNotice(ErrorCode code) { ReportError(code); }
 
+// A selection made on the strip: the range form shows it in seconds (and the strip follows).
+void ShowChosenSelection() {
+  SelectionToSeconds();
+  RepaintRangeForm();
+}
+
 // The help of the three windows: the main screen's keys, the range form's, the menus and the
 // buttons, the section of the window under the cursor first.
 std::vector<HelpSection> MainScreenHelp(KitWindow* w) {
@@ -159,6 +167,13 @@ void SetMainScreenHelp() {
 }  // namespace
 
 void InstallMainScreenEvents() {
+  ScreenRefresh refresh;
+  refresh.positionShown = SoundViewPositionMoved;
+  refresh.fileShown = FollowFileInSoundView;
+  refresh.selectionShown = RefreshSoundView;
+  refresh.positionChosen = UpdateCounter;
+  refresh.selectionChosen = ShowChosenSelection;
+  InstallScreenRefresh(refresh);
   ScreenEvents events;
   events.positionMoved = UpdateCounter;
   events.transportChanged = RedrawTransportBar;

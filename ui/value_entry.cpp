@@ -8,7 +8,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "ui/main_screen_windows.h"
-#include "ui/sound_view.h"
+#include "ui/screen_refresh.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ constexpr uint8_t kFormSelectedAttr = 0x70;
 KitBinding RangeField(float* seconds) {
   return KitWithLeaveHook(KitWithPrompt(KitFloatField(seconds, 2), kRangeFormHint), [] {
     SecondsToSelection();
-    RefreshSoundView();  // the selection on the strip
+    RefreshSelectionShown();  // the selection on the strip
     return 0;
   });
 }
@@ -164,6 +164,6 @@ void CreateRangeForm() {
 
 void RepaintRangeForm() {
   if (!Session.MainScreenUp || MainWindows.rangeForm == nullptr) return;
-  RefreshSoundView();
+  RefreshSelectionShown();
   KitPaint(MainWindows.rangeForm);
 }
