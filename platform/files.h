@@ -11,6 +11,8 @@
 using FileHandle = int;  // a descriptor lent to a call; OwnedFile owns one
 constexpr FileHandle kNoFile = -1;
 
+// Closes a descriptor; false when the close failed (the descriptor is released all the same).
+// The program's files close through OwnedFile, which calls it.
 bool FileClose(FileHandle file);
 
 // The owner of an open descriptor: closes it when it goes out of scope (or is given another),
