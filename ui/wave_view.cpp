@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "audio/level_meter.h"
@@ -176,13 +177,17 @@ char32_t CellChar(int from, int to, bool unicode) {
   return U'\u2800' + dots;
 }
 
-std::string SelectionText() {
+// The selection's figures in words, or in fewer words where those do not fit the width.
+std::string SelectionText(int cols) {
   Selection sel = Session.SelectionRange;
   int32_t a = std::min(sel.start, sel.end), b = std::max(sel.start, sel.end);
   if (a == b) return " No selection (M or Shift+Left/Right selects from the cursor)";
   char text[200];
   std::snprintf(text, sizeof text, " Selection %s-%s = samples %d-%d, length %s = %d samples",
                 TimeText(a).c_str(), TimeText(b).c_str(), int(a), int(b), TimeText(b - a).c_str(), int(b - a));
+  if (int(std::strlen(text)) <= cols) return text;
+  std::snprintf(text, sizeof text, " Selection %s-%s = %d-%d, length %s = %d", TimeText(a).c_str(),
+                TimeText(b).c_str(), int(a), int(b), TimeText(b - a).c_str(), int(b - a));
   return text;
 }
 
@@ -278,19 +283,23 @@ void DrawStatus(const Layout& l, const WaveColumns& w) {
   title.Put(0, " Waveform: " + KitTextEnd(name, std::max(8, l.cols - 50)) + about, kBarAttr);
   title.Show(gView.window, 0);
   gView.word = TransportWord();
-  // The state first, so that a narrow terminal cuts off the least needed figure.
+  // The state first; where the cursor and the zoom do not fit one row (long files on a narrow
+  // terminal), the zoom takes the hint row's place below the selection, so that every figure
+  // stays whole.
+  std::string state = std::string(" ") + gView.word + (gView.marking ? ", marking" : "") + "  Cursor " +
+                      TimeText(gView.cursor) + " = sample " + std::to_string(gView.cursor);
+  std::string zoom = "Zoom " + ZoomText(w.framesPerColumn);
+  bool oneRow = int(state.size() + 2 + zoom.size()) <= l.cols;
   Row first(l.cols, kBarAttr);
-  std::string cursor = "  Cursor " + TimeText(gView.cursor) + " = sample " + std::to_string(gView.cursor);
-  first.Put(0, std::string(" ") + gView.word + (gView.marking ? ", marking" : "") + cursor + "  Zoom " +
-                   ZoomText(w.framesPerColumn),
-            kBarAttr);
+  first.Put(0, oneRow ? state + "  " + zoom : state, kBarAttr);
   first.Show(gView.window, l.statusRow);
   Row second(l.cols, kBarAttr);
-  second.Put(0, SelectionText(), kBarAttr);
+  second.Put(0, SelectionText(l.cols), kBarAttr);
   second.Show(gView.window, l.statusRow + 1);
-  Row hint(l.cols, kPlainAttr);
-  hint.Put(0, kHint, kPlainAttr);
-  hint.Show(gView.window, l.hintRow);
+  uint8_t attr = oneRow ? kPlainAttr : kBarAttr;
+  Row last(l.cols, attr);
+  last.Put(0, oneRow ? std::string(kHint) : " " + zoom, attr);
+  last.Show(gView.window, l.hintRow);
 }
 
 // The take's columns as the lanes draw them: each column from minus to plus its level.

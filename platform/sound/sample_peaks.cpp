@@ -52,28 +52,6 @@ SONITREK_BLOCK_LOOP void Lanes(const uint8_t* block, size_t samples, int bits, u
   }
 }
 
-// The largest magnitude of all samples: one running maximum in a plain loop, the 8-bit one
-// kept in a byte so that a vector step takes sixteen samples (thirty-two with AVX2).
-SONITREK_BLOCK_LOOP uint32_t AllPeak8(const uint8_t* block, size_t samples) {
-  uint8_t peak = 0;
-  for (size_t i = 0; i < samples; ++i) {
-    uint8_t b = block[i];
-    uint8_t m = b >= 128 ? uint8_t(b - 128) : uint8_t(128 - b);
-    peak = m > peak ? m : peak;
-  }
-  return peak;
-}
-
-SONITREK_BLOCK_LOOP uint32_t AllPeak16(const uint8_t* block, size_t samples) {
-  int32_t peak = 0;
-  for (size_t i = 0; i < samples; ++i) {
-    int32_t s = LoadSample16(block + 2 * i);
-    int32_t m = s < 0 ? -s : s;
-    peak = m > peak ? m : peak;
-  }
-  return uint32_t(peak);
-}
-
 }  // namespace
 
 void ChannelPeaks(const uint8_t* block, size_t bytes, int bits, int channels, uint32_t* peaks) {
@@ -83,8 +61,4 @@ void ChannelPeaks(const uint8_t* block, size_t bytes, int bits, int channels, ui
   Lanes(block, bytes / frameBytes * size_t(channels), bits, lanes);
   for (int c = 0; c < channels; ++c) peaks[c] = 0;
   for (size_t j = 0; j < kLanes; ++j) peaks[j % size_t(channels)] = std::max(peaks[j % size_t(channels)], lanes[j]);
-}
-
-uint32_t BlockPeak(const uint8_t* block, size_t bytes, int bits) {
-  return bits == 16 ? AllPeak16(block, bytes / 2) : AllPeak8(block, bytes);
 }

@@ -16,6 +16,3 @@ constexpr bool ReachesFullScale(uint32_t magnitude, int bits) { return magnitude
 // The largest magnitude of the samples of every channel (1 or 2) over the whole frames of the
 // block, written to peaks[0 .. channels - 1]. bits is 8 or 16; a partial last frame is ignored.
 void ChannelPeaks(const uint8_t* block, size_t bytes, int bits, int channels, uint32_t* peaks);
-
-// The largest magnitude of all samples of the block, whatever their channel.
-uint32_t BlockPeak(const uint8_t* block, size_t bytes, int bits);

@@ -162,4 +162,33 @@ wait_for " Exit "
 send_keys x
 wait_for "PROGRAM-EXIT=0"
 
+# A 46-minute file (123,456,789 frames of 8-bit mono at 44100 Hz, sparse) at 80 x 24: with
+# nine-digit sample numbers every figure still stands whole on the terminal.
+python3 - "$run/long.wav" <<'PY'
+import struct, sys
+frames = 123456789
+with open(sys.argv[1], "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 36 + frames) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, 44100, 44100, 1, 8) + b"data" + struct.pack("<I", frames))
+    f.truncate(44 + frames)
+PY
+start_shell 80 24
+send_keys "export TERM=tmux-256color" Enter
+start_program long.wav
+wait_for "Sonitrek - long.wav"
+send_keys w
+wait_for " Waveform: "
+send_keys End m Left
+wait_for "-123456789, length"
+rows="$(screen | tail -3)"
+cursor="$(sed -n 1p <<<"$rows" | sed -n 's/.*= sample \([0-9]*\).*/\1/p')"
+echo "$rows" | sed -n 2p | grep -qE "= ${cursor}-123456789, length [0-9:.]+ = [0-9]+ *\$" ||
+  fail "long file: the selection row is not whole: $(echo "$rows" | sed -n 2p)"
+echo "$rows" | sed -n 3p | grep -qE "^ Zoom [0-9.]+ s/column \([0-9]+ samples\) *\$" ||
+  fail "long file: the zoom is not whole: $(echo "$rows" | sed -n 3p)"
+send_keys Escape
+wait_for "Start range:"
+exit_program
+rm -f "$run/long.wav"
+
 echo "wave view e2e: ok"

@@ -4,14 +4,17 @@
 // and the arrows select exact frames, which the status row says and the range form keeps; an
 // edit from the view's menus works on that selection; the view fills a larger terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
 
 #include "app/main_loop.h"
+#include "platform/bytes.h"
 #include "platform/kit/kit_keys.h"
 #include "platform/sound/kpl.h"
 #include "session/session_state.h"
@@ -229,6 +232,53 @@ TEST_F(WaveViewTest, MarkSelectsWithThePlainArrowsAndCutFromTheMenuTakesTheFrame
   Run(std::move(steps));
   EXPECT_EQ(Session.FileInfo.sampleCount, 7700);
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
+}
+
+// A file of 123,456,789 frames (46 minutes of 8-bit mono at 44100 Hz, a sparse file) on an
+// 80 x 25 terminal: with nine-digit sample numbers every figure still stands whole — the
+// cursor's sample, the selection's ends and length, and the zoom — and they agree with each
+// other and with the file's last frame.
+TEST_F(WaveViewTest, EveryFigureOfALongFileStandsWholeOnAnEightyColumnTerminal) {
+  constexpr uint32_t kFrames = 123456789;
+  SetFormat(FileKindWav, 44100, 8, 0);
+  std::string path = UseWorkingFile(0);
+  Bytes header = PcmWav(1, 44100, 8, {});
+  PutLE32(&header[4], 36 + kFrames);
+  PutLE32(&header[40], kFrames);
+  WriteFileBytes(path, header);
+  ASSERT_EQ(truncate(path.c_str(), off_t(44) + kFrames), 0);
+  ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+  ASSERT_EQ(Session.FileInfo.sampleCount, int32_t(kFrames));
+  BuildMainScreen();
+  PaintMainScreen();
+  std::string cursorRow, selectionRow, lastRow;
+  std::deque<std::function<int()>> steps;
+  for (int key : {KitCharKey(U'w'), kKeyEnd, KitCharKey(U'm'), kKeyLeft}) steps.push_back(Key(key));
+  steps.push_back([&] {
+    cursorRow = KitHeadlessRowText(kStatusRow);
+    selectionRow = KitHeadlessRowText(kSelectionRow);
+    lastRow = KitHeadlessRowText(kSelectionRow + 1);
+    return kKeyEscape;
+  });
+  Run(std::move(steps));
+  long long cursor = -1, start = -1, end = -1, length = -1, perColumn = -1;
+  size_t at = cursorRow.find("= sample ");
+  ASSERT_NE(at, std::string::npos) << cursorRow;
+  cursor = std::atoll(cursorRow.c_str() + at + 9);
+  ASSERT_EQ(std::sscanf(selectionRow.c_str() + selectionRow.find('=') + 1, " %lld-%lld", &start, &end), 2)
+      << selectionRow;
+  at = selectionRow.rfind("= ");
+  length = std::atoll(selectionRow.c_str() + at + 2);
+  at = lastRow.find(" s/column (");
+  ASSERT_NE(at, std::string::npos) << lastRow;
+  perColumn = std::atoll(lastRow.c_str() + at + 11);
+  EXPECT_EQ(end, kFrames) << selectionRow;
+  EXPECT_EQ(start, cursor);
+  EXPECT_EQ(length, end - start) << selectionRow;
+  EXPECT_EQ(length, perColumn) << "one Left is one column";
+  EXPECT_GE(perColumn, kFrames / 80) << "the whole file on 80 columns";
+  lastRow.erase(lastRow.find_last_not_of(' ') + 1);
+  EXPECT_EQ(lastRow.substr(lastRow.size() - 9), " samples)") << lastRow;
 }
 
 TEST_F(WaveViewTest, TheViewFillsALargerTerminalAndItsHelpListsItsKeys) {

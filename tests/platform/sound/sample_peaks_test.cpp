@@ -40,7 +40,9 @@ TEST(SamplePeaksTest, MagnitudesOfTheExtremeCodesAndOfSilence) {
       {"16-bit half scale", Samples16({16384, -100}), 16, 16384, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BlockPeak(c.block.data(), c.block.size(), c.bits), c.peak) << c.name;
+    uint32_t peak = 0;
+    ChannelPeaks(c.block.data(), c.block.size(), c.bits, 1, &peak);
+    EXPECT_EQ(peak, c.peak) << c.name;
     EXPECT_EQ(ReachesFullScale(c.peak, c.bits), c.fullScale) << c.name;
   }
   EXPECT_EQ(FullScaleOf(8), 128u);
@@ -86,7 +88,6 @@ TEST(SamplePeaksTest, RandomBlocksAgreeWithASampleBySampleScan) {
         uint32_t peaks[2] = {};
         ChannelPeaks(block.data(), block.size(), bits, channels, peaks);
         for (int c = 0; c < channels; ++c) EXPECT_EQ(peaks[c], expected[c]) << bits << " bits, " << frames << " frames";
-        EXPECT_EQ(BlockPeak(block.data(), block.size(), bits), std::max(expected[0], expected[1]));
       }
     }
   }
