@@ -12,11 +12,9 @@ Redraw DispatchCommand(int16_t code) {
 }
 
 bool MainLoopPass() {
-  SessionState& s = Session;
-  RunMainScreen();
+  int16_t command = RunMainScreen();
   BeforeCommand();
-  Redraw redraw = DispatchCommand(s.MenuCommand);
-  s.MenuCommand = kNoMenuCommand;
+  Redraw redraw = DispatchCommand(command);
   if (redraw == Redraw::Exit) return false;
   NoteRunState();  // what a later start needs if this run ends without File > Exit
   ApplyRedraw(redraw);

@@ -1,11 +1,11 @@
 #pragma once
-// The main command loop: the input loop on the main screen, then the chosen MenuCommand's
+// The main command loop: the input loop on the main screen, then the chosen command's
 // handler from the command table (ui/commands.h), then the redraw that the command needs.
 #include <cstdint>
 
 #include "ui/commands.h"
 
-// Runs the command with the given MenuCommand code from the command table (29 or any unknown
+// Runs the command with the given MenuCommandCode from the command table (29 or any unknown
 // code: no command) and says how to redraw; after File > Exit the program has shut down.
 Redraw DispatchCommand(int16_t code);
 // One pass: the input loop on the main screen until a command (or Escape), the transport

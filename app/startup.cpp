@@ -83,7 +83,8 @@ void StartSession() {
     ShowMessage("The temp directory\n" + s.RefusedTempDir + "\ncannot be used. Working copies go to\n" + s.TempDir +
                 "\nuntil another is chosen in Options > Set up.");
   }
-  if (!NewWorkingFile()) ReportError(Session.LastError);  // the system's message, or the temp directory named
+  // The system's message, or the temp directory named.
+  if (ErrorCode failure = NewWorkingFile(); failure != ErrorCode::None) ReportError(failure);
   SetPlayPosition(0);
   if (ClipboardFrameCount() >= 0) SetPasteAvailable();
 }
@@ -117,7 +118,7 @@ int RunProgram(int argc, char** argv) {
   s.DisplayName = fileToOpen;
   ShowSplashAndOpenFile();
   RecoverFromCriticalAbort();
-  if (!s.DriverPresent) ReportError(ErrNoAudioDriver);  // so the user knows why nothing plays
+  if (!s.DriverPresent) ReportError(ErrorCode::NoAudioDriver);  // so the user knows why nothing plays
   ReportError(CheckChosenDevices());  // a device chosen in Setup that is not there
   KitSetWaitHook(KeyWaitTick);
   BuildMainScreen();

@@ -32,26 +32,26 @@ void UseChosenDevices() {
   if (Session.DriverPresent) Driver().chooseDevices(Session.OutputDevice, Session.InputDevice);
 }
 
-int16_t CheckChosenDevices() {
+ErrorCode CheckChosenDevices() {
   SessionState& s = Session;
-  if (!s.DriverPresent) return ErrNone;
+  if (!s.DriverPresent) return ErrorCode::None;
   bool output = NewlyMissing(s.OutputDevice, false, s.OutputMissingTold);
   bool input = NewlyMissing(s.InputDevice, true, s.InputMissingTold);
-  if (!output && !input) return ErrNone;
+  if (!output && !input) return ErrorCode::None;
   s.MissingOutputDevice = output ? s.OutputDevice : std::string();
   s.MissingInputDevice = input ? s.InputDevice : std::string();
-  return ErrDeviceMissing;
+  return ErrorCode::DeviceMissing;
 }
 
-int16_t ChooseSoundDevices(const std::string& output, const std::string& input) {
+ErrorCode ChooseSoundDevices(const std::string& output, const std::string& input) {
   SessionState& s = Session;
-  if (output == s.OutputDevice && input == s.InputDevice) return ErrNone;
+  if (output == s.OutputDevice && input == s.InputDevice) return ErrorCode::None;
   if (output != s.OutputDevice) s.OutputMissingTold = 0;
   if (input != s.InputDevice) s.InputMissingTold = 0;
   s.OutputDevice = output;
   s.InputDevice = input;
   UseChosenDevices();
-  if (SaveDeviceChoice()) return ErrNone;
-  SetErrorWithPath(ErrDeviceChoiceNotKept, DeviceChoicePath());
-  return ErrDeviceChoiceNotKept;
+  if (SaveDeviceChoice()) return ErrorCode::None;
+  SetErrorWithPath(ErrorCode::DeviceChoiceNotKept, DeviceChoicePath());
+  return ErrorCode::DeviceChoiceNotKept;
 }

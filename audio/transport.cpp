@@ -31,14 +31,14 @@ constexpr int64_t kShortfallParts = 50;  // 2 %
 
 }  // namespace
 
-int16_t PlayWorkingFile(int32_t start, int32_t end) {
+ErrorCode PlayWorkingFile(int32_t start, int32_t end) {
   SessionState& s = Session;
   NotifyNotice(CheckChosenDevices());
   s.LastDriverResult = Driver().setupPlay(s.WorkingFilePath, start, end, s.CurrentFormat);
   if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
-  if (s.LastDriverResult != KplOk) return ErrDriver;
+  if (s.LastDriverResult != KplOk) return ErrorCode::Driver;
   s.TransportState = TransportPlaying;
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 void StopTransport() {
@@ -50,7 +50,7 @@ void StopTransport() {
   NotifyPositionMoved();
 }
 
-int16_t RecordingShortfall() {
+ErrorCode RecordingShortfall() {
   SessionState& s = Session;
   FileInfoRecord recorded;
   ComputeFileInfo(s.WorkingFilePath, recorded);
@@ -58,21 +58,21 @@ int16_t RecordingShortfall() {
   int64_t rate = s.CurrentFormat.sampleRate;
   int64_t timedFrames = s.RecordingTimedMs * rate / 1000;
   int64_t allowed = std::max(kShortfallMs * rate / 1000, timedFrames / kShortfallParts);
-  return timedFrames - s.RecordedFrames > allowed ? ErrShortTake : ErrNone;
+  return timedFrames - s.RecordedFrames > allowed ? ErrorCode::ShortTake : ErrorCode::None;
 }
 
-int16_t RewindToStart() {
+ErrorCode RewindToStart() {
   SetPlayPosition(0);
   NotifyPositionMoved();
-  if (Session.TransportState != TransportPlaying) return ErrNone;
+  if (Session.TransportState != TransportPlaying) return ErrorCode::None;
   StopTransport();
   return StartPlay();
 }
 
 bool RewindsAfterStop() { return Session.AutoRewind || WorkingCompressed(); }
 
-int16_t RewindAfterStop() {
-  if (!RewindsAfterStop()) return ErrNone;
+ErrorCode RewindAfterStop() {
+  if (!RewindsAfterStop()) return ErrorCode::None;
   return RewindToStart();
 }
 
@@ -90,18 +90,18 @@ void StopPressed() {
   RewindAfterStop();
 }
 
-int16_t StartPlay() {
+ErrorCode StartPlay() {
   SessionState& s = Session;
   if (!s.DriverPresent || s.WorkingFilePath.empty() || s.FileInfo.sampleCount < kMinimumPlayFrames) {
-    return ErrNone;
+    return ErrorCode::None;
   }
   int32_t position = GetPlayPosition();
-  if (position != 0 && s.CurrentFormat.compression == CompressionAdpcm4) return ErrSeekSilenceCompressed;
-  if (position != 0 && s.WorkingMultiChunk) return ErrMultiChunk;
+  if (position != 0 && s.CurrentFormat.compression == CompressionAdpcm4) return ErrorCode::SeekSilenceCompressed;
+  if (position != 0 && s.WorkingMultiChunk) return ErrorCode::MultiChunk;
   return PlayWorkingFile(position, 0);
 }
 
-int16_t ToggleAutoRewind() {
+ErrorCode ToggleAutoRewind() {
   Session.AutoRewind = Session.AutoRewind ? 0 : 1;
   return RewindAfterStop();
 }

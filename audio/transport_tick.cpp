@@ -59,11 +59,11 @@ void TransferEnded(uint8_t endedState, const DriverStatus& status) {
     NotifyPositionMoved();
   }
   if (!recording) {
-    if (deviceLost) NotifyNotice(ErrDeviceLostPlaying);
+    if (deviceLost) NotifyNotice(ErrorCode::DeviceLostPlaying);
     return;
   }
-  int16_t shortfall = RecordingShortfall();  // also notes what the file holds
-  NotifyNotice(deviceLost ? int16_t(ErrDeviceLostRecording) : shortfall);
+  ErrorCode shortfall = RecordingShortfall();  // also notes what the file holds
+  NotifyNotice(deviceLost ? ErrorCode::DeviceLostRecording : shortfall);
 }
 
 }  // namespace

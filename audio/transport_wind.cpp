@@ -21,12 +21,12 @@ int32_t ClampFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames,
 
 }  // namespace
 
-int16_t RewindStep() {
-  if (!MayWind()) return ErrNone;
+ErrorCode RewindStep() {
+  if (!MayWind()) return ErrorCode::None;
   int32_t position = GetPlayPosition();
   SetPlayPosition(ClampFrames(int64_t(position) - WindStep()));
   NotifyPositionMoved();
-  if (Session.TransportState != TransportPlaying) return ErrNone;
+  if (Session.TransportState != TransportPlaying) return ErrorCode::None;
   // While playing, the play starts again one full second before where it was.
   StopTransport();
   TransportTick();
@@ -35,11 +35,11 @@ int16_t RewindStep() {
   return StartPlay();
 }
 
-int16_t FastForwardStep() {
-  if (!MayWind()) return ErrNone;
+ErrorCode FastForwardStep() {
+  if (!MayWind()) return ErrorCode::None;
   SetPlayPosition(ClampFrames(int64_t(GetPlayPosition()) + WindStep()));
   NotifyPositionMoved();
-  if (Session.TransportState != TransportPlaying) return ErrNone;
+  if (Session.TransportState != TransportPlaying) return ErrorCode::None;
   StopTransport();
   return StartPlay();
 }

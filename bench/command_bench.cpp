@@ -55,6 +55,7 @@
 #include "soundfile/import.h"
 #include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"
+#include "support/error_code_print.h"
 #include "ui/edit_commands.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
@@ -104,7 +105,7 @@ bool IsImport(const Command& c) { return c.menuCommand == 0; }
 bool Commits(const Command& c) { return !IsImport(c) && c.menuCommand != CmdFindPeak; }
 
 // A "to" of -1 means one second after "from"; a negative "from" counts seconds before the end.
-SelectionFrames SelectionOf(const Command& c, int32_t frames) {
+Selection SelectionOf(const Command& c, int32_t frames) {
   auto at = [&](double fraction) { return int32_t(std::llround(fraction * frames)); };
   int32_t start = c.from < 0 ? std::max(0, frames + int32_t(c.from * kRate)) : at(c.from);
   int32_t end = c.to < 0 ? start + int32_t(kRate) : at(c.to);
@@ -223,8 +224,7 @@ int RunOneCommand(const Command& command, const std::string& input, const std::s
   }
   FinishDeletingFiles();
   EndRun(false);  // and this run's own run file
-  DestroySoundHeader(Session.WorkingHeader);
-  Session.WorkingHeader = nullptr;
+  Session.WorkingHeader.reset();
   if (!ok) {
     std::fprintf(stderr, "%s failed (error %d)\n", command.name, Session.LastError);
     return 1;
@@ -239,7 +239,7 @@ int RunImport(const std::string& source, const std::string& dir, bool cold) {
   Session.TempDir = dir;
   if (cold) DropFromCache(source);
   double seconds = Seconds([&] {
-    if (ImportSoundFile(source, {}) != ErrNone) Session.NewCopyPath.clear();
+    if (ImportSoundFile(source, {}) != ErrorCode::None) Session.NewCopyPath.clear();
   });
   if (Session.NewCopyPath.empty()) return 1;
   FileDelete(Session.NewCopyPath);
@@ -253,11 +253,10 @@ int RunImport(const std::string& source, const std::string& dir, bool cold) {
 
 // A slow stereo sweep, so that no two blocks are alike, at about a third of full scale.
 bool WriteSource(const std::string& path, int32_t frames) {
-  FileHandle file = FileCreate(path);
+  OwnedFile file = FileCreate(path);
   if (file == kNoFile) return false;
-  SoundHeader* header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
   bool ok = header->WriteHeader(file);
-  DestroySoundHeader(header);
   std::vector<int16_t> block(1 << 16);
   for (int32_t frame = 0; ok && frame < frames;) {
     int32_t n = std::min<int32_t>(int32_t(block.size() / 2), frames - frame);

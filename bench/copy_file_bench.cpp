@@ -32,7 +32,7 @@ bool WriteFilled(FileHandle file, int64_t bytes) {
 // A VOC file of two type 1 blocks of just under 8 MiB of sound each, which converts into the
 // largest single block.
 bool MakeMultiChunkVoc(const std::string& path) {
-  FileHandle f = FileCreate(path);
+  OwnedFile f = FileCreate(path);
   uint8_t header[26] = "Creative Voice File\x1A";
   PutLE16(header + 20, 26);
   bool ok = FileWrite(f, header, 26) == 26;
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   std::string source = dir + "sonitrek-bench-src.wav", target = dir + "sonitrek-bench-dst.wav";
   std::string voc = dir + "sonitrek-bench-multi.voc";
 
-  FileHandle f = FileCreate(source);
+  OwnedFile f = FileCreate(source);
   bool made = WriteFilled(f, megabytes << 20);
   FileClose(f);
   if (!made || !MakeMultiChunkVoc(voc)) {

@@ -37,7 +37,7 @@ double CpuSeconds() {
 
 // A 440 Hz tone in the program's 44-byte PCM layout, written a second at a time.
 bool WriteTone(const std::string& path, int seconds) {
-  FileHandle file = FileCreate(path);
+  OwnedFile file = FileCreate(path);
   if (file == kNoFile) return false;
   uint32_t dataBytes = uint32_t(seconds) * kRate * kFrameBytes;
   uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};

@@ -20,6 +20,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/import.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ Run Import(const std::string& source, const std::string& dir) {
   pid_t pid = fork();
   if (pid == 0) {
     Session.TempDir = dir;
-    int16_t result = ImportSoundFile(source, {});
-    if (result == ErrNone) FileDelete(Session.NewCopyPath);
-    _exit(result == ErrNone ? 0 : 1);
+    ErrorCode result = ImportSoundFile(source, {});
+    if (result == ErrorCode::None) FileDelete(Session.NewCopyPath);
+    _exit(result == ErrorCode::None ? 0 : 1);
   }
   return Finish(pid, start);
 }

@@ -37,11 +37,10 @@ constexpr double kMostSecondsInKeyWaits = 0.3;
 
 // A tone whose level rises over the file, written a block at a time.
 bool WriteSourceFile(const std::string& path) {
-  FileHandle file = FileCreate(path);
+  OwnedFile file = FileCreate(path);
   if (file == kNoFile) return false;
-  SoundHeader* header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
   bool ok = header->WriteHeader(file);
-  DestroySoundHeader(header);
   std::vector<uint8_t> block;
   for (int32_t frame = 0; ok && frame < kFrames;) {
     block.clear();

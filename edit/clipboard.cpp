@@ -88,21 +88,15 @@ bool ClipboardHeaderFits(const ClipboardHeader& header, int64_t fileSize) {
 ClipboardRead ReadClipboard(ClipboardHeader& header, int64_t& size) {
   EnsureClipboardPath();
   if (Session.ClipboardPath.empty()) return ClipboardRead::None;
-  FileHandle file = FileOpenRead(Session.ClipboardPath, LinkRule::Refuse);
+  OwnedFile file = FileOpenRead(Session.ClipboardPath, LinkRule::Refuse);
   if (file == kNoFile) {
     bool none = errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == kNotRegularFile;
     return none ? ClipboardRead::None : ClipboardRead::Failed;
   }
-  if (!FileOwnedByUser(file)) {  // another user's file in a shared temp directory, however well formed
-    FileClose(file);
-    return ClipboardRead::None;
-  }
+  if (!FileOwnedByUser(file)) return ClipboardRead::None;  // another user's, however well formed
   uint8_t block[kClipboardHeaderBytes];
   size = FileLength(file);
   int64_t got = FileRead(file, block, kClipboardHeaderBytes);
-  int error = errno;
-  FileClose(file);
-  errno = error;
   if (size < 0 || got < 0) return ClipboardRead::Failed;
   if (got != kClipboardHeaderBytes) return ClipboardRead::None;
   header = DecodeClipboardHeader(block);

@@ -6,19 +6,19 @@
 #include "session/session_state.h"
 #include "soundfile/temp_files.h"
 
-int16_t PlayClipboard() {
+ErrorCode PlayClipboard() {
   EnsureClipboardPath();
   ClipboardHeader header;
-  if (Session.DriverPresent == 0 || !ReadClipboardHeader(header)) return ErrNone;
+  if (Session.DriverPresent == 0 || !ReadClipboardHeader(header)) return ErrorCode::None;
   DriverStatus status;
   KplGetStatus(status);
-  if (Session.TransportState != TransportStopped) return ErrNone;
+  if (Session.TransportState != TransportStopped) return ErrorCode::None;
   SoundFormat format = header.format;
   format.fileKind = FileKindRaw;
   Session.LastDriverResult =
       KplSetupPlay(MakePlayRequest(Session.ClipboardPath, kClipboardHeaderBytes, 0, LinkRuleFor(Session.ClipboardPath)), format);
   if (Session.LastDriverResult == KplOk) Session.LastDriverResult = KplStart();
-  return Session.LastDriverResult == KplOk ? ErrNone : ErrDriver;
+  return Session.LastDriverResult == KplOk ? ErrorCode::None : ErrorCode::Driver;
 }
 
 bool ClipboardPlaying() {

@@ -32,18 +32,13 @@ bool FinishEdit() {
 }
 
 // The end of every edit: on failure the partial working copy goes (and the clipboard file, when
-// the edit had begun to rewrite it); both keep errno, which the report of ErrSystem reads.
-int16_t EndEdit(bool ok, bool clipboardRewritten) {
-  if (ok) return ErrNone;
+// the edit had begun to rewrite it); both keep errno, which the report of ErrorCode::System
+// reads.
+ErrorCode EndEdit(bool ok, bool clipboardRewritten) {
+  if (ok) return ErrorCode::None;
   DiscardNewWorkingCopy();
   if (clipboardRewritten) DeleteClipboardFile();
   return Session.LastError;
-}
-
-// A refusal before the edit has begun.
-int16_t Refuse(int code) {
-  Session.LastError = int16_t(code);
-  return int16_t(code);
 }
 
 bool SameSampleLayout(const SoundFormat& a, const SoundFormat& b) {
@@ -52,16 +47,16 @@ bool SameSampleLayout(const SoundFormat& a, const SoundFormat& b) {
 
 // Paste and Mix Paste need clipboard frames whose bits and channels match a non-empty working
 // file. n receives the clipboard's frame count.
-int16_t CheckClipboardFits(ClipboardHeader& header, int32_t& n) {
+ErrorCode CheckClipboardFits(ClipboardHeader& header, int32_t& n) {
   int64_t size = 0;
   ClipboardRead read = ReadClipboard(header, size);
-  if (read == ClipboardRead::Failed) return Refuse(ErrSystem);
+  if (read == ClipboardRead::Failed) return SetLastError(ErrorCode::System);
   n = read == ClipboardRead::Fits ? ClipboardFramesOfSize(size) : 0;
-  if (n <= 0) return Refuse(ErrClipboardEmpty);
+  if (n <= 0) return SetLastError(ErrorCode::ClipboardEmpty);
   if (Session.FileInfo.sampleCount != 0 && !SameSampleLayout(header.format, Session.CurrentFormat)) {
-    return Refuse(ErrIncompatibleClipboard);
+    return SetLastError(ErrorCode::IncompatibleClipboard);
   }
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 // Paste into an empty working file: a new empty file in the clipboard's format, which becomes
@@ -73,14 +68,15 @@ bool StartFileInFormatOf(const SoundFormat& format) {
   Session.DefaultFormat.sampleRate = format.sampleRate;
   Session.DefaultFormat.compression = format.compression;
   Session.DefaultFormat.stereo = format.stereo;
-  if (NewWorkingFile()) return true;
+  if (NewWorkingFile() == ErrorCode::None) return true;
   Session.DefaultFormat = previous;
   return false;
 }
 
 // Paste and Mix Paste work without a selection: an empty one only marks the place.
 bool CheckInsertionPoint() {
-  return CheckEditableSelection() || Session.LastError == ErrSelectNothing;
+  ErrorCode refusal = CheckEditableSelection();
+  return refusal == ErrorCode::None || refusal == ErrorCode::SelectNothing;
 }
 
 int32_t LimitFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames, 0, INT32_MAX)); }
@@ -88,8 +84,8 @@ int32_t LimitFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames,
 // Cut and Erase: the frames before the selection, the selection onto a new clipboard, for Erase
 // silence of the same length in its place, then the frames after it. Cut leaves an empty
 // selection at its start; Erase leaves the selection on the silence.
-int16_t MoveSelectionToClipboard(bool leaveSilence) {
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+ErrorCode MoveSelectionToClipboard(bool leaveSilence) {
+  if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
   if (!CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s)) {
     return EndEdit(false, kKeepsClipboard);
@@ -107,34 +103,34 @@ int16_t MoveSelectionToClipboard(bool leaveSilence) {
 
 // What Paste and Mix Paste do before they copy: the clipboard checked and counted (n), started
 // called, an empty working file given the clipboard's format (n is counted again in it), the
-// insertion point checked. ErrNone when the paste may go on; otherwise the code, with nothing
-// left behind.
-int16_t StartPaste(int32_t& n, const BeforeWork& started) {
+// insertion point checked. ErrorCode::None when the paste may go on; otherwise the code, with
+// nothing left behind.
+ErrorCode StartPaste(int32_t& n, const BeforeWork& started) {
   ClipboardHeader header;
-  if (int16_t refusal = CheckClipboardFits(header, n); refusal != ErrNone) return refusal;
+  if (ErrorCode refusal = CheckClipboardFits(header, n); refusal != ErrorCode::None) return refusal;
   StartWork(started);
   if (Session.FileInfo.sampleCount == 0) {
     if (!StartFileInFormatOf(header.format)) return Session.LastError;
     n = ClipboardFrameCount();
   }
   if (!CheckInsertionPoint()) return EndEdit(false, kKeepsClipboard);
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 }  // namespace
 
-int16_t CutSelection() { return MoveSelectionToClipboard(false); }
+ErrorCode CutSelection() { return MoveSelectionToClipboard(false); }
 
-int16_t CopySelection() {
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+ErrorCode CopySelection() {
+  if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
   bool ok = CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, SelStart(), SelEnd());
   if (ok) SetPasteAvailable();
   return EndEdit(ok, kRewritesClipboard);
 }
 
-int16_t PasteClipboard(const BeforeWork& started) {
+ErrorCode PasteClipboard(const BeforeWork& started) {
   int32_t n = 0;
-  if (int16_t stop = StartPaste(n, started); stop != ErrNone) return stop;
+  if (ErrorCode stop = StartPaste(n, started); stop != ErrorCode::None) return stop;
   int32_t s = SelStart(), count = Session.FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::Clipboard, 0, n) &&
@@ -143,9 +139,9 @@ int16_t PasteClipboard(const BeforeWork& started) {
   return EndEdit(ok, kKeepsClipboard);
 }
 
-int16_t MixPasteClipboard(const BeforeWork& started) {
+ErrorCode MixPasteClipboard(const BeforeWork& started) {
   int32_t n = 0;
-  if (int16_t stop = StartPaste(n, started); stop != ErrNone) return stop;
+  if (ErrorCode stop = StartPaste(n, started); stop != ErrorCode::None) return stop;
   int32_t s = SelStart(), count = Session.FileInfo.sampleCount;
   int32_t rest = LimitFrames(std::min<int64_t>(int64_t(s) + n, count));
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
@@ -160,8 +156,8 @@ void SelectWholeFile() {
   SetRangeEnd(Session.FileInfo.sampleCount);
 }
 
-int16_t DeleteSelectedFrames() {
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+ErrorCode DeleteSelectedFrames() {
+  if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, e, count) &&
@@ -170,10 +166,10 @@ int16_t DeleteSelectedFrames() {
   return EndEdit(ok, kKeepsClipboard);
 }
 
-int16_t EraseSelection() { return MoveSelectionToClipboard(true); }
+ErrorCode EraseSelection() { return MoveSelectionToClipboard(true); }
 
-int16_t TrimToSelection() {
-  if (!CheckEditableSelection()) return EndEdit(false, kKeepsClipboard);
+ErrorCode TrimToSelection() {
+  if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
   int32_t s = SelStart(), e = SelEnd();
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, s, e) && FinishEdit();
   if (ok) {
@@ -184,19 +180,19 @@ int16_t TrimToSelection() {
   return EndEdit(ok, kKeepsClipboard);
 }
 
-int16_t CheckSilenceInsertable() {
-  if (!CheckEditableFile()) return Session.LastError;
-  if (!EditableEncoding()) return Refuse(ErrCompressedFile);
-  if (Session.WorkingMultiChunk != 0) return Refuse(ErrMultiChunk);
-  if (Session.WorkingRateInvalid != 0) return Refuse(ErrInvalidRate);
-  return ErrNone;
+ErrorCode CheckSilenceInsertable() {
+  if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
+  if (!EditableEncoding()) return SetLastError(ErrorCode::CompressedFile);
+  if (Session.WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
+  if (Session.WorkingRateInvalid != 0) return SetLastError(ErrorCode::InvalidRate);
+  return ErrorCode::None;
 }
 
-int16_t InsertSilenceAtSelection(int32_t hundredths, const BeforeWork& started) {
-  if (!CheckEditableFile()) return Session.LastError;
+ErrorCode InsertSilenceAtSelection(int32_t hundredths, const BeforeWork& started) {
+  if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
   int32_t n = int32_t(uint32_t(hundredths) * Session.CurrentFormat.sampleRate / 100);
   StartWork(started);
-  Session.LastError = ErrNone;
+  Session.LastError = ErrorCode::None;
   StopAndRewind();
   int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&

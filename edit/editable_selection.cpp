@@ -7,12 +7,9 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 
-bool CheckEditableFile() {
-  if (WorkingFileTooLong()) {
-    Session.LastError = ErrFileTooLong;
-    return false;
-  }
-  return true;
+ErrorCode CheckEditableFile() {
+  if (WorkingFileTooLong()) return SetLastError(ErrorCode::FileTooLong);
+  return ErrorCode::None;
 }
 
 bool EditableEncoding() {
@@ -20,30 +17,18 @@ bool EditableEncoding() {
   return f.compression == CompressionNone && (f.bitsPerSample == 8 || f.bitsPerSample == 16);
 }
 
-bool CheckEditableSelection() {
-  if (!EditableEncoding()) {
-    Session.LastError = ErrCompressedFile;
-    return false;
-  }
-  if (Session.WorkingMultiChunk != 0) {
-    Session.LastError = ErrMultiChunk;
-    return false;
-  }
+ErrorCode CheckEditableSelection() {
+  if (!EditableEncoding()) return SetLastError(ErrorCode::CompressedFile);
+  if (Session.WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
   if (Session.WorkingRateInvalid != 0) {  // a new header would give the sound another speed
-    Session.LastError = ErrInvalidRate;
-    return false;
+    return SetLastError(ErrorCode::InvalidRate);
   }
   StopAndRewind();
-  SelectionFrames& range = Session.SelectionRange;
+  Selection& range = Session.SelectionRange;
   if (range.start > range.end) std::swap(range.start, range.end);
-  if (range.start < 0 || range.end > Session.FileInfo.sampleCount) {
-    Session.LastError = ErrRangeNotValid;
-    return false;
-  }
-  if (!CheckEditableFile()) return false;  // after the ordering, which Play Range uses too
-  if (range.start == range.end) {
-    Session.LastError = ErrSelectNothing;
-    return false;
-  }
-  return true;
+  if (range.start < 0 || range.end > Session.FileInfo.sampleCount) return SetLastError(ErrorCode::RangeNotValid);
+  // after the ordering, which Play Range uses too
+  if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
+  if (range.start == range.end) return SetLastError(ErrorCode::SelectNothing);
+  return ErrorCode::None;
 }

@@ -75,15 +75,15 @@ struct PeakScan {
 }  // namespace
 
 bool FindPeak(PeakResult& result) {
-  const SelectionFrames range = Session.SelectionRange;
+  const Selection range = Session.SelectionRange;
   PeakScan scan;
   scan.wide = Session.CurrentFormat.bitsPerSample == 16;
   scan.channels = WorkingChannels();
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   uint8_t* buffer = nullptr;
   uint32_t size = AcquireCopyBuffer(buffer);
   if (size == 0) {
-    Session.LastError = ErrNoMemory;
+    Session.LastError = ErrorCode::NoMemory;
     return false;
   }
   int64_t frameBytes = FrameSize();
@@ -93,6 +93,6 @@ bool FindPeak(PeakResult& result) {
   if (!ok) return false;
   result.location = int32_t(scan.maxAt / scan.channels);
   result.peak = int16_t(scan.wide ? scan.max : scan.max + kSilence8);
-  Session.LastError = ErrNone;
+  Session.LastError = ErrorCode::None;
   return true;
 }

@@ -15,28 +15,27 @@ namespace {
 // Creates the new file and writes a header of the given kind for CurrentFormat into it, with
 // the extended layout for VOC.
 bool WriteNewHeader(int16_t kind) {
-  FileHandle file = CreateNewCopy();
+  OwnedFile file = CreateNewCopy();
   if (file == kNoFile) return false;
   const SoundFormat& f = Session.CurrentFormat;
-  SoundHeader* header = CreateSoundHeader(kind, f.compression, true, f.sampleRate, f.bitsPerSample, f.stereo);
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(kind, f.compression, true, f.sampleRate, f.bitsPerSample, f.stereo);
   bool ok = header != nullptr && header->WriteHeader(file);
-  DestroySoundHeader(header);
   return CloseWrittenFile(file, ok);
 }
 
 bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
-  if (!CheckEditableFile()) return false;
+  if (CheckEditableFile() != ErrorCode::None) return false;
   if (Session.WorkingMultiChunk != 0) {  // its bytes after the first header are no frames
-    Session.LastError = ErrMultiChunk;
+    Session.LastError = ErrorCode::MultiChunk;
     return false;
   }
   if (Session.WorkingRateInvalid != 0 && !takeDefaultRate) {  // only a new rate may be written
-    Session.LastError = ErrInvalidRate;
+    Session.LastError = ErrorCode::InvalidRate;
     return false;
   }
   if (kind == FileKindVoc && Session.CurrentFormat.bitsPerSample == 16) {
     // A VOC sound block holds 8-bit samples: 16-bit data would be read back as noise.
-    Session.LastError = ErrVoc16Bit;
+    Session.LastError = ErrorCode::Voc16Bit;
     return false;
   }
   if (Session.TransportState == TransportPlaying || Session.TransportState == TransportRecording) {
@@ -55,8 +54,8 @@ bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
 
 // The procedure both changes share; on failure the format is put back as the old working file
 // has it, since later edits compute offsets from it.
-bool ChangeFormat(int16_t kind, bool takeDefaultRate) {
-  Session.LastError = ErrSystem;
+ErrorCode ChangeFormat(int16_t kind, bool takeDefaultRate) {
+  Session.LastError = ErrorCode::System;
   SoundFormat previous = Session.CurrentFormat;
   bool ok = RewriteWorkingFile(kind, takeDefaultRate);
   if (ok) {
@@ -67,11 +66,11 @@ bool ChangeFormat(int16_t kind, bool takeDefaultRate) {
     Session.NewCopyVocExtended = Session.WorkingVocExtended;
     DiscardNewWorkingCopy();
   }
-  return ok;
+  return ok ? ErrorCode::None : Session.LastError;
 }
 
 }  // namespace
 
-bool ChangeSampleRate() { return ChangeFormat(Session.CurrentFormat.fileKind, true); }
+ErrorCode ChangeSampleRate() { return ChangeFormat(Session.CurrentFormat.fileKind, true); }
 
-bool ChangeFileKind(int16_t kind) { return ChangeFormat(kind, false); }
+ErrorCode ChangeFileKind(int16_t kind) { return ChangeFormat(kind, false); }

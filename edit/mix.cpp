@@ -17,19 +17,16 @@
 namespace {
 
 struct MixFiles {
-  FileHandle target = kNoFile;
-  FileHandle clipboard = kNoFile;
-  FileHandle working = kNoFile;
+  OwnedFile target;
+  OwnedFile clipboard;
+  OwnedFile working;
   int64_t workingAt = 0;    // the working file's read position
   int64_t workingEnd = 0;   // where its sample data end (a VOC file's terminator excluded)
 };
 
-FileHandle OpenReadAt(const std::string& path, int64_t offset, LinkRule links) {
-  FileHandle file = FileOpenRead(path, links);
-  if (file != kNoFile && FileSeek(file, offset) != offset) {
-    FileClose(file);
-    return kNoFile;
-  }
+OwnedFile OpenReadAt(const std::string& path, int64_t offset, LinkRule links) {
+  OwnedFile file = FileOpenRead(path, links);
+  if (file != kNoFile && FileSeek(file, offset) != offset) return OwnedFile();
   return file;
 }
 
@@ -49,9 +46,9 @@ bool OpenMixFiles(MixFiles& files, int32_t position) {
 }
 
 bool CloseMixFiles(MixFiles& files, bool ok) {
-  if (files.clipboard != kNoFile) FileClose(files.clipboard);
-  if (files.working != kNoFile) FileClose(files.working);
-  return files.target != kNoFile ? CloseWrittenFile(files.target, ok) : false;
+  files.clipboard.Close();
+  files.working.Close();
+  return files.target.IsOpen() ? CloseWrittenFile(files.target, ok) : false;
 }
 
 void MixHalves(const uint8_t* clip, uint8_t* work, int64_t bytes) {
@@ -120,12 +117,12 @@ void MixSamples16(const uint8_t* clip, uint8_t* work, int64_t bytes) {
 }
 
 bool MixClipboardInto(int32_t position, int32_t count) {
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   EnsureClipboardPath();
   uint8_t* buffer = nullptr;
   uint32_t size = AcquireCopyBuffer(buffer);
   if (size == 0) {
-    Session.LastError = ErrNoMemory;
+    Session.LastError = ErrorCode::NoMemory;
     return false;
   }
   int64_t h = (size / 2) & ~int64_t(3);
@@ -133,6 +130,6 @@ bool MixClipboardInto(int32_t position, int32_t count) {
   bool ok = OpenMixFiles(files, position) && MixThrough(files, buffer, h, FrameBytes(count));
   ok = CloseMixFiles(files, ok);
   ReleaseCopyBuffer();
-  if (ok) Session.LastError = ErrNone;
+  if (ok) Session.LastError = ErrorCode::None;
   return ok;
 }

@@ -36,31 +36,28 @@ bool PatchLengths(FileHandle file) {
 
 }  // namespace
 
-FileHandle CreateNewCopy() {
+OwnedFile CreateNewCopy() {
   Session.NewCopyPath = CreateTempFile();
   StartNewCopyIndex();
   // No file could be made when the path names no file in the directory.
-  if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return kNoFile;
+  if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return OwnedFile();
   return FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
 }
 
-FileHandle OpenNewCopyAtEnd() {
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
-  if (file != kNoFile && FileSeek(file, 0, SeekFrom::End) < 0) {
-    FileClose(file);
-    return kNoFile;
-  }
+OwnedFile OpenNewCopyAtEnd() {
+  OwnedFile file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
+  if (file.IsOpen() && FileSeek(file, 0, SeekFrom::End) < 0) return OwnedFile();
   return file;
 }
 
 bool FinishWorkingCopy() {
-  Session.LastError = ErrSystem;
-  FileHandle file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
+  Session.LastError = ErrorCode::System;
+  OwnedFile file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
   if (file == kNoFile) return false;
   if (!CloseWrittenFile(file, PatchLengths(file))) return false;
   CommitWorkingCopy(Session.NewCopyPath);
   NotifyNotice(CheckSampleRate());
-  Session.LastError = ErrNone;
+  Session.LastError = ErrorCode::None;
   return true;
 }
 

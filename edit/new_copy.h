@@ -7,9 +7,9 @@
 // Makes the new working copy: a new, empty, uniquely named file in TempDir, named by
 // NewCopyPath and opened for reading and writing; kNoFile (with the reason in errno) when it
 // cannot be made.
-FileHandle CreateNewCopy();
+OwnedFile CreateNewCopy();
 // Opens the new working copy for reading and writing at its end; kNoFile on failure.
-FileHandle OpenNewCopyAtEnd();
+OwnedFile OpenNewCopyAtEnd();
 
 // Patches the lengths in the new copy's header for the working file's kind (VOC sound block
 // length and terminator, or the two PCM WAV sizes), then makes it the working file

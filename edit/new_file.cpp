@@ -25,7 +25,7 @@ void PutDefaultFormatInOrder() {
 
 // Writes the new file's header (and for VOC the terminator byte) and hands the header object
 // back in header; false when anything fell short.
-bool WriteEmptyFile(FileHandle file, SoundHeader*& header) {
+bool WriteEmptyFile(FileHandle file, std::unique_ptr<SoundHeader>& header) {
   const SoundFormat& f = Session.DefaultFormat;
   bool voc = f.fileKind == FileKindVoc;
   Session.NewCopyVocExtended = voc ? 1 : 0;
@@ -35,9 +35,8 @@ bool WriteEmptyFile(FileHandle file, SoundHeader*& header) {
   return !voc || FileWrite(file, &terminator, 1) == 1;
 }
 
-void CommitEmptyFile(SoundHeader* header) {
-  DestroySoundHeader(Session.WorkingHeader);
-  Session.WorkingHeader = header;
+void CommitEmptyFile(std::unique_ptr<SoundHeader> header) {
+  Session.WorkingHeader = std::move(header);
   CommitWorkingCopy(Session.NewCopyPath);
   NotifyNotice(CheckSampleRate());
   Session.Modified = 0;
@@ -47,13 +46,13 @@ void CommitEmptyFile(SoundHeader* header) {
 
 }  // namespace
 
-bool NewWorkingFile() {
+ErrorCode NewWorkingFile() {
   if (Session.TransportState == TransportPlaying || Session.TransportState == TransportRecording) {
     StopTransport();
   }
   SoundFormat previous = Session.CurrentFormat;
-  Session.LastError = ErrSystem;
-  FileHandle file = CreateNewCopy();
+  Session.LastError = ErrorCode::System;
+  OwnedFile file = CreateNewCopy();
   PutDefaultFormatInOrder();
   Session.NewCopyMultiChunk = 0;
   Session.CurrentFormat.compression = CompressionNone;
@@ -61,12 +60,11 @@ bool NewWorkingFile() {
   Session.CurrentFormat.bitsPerSample = Session.DefaultFormat.bitsPerSample;
   Session.CurrentFormat.stereo = Session.DefaultFormat.stereo;
   Session.CurrentFormat.fileKind = Session.DefaultFormat.fileKind;
-  SoundHeader* header = nullptr;
-  bool ok = file != kNoFile && CloseWrittenFile(file, WriteEmptyFile(file, header));
+  std::unique_ptr<SoundHeader> header;
+  bool ok = file.IsOpen() && CloseWrittenFile(file, WriteEmptyFile(file, header));
   if (ok) {
-    CommitEmptyFile(header);
+    CommitEmptyFile(std::move(header));
   } else {
-    DestroySoundHeader(header);
     Session.CurrentFormat = previous;
     Session.NewCopyVocExtended = Session.WorkingVocExtended;
     DiscardNewWorkingCopy();
@@ -78,5 +76,5 @@ bool NewWorkingFile() {
   SetPlayPosition(0);
   NotifyPositionMoved();
   errno = error;
-  return ok;
+  return ok ? ErrorCode::None : Session.LastError;
 }

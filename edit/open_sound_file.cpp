@@ -31,7 +31,7 @@ int16_t AskDriver(const std::string& path, SoundFormat& format) {
 // The block structure of a file the driver refused: whether its first sound block (after a
 // type 8 block, if one comes first) reaches to the terminator byte at the end of the file.
 int ExamineBlocks(const std::string& path, int64_t size) {
-  FileHandle file = FileOpenRead(path);
+  OwnedFile file = FileOpenRead(path);
   if (file == kNoFile) return ProbeCannotExamine;
   int verdict = ProbeCannotExamine;
   SoundFormat format;
@@ -48,20 +48,17 @@ int ExamineBlocks(const std::string& path, int64_t size) {
       verdict = (blockEnd + 1 == size) ? ProbeOneBlock : ProbeMoreBlocks;
     }
   }
-  FileClose(file);
   return verdict;
 }
 
 // True when the VOC file's first block is a type 8 block: the extended layout, whose samples
 // begin at byte 40 rather than 32.
 bool HasExtendedLayout(const std::string& path) {
-  FileHandle file = FileOpenRead(path);
+  OwnedFile file = FileOpenRead(path);
   if (file == kNoFile) return false;
   SoundFormat format;
   int32_t length = 0;
-  bool extended = SkipVocHeader(file) && ReadVocBlockHeader(file, format, length) == kVocBlockExtended;
-  FileClose(file);
-  return extended;
+  return SkipVocHeader(file) && ReadVocBlockHeader(file, format, length) == kVocBlockExtended;
 }
 
 // How a file the probe did not let through is offered.
@@ -179,7 +176,7 @@ const std::vector<std::string>& MultiChunkPromptChoices() {
   return choices;
 }
 
-int16_t OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide) {
+ErrorCode OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide) {
   OpenQuestions questions;
   questions.multiChunk = [&](int verdict, bool) { return decide(verdict); };
   questions.import = [](const ImportSource&, ImportChoice&) { return false; };
@@ -189,64 +186,64 @@ int16_t OpenSoundFileWith(const std::string& name, const MultiChunkDecision& dec
 
 namespace {
 
-// A file that is not loaded: the probe's traces are undone; the reason (ErrNone for none) is
-// returned and kept in LastError.
-int16_t LoadNothing(int16_t rememberedExtended, int16_t error) {
+// A file that is not loaded: the probe's traces are undone; the reason (ErrorCode::None for
+// none) is returned and kept in LastError.
+ErrorCode LoadNothing(int16_t rememberedExtended, ErrorCode error) {
   Session.NewCopyPath.clear();
   Session.NewCopyVocExtended = rememberedExtended;
-  Session.LastError = error == kConversionCancelled ? int16_t(ErrNone) : error;  // stopped: nothing to tell
+  Session.LastError = error == ErrorCode::Cancelled ? ErrorCode::None : error;  // stopped: nothing to tell
   return Session.LastError;
 }
 
-// The multi-chunk prompt and what its answer does: ErrNone with load set when the file (or its
-// converted copy) is to be loaded, otherwise what LoadNothing gives.
-int16_t SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t rememberedExtended, bool& converted,
+// The multi-chunk prompt and what its answer does: ErrorCode::None with load set when the file
+// (or its converted copy) is to be loaded, otherwise what LoadNothing gives.
+ErrorCode SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t rememberedExtended, bool& converted,
                          bool& load) {
   bool formatKnown = verdict != ProbeCannotExamine;
   int answer = questions.multiChunk(verdict, formatKnown);
   if (answer == MultiChunkConvert) {
-    if (!ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress)) {
+    if (ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress) != ErrorCode::None) {
       return LoadNothing(rememberedExtended, Session.LastError);
     }
     Session.NewCopyMultiChunk = 0;
     converted = load = true;
-    return ErrNone;
+    return ErrorCode::None;
   }
   if (answer == MultiChunkLoadAsIs && formatKnown) {
     Session.NewCopyMultiChunk = 1;
     load = true;
-    return ErrNone;
+    return ErrorCode::None;
   }
   Session.DisplayName.clear();
-  return LoadNothing(rememberedExtended, ErrNone);
+  return LoadNothing(rememberedExtended, ErrorCode::None);
 }
 
 // The import question and the conversion: as SettleMultiChunk; origin says what the copy was
 // made from.
-int16_t SettleImport(const std::string& name, ImportCheck check, const ImportSource& source,
+ErrorCode SettleImport(const std::string& name, ImportCheck check, const ImportSource& source,
                      const OpenQuestions& questions, int16_t rememberedExtended, bool& load, CopyOrigin& origin) {
   if (check != ImportCheck::Importable) {
     questions.refuse(check, source);
-    return LoadNothing(rememberedExtended, ErrNone);
+    return LoadNothing(rememberedExtended, ErrorCode::None);
   }
   ImportChoice choice;
-  if (!questions.import(source, choice)) return LoadNothing(rememberedExtended, ErrNone);
-  int16_t result = ImportSoundFile(name, source, choice, questions.progress);
-  if (result != ErrNone) return LoadNothing(rememberedExtended, result);
+  if (!questions.import(source, choice)) return LoadNothing(rememberedExtended, ErrorCode::None);
+  ErrorCode result = ImportSoundFile(name, source, choice, questions.progress);
+  if (result != ErrorCode::None) return LoadNothing(rememberedExtended, result);
   Session.NewCopyMultiChunk = 0;
   origin = {name, source, choice};
   MakeFullPath(origin.path);  // the file it stands for, wherever the program goes meanwhile
   load = true;
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 }  // namespace
 
-int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) {
+ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) {
   int16_t rememberedExtended = Session.WorkingVocExtended;
-  if (Session.CriticalAbort != 0) return ErrNone;
+  if (Session.CriticalAbort != 0) return ErrorCode::None;
   if (FindFileSize(name) < 0) {  // gone since it was chosen: nothing to load
-    Session.LastError = ErrFileNotFound;
+    Session.LastError = ErrorCode::FileNotFound;
     return Session.LastError;
   }
   // Until the file is loaded, DisplayName keeps naming the working file as it is: a Save must
@@ -260,21 +257,21 @@ int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& question
   if (verdict == ProbeOpenNormally) {
     if (RateRefused(name, refused)) {
       questions.refuse(ImportCheck::RateOutOfRange, refused);
-      return LoadNothing(rememberedExtended, ErrNone);
+      return LoadNothing(rememberedExtended, ErrorCode::None);
     }
     Session.NewCopyMultiChunk = 0;
   } else {
     ImportCheck check = ImportCheck::NotSound;
     ImportSource source;
     bool load = false;
-    int16_t result = ErrNone;
+    ErrorCode result = ErrorCode::None;
     switch (RouteFor(name, verdict, check, source)) {
       case Route::NotSound:
-        return LoadNothing(rememberedExtended, ErrCorruptFile);
+        return LoadNothing(rememberedExtended, ErrorCode::CorruptFile);
       case Route::MultiChunk:
         if (RateRefused(name, refused)) {  // its first sound block's rate
           questions.refuse(ImportCheck::RateOutOfRange, refused);
-          return LoadNothing(rememberedExtended, ErrNone);
+          return LoadNothing(rememberedExtended, ErrorCode::None);
         }
         result = SettleMultiChunk(verdict, questions, rememberedExtended, converted, load);
         break;
@@ -286,17 +283,17 @@ int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& question
     if (!load) return result;
   }
   LoadWorkingFile(name, converted, imported, origin);
-  return ErrNone;
+  return ErrorCode::None;
 }
 
-int16_t OpenUnsavedWork(const std::string& path) {
+ErrorCode OpenUnsavedWork(const std::string& path) {
   int16_t rememberedExtended = Session.WorkingVocExtended;
   if (ProbeVocFile(path) != ProbeOpenNormally) {
     Session.NewCopyVocExtended = rememberedExtended;
-    return Session.LastError = ErrCorruptFile;
+    return Session.LastError = ErrorCode::CorruptFile;
   }
   Session.NewCopyPath = path;
   Session.NewCopyMultiChunk = 0;
   LoadWorkingFile("", true, false);  // a temporary file without a name: not the user's own, not saved
-  return Session.LastError = ErrNone;
+  return Session.LastError = ErrorCode::None;
 }

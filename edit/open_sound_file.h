@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "session/error_codes.h"
 #include "soundfile/import.h"
 
 enum ProbeVerdict { ProbeOpenNormally = 0, ProbeOneBlock = 1, ProbeMoreBlocks = 2, ProbeTooBig = 3, ProbeCannotExamine = 4 };
@@ -36,13 +37,15 @@ const std::vector<std::string>& MultiChunkPromptChoices();
 // multi-chunk prompt for a VOC block structure it refuses; through the import question for any
 // other file libsndfile or FFmpeg reads. A file whose rate the program cannot play and edit is
 // refused with the reason. A file that is not loaded leaves everything as it was (the
-// multi-chunk prompt's cancel empties DisplayName). Returns ErrNone when the file was loaded or
-// the user said no or stopped a conversion, otherwise the ErrorCode to report (also in
-// LastError): 24 the file is gone, 28 it is no sound file at all, or why a conversion failed.
-int16_t OpenSoundFileWith(const std::string& name, const OpenQuestions& questions);
+// multi-chunk prompt's cancel empties DisplayName). Returns ErrorCode::None when the file was
+// loaded or the user said no or stopped a conversion, otherwise the ErrorCode to report (also
+// in LastError): 24 the file is gone, 28 it is no sound file at all, or why a conversion
+// failed.
+ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questions);
 // The same with only the multi-chunk prompt answered by decide (imports are declined).
-int16_t OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide);
+ErrorCode OpenSoundFileWith(const std::string& name, const MultiChunkDecision& decide);
 // Makes a temporary file of this run that holds unsaved work (work an earlier run left) the
-// working file: Modified set and no name, so that Save asks for one. ErrNone, or (also in
-// LastError, nothing changed) ErrCorruptFile when it is no file the program opens as it is.
-int16_t OpenUnsavedWork(const std::string& path);
+// working file: Modified set and no name, so that Save asks for one. ErrorCode::None, or (also
+// in LastError, nothing changed) ErrorCode::CorruptFile when it is no file the program opens as
+// it is.
+ErrorCode OpenUnsavedWork(const std::string& path);

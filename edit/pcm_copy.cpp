@@ -15,18 +15,18 @@ bool WorkingFileConvertsToPcm() {
          CanConvertToPcm(Session.WorkingFilePath, Session.CurrentFormat, source);
 }
 
-int16_t ConvertWorkingFileToPcm(const ConversionProgress& progress) {
+ErrorCode ConvertWorkingFileToPcm(const ConversionProgress& progress) {
   SessionState& s = Session;
   ImportSource source;
   if (s.WorkingMultiChunk != 0 || !CanConvertToPcm(s.WorkingFilePath, s.CurrentFormat, source)) {
-    return s.LastError = ErrCompressedFile;
+    return s.LastError = ErrorCode::CompressedFile;
   }
-  SelectionFrames selection = s.SelectionRange;
+  Selection selection = s.SelectionRange;
   int32_t position = GetPlayPosition();
-  int16_t result = ConvertToPcmCopy(s.WorkingFilePath, s.CurrentFormat, s.FileInfo.allFrames, progress);
-  if (result != ErrNone) {
+  ErrorCode result = ConvertToPcmCopy(s.WorkingFilePath, s.CurrentFormat, s.FileInfo.allFrames, progress);
+  if (result != ErrorCode::None) {
     s.NewCopyPath.clear();
-    return s.LastError = result == kConversionCancelled ? int16_t(ErrNone) : result;
+    return s.LastError = result == ErrorCode::Cancelled ? ErrorCode::None : result;
   }
   CopyOrigin origin;
   if (s.KeepWorkingFile != 0) {  // the user's own file: the copy stands for it
@@ -45,5 +45,5 @@ int16_t ConvertWorkingFileToPcm(const ConversionProgress& progress) {
   SetRangeStart(selection.start);
   SetRangeEnd(selection.end);
   SetPlayPosition(position);
-  return s.LastError = ErrNone;
+  return s.LastError = ErrorCode::None;
 }

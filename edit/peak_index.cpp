@@ -142,17 +142,12 @@ FrameSource ClipboardSource() {
 class FrameReader {
  public:
   explicit FrameReader(const FrameSource& source) : source_(source) {}
-  ~FrameReader() {
-    if (file_ != kNoFile) FileClose(file_);
-  }
-  FrameReader(const FrameReader&) = delete;
-  FrameReader& operator=(const FrameReader&) = delete;
 
   // Reads up to frames frames from start into bytes (room for them); the whole frames read, or
   // -1 on failure.
   int64_t Read(int32_t start, int64_t frames, uint8_t* bytes) {
-    if (file_ == kNoFile) file_ = FileOpenRead(source_.path, LinkRuleFor(source_.path));
-    if (file_ == kNoFile) return -1;
+    if (!file_.IsOpen()) file_ = FileOpenRead(source_.path, LinkRuleFor(source_.path));
+    if (!file_.IsOpen()) return -1;
     int64_t frameBytes = source_.FrameBytes();
     if (frameBytes <= 0) {  // a layout of less than a byte a frame is nothing this reads
       errno = EINVAL;
@@ -170,7 +165,7 @@ class FrameReader {
 
  private:
   FrameSource source_;
-  FileHandle file_ = kNoFile;
+  OwnedFile file_;
 };
 
 // ---------------------------------------------------------------------------------------------

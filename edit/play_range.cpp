@@ -19,28 +19,28 @@ constexpr int32_t kPackedEndBackOff = 84;
 // own end rule follows), and so is a file too long to edit; anything else refused without a
 // message.
 bool RangeMayPlay() {
-  if (CheckEditableSelection()) return true;
-  return Session.LastError == ErrCompressedFile || Session.LastError == ErrFileTooLong;
+  ErrorCode refusal = CheckEditableSelection();
+  return refusal == ErrorCode::None || refusal == ErrorCode::CompressedFile || refusal == ErrorCode::FileTooLong;
 }
 
 }  // namespace
 
-int16_t StartPlayRange() {
+ErrorCode StartPlayRange() {
   SessionState& s = Session;
-  if (!s.DriverPresent || s.WorkingFilePath.empty()) return ErrNone;
-  if (s.CurrentFormat.compression == CompressionAdpcm4) return ErrSeekSilenceCompressed;
-  if (s.WorkingMultiChunk) return ErrMultiChunk;
-  if (s.TransportState == TransportRecordArmed) return ErrNone;
+  if (!s.DriverPresent || s.WorkingFilePath.empty()) return ErrorCode::None;
+  if (s.CurrentFormat.compression == CompressionAdpcm4) return ErrorCode::SeekSilenceCompressed;
+  if (s.WorkingMultiChunk) return ErrorCode::MultiChunk;
+  if (s.TransportState == TransportRecordArmed) return ErrorCode::None;
   if (s.TransportState == TransportPlaying) StopTransport();
   if (s.TransportState == TransportRecording) StopPressed();  // see PlayRangeButton
-  if (!RangeMayPlay()) return ErrNone;
-  if (int64_t(s.SelectionRange.start) + kMinimumPlayFrames > s.SelectionRange.end) return ErrNone;
+  if (!RangeMayPlay()) return ErrorCode::None;
+  if (int64_t(s.SelectionRange.start) + kMinimumPlayFrames > s.SelectionRange.end) return ErrorCode::None;
 
   int32_t end = s.SelectionRange.end;
   bool packed = s.CurrentFormat.compression != CompressionNone;
   if (packed && end >= s.FileInfo.sampleCount - kPackedEndZone) end -= kPackedEndBackOff;
   int32_t start = std::min(s.SelectionRange.start, end - kMinimumPlayFrames);
-  if (start < 0) return ErrNone;
+  if (start < 0) return ErrorCode::None;
 
   SetPlayPosition(start);
   return PlayWorkingFile(start, end);

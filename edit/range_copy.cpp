@@ -26,40 +26,34 @@ void PrepareClipboardPath() {
   if (Session.ClipboardPath != old) FileDeleteOwn(Session.ClipboardPath);
 }
 
-FileHandle OpenNewClipboard(int32_t start, int32_t end) {
-  FileHandle file = FileCreateExclusive(Session.ClipboardPath);
+OwnedFile OpenNewClipboard(int32_t start, int32_t end) {
+  OwnedFile file = FileCreateExclusive(Session.ClipboardPath);
   if (file == kNoFile) {
     // Still there after the removal above: another user's file (a link, a pipe) in a shared
     // temp directory. It is left alone, and the user told where.
-    if (errno == EEXIST) SetErrorWithPath(ErrClipboardNameTaken, Session.ClipboardPath);
-    return kNoFile;
+    if (errno == EEXIST) SetErrorWithPath(ErrorCode::ClipboardNameTaken, Session.ClipboardPath);
+    return OwnedFile();
   }
-  if (!WriteClipboardHeader(file, MakeClipboardHeader(start, end))) {
-    FileClose(file);
-    return kNoFile;
-  }
+  if (!WriteClipboardHeader(file, MakeClipboardHeader(start, end))) return OwnedFile();
   return file;
 }
 
-FileHandle OpenNewWorkingCopy() {
+OwnedFile OpenNewWorkingCopy() {
   Session.NewCopyVocExtended = Session.WorkingVocExtended;
   Session.NewCopyMultiChunk = 0;
-  FileHandle file = CreateNewCopy();
-  if (file == kNoFile) return kNoFile;
-  if (Session.WorkingHeader != nullptr && !Session.WorkingHeader->WriteHeader(file)) {
-    FileClose(file);
-    return kNoFile;
-  }
+  OwnedFile file = CreateNewCopy();
+  if (file == kNoFile) return OwnedFile();
+  if (Session.WorkingHeader != nullptr && !Session.WorkingHeader->WriteHeader(file)) return OwnedFile();
   return file;
 }
 
-FileHandle OpenTarget(CopyTarget target, int32_t start, int32_t end) {
+OwnedFile OpenTarget(CopyTarget target, int32_t start, int32_t end) {
   switch (target) {
     case CopyTarget::NewClipboard: return OpenNewClipboard(start, end);
     case CopyTarget::NewWorkingCopy: return OpenNewWorkingCopy();
     case CopyTarget::AppendToWorkingCopy: return OpenNewCopyAtEnd();
   }
-  return kNoFile;
+  return OwnedFile();
 }
 
 const std::string& SourcePath(CopySource source) {
@@ -67,15 +61,12 @@ const std::string& SourcePath(CopySource source) {
 }
 
 // The source opened read-only and moved to the first byte of frame start.
-FileHandle OpenSourceAt(CopySource source, int32_t start) {
+OwnedFile OpenSourceAt(CopySource source, int32_t start) {
   bool clipboard = source == CopySource::Clipboard;
-  FileHandle file = FileOpenRead(SourcePath(source), LinkRuleFor(SourcePath(source)));
-  if (file == kNoFile) return kNoFile;
+  OwnedFile file = FileOpenRead(SourcePath(source), LinkRuleFor(SourcePath(source)));
+  if (file == kNoFile) return OwnedFile();
   int64_t offset = (clipboard ? kClipboardHeaderBytes : WorkingDataStart()) + FrameBytes(start);
-  if (FileSeek(file, offset) != offset) {
-    FileClose(file);
-    return kNoFile;
-  }
+  if (FileSeek(file, offset) != offset) return OwnedFile();
   return file;
 }
 
@@ -96,15 +87,15 @@ void IndexCopiedFrames(CopyTarget target, CopySource source, int32_t start, int3
 
 bool CopyThrough(uint8_t* buffer, uint32_t size, CopyTarget target, CopySource source,
                  int32_t start, int32_t end) {
-  FileHandle out = OpenTarget(target, start, end);
+  OwnedFile out = OpenTarget(target, start, end);
   if (out == kNoFile) return false;
-  FileHandle in = OpenSourceAt(source, start);
+  OwnedFile in = OpenSourceAt(source, start);
   bool ok = in != kNoFile;
   int64_t copied = 0;
   if (ok) {
     bool inKernel = OnSameFileSystem(SourcePath(source), TargetPath(target));
     ok = CopyFileSpan(in, out, FrameBytes(int64_t(end) - start), buffer, size, inKernel, &copied);
-    FileClose(in);
+    in.Close();
   }
   if (!CloseWrittenFile(out, ok)) return false;
   // A range that runs past the source's end copied fewer frames.
@@ -115,24 +106,24 @@ bool CopyThrough(uint8_t* buffer, uint32_t size, CopyTarget target, CopySource s
 }  // namespace
 
 bool CopyRange(CopyTarget target, CopySource source, int32_t start, int32_t end) {
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   if (target == CopyTarget::NewClipboard) {
     PrepareClipboardPath();
   } else if (source == CopySource::Clipboard) {
     EnsureClipboardPath();
   }
   if (end < start) {
-    Session.LastError = ErrRangeNotValid;
+    Session.LastError = ErrorCode::RangeNotValid;
     return false;
   }
   uint8_t* buffer = nullptr;
   uint32_t size = AcquireCopyBuffer(buffer);
   if (size == 0) {
-    Session.LastError = ErrNoMemory;
+    Session.LastError = ErrorCode::NoMemory;
     return false;
   }
   bool ok = CopyThrough(buffer, size, target, source, start, end);
   ReleaseCopyBuffer();
-  if (ok) Session.LastError = ErrNone;
+  if (ok) Session.LastError = ErrorCode::None;
   return ok;
 }

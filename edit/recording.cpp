@@ -43,22 +43,22 @@ void CommitEmptyRecordingFile() {
 }
 
 // A refused recording: the previous working file comes back and the new one is deleted.
-int16_t AbandonRecording() {
+ErrorCode AbandonRecording() {
   UndoLastChange();
   Session.TransportState = TransportStopped;
-  return ErrDriver;
+  return ErrorCode::Driver;
 }
 
 }  // namespace
 
-int16_t StartRecording() {
+ErrorCode StartRecording() {
   SessionState& s = Session;
-  if (!s.DriverPresent) return ErrNone;
+  if (!s.DriverPresent) return ErrorCode::None;
   s.DefaultFormat = RecordingFormat(s.DefaultFormat);
   if (s.DefaultFormat.fileKind == FileKindVoc && s.DefaultFormat.bitsPerSample == 16) {
     s.TransportState = TransportStopped;
     ListenToInput(false);
-    return ErrVoc16Bit;
+    return ErrorCode::Voc16Bit;
   }
   NotifyNotice(CheckChosenDevices());
   CommitEmptyRecordingFile();
@@ -71,7 +71,7 @@ int16_t StartRecording() {
   // The recording is a new document: Save asks for its name instead of writing it over the
   // file that was open before.
   s.DisplayName.clear();
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 void ListenToInput(bool on) {

@@ -14,15 +14,15 @@ namespace {
 
 // Refuses a save that would write through another user's link in a shared directory (the
 // kernel itself would not follow it) or replace a file the user may not write.
-int16_t SaveTargetRefusal(const std::string& path) {
+ErrorCode SaveTargetRefusal(const std::string& path) {
   std::string target = ReplacedPath(path);
   std::string foreign = ForeignSharedLink(path);
   if (!foreign.empty()) {
-    SetErrorWithPath(ErrForeignLink, foreign);
+    SetErrorWithPath(ErrorCode::ForeignLink, foreign);
   } else if (IsReadOnlyFile(target)) {
-    SetErrorWithPath(ErrReadOnlyFile, target);
+    SetErrorWithPath(ErrorCode::ReadOnlyFile, target);
   } else {
-    return ErrNone;
+    return ErrorCode::None;
   }
   return Session.LastError;
 }
@@ -39,37 +39,37 @@ bool OnlyTheDirectoryRefuses(const std::string& target) {
 
 // Writes over the file itself once the user agrees: for a directory that refuses a new file
 // beside it.
-int16_t WriteInPlaceIfAllowed(const std::string& path, const SaveQuestions& questions) {
-  if (!questions.writeInPlace || !questions.writeInPlace(path)) return kSaveDeclined;
-  return CopyFileInPlace(path, Session.WorkingFilePath) ? int16_t(ErrNone) : int16_t(ErrSystem);
+ErrorCode WriteInPlaceIfAllowed(const std::string& path, const SaveQuestions& questions) {
+  if (!questions.writeInPlace || !questions.writeInPlace(path)) return ErrorCode::Cancelled;
+  return CopyFileInPlace(path, Session.WorkingFilePath) ? ErrorCode::None : ErrorCode::System;
 }
 
 // Moves the temporary working file to path. The rename replaces an existing file at once;
 // across file systems the contents are copied beside the target and renamed over it.
-int16_t MoveWorkingFileTo(const std::string& path, const SaveQuestions& questions) {
+ErrorCode MoveWorkingFileTo(const std::string& path, const SaveQuestions& questions) {
   SessionState& s = Session;
   std::string target = ReplacedPath(path);
   uint32_t mode = SavedFileMode(target);
   // The rename would move whatever stands at the temporary file's name, a link or a pipe put
   // there included, into the user's place: only the program's own file goes.
-  FileHandle own = FileOpenRead(s.WorkingFilePath, LinkRuleFor(s.WorkingFilePath));
-  if (own == kNoFile) return ErrSystem;
+  OwnedFile own = FileOpenRead(s.WorkingFilePath, LinkRuleFor(s.WorkingFilePath));
+  if (own == kNoFile) return ErrorCode::System;
   FileSync(own);  // on the disk before it replaces the old file
-  FileClose(own);
+  own.Close();
   if (FileRename(s.WorkingFilePath, target)) {
     FileSetMode(target, mode);  // a temporary file is private; the saved one is the user's
   } else {
     if (OnlyTheDirectoryRefuses(target)) {
-      if (int16_t written = WriteInPlaceIfAllowed(target, questions); written != ErrNone) return written;
+      if (ErrorCode written = WriteInPlaceIfAllowed(target, questions); written != ErrorCode::None) return written;
     } else if (errno != EXDEV || !CopyFile(target, s.WorkingFilePath)) {
-      return ErrSystem;
+      return ErrorCode::System;
     }
     FileDelete(s.WorkingFilePath);
-    if (s.CriticalAbort != 0) return ErrSystem;
+    if (s.CriticalAbort != 0) return ErrorCode::System;
   }
   s.WorkingFilePath = path;
   s.KeepWorkingFile = 1;
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 // The file at path now holds the working file's state: an undo state under the same name is no
@@ -82,20 +82,20 @@ void Saved(const std::string& path) {
 
 }  // namespace
 
-int16_t SaveWorkingFile(const std::string& path, const SaveQuestions& questions) {
+ErrorCode SaveWorkingFile(const std::string& path, const SaveQuestions& questions) {
   SessionState& s = Session;
   if (path == s.WorkingFilePath || SameFile(path, s.WorkingFilePath)) {
     Saved(path);
-    return ErrNone;
+    return ErrorCode::None;
   }
-  if (int16_t refusal = SaveTargetRefusal(path); refusal != ErrNone) return refusal;
+  if (ErrorCode refusal = SaveTargetRefusal(path); refusal != ErrorCode::None) return refusal;
   bool overUndoFile = !s.UndoFilePath.empty() && (path == s.UndoFilePath || SameFile(path, s.UndoFilePath));
   if (s.KeepWorkingFile) {
     if (!CopyFile(path, s.WorkingFilePath)) {
-      if (!OnlyTheDirectoryRefuses(ReplacedPath(path))) return ErrSystem;
-      if (int16_t written = WriteInPlaceIfAllowed(path, questions); written != ErrNone) return written;
+      if (!OnlyTheDirectoryRefuses(ReplacedPath(path))) return ErrorCode::System;
+      if (ErrorCode written = WriteInPlaceIfAllowed(path, questions); written != ErrorCode::None) return written;
     }
-  } else if (int16_t moved = MoveWorkingFileTo(path, questions); moved != ErrNone) {
+  } else if (ErrorCode moved = MoveWorkingFileTo(path, questions); moved != ErrorCode::None) {
     return moved;
   }
   NoteFileSeen(path);
@@ -106,7 +106,7 @@ int16_t SaveWorkingFile(const std::string& path, const SaveQuestions& questions)
     s.UndoAvailable = 0;
   }
   Saved(path);
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 bool ReplacesConvertedOriginal(const std::string& path) {
@@ -125,4 +125,4 @@ void NoteSavedUnderNewName(const std::string& previousName) {
   if (ReplacesConvertedOriginal(s.DisplayName)) s.ConvertedFrom = {};
 }
 
-int16_t DeleteUserFile(const std::string& path) { return FileDelete(path) ? ErrNone : ErrSystem; }
+ErrorCode DeleteUserFile(const std::string& path) { return FileDelete(path) ? ErrorCode::None : ErrorCode::System; }

@@ -7,9 +7,7 @@
 #include <functional>
 #include <string>
 
-// Not an error: the user would not have the file written over in place; nothing was written
-// and nothing is reported.
-constexpr int16_t kSaveDeclined = -2;
+#include "session/error_codes.h"
 
 struct SaveQuestions {
   // The directory of path does not allow a new file beside it, while path itself may be
@@ -17,15 +15,16 @@ struct SaveQuestions {
   std::function<bool(const std::string& path)> writeInPlace;
 };
 
-// Makes the working file's contents the file at path (a full path). A temporary working file
-// is moved there (synced, renamed, or across file systems copied beside it and renamed over
-// it) and becomes the user's own file with the mode of the file it replaced; the user's own
-// working file is copied. The file at path is replaced only by a complete file, so a failed
-// save leaves it as it was (the in-place write asked about excepted). A save over the undo file
-// leaves nothing to undo. ErrNone (Modified is then 0, and path is noted as seen); otherwise
-// kSaveDeclined, or the code to report: ErrSystem (errno says why), ErrForeignLink or
-// ErrReadOnlyFile (LastErrorPath names the file).
-int16_t SaveWorkingFile(const std::string& path, const SaveQuestions& questions);
+// Makes the working file's contents the file at path (a full path). A temporary working file is
+// moved there (synced, renamed, or across file systems copied beside it and renamed over it)
+// and becomes the user's own file with the mode of the file it replaced; the user's own working
+// file is copied. The file at path is replaced only by a complete file, so a failed save leaves
+// it as it was (the in-place write asked about excepted). A save over the undo file leaves
+// nothing to undo. ErrorCode::None (Modified is then 0, and path is noted as seen); otherwise
+// ErrorCode::Cancelled (the user would not have the file written over in place: nothing was
+// written), or the code to report: ErrorCode::System (errno says why), ErrorCode::ForeignLink
+// or ErrorCode::ReadOnlyFile (LastErrorPath names the file).
+ErrorCode SaveWorkingFile(const std::string& path, const SaveQuestions& questions);
 
 // True when path is the file the working file was converted from: replacing it with the copy
 // loses what the copy did not keep.
@@ -36,5 +35,6 @@ bool ReplacesConvertedOriginal(const std::string& path);
 // name; the copy that has replaced its original holds nothing more to lose.
 void NoteSavedUnderNewName(const std::string& previousName);
 
-// File > Delete: deletes the file the user chose. ErrNone, or ErrSystem (errno says why).
-int16_t DeleteUserFile(const std::string& path);
+// File > Delete: deletes the file the user chose. ErrorCode::None, or ErrorCode::System (errno
+// says why).
+ErrorCode DeleteUserFile(const std::string& path);

@@ -40,14 +40,14 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
   uint8_t* buffer = nullptr;
   uint32_t size = AcquireCopyBuffer(buffer);
   if (size == 0) {
-    Session.LastError = ErrNoMemory;
+    Session.LastError = ErrorCode::NoMemory;
     return false;
   }
-  Session.LastError = ErrSystem;
+  Session.LastError = ErrorCode::System;
   bool ok = false;
-  FileHandle in = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
+  OwnedFile in = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
   if (in != kNoFile) {
-    FileHandle out = OpenNewCopyAtEnd();
+    OwnedFile out = OpenNewCopyAtEnd();
     if (out != kNoFile) {
       int64_t from = WorkingDataStart() + FrameBytes(start);
       int64_t written = 0;
@@ -57,7 +57,6 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
       ok = CloseWrittenFile(out, ok);
       if (ok) IndexAppendScaledFrames(start, int32_t(written / FrameSize()), ratio);
     }
-    FileClose(in);
   }
   ReleaseCopyBuffer();
   return ok;
@@ -66,12 +65,12 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
 }  // namespace
 
 bool ScaleSelection(int32_t num, int32_t den, bool normalize) {
-  const SelectionFrames range = Session.SelectionRange;
+  const Selection range = Session.SelectionRange;
   const int32_t count = Session.FileInfo.sampleCount;
   ScaleRatio ratio = MakeScaleRatio(Session.CurrentFormat.bitsPerSample, num, den, normalize);
   if (!CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, range.start)) return false;
   if (!AppendScaled(range.start, range.end, ratio)) return false;
-  Session.LastError = ErrNone;
+  Session.LastError = ErrorCode::None;
   if (range.end < count &&
       !CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, range.end, count)) {
     return false;

@@ -39,8 +39,8 @@ uint8_t SilenceValue(int16_t bitsPerSample) { return bitsPerSample <= 8 ? 0x80 :
 
 bool AppendSilence(int32_t count) {
   if (count == 0) return true;
-  Session.LastError = ErrSystem;
-  FileHandle file = OpenNewCopyAtEnd();
+  Session.LastError = ErrorCode::System;
+  OwnedFile file = OpenNewCopyAtEnd();
   if (file == kNoFile) return false;
   bool ok = true;
   if (FileLength(file) <= 0) {  // not even a header: the copy was never started
@@ -50,6 +50,6 @@ bool AppendSilence(int32_t count) {
   ok = ok && WriteSilence(file, FrameBytes(count));
   if (!CloseWrittenFile(file, ok)) return false;
   IndexAppendSilence(count);
-  Session.LastError = ErrNone;
+  Session.LastError = ErrorCode::None;
   return true;
 }

@@ -110,9 +110,9 @@ bool OnSameFileSystem(const std::string& a, const std::string& b) {
   return sa.exists && sb.exists && sa.device == sb.device;
 }
 
-bool CloseWrittenFile(FileHandle file, bool ok) {
+bool CloseWrittenFile(OwnedFile& file, bool ok) {
   int error = errno;
-  bool closed = FileClose(file);
+  bool closed = file.Close();
   if (!ok) {
     errno = error;
     return false;

@@ -20,4 +20,4 @@ bool CopyFileSpan(FileHandle source, FileHandle target, int64_t count, uint8_t* 
 bool OnSameFileSystem(const std::string& a, const std::string& b);
 // Closes a file that was written. Returns ok, and false when the close fails; errno keeps the
 // reason of the first failure.
-bool CloseWrittenFile(FileHandle file, bool ok);
+bool CloseWrittenFile(OwnedFile& file, bool ok);

@@ -20,9 +20,9 @@ constexpr int32_t kLargestScale = 200;  // hundredths: a factor of 2.00
 bool Is8Bit() { return Session.CurrentFormat.bitsPerSample == 8; }
 
 // The end of Normalize and Scale: after a failure the partial working copy goes (errno, which
-// the report of ErrSystem reads, is kept).
-int16_t EndScaling(bool ok) {
-  if (ok) return ErrNone;
+// the report of ErrorCode::System reads, is kept).
+ErrorCode EndScaling(bool ok) {
+  if (ok) return ErrorCode::None;
   DiscardNewWorkingCopy();
   return Session.LastError;
 }
@@ -41,32 +41,32 @@ void SelectAroundPeak(int32_t location) {
 
 }  // namespace
 
-int16_t FindSelectionPeak(PeakResult& peak, const BeforeWork& started) {
-  if (!CheckEditableSelection()) return Session.LastError;
+ErrorCode FindSelectionPeak(PeakResult& peak, const BeforeWork& started) {
+  if (ErrorCode refusal = CheckEditableSelection(); refusal != ErrorCode::None) return refusal;
   StartWork(started);
   if (!FindPeak(peak)) return Session.LastError;
   SelectAroundPeak(peak.location);
-  return ErrNone;
+  return ErrorCode::None;
 }
 
-int16_t NormalizeSelection(const BeforeWork& started) {
-  if (!CheckEditableSelection()) return Session.LastError;
+ErrorCode NormalizeSelection(const BeforeWork& started) {
+  if (ErrorCode refusal = CheckEditableSelection(); refusal != ErrorCode::None) return refusal;
   StartWork(started);
   PeakResult peak;
   if (!FindPeak(peak)) return EndScaling(false);
   if (peak.peak == (Is8Bit() ? kSilentPeak8 : 0)) {  // nothing to raise
-    Session.LastError = ErrNormalizeSilence;
+    Session.LastError = ErrorCode::NormalizeSilence;
     return EndScaling(false);
   }
   return EndScaling(ScaleSelection(Is8Bit() ? kFullScale8 : kFullScale16, peak.peak, true));
 }
 
-int16_t CheckScalableSelection() {
-  return CheckEditableSelection() ? int16_t(ErrNone) : Session.LastError;
+ErrorCode CheckScalableSelection() {
+  return CheckEditableSelection();
 }
 
-int16_t ScaleSelectionBy(int32_t hundredths, const BeforeWork& started) {
-  if (!CheckEditableSelection()) return Session.LastError;
+ErrorCode ScaleSelectionBy(int32_t hundredths, const BeforeWork& started) {
+  if (ErrorCode refusal = CheckEditableSelection(); refusal != ErrorCode::None) return refusal;
   StartWork(started);
   return EndScaling(ScaleSelection(std::min(hundredths, kLargestScale), 100, false));
 }

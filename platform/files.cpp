@@ -77,34 +77,34 @@ FileHandle OpenRegular(const std::string& path, int flags, FileCallKind kind, Li
 
 // Files opened for reading are read from start to end (sound data, headers): the system is told
 // so, which doubles how far it reads ahead, as cp and cat do.
-FileHandle FileOpenRead(const std::string& path, LinkRule links) {
+OwnedFile FileOpenRead(const std::string& path, LinkRule links) {
   FileHandle file = OpenRegular(path, O_RDONLY, FileCallKind::Open, links);
   if (file != kNoFile) ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return file;
+  return OwnedFile(file);
 }
 
-FileHandle FileOpenReadWrite(const std::string& path, LinkRule links) {
-  return OpenRegular(path, O_RDWR, FileCallKind::Open, links);
+OwnedFile FileOpenReadWrite(const std::string& path, LinkRule links) {
+  return OwnedFile(OpenRegular(path, O_RDWR, FileCallKind::Open, links));
 }
 
-FileHandle FileCreate(const std::string& path) {
-  return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, FileCallKind::Create, LinkRule::Follow);
+OwnedFile FileCreate(const std::string& path) {
+  return OwnedFile(OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, FileCallKind::Create, LinkRule::Follow));
 }
 
-FileHandle FileCreateExclusive(const std::string& path) {
-  return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, FileCallKind::Create, 0600);
+OwnedFile FileCreateExclusive(const std::string& path) {
+  return OwnedFile(OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, FileCallKind::Create, 0600));
 }
 
-FileHandle FileOpenOwnRegular(const std::string& path) {
+OwnedFile FileOpenOwnRegular(const std::string& path) {
   FileHandle file = OpenRegular(path, O_RDWR, FileCallKind::Open, LinkRule::Refuse);
-  if (file == kNoFile) return kNoFile;
+  if (file == kNoFile) return OwnedFile();
   struct stat st;
   if (::fstat(file, &st) != 0 || st.st_uid != ::geteuid()) {
     ::close(file);
     errno = EPERM;
-    return kNoFile;
+    return OwnedFile();
   }
-  return file;
+  return OwnedFile(file);
 }
 
 bool FileTryLock(FileHandle file) { return ::flock(file, LOCK_EX | LOCK_NB) == 0; }
@@ -219,20 +219,20 @@ bool FileDelete(const std::string& path) {
   return Guarded(FileCallKind::Delete, [&] { return ::unlink(path.c_str()); }) == 0;
 }
 
-FileHandle FileUnlinkKeepingData(const std::string& path) {
+OwnedFile FileUnlinkKeepingData(const std::string& path) {
   // Writable, so that it can be shortened; never through a link, whose target is not ours.
-  FileHandle file = FileOpenReadWrite(path, LinkRule::Refuse);
-  if (file == kNoFile) file = FileOpenRead(path, LinkRule::Refuse);
+  FileHandle file = FileOpenReadWrite(path, LinkRule::Refuse).Release();
+  if (file == kNoFile) file = FileOpenRead(path, LinkRule::Refuse).Release();
   if (!FileDelete(path)) {
     if (file != kNoFile) ::close(file);
-    return kNoFile;
+    return OwnedFile();
   }
   struct stat st;
   if (file != kNoFile && (::fstat(file, &st) != 0 || st.st_nlink != 0)) {
     ::close(file);  // another name still shows the data: they must stay as they are
-    return kNoFile;
+    return OwnedFile();
   }
-  return file;
+  return OwnedFile(file);
 }
 
 bool FileShortenTo(FileHandle file, int64_t length) {
@@ -317,16 +317,16 @@ bool MakeDirectories(const std::string& dir) {
   return status.exists && status.isDirectory;
 }
 
-FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path) {
+OwnedFile CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path) {
   path.clear();
   std::string pattern = dir + prefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = Guarded(FileCallKind::Create, [&] { return ::mkostemp(name.data(), O_CLOEXEC); });
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return OwnedFile();
   ::flock(fd, LOCK_EX | LOCK_NB);  // a new name: nobody else can hold it yet
   path = name.data();
-  return fd;
+  return OwnedFile(fd);
 }
 
 std::string RandomFileName(const std::string& dir, const std::string& prefix) {
@@ -340,8 +340,10 @@ std::string RandomFileName(const std::string& dir, const std::string& prefix) {
 
 std::string CreateUniqueFile(const std::string& dir, const std::string& prefix) {
   std::string path;
-  FileHandle fd = CreateLockedUniqueFile(dir, prefix, path);
-  if (fd != kNoFile) ::close(fd);
+  // Only the name is wanted; the descriptor goes with the plain system call (a failed close of
+  // an empty file loses nothing).
+  FileHandle file = CreateLockedUniqueFile(dir, prefix, path).Release();
+  if (file != kNoFile) ::close(file);
   return path;
 }
 
@@ -350,7 +352,7 @@ void RemoveUnlockedFiles(const std::string& dir, const std::string& pattern) {
   if (!ListDirectory(dir, pattern, false, entries)) return;
   for (const DirectoryEntry& entry : entries) {
     std::string path = dir + entry.name;
-    FileHandle file = FileOpenRead(path, LinkRule::Refuse);
+    FileHandle file = FileOpenRead(path, LinkRule::Refuse).Release();
     if (file == kNoFile) continue;
     struct stat st;
     if (::fstat(file, &st) == 0 && st.st_uid == ::geteuid() && ::flock(file, LOCK_EX | LOCK_NB) == 0) {
@@ -441,12 +443,12 @@ bool IsReadOnlyFile(const std::string& path) {
   return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-FileHandle CreateLockedFile(const std::string& dir, const std::string& start, std::string& id, const std::string& end) {
+OwnedFile CreateLockedFile(const std::string& dir, const std::string& start, std::string& id, const std::string& end) {
   std::string pattern = dir + start + "XXXXXX.new";
   std::vector<char> fresh(pattern.begin(), pattern.end());
   fresh.push_back('\0');
   int fd = ::mkstemps(fresh.data(), 4);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return OwnedFile();
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   std::string chosen = id.empty() ? std::string(fresh.data() + dir.size() + start.size(), 6) : id;
   bool named = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::link(fresh.data(), (dir + start + chosen + end).c_str()) == 0;
@@ -455,10 +457,10 @@ FileHandle CreateLockedFile(const std::string& dir, const std::string& start, st
   if (!named) {
     ::close(fd);
     errno = error;
-    return kNoFile;
+    return OwnedFile();
   }
   id = chosen;
-  return fd;
+  return OwnedFile(fd);
 }
 
 bool FileReplaceContents(FileHandle file, const std::string& text) {

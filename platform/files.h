@@ -8,8 +8,56 @@
 #include <string>
 #include <vector>
 
-using FileHandle = int;
+using FileHandle = int;  // a descriptor lent to a call; OwnedFile owns one
 constexpr FileHandle kNoFile = -1;
+
+// Closes a descriptor; false when the close failed (the descriptor is released all the same).
+// The program's files close through OwnedFile, which calls it.
+bool FileClose(FileHandle file);
+
+// The owner of an open descriptor: closes it when it goes out of scope (or is given another),
+// so that no path leaves a file open, and keeps errno as the failure that ended the scope left
+// it. Move-only. Calls that only use the file take it as a FileHandle, which an OwnedFile (not
+// a temporary one) lends. Close closes it at once and says whether that succeeded: after
+// writing, a late write error shows up there.
+class OwnedFile {
+ public:
+  OwnedFile() = default;
+  explicit OwnedFile(FileHandle file) : file_(file) {}
+  OwnedFile(OwnedFile&& other) noexcept : file_(other.Release()) {}
+  OwnedFile& operator=(OwnedFile&& other) noexcept {
+    if (this != &other) {
+      CloseKeepingErrno();
+      file_ = other.Release();
+    }
+    return *this;
+  }
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+  ~OwnedFile() { CloseKeepingErrno(); }
+
+  operator FileHandle() const& { return file_; }
+  operator FileHandle() const&& = delete;  // a temporary's descriptor would be closed at once
+  bool IsOpen() const { return file_ != kNoFile; }
+  bool Close() { return FileClose(Release()); }
+  // Gives the descriptor up without closing it.
+  FileHandle Release() {
+    FileHandle file = file_;
+    file_ = kNoFile;
+    return file;
+  }
+
+ private:
+  void CloseKeepingErrno() {
+    if (file_ == kNoFile) return;
+    int error = errno;
+    Close();
+    errno = error;
+  }
+  FileHandle file_ = kNoFile;
+};
+// An OwnedFile closes itself: closing its descriptor beside it would close it twice.
+bool FileClose(const OwnedFile& file) = delete;
 
 // Every open of an existing file takes only a regular file: a pipe, socket or device is never
 // waited on (the open does not block) and fails with errno kNotRegularFile. With
@@ -17,18 +65,18 @@ constexpr FileHandle kNoFile = -1;
 // own files in a directory other users may write to (the temp directory).
 enum class LinkRule { Follow, Refuse };
 constexpr int kNotRegularFile = EBADFD;
-FileHandle FileOpenRead(const std::string& path, LinkRule links = LinkRule::Follow);
-FileHandle FileOpenReadWrite(const std::string& path, LinkRule links = LinkRule::Follow);  // an existing file
+OwnedFile FileOpenRead(const std::string& path, LinkRule links = LinkRule::Follow);
+OwnedFile FileOpenReadWrite(const std::string& path, LinkRule links = LinkRule::Follow);  // an existing file
 // Creates or truncates a file for reading and writing with mode 0666 less the umask; refuses
 // what is not a regular file as the opens above do.
-FileHandle FileCreate(const std::string& path);
+OwnedFile FileCreate(const std::string& path);
 // Creates a private file (mode 0600) that must not exist yet and is never reached through a
 // symbolic link: safe in a directory other users can write to, such as /tmp.
-FileHandle FileCreateExclusive(const std::string& path);
+OwnedFile FileCreateExclusive(const std::string& path);
 
 // Opens for reading and writing a file that must be a regular file of this user, never through
 // a symbolic link and never waiting (a planted FIFO or device is refused).
-FileHandle FileOpenOwnRegular(const std::string& path);
+OwnedFile FileOpenOwnRegular(const std::string& path);
 // Takes the file's exclusive lock without waiting (released when the handle is closed or the
 // process ends); false when another open file holds it.
 bool FileTryLock(FileHandle file);
@@ -45,7 +93,6 @@ enum class SeekFrom { Start, Current, End };
 // The new position, or -1.
 int64_t FileSeek(FileHandle file, int64_t offset, SeekFrom from = SeekFrom::Start);
 int64_t FileLength(FileHandle file);  // -1 on error
-bool FileClose(FileHandle file);
 // Copies count bytes from the current position of in to the current position of out inside
 // the kernel where it can; returns the bytes copied (fewer at the end of in), -1 on error. On a
 // file system that shares blocks between files (XFS, btrfs) the kernel shares the whole blocks
@@ -62,7 +109,7 @@ bool FileRename(const std::string& from, const std::string& to);
 // closed or the process ends, however it ends. kNoFile when there is nothing to free later: the
 // name could not be removed, the file could not be opened or is a symbolic link (the name is
 // removed all the same), or it has another name that keeps its data.
-FileHandle FileUnlinkKeepingData(const std::string& path);
+OwnedFile FileUnlinkKeepingData(const std::string& path);
 // Cuts a file open for writing down to length bytes (never through the critical-error prompt).
 bool FileShortenTo(FileHandle file, int64_t length);
 // True when path itself (not where a link points) is a regular file of this user.
@@ -102,7 +149,7 @@ std::string CreateUniqueFile(const std::string& dir, const std::string& prefix =
 // The same, left open for reading and writing and locked (an exclusive advisory lock that
 // lasts until the file is closed), so that RemoveUnlockedFiles leaves it alone while it is in
 // use. kNoFile on failure, path then empty.
-FileHandle CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path);
+OwnedFile CreateLockedUniqueFile(const std::string& dir, const std::string& prefix, std::string& path);
 // A name for a new file in dir: dir, the prefix and six random characters, as the calls above
 // choose them. Nothing is created; FileCreateExclusive makes the file, or fails with EEXIST
 // when the name has been taken.
@@ -130,7 +177,7 @@ bool IsReadOnlyFile(const std::string& path);
 // Creates dir + start + id + end, with id six random characters when empty (set to them) or the
 // given one, opens it and takes its exclusive lock before the file appears under that name (so
 // that nobody finds it unlocked). kNoFile when it cannot, or when the name exists already.
-FileHandle CreateLockedFile(const std::string& dir, const std::string& start, std::string& id, const std::string& end);
+OwnedFile CreateLockedFile(const std::string& dir, const std::string& start, std::string& id, const std::string& end);
 // Replaces everything the file holds by text.
 bool FileReplaceContents(FileHandle file, const std::string& text);
 // What the file holds, at most most bytes.

@@ -137,39 +137,39 @@ std::string ShownPath(const std::string& path) {
   return "..." + shown.substr(cut);
 }
 
-bool OwnErrorText(int code, std::string& text) {
+bool OwnErrorText(ErrorCode code, std::string& text) {
   std::string path = ShownPath(Session.LastErrorPath);
   switch (code) {
-    case ErrFileTooLong:
+    case ErrorCode::FileTooLong:
       text = "File too long to edit: more than 2147483647 samples.\n"
              "It plays, and Save As keeps it whole.";
       return true;
-    case ErrTempDirUnusable:
+    case ErrorCode::TempDirUnusable:
       text = "Cannot make files in the temp directory\n" + path + "\nChoose another in Options > Set up.";
       return true;
-    case ErrClipboardNameTaken:
+    case ErrorCode::ClipboardNameTaken:
       text = "A file the program cannot replace has the clipboard's name:\n" + path +
              "\nChoose another temp directory in Options > Set up.";
       return true;
-    case ErrForeignLink:
+    case ErrorCode::ForeignLink:
       text = "Not saved: another user's link in a shared directory:\n" + path;
       return true;
-    case ErrReadOnlyFile:
+    case ErrorCode::ReadOnlyFile:
       text = "Not saved: the file is read-only:\n" + path;
       return true;
-    case ErrDeviceLostPlaying:
+    case ErrorCode::DeviceLostPlaying:
       text = "The sound device was lost; playback stopped.";
       return true;
-    case ErrDeviceLostRecording:
+    case ErrorCode::DeviceLostRecording:
       text = "The sound device was lost; the recording was kept (" + Seconds(RecordedSeconds()) + " s).";
       return true;
-    case ErrShortTake: {
+    case ErrorCode::ShortTake: {
       std::string timed = Seconds(double(Session.RecordingTimedMs) / 1000.0);
       text = "The sound system delivered " + Seconds(RecordedSeconds()) + " s of " +
              ArticleForSeconds(std::strtod(timed.c_str(), nullptr)) + " " + timed + " s recording.";
       return true;
     }
-    case ErrDeviceMissing: {
+    case ErrorCode::DeviceMissing: {
       const std::string& output = Session.MissingOutputDevice;
       const std::string& input = Session.MissingInputDevice;
       bool both = !output.empty() && !input.empty();
@@ -180,7 +180,7 @@ bool OwnErrorText(int code, std::string& text) {
       text += "The system default is used instead.";
       return true;
     }
-    case ErrDeviceChoiceNotKept:
+    case ErrorCode::DeviceChoiceNotKept:
       text = "The sound devices chosen could not be kept for the next start:\n" + path;
       return true;
     default: return false;
@@ -189,14 +189,20 @@ bool OwnErrorText(int code, std::string& text) {
 
 }  // namespace
 
-void SetErrorWithPath(int code, const std::string& path) {
-  Session.LastError = int16_t(code);
+ErrorCode SetLastError(ErrorCode code) {
+  Session.LastError = code;
+  return code;
+}
+
+void SetErrorWithPath(ErrorCode code, const std::string& path) {
+  Session.LastError = code;
   Session.LastErrorPath = path;
 }
 
-const char* ErrorCodeTableText(int code) {
-  if (code < 3 || code > 29) return "";
-  return kErrorTexts[code];
+const char* ErrorCodeTableText(ErrorCode code) {
+  int number = int(code);
+  if (number < 3 || number > 29) return "";
+  return kErrorTexts[number];
 }
 
 const char* DriverErrorText(int code) {
@@ -204,10 +210,10 @@ const char* DriverErrorText(int code) {
   return kDriverTexts[-300 - code];
 }
 
-bool ErrorTextFor(int code, std::string& text) {
-  if (code == ErrSystem) {
+bool ErrorTextFor(ErrorCode code, std::string& text) {
+  if (code == ErrorCode::System) {
     if (errno == ENOENT) {
-      text = kErrorTexts[ErrDiskError];
+      text = ErrorCodeTableText(ErrorCode::DiskError);
     } else if (errno == ELOOP || errno == kNotRegularFile) {
       text = "Not a regular file (a link, pipe or device)";
     } else {
@@ -216,7 +222,7 @@ bool ErrorTextFor(int code, std::string& text) {
     errno = 0;
     return true;
   }
-  if (code == ErrDriver) {
+  if (code == ErrorCode::Driver) {
     if (!Session.DriverPresent) {
       text = "Audio driver error";
       return true;
@@ -226,12 +232,12 @@ bool ErrorTextFor(int code, std::string& text) {
     if (!plain.empty()) text += "\n" + plain;
     return true;
   }
-  if (code == ErrNoAudioDriver) {
-    text = std::string(kErrorTexts[ErrNoAudioDriver]) + "\n" + kNoSoundServer;
+  if (code == ErrorCode::NoAudioDriver) {
+    text = std::string(ErrorCodeTableText(ErrorCode::NoAudioDriver)) + "\n" + kNoSoundServer;
     return true;
   }
   if (OwnErrorText(code, text)) return true;
-  if (code < 3 || code > 29) return false;
-  text = kErrorTexts[code];
+  if (int(code) < 3 || int(code) > 29) return false;
+  text = ErrorCodeTableText(code);
   return true;
 }

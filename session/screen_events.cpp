@@ -28,6 +28,6 @@ void NotifyRecordingCutShort() {
   if (gEvents.recordingCutShort != nullptr) gEvents.recordingCutShort();
 }
 
-void NotifyNotice(int16_t code) {
-  if (code != 0 && gEvents.notice != nullptr) gEvents.notice(code);
+void NotifyNotice(ErrorCode code) {
+  if (code != ErrorCode::None && gEvents.notice != nullptr) gEvents.notice(code);
 }

@@ -2,7 +2,7 @@
 // How the layers below the screen tell it that something it shows has changed. The screen
 // installs its handlers once (ui/main_screen.cpp, InstallMainScreenEvents); until then, and for
 // any handler left null, nothing is told. The engine never draws: it only calls these.
-#include <cstdint>
+#include "session/error_codes.h"
 
 struct ScreenEvents {
   void (*positionMoved)() = nullptr;        // the play position moved: the counter
@@ -13,8 +13,9 @@ struct ScreenEvents {
   // and waits for a key before the recording is shown.
   void (*recordingCutShort)() = nullptr;
   // Something the user is told of that does not fail the call it came from (a sample rate
-  // outside what the file kind holds, taken as 11025): an ErrorCode, ErrNone for nothing.
-  void (*notice)(int16_t code) = nullptr;
+  // outside what the file kind holds, taken as 11025): an ErrorCode, ErrorCode::None for
+  // nothing.
+  void (*notice)(ErrorCode code) = nullptr;
 };
 
 // Puts events in place of the handlers installed before (a default ScreenEvents removes them).
@@ -25,4 +26,4 @@ void NotifyTransportChanged();
 void NotifyFileChanged();
 void NotifyProgress(bool running);
 void NotifyRecordingCutShort();
-void NotifyNotice(int16_t code);  // does nothing for ErrNone
+void NotifyNotice(ErrorCode code);  // does nothing for ErrorCode::None

@@ -3,12 +3,13 @@
 // fields directly; nothing is passed around.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/layouts/sound_format.h"
+#include "platform/layouts/sound_header.h"
+#include "session/error_codes.h"
 #include "session/import_source.h"
-
-class SoundHeader;
 
 enum TransportStateValue : uint8_t {
   TransportStopped = 0,
@@ -17,7 +18,7 @@ enum TransportStateValue : uint8_t {
   TransportRecordArmed = 3,
 };
 
-// The commands, by the code a menu item stores in MenuCommand for the main loop to run
+// The commands, by the code a menu item chooses for the main loop to run
 // (ui/commands.cpp holds the one table of them). Codes 8 to 11 and 24 name no command.
 enum MenuCommandCode : int16_t {
   CmdOpen = 1,
@@ -51,14 +52,12 @@ constexpr int16_t kCriticalAbortValue = 100;
 constexpr int kConfigImageBytes = 317;
 constexpr int kConfigDirBytes = 144;
 
-struct SelectionFrames {
+// The selected frames of the working file, in frames only (the range form works out the
+// seconds it shows and takes). start may lie after end while the user makes it; the check
+// before an edit puts it in order.
+struct Selection {
   int32_t start = 0;
   int32_t end = 0;
-};
-
-struct SelectionSeconds {
-  float start = 0;
-  float end = 0;
 };
 
 struct FileInfoRecord {
@@ -87,8 +86,7 @@ struct SessionState {
   // --- Formats, position and selection.
   SoundFormat DefaultFormat;  // the format of new files and recordings
   int32_t PlayPosition = 0;
-  SelectionFrames SelectionRange;
-  SelectionSeconds RangeSeconds;
+  Selection SelectionRange;
   FileInfoRecord FileInfo;
   uint8_t TransportState = TransportStopped;
 
@@ -138,18 +136,13 @@ struct SessionState {
   CopyOrigin UndoConvertedFrom;
 
   // --- Shell and errors.
-  int16_t MenuCommand = kNoMenuCommand;
-  int16_t LastError = 0;
+  ErrorCode LastError = ErrorCode::None;
   std::string LastErrorPath;  // the file the program's own error codes 41..44 name
   int16_t LastDriverResult = 0;
   uint8_t PanelAttr = 0x17;
   uint8_t MenuAttr = 0x17;
   std::array<uint8_t, 138> KdacInfo{};
-  SoundHeader* WorkingHeader = nullptr;  // the header layout of the working file
-
-  // --- The copy buffer (one at a time, see soundfile/copy_buffer.h).
-  uint8_t* CopyBuffer = nullptr;
-  uint32_t CopyBufferSize = 0;
+  std::unique_ptr<SoundHeader> WorkingHeader;  // the header layout of the working file
 
   // --- The transport clock: the last stamp taken by TransportTick, in milliseconds.
   int64_t TransportLastStampMs = 0;

@@ -69,11 +69,9 @@ void AskDriverForFormat() {
 // The image when the file holds one whole: an empty or short file (one cut off while it was
 // written by an older program, or a stranger's) counts as missing.
 bool ReadConfigImage(const std::string& path, std::array<uint8_t, kConfigImageBytes>& image) {
-  FileHandle file = FileOpenRead(path);
+  OwnedFile file = FileOpenRead(path);
   if (file == kNoFile) return false;
-  int64_t got = FileRead(file, image.data(), kConfigImageBytes);
-  FileClose(file);
-  return got == kConfigImageBytes;
+  return FileRead(file, image.data(), kConfigImageBytes) == kConfigImageBytes;
 }
 
 }  // namespace
@@ -165,9 +163,9 @@ void ValidateConfig() {
   RebuildWorkingHeader();
 }
 
-int16_t CheckSampleRate() {
+ErrorCode CheckSampleRate() {
   SessionState& s = Session;
-  if (s.CriticalAbort) return ErrNone;
+  if (s.CriticalAbort) return ErrorCode::None;
   SoundFormat& f = s.CurrentFormat;
   f.sampleRate = 0;
   AskDriverForFormat();
@@ -186,9 +184,9 @@ int16_t CheckSampleRate() {
   if (!ValidRate(f)) {
     f.sampleRate = 11025;
     s.DefaultFormat.sampleRate = 11025;
-    return ErrInvalidRate;
+    return ErrorCode::InvalidRate;
   }
-  return ErrNone;
+  return ErrorCode::None;
 }
 
 // The image goes into a new file beside the configuration, which reaches the disk before it
@@ -203,13 +201,13 @@ bool WriteConfigFile() {
   // What a run killed while writing left; one writing now holds its file locked.
   RemoveUnlockedFiles(dir, std::string(kNewConfigPrefix) + "??????");
   std::string fresh;
-  FileHandle file = CreateLockedUniqueFile(dir, kNewConfigPrefix, fresh);
+  OwnedFile file = CreateLockedUniqueFile(dir, kNewConfigPrefix, fresh);
   if (file == kNoFile) return false;
   std::array<uint8_t, kConfigImageBytes> image = EncodeConfigImage();
   // Renamed while still open, so that its lock keeps it from another run's removal above.
   bool ok = FileWrite(file, image.data(), kConfigImageBytes) == kConfigImageBytes && FileSync(file) &&
             FileRename(fresh, path);
-  FileClose(file);
+  file.Close();
   if (!ok) FileDelete(fresh);
   return ok;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "session/error_codes.h"
 #include "session/session_state.h"
 
 // Reads ConfigPath; a missing, empty or short file gives the defaults of a first start. A
@@ -13,8 +14,9 @@ void LoadConfig();
 void ValidateConfig();
 // Reads the working file's format from the driver into CurrentFormat (trying the other kind
 // when the driver refuses the first). A rate outside what the kind holds becomes 11025; that
-// gives ErrInvalidRate, which the caller has the user told of. ErrNone otherwise.
-int16_t CheckSampleRate();
+// gives ErrorCode::InvalidRate, which the caller has the user told of. ErrorCode::None
+// otherwise.
+ErrorCode CheckSampleRate();
 // Where dstk.cfg lives: always the user's configuration directory (ConfigDirectory,
 // $XDG_CONFIG_HOME/sonitrek/), never beside the program. Empty when there is no such place.
 std::string FindConfigPath();

@@ -1,39 +1,37 @@
 #include "soundfile/copy_buffer.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-#include "session/session_state.h"
+#include <memory>
+#include <new>
 
 namespace {
 
 size_t gMemoryLimit = SIZE_MAX;
 
-uint8_t* Allocate(size_t size) {
+// The buffer held between Acquire and Release.
+struct HeldBuffer {
+  std::unique_ptr<uint8_t[]> bytes;
+  uint32_t size = 0;
+} gHeld;
+
+std::unique_ptr<uint8_t[]> Allocate(size_t size) {
   if (size > gMemoryLimit) return nullptr;
-  return static_cast<uint8_t*>(std::malloc(size));
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
 }
 
 }  // namespace
 
 uint32_t AcquireCopyBuffer(uint8_t*& buffer) {
-  if (Session.CopyBuffer == nullptr) {
-    for (uint32_t size = kLargestCopyBuffer; size > 255; size /= 2) {
-      if (uint8_t* p = Allocate(size)) {
-        Session.CopyBuffer = p;
-        Session.CopyBufferSize = size;
-        break;
-      }
-    }
+  for (uint32_t size = kLargestCopyBuffer; gHeld.bytes == nullptr && size > 255; size /= 2) {
+    gHeld.bytes = Allocate(size);
+    gHeld.size = gHeld.bytes != nullptr ? size : 0;
   }
-  buffer = Session.CopyBuffer;
-  return Session.CopyBuffer != nullptr ? Session.CopyBufferSize : 0;
+  buffer = gHeld.bytes.get();
+  return gHeld.size;
 }
 
-void ReleaseCopyBuffer() {
-  std::free(Session.CopyBuffer);
-  Session.CopyBuffer = nullptr;
-  Session.CopyBufferSize = 0;
-}
+void ReleaseCopyBuffer() { gHeld = HeldBuffer{}; }
+
+bool CopyBufferHeld() { return gHeld.bytes != nullptr; }
 
 void SetCopyBufferMemoryLimit(size_t bytes) { gMemoryLimit = bytes; }

@@ -33,13 +33,13 @@ bool GiveMode(FileHandle file, const std::string& replaced) {
 // Makes the partial copy beside the target (named as partial_copy.h says), new and locked. Its
 // name goes into the run file before the file is made, so that wherever the process dies from
 // then on the next start finds and removes it.
-FileHandle CreatePartialCopy(const std::string& directory, const std::string& target, std::string& temp) {
+OwnedFile CreatePartialCopy(const std::string& directory, const std::string& target, std::string& temp) {
   constexpr int kAttempts = 100;  // names already taken before giving up
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     temp = RandomFileName(directory, PartialCopyPrefix(target));
     NotePartialCopy(temp);
-    FileHandle out = FileCreateExclusive(temp);
-    if (out != kNoFile) {
+    OwnedFile out = FileCreateExclusive(temp);
+    if (out.IsOpen()) {
       FileTryLock(out);  // a new name: nobody else can hold it yet
       return out;
     }
@@ -49,7 +49,7 @@ FileHandle CreatePartialCopy(const std::string& directory, const std::string& ta
     if (error != EEXIST) break;
   }
   temp.clear();
-  return kNoFile;
+  return OwnedFile();
 }
 
 // Copies everything from the current position of in to out, through the kernel where it can.
@@ -61,11 +61,9 @@ bool CopyToEnd(FileHandle in, FileHandle out) {
   }
 }
 
-// Closes what is open and removes the unfinished copy, keeping the errno of the failure.
-bool Fail(FileHandle in, FileHandle out, const std::string& temp) {
+// Removes the unfinished copy, keeping the errno of the failure (the files close on return).
+bool Fail(const std::string& temp) {
   int error = errno;
-  if (out != kNoFile) FileClose(out);
-  if (in != kNoFile) FileClose(in);
   if (!temp.empty()) FileDelete(temp);
   ForgetPartialCopy(temp);
   errno = error;
@@ -84,22 +82,21 @@ std::string ReplacedPath(const std::string& destination) {
 
 bool CopyFile(const std::string& destination, const std::string& source) {
   NotifyProgress(true);
-  FileHandle in = FileOpenRead(source, LinkRuleFor(source));
-  if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
+  OwnedFile in = FileOpenRead(source, LinkRuleFor(source));
+  if (!in.IsOpen()) return Fail({});
   std::string target = ReplacedPath(destination);
   std::string directory = DirectoryPart(target);
   if (directory.empty()) directory = "./";
   // What an earlier copy left when its process was killed; a copy still running holds its lock.
   RemoveUnlockedFiles(directory, PartialCopyPattern());
   std::string temp;
-  FileHandle out = CreatePartialCopy(directory, target, temp);
-  if (out == kNoFile) return Fail(in, kNoFile, {});
-  if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(in, out, temp);
+  OwnedFile out = CreatePartialCopy(directory, target, temp);
+  if (!out.IsOpen()) return Fail({});
+  if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(temp);
   FileSync(out);  // on the disk before it replaces anything, so a power cut cannot empty both
-  bool closed = FileClose(out);
-  if (!closed) return Fail(in, kNoFile, temp);
-  FileClose(in);
-  if (!FileRename(temp, target)) return Fail(kNoFile, kNoFile, temp);
+  if (!out.Close()) return Fail(temp);
+  in.Close();
+  if (!FileRename(temp, target)) return Fail(temp);
   ForgetPartialCopy(temp);
   NotifyProgress(false);
   return true;
@@ -107,16 +104,16 @@ bool CopyFile(const std::string& destination, const std::string& source) {
 
 bool CopyFileInPlace(const std::string& destination, const std::string& source) {
   NotifyProgress(true);
-  FileHandle in = FileOpenRead(source, LinkRuleFor(source));
-  if (in == kNoFile) return Fail(kNoFile, kNoFile, {});
-  FileHandle out = FileOpenReadWrite(ReplacedPath(destination));
-  if (out == kNoFile) return Fail(in, kNoFile, {});
+  OwnedFile in = FileOpenRead(source, LinkRuleFor(source));
+  if (!in.IsOpen()) return Fail({});
+  OwnedFile out = FileOpenReadWrite(ReplacedPath(destination));
+  if (!out.IsOpen()) return Fail({});
   // Written over from the start and only then cut to the new length, so that a failure before
   // the first write leaves the old contents whole.
   int64_t length = FileLength(in);
-  if (length < 0 || !CopyToEnd(in, out) || !FileTruncate(out, length) || !FileSync(out)) return Fail(in, out, {});
-  FileClose(in);
-  if (!FileClose(out)) return Fail(kNoFile, kNoFile, {});
+  if (length < 0 || !CopyToEnd(in, out) || !FileTruncate(out, length) || !FileSync(out)) return Fail({});
+  in.Close();
+  if (!out.Close()) return Fail({});
   NotifyProgress(false);
   return true;
 }

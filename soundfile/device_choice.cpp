@@ -44,11 +44,10 @@ std::string DeviceChoicePath() { return DirectoryPart(Session.ConfigPath) + kDev
 void LoadDeviceChoice() {
   Session.OutputDevice.clear();
   Session.InputDevice.clear();
-  FileHandle file = FileOpenRead(DeviceChoicePath());
+  OwnedFile file = FileOpenRead(DeviceChoicePath());
   if (file == kNoFile) return;
   bool tooLong = FileLength(file) > int64_t(kMostFileBytes);
   std::string text = tooLong ? std::string() : FileReadContents(file, kMostFileBytes);
-  FileClose(file);
   Session.OutputDevice = ValueOf(text, kOutputKey);
   Session.InputDevice = ValueOf(text, kInputKey);
 }
@@ -61,10 +60,10 @@ bool SaveDeviceChoice() {
   text += kOutputKey + Session.OutputDevice + "\n";
   text += kInputKey + Session.InputDevice + "\n";
   std::string fresh = RandomFileName(dir, "." + std::string(kDeviceFileName) + ".");
-  FileHandle file = FileCreateExclusive(fresh);
+  OwnedFile file = FileCreateExclusive(fresh);
   if (file == kNoFile) return false;
   bool written = FileWrite(file, text.data(), int64_t(text.size())) == int64_t(text.size()) && FileSync(file);
-  bool closed = FileClose(file);
+  bool closed = file.Close();
   if (written && closed && FileRename(fresh, path)) return true;
   int error = errno;
   FileDelete(fresh);

@@ -53,24 +53,23 @@ class Input {
       av_freep(&io_->buffer);
       avio_context_free(&io_);
     }
-    if (file_ != kNoFile) FileClose(file_);
   }
 
-  // ErrNone, or why the file cannot be read as a container FFmpeg knows.
-  int16_t Open(const std::string& path) {
+  // ErrorCode::None, or why the file cannot be read as a container FFmpeg knows.
+  ErrorCode Open(const std::string& path) {
     SetUpLibraries();
     file_ = FileOpenRead(path);
-    if (file_ == kNoFile) return ErrSystem;
+    if (!file_.IsOpen()) return ErrorCode::System;
     size_ = FileLength(file_);
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-    if (buffer == nullptr) return ErrNoMemory;
+    if (buffer == nullptr) return ErrorCode::NoMemory;
     io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, this, ReadPacket, nullptr, Seek);
     if (io_ == nullptr) {
       av_free(buffer);
-      return ErrNoMemory;
+      return ErrorCode::NoMemory;
     }
     format_ = avformat_alloc_context();
-    if (format_ == nullptr) return ErrNoMemory;
+    if (format_ == nullptr) return ErrorCode::NoMemory;
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     format_->io_open = RefuseOtherFiles;
@@ -80,12 +79,12 @@ class Input {
       if (format_->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) format_->streams[i]->discard = AVDISCARD_ALL;
     }
     if (avformat_find_stream_info(format_, nullptr) < 0) return Failure();
-    return ErrNone;
+    return ErrorCode::None;
   }
 
   AVFormatContext* Format() const { return format_; }
   // Why reading stopped: a failed read of the file, or content FFmpeg cannot take.
-  int16_t Failure() const { return readFailed_ ? int16_t(ErrSystem) : int16_t(ErrCorruptFile); }
+  ErrorCode Failure() const { return readFailed_ ? ErrorCode::System : ErrorCode::CorruptFile; }
   int Percent() const {
     int64_t at = io_ != nullptr ? avio_tell(io_) : 0;
     return size_ > 0 ? int(std::clamp<int64_t>(at * 100 / size_, 0, 100)) : 0;
@@ -113,7 +112,7 @@ class Input {
     }
   }
 
-  FileHandle file_ = kNoFile;
+  OwnedFile file_;
   int64_t size_ = 0;
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;
@@ -310,24 +309,24 @@ class FfmpegDecoder : public ImportDecoder {
     avcodec_free_context(&codec_);
   }
 
-  int16_t Open(const std::string& path, int streamIndex) {
-    int16_t opened = input_.Open(path);
-    if (opened != ErrNone) return opened;
+  ErrorCode Open(const std::string& path, int streamIndex) {
+    ErrorCode opened = input_.Open(path);
+    if (opened != ErrorCode::None) return opened;
     AVFormatContext* f = input_.Format();
-    if (streamIndex < 0 || unsigned(streamIndex) >= f->nb_streams) return ErrCorruptFile;
+    if (streamIndex < 0 || unsigned(streamIndex) >= f->nb_streams) return ErrorCode::CorruptFile;
     AVStream* st = f->streams[streamIndex];
     for (unsigned i = 0; i < f->nb_streams; ++i) f->streams[i]->discard = i == unsigned(streamIndex) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     stream_ = streamIndex;
     SourceStream described;
-    if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || !DescribeStream(*st, described)) return ErrCorruptFile;
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || !DescribeStream(*st, described)) return ErrorCode::CorruptFile;
     const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
     codec_ = avcodec_alloc_context3(decoder);
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
-    if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr) return ErrNoMemory;
-    if (avcodec_parameters_to_context(codec_, st->codecpar) < 0) return ErrCorruptFile;
+    if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr) return ErrorCode::NoMemory;
+    if (avcodec_parameters_to_context(codec_, st->codecpar) < 0) return ErrorCode::CorruptFile;
     codec_->thread_count = 1;
-    if (avcodec_open2(codec_, decoder, nullptr) < 0) return ErrCorruptFile;
+    if (avcodec_open2(codec_, decoder, nullptr) < 0) return ErrorCode::CorruptFile;
     channels = described.channels;
     rate = described.sampleRate;
     AVSampleFormat packed = av_get_packed_sample_fmt(codec_->sample_fmt);
@@ -336,7 +335,7 @@ class FfmpegDecoder : public ImportDecoder {
     // for one) is copied 16-bit, as the question about the file said.
     eightBit = described.eightBit && packed == AV_SAMPLE_FMT_U8;
     expectedFrames = described.frames;
-    return ErrNone;
+    return ErrorCode::None;
   }
 
   int64_t Read(void* into, int64_t frames) override {
@@ -359,7 +358,7 @@ class FfmpegDecoder : public ImportDecoder {
     return done;
   }
 
-  int16_t Failure() const override { return failure_; }
+  ErrorCode Failure() const override { return failure_; }
 
   int Percent(int64_t frames) const override {
     return expectedFrames > 0 ? ImportDecoder::Percent(frames) : input_.Percent();
@@ -374,9 +373,9 @@ class FfmpegDecoder : public ImportDecoder {
         ++decodedFrames_;
         return Convert() ? 1 : -1;
       }
-      if (r == AVERROR_EOF) return decodedFrames_ > 0 || skippedPackets_ == 0 ? 0 : Fail(ErrCorruptFile);
-      if (r != AVERROR(EAGAIN)) return Fail(ErrCorruptFile);
-      if (ended_) return Fail(ErrCorruptFile);  // a decoder that neither ends nor gives frames
+      if (r == AVERROR_EOF) return decodedFrames_ > 0 || skippedPackets_ == 0 ? 0 : Fail(ErrorCode::CorruptFile);
+      if (r != AVERROR(EAGAIN)) return Fail(ErrorCode::CorruptFile);
+      if (ended_) return Fail(ErrorCode::CorruptFile);  // a decoder that neither ends nor gives frames
       r = av_read_frame(input_.Format(), packet_);
       if (r == AVERROR_EOF) {
         ended_ = true;
@@ -392,7 +391,7 @@ class FfmpegDecoder : public ImportDecoder {
     }
   }
 
-  int Fail(int16_t why) {
+  int Fail(ErrorCode why) {
     failure_ = why;
     return -1;
   }
@@ -400,7 +399,7 @@ class FfmpegDecoder : public ImportDecoder {
   // The frame's samples into pending_, interleaved, in the decoder's form. The conversion is
   // exact (libswresample only widens and interleaves: no rate, channels or dither change).
   bool Convert() {
-    failure_ = ErrCorruptFile;  // unless the frame converts
+    failure_ = ErrorCode::CorruptFile;  // unless the frame converts
     if (frame_->ch_layout.nb_channels != channels || frame_->sample_rate != int(rate)) return false;
     AVSampleFormat to = kind == DecodedSamples::Int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_DBL;
     if (swr_ == nullptr || frame_->format != swrFormat_) {
@@ -421,7 +420,7 @@ class FfmpegDecoder : public ImportDecoder {
     if (n < 0) return false;
     pendingFrames_ = n;
     pendingAt_ = 0;
-    failure_ = ErrNone;
+    failure_ = ErrorCode::None;
     return true;
   }
 
@@ -438,12 +437,12 @@ class FfmpegDecoder : public ImportDecoder {
   bool ended_ = false;
   int64_t decodedFrames_ = 0;
   int64_t skippedPackets_ = 0;
-  int16_t failure_ = ErrNone;
+  ErrorCode failure_ = ErrorCode::None;
 };
 
 // True when the stream gives at least one frame of sound.
 bool Decodes(const std::string& path, int streamIndex) {
-  int16_t error = ErrNone;
+  ErrorCode error = ErrorCode::None;
   std::unique_ptr<ImportDecoder> decoder = OpenFfmpegDecoder(path, streamIndex, error);
   if (decoder == nullptr) return false;
   std::vector<double> frame(size_t(decoder->channels));  // room for one frame of any kind
@@ -454,7 +453,7 @@ bool Decodes(const std::string& path, int streamIndex) {
 
 bool ExamineWithFfmpeg(const std::string& path, ImportSource& source) {
   Input input;
-  if (input.Open(path) != ErrNone) return false;
+  if (input.Open(path) != ErrorCode::None) return false;
   const AVFormatContext& f = *input.Format();
   source = {};
   source.reader = SourceReader::Ffmpeg;
@@ -483,13 +482,13 @@ bool ExamineWithFfmpeg(const std::string& path, ImportSource& source) {
   return Decodes(path, source.streams.front().index);
 }
 
-std::unique_ptr<ImportDecoder> OpenFfmpegDecoder(const std::string& path, int streamIndex, int16_t& error) {
+std::unique_ptr<ImportDecoder> OpenFfmpegDecoder(const std::string& path, int streamIndex, ErrorCode& error) {
   auto decoder = std::unique_ptr<FfmpegDecoder>(new (std::nothrow) FfmpegDecoder);
   if (decoder == nullptr) {
-    error = ErrNoMemory;
+    error = ErrorCode::NoMemory;
     return nullptr;
   }
   error = decoder->Open(path, streamIndex);
-  if (error != ErrNone) return nullptr;
+  if (error != ErrorCode::None) return nullptr;
   return decoder;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "session/error_codes.h"
 #include "session/import_source.h"
 #include "soundfile/import_decoder.h"
 
@@ -14,5 +15,5 @@
 bool ExamineWithFfmpeg(const std::string& path, ImportSource& source);
 
 // A decoder of the stream with the container's number streamIndex; nullptr with error set
-// (ErrSystem, ErrNoMemory or ErrCorruptFile) when it cannot be opened.
-std::unique_ptr<ImportDecoder> OpenFfmpegDecoder(const std::string& path, int streamIndex, int16_t& error);
+// (ErrorCode::System, ErrorCode::NoMemory or ErrorCode::CorruptFile) when it cannot be opened.
+std::unique_ptr<ImportDecoder> OpenFfmpegDecoder(const std::string& path, int streamIndex, ErrorCode& error);

@@ -109,7 +109,6 @@ void SetRangeEnd(int32_t frames) { Session.SelectionRange.end = ClampToFileLengt
 
 void RebuildWorkingHeader() {
   const SoundFormat& f = Session.CurrentFormat;
-  DestroySoundHeader(Session.WorkingHeader);
   Session.WorkingHeader = CreateSoundHeader(f.fileKind, f.compression, Session.WorkingVocExtended != 0,
                                             f.sampleRate, f.bitsPerSample, f.stereo);
 }

@@ -29,21 +29,20 @@ constexpr int64_t kBlockFrames = 8192;
 
 // libsndfile reading an open file through the program's file services.
 struct SndfileReader {
-  FileHandle file = kNoFile;
+  OwnedFile file;
   kpl::SndfileStream stream;
   SNDFILE* sound = nullptr;
   SF_INFO info{};
 
   bool Open(const std::string& path) {
     file = FileOpenRead(path);
-    if (file == kNoFile) return false;
+    if (!file.IsOpen()) return false;
     stream = kpl::SndfileStream{file, -1, 0};
     sound = kpl::OpenSndfileReader(stream, info);
     return sound != nullptr;
   }
   ~SndfileReader() {
     if (sound != nullptr) sf_close(sound);
-    if (file != kNoFile) FileClose(file);
   }
 };
 
@@ -134,7 +133,7 @@ class SndfileDecoder : public ImportDecoder {
     return got < 0 ? -1 : int64_t(got);
   }
   // libsndfile takes a failed read for the end of the file: the stream tells them apart.
-  int16_t Failure() const override { return reader_.stream.readFailed ? int16_t(ErrSystem) : int16_t(ErrNone); }
+  ErrorCode Failure() const override { return reader_.stream.readFailed ? ErrorCode::System : ErrorCode::None; }
 
  private:
   SndfileReader reader_;
@@ -346,7 +345,7 @@ class PlayDecoder : public ImportDecoder {
     }
     return samples / channels;
   }
-  int16_t Failure() const override { return failed_ ? int16_t(ErrSystem) : int16_t(ErrNone); }
+  ErrorCode Failure() const override { return failed_ ? ErrorCode::System : ErrorCode::None; }
 
  private:
   std::unique_ptr<kpl::PlaySource> source_;
@@ -456,20 +455,20 @@ void Mix(const double* in, int channels, const std::vector<double>& m, int outCh
 
 struct Conversion {
   std::string tempPath;
-  FileHandle target = kNoFile;
+  OwnedFile target;
 };
 
 // Decodes everything the decoder gives (at most frameLimit frames when that is not negative)
 // into the copy: the choice's channels, 8 bits where an 8-bit source keeps its samples,
 // otherwise 16.
-int16_t Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, const std::vector<ChannelRole>& roles,
+ErrorCode Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, const std::vector<ChannelRole>& roles,
                 int64_t frameLimit, const ConversionProgress& progress) {
   const int channels = d.channels;
   const bool mixes = choice.take == ChannelTake::StereoMix || choice.take == ChannelTake::MonoMix;
   const bool takesTwo = choice.take == ChannelTake::TwoChannels;
-  if (channels < 1 || (choice.take == ChannelTake::AsTheyAre && channels > 2)) return ErrCorruptFile;
+  if (channels < 1 || (choice.take == ChannelTake::AsTheyAre && channels > 2)) return ErrorCode::CorruptFile;
   if (takesTwo && (choice.first < 0 || choice.first >= channels || choice.second < 0 || choice.second >= channels)) {
-    return ErrCorruptFile;
+    return ErrorCode::CorruptFile;
   }
   const int outChannels = CopyChannels(choice, channels);
   const bool narrow = d.kind == DecodedSamples::Int16;
@@ -478,9 +477,9 @@ int16_t Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, con
   // The copy's RIFF size must describe it (a length the file does not state is found out on
   // the way).
   const int64_t mostFrames = (int64_t(UINT32_MAX) - kWavPcmHeaderBytes - 1) / (outChannels * sampleBytes);
-  if (d.expectedFrames > mostFrames && (frameLimit < 0 || frameLimit > mostFrames)) return ErrSizeLimit;
+  if (d.expectedFrames > mostFrames && (frameLimit < 0 || frameLimit > mostFrames)) return ErrorCode::SizeLimit;
   Blocks b;
-  if (!b.Make(channels, outChannels)) return ErrNoMemory;
+  if (!b.Make(channels, outChannels)) return ErrorCode::NoMemory;
   std::vector<double> matrix;
   if (mixes) {
     std::vector<ChannelRole> placed = roles.size() == size_t(channels) ? roles : DefaultChannelRoles(channels);
@@ -488,24 +487,22 @@ int16_t Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, con
   }
 
   c.tempPath = CreateTempFile();
-  if (c.tempPath.empty()) return ErrSystem;
+  if (c.tempPath.empty()) return ErrorCode::System;
   c.target = FileOpenReadWrite(c.tempPath, LinkRule::Refuse);
-  if (c.target == kNoFile) return ErrSystem;
-  SoundHeader* header = CreateSoundHeader(FileKindWav, CompressionNone, false, d.rate, int16_t(sampleBytes * 8),
-                                          int16_t(outChannels - 1));
-  if (header == nullptr) return ErrNoMemory;
-  bool written = header->WriteHeader(c.target);
-  DestroySoundHeader(header);
-  if (!written) return ErrSystem;
+  if (!c.target.IsOpen()) return ErrorCode::System;
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, CompressionNone, false, d.rate,
+                                                          int16_t(sampleBytes * 8), int16_t(outChannels - 1));
+  if (header == nullptr) return ErrorCode::NoMemory;
+  if (!header->WriteHeader(c.target)) return ErrorCode::System;
 
-  if (progress && !progress(0)) return kConversionCancelled;
+  if (progress && !progress(0)) return ErrorCode::Cancelled;
   int64_t done = 0;
   for (;;) {
     int64_t want = frameLimit >= 0 ? std::min(kBlockFrames, frameLimit - done) : kBlockFrames;
     int64_t got = want > 0 ? d.Read(b.decoded.get(), want) : 0;
-    if (got < 0) return d.Failure() == ErrSystem ? int16_t(ErrSystem) : int16_t(ErrCorruptFile);
+    if (got < 0) return d.Failure() == ErrorCode::System ? ErrorCode::System : ErrorCode::CorruptFile;
     if (got == 0) break;
-    if (done + got > mostFrames) return ErrSizeLimit;
+    if (done + got > mostFrames) return ErrorCode::SizeLimit;
     int64_t samples = got * outChannels;
     const int copyBits = int(sampleBytes * 8);
     if (mixes) {
@@ -523,29 +520,27 @@ int16_t Convert(Conversion& c, ImportDecoder& d, const ImportChoice& choice, con
     } else {
       StoreDecodedSamples(d.kind, b.decoded.get(), samples, copyBits, b.bytes.get());
     }
-    if (FileWrite(c.target, b.bytes.get(), samples * sampleBytes) != samples * sampleBytes) return ErrSystem;
+    if (FileWrite(c.target, b.bytes.get(), samples * sampleBytes) != samples * sampleBytes) return ErrorCode::System;
     done += got;
-    if (progress && !progress(d.Percent(done))) return kConversionCancelled;
+    if (progress && !progress(d.Percent(done))) return ErrorCode::Cancelled;
   }
-  if (d.Failure() != ErrNone) return d.Failure();  // not the end of the source: a read error
-  if (progress && !progress(100)) return kConversionCancelled;
-  if (!FinishWavPcmHeader(c.target)) return ErrSystem;
-  FileHandle target = c.target;
-  c.target = kNoFile;
-  return FileClose(target) ? ErrNone : ErrSystem;  // a late write error shows up here
+  if (d.Failure() != ErrorCode::None) return d.Failure();  // not the end of the source: a read error
+  if (progress && !progress(100)) return ErrorCode::Cancelled;
+  if (!FinishWavPcmHeader(c.target)) return ErrorCode::System;
+  return c.target.Close() ? ErrorCode::None : ErrorCode::System;  // a late write error shows up here
 }
 
 // Runs a conversion with the progress events around it; the copy becomes NewCopyPath, or
 // nothing is left behind.
-int16_t ConvertWith(ImportDecoder& d, const ImportChoice& choice, const std::vector<ChannelRole>& roles,
+ErrorCode ConvertWith(ImportDecoder& d, const ImportChoice& choice, const std::vector<ChannelRole>& roles,
                     int64_t frameLimit, const ConversionProgress& progress) {
   NotifyProgress(true);
   Conversion c;
   errno = 0;
-  int16_t result = Convert(c, d, choice, roles, frameLimit, progress);
+  ErrorCode result = Convert(c, d, choice, roles, frameLimit, progress);
   int error = errno;
-  if (c.target != kNoFile) FileClose(c.target);
-  if (result == ErrNone) {
+  c.target.Close();
+  if (result == ErrorCode::None) {
     Session.NewCopyPath = c.tempPath;
     Session.NewCopyVocExtended = 0;
   } else if (!c.tempPath.empty()) {
@@ -584,22 +579,22 @@ ImportCheck ExamineForImport(const std::string& path, ImportSource& source, Impo
   return source.streams.empty() ? ImportCheck::RateOutOfRange : ImportCheck::Importable;
 }
 
-int16_t ImportSoundFile(const std::string& path, const ImportSource& source, const ImportChoice& choice,
+ErrorCode ImportSoundFile(const std::string& path, const ImportSource& source, const ImportChoice& choice,
                         const ConversionProgress& progress) {
-  if (choice.stream >= source.streams.size()) return ErrCorruptFile;
+  if (choice.stream >= source.streams.size()) return ErrorCode::CorruptFile;
   const SourceStream& stream = source.streams[choice.stream];
   std::unique_ptr<ImportDecoder> decoder;
   if (source.reader == SourceReader::Sndfile) {
     auto sndfile = std::make_unique<SndfileDecoder>();
-    if (!sndfile->Open(path)) return sndfile->FileOpened() ? int16_t(ErrCorruptFile) : int16_t(ErrSystem);
+    if (!sndfile->Open(path)) return sndfile->FileOpened() ? ErrorCode::CorruptFile : ErrorCode::System;
     decoder = std::move(sndfile);
   } else {
-    int16_t error = ErrNone;
+    ErrorCode error = ErrorCode::None;
     decoder = OpenFfmpegDecoder(path, stream.index, error);
     if (decoder == nullptr) return error;
   }
   // The file as it was examined: one that changed since is not converted on a guess.
-  if (decoder->channels != stream.channels || decoder->rate != stream.sampleRate) return ErrCorruptFile;
+  if (decoder->channels != stream.channels || decoder->rate != stream.sampleRate) return ErrorCode::CorruptFile;
   return ConvertWith(*decoder, choice, stream.roles, -1, progress);
 }
 
@@ -618,11 +613,11 @@ bool CanConvertToPcm(const std::string& path, const SoundFormat& format, ImportS
   return true;
 }
 
-int16_t ConvertToPcmCopy(const std::string& path, const SoundFormat& format, int64_t frames,
+ErrorCode ConvertToPcmCopy(const std::string& path, const SoundFormat& format, int64_t frames,
                          const ConversionProgress& progress) {
   std::unique_ptr<kpl::PlaySource> play;
   int16_t opened = OpenPlaySourceFor(path, format, play);
-  if (opened != 0) return opened == -306 ? int16_t(ErrSystem) : int16_t(ErrCompressedFile);
+  if (opened != 0) return opened == -306 ? ErrorCode::System : ErrorCode::CompressedFile;
   PlayDecoder decoder(std::move(play));
   decoder.expectedFrames = frames;
   return ConvertWith(decoder, ImportChoice{}, {}, frames, progress);

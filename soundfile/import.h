@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/layouts/sound_format.h"
+#include "session/error_codes.h"
 #include "session/import_source.h"
 #include "soundfile/conversion_progress.h"
 
@@ -33,11 +34,11 @@ ImportCheck ExamineForImport(const std::string& path, ImportSource& source, Impo
 int CopyChannels(const ImportChoice& choice, int channels);
 
 // Converts the file at path, examined into source, into a new file in TempDir, taking what
-// choice says. On success (ErrNone) NewCopyPath names the copy and NewCopyVocExtended is 0.
-// Otherwise nothing is left behind, NewCopyPath is unchanged, and the result says why:
-// kConversionCancelled, 1 a system error (errno), 5 no memory, 22 a copy too big for a WAV
+// choice says. On success (ErrorCode::None) NewCopyPath names the copy and NewCopyVocExtended
+// is 0. Otherwise nothing is left behind, NewCopyPath is unchanged, and the result says why:
+// ErrorCode::Cancelled, 1 a system error (errno), 5 no memory, 22 a copy too big for a WAV
 // file, 28 the file cannot be read as sound.
-int16_t ImportSoundFile(const std::string& path, const ImportSource& source, const ImportChoice& choice,
+ErrorCode ImportSoundFile(const std::string& path, const ImportSource& source, const ImportChoice& choice,
                         const ConversionProgress& progress);
 
 // A working file in a compressed encoding (µ-law, A-law, IMA ADPCM, packed VOC) that the
@@ -46,5 +47,5 @@ int16_t ImportSoundFile(const std::string& path, const ImportSource& source, con
 bool CanConvertToPcm(const std::string& path, const SoundFormat& format, ImportSource& source);
 // Decodes it as the player does into a 16-bit PCM WAV copy of at most frames frames, as
 // ImportSoundFile does.
-int16_t ConvertToPcmCopy(const std::string& path, const SoundFormat& format, int64_t frames,
+ErrorCode ConvertToPcmCopy(const std::string& path, const SoundFormat& format, int64_t frames,
                          const ConversionProgress& progress);

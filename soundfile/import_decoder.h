@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "session/error_codes.h"
 #include "session/import_source.h"
 #include "soundfile/sample_conversion.h"
 
@@ -21,10 +22,10 @@ class ImportDecoder {
   // Reads up to frames frames of every channel, interleaved, into a block of samples of the
   // decoder's kind; the count read, 0 at the end, -1 when decoding failed.
   virtual int64_t Read(void* into, int64_t frames) = 0;
-  // Why the last Read failed, or why the end came early: ErrSystem when a read of the file
-  // failed (errno says how), ErrCorruptFile when its content does not decode, ErrNone at a
-  // clean end.
-  virtual int16_t Failure() const = 0;
+  // Why the last Read failed, or why the end came early: ErrorCode::System when a read of the
+  // file failed (errno says how), ErrorCode::CorruptFile when its content does not decode,
+  // ErrorCode::None at a clean end.
+  virtual ErrorCode Failure() const = 0;
   // How far the decoding is after frames frames, 0..100.
   virtual int Percent(int64_t frames) const {
     if (expectedFrames <= 0) return 0;

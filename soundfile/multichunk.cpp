@@ -19,8 +19,8 @@ namespace {
 constexpr int64_t kMaxSoundBytes = 0xFFFFFF - 2;
 
 struct Conversion {
-  FileHandle source = kNoFile;
-  FileHandle destination = kNoFile;
+  OwnedFile source;
+  OwnedFile destination;
   std::string tempPath;
   uint8_t* buffer = nullptr;
   uint32_t bufferSize = 0;
@@ -31,7 +31,7 @@ struct Conversion {
   ConversionProgress progress;
 };
 
-bool Fail(int16_t code) {
+bool Fail(ErrorCode code) {
   Session.LastError = code;
   return false;
 }
@@ -48,7 +48,7 @@ bool CopyFileBytes(Conversion& c, int64_t count) {
     if (c.progress) {
       int64_t at = FileSeek(c.source, 0, SeekFrom::Current);
       int percent = c.sourceSize > 0 && at >= 0 ? int(std::min<int64_t>(100, at * 100 / c.sourceSize)) : 100;
-      if (!c.progress(percent)) return Fail(kConversionCancelled);
+      if (!c.progress(percent)) return Fail(ErrorCode::Cancelled);
     }
   }
   return true;
@@ -60,11 +60,11 @@ bool SkipFileBytes(FileHandle file, int64_t count) { return FileSeek(file, count
 // block of the result could no longer describe its length. A source cut short inside the
 // block gives what it has.
 bool AppendSound(Conversion& c, int64_t count) {
-  if (!c.soundHeaderWritten) return Fail(ErrCorruptFile);  // sound data with no parameters
+  if (!c.soundHeaderWritten) return Fail(ErrorCode::CorruptFile);  // sound data with no parameters
   int64_t position = FileSeek(c.source, 0, SeekFrom::Current);
   if (position < 0) return false;
   int64_t available = std::clamp<int64_t>(c.sourceSize - position, 0, count);
-  if (c.soundBytes + available > kMaxSoundBytes) return Fail(ErrSizeLimit);
+  if (c.soundBytes + available > kMaxSoundBytes) return Fail(ErrorCode::SizeLimit);
   if (!CopyFileBytes(c, count)) return false;
   c.soundBytes += available;
   c.sourceEnded = available < count;
@@ -97,9 +97,9 @@ bool CopyBlocks(Conversion& c) {
     switch (type) {
       case kVocBlockTerminator: return true;
       case kVocBlockReadFailed:  // a clean end of file here means the file was cut short
-        return errno == 0 ? Fail(ErrCorruptFile) : false;
+        return errno == 0 ? Fail(ErrorCode::CorruptFile) : false;
       case kVocBlockSound:
-        if (length < 2) return Fail(ErrCorruptFile);
+        if (length < 2) return Fail(ErrorCode::CorruptFile);
         if (!WriteSoundHeaderOnce(c, format) || !AppendSound(c, length - 2)) return false;
         if (c.sourceEnded) return true;
         break;
@@ -120,29 +120,27 @@ bool CopyBlocks(Conversion& c) {
 
 bool Convert(Conversion& c, const std::string& path) {
   c.bufferSize = AcquireCopyBuffer(c.buffer);
-  if (c.bufferSize == 0) return Fail(ErrNoMemory);
-  Session.LastError = ErrSystem;
+  if (c.bufferSize == 0) return Fail(ErrorCode::NoMemory);
+  Session.LastError = ErrorCode::System;
   c.source = FileOpenRead(path);
-  if (c.source == kNoFile) return false;
+  if (!c.source.IsOpen()) return false;
   c.sourceSize = FileLength(c.source);
   if (c.sourceSize < 0) return false;
-  if (!HasVocSignature(c.source)) return Fail(ErrCorruptFile);
+  if (!HasVocSignature(c.source)) return Fail(ErrorCode::CorruptFile);
   c.tempPath = CreateTempFile();
   if (c.tempPath.empty()) return false;
   c.destination = FileOpenReadWrite(c.tempPath, LinkRule::Refuse);
-  if (c.destination == kNoFile) return false;
+  if (!c.destination.IsOpen()) return false;
   if (!SkipVocHeader(c.source) || !WriteVocFileHeader(c.destination)) return false;
   if (!CopyBlocks(c)) return false;
-  if (!c.soundHeaderWritten) return Fail(ErrCorruptFile);  // no sound block at all
+  if (!c.soundHeaderWritten) return Fail(ErrorCode::CorruptFile);  // no sound block at all
   if (!FinishVocSoundBlock(c.destination, true)) return false;
-  FileHandle destination = c.destination;
-  c.destination = kNoFile;
-  return FileClose(destination);  // a late write error shows up here
+  return c.destination.Close();  // a late write error shows up here
 }
 
 }  // namespace
 
-bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const ConversionProgress& progress) {
+ErrorCode ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const ConversionProgress& progress) {
   NotifyProgress(true);
   std::string source = path;
   Conversion c;
@@ -150,17 +148,17 @@ bool ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const Conver
   bool ok = Convert(c, source);
   int error = errno;
   if (c.buffer != nullptr) ReleaseCopyBuffer();
-  if (c.destination != kNoFile) FileClose(c.destination);
-  if (c.source != kNoFile) FileClose(c.source);
+  c.destination.Close();
+  c.source.Close();
   if (ok) {
     Session.NewCopyPath = c.tempPath;
     Session.NewCopyVocExtended = 1;
-    Session.LastError = ErrNone;
+    Session.LastError = ErrorCode::None;
   } else {
     if (!c.tempPath.empty()) FileDelete(c.tempPath);
     Session.NewCopyPath = source;
   }
   errno = error;
   NotifyProgress(false);
-  return ok;
+  return ok ? ErrorCode::None : Session.LastError;
 }

@@ -36,8 +36,7 @@ void RemoveDeadRunsPartialCopy(const std::string& path, const std::vector<std::s
   // Opened without following a link and only as this user's regular file; the lock tells a
   // live save's copy (a name is noted before its file is made, so a dead run may name a file
   // another run has made since).
-  FileHandle file = FileOpenOwnRegular(path);
+  OwnedFile file = FileOpenOwnRegular(path);
   if (file == kNoFile) return;
   if (FileTryLock(file)) FileDelete(path);
-  FileClose(file);
 }

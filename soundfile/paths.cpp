@@ -83,10 +83,7 @@ bool FileExists(const std::string& path) {
   FileStatus status = StatPath(path);
   // A directory opens for reading but is no file; a pipe or device could block the program.
   if (status.exists && !status.isRegular) return false;
-  FileHandle f = FileOpenRead(path);
-  if (f == kNoFile) return false;
-  FileClose(f);
-  return true;
+  return FileOpenRead(path).IsOpen();
 }
 
 bool RecoverFromCriticalAbort() {

@@ -27,8 +27,8 @@ constexpr int kIdLength = 6;
 // A directory this run has marked.
 struct MarkedDir {
   std::string dir;
-  FileHandle runFile = kNoFile;  // open, with its lock held
-  std::string written;           // what the run file holds now
+  OwnedFile runFile;    // open, with its lock held
+  std::string written;  // what the run file holds now
 };
 
 // What a run file says.
@@ -112,11 +112,11 @@ std::string ReadState(FileHandle file) { return FileReadContents(file, kMostStat
 bool MarkDir(const std::string& dir, MarkedDir& marked) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string id = gRun.id;
-    FileHandle file = CreateLockedFile(dir, kRunFileStart, id, kRunFileEnd);
+    OwnedFile file = CreateLockedFile(dir, kRunFileStart, id, kRunFileEnd);
     if (file != kNoFile) {
       gRun.id = id;
       if (gRun.started < 0) gRun.started = Now();
-      marked = MarkedDir{dir, file, ""};
+      marked = MarkedDir{dir, std::move(file), ""};
       return true;
     }
     if (errno != EEXIST || !gRun.id.empty()) return false;  // only a new id may be tried again
@@ -222,7 +222,7 @@ void RepairLengths(const std::string& path) {
   bool voc = layout.kind == FileKindVoc && (layout.dataStart == kVocExtendedHeaderBytes || layout.dataStart == kVocPlainHeaderBytes);
   int64_t frameBytes = int64_t(layout.format.bitsPerSample / 8) * (layout.format.stereo == 1 ? 2 : 1);
   if ((!wav && !voc) || frameBytes <= 0) return;
-  FileHandle file = FileOpenReadWrite(path, LinkRule::Refuse);
+  OwnedFile file = FileOpenReadWrite(path, LinkRule::Refuse);
   if (file == kNoFile) return;
   if (!LengthsMatch(file, layout, frameBytes)) {
     int64_t samples = std::max<int64_t>(layout.fileSize - layout.dataStart - (voc ? 1 : 0), 0);
@@ -231,17 +231,12 @@ void RepairLengths(const std::string& path) {
       else FinishVocSoundBlock(file, layout.dataStart == kVocExtendedHeaderBytes);
     }
   }
-  FileClose(file);
 }
 
-// Forgets the directories whose run file is gone (the directory was removed or emptied).
+// Forgets (and closes) the run files of the directories where they are gone (the directory was
+// removed or emptied).
 void ForgetVanishedDirs() {
-  auto vanished = [](const MarkedDir& marked) {
-    if (StatPath(marked.dir + RunFileName(gRun.id)).exists) return false;
-    FileClose(marked.runFile);
-    return true;
-  };
-  gRun.dirs.erase(std::remove_if(gRun.dirs.begin(), gRun.dirs.end(), vanished), gRun.dirs.end());
+  std::erase_if(gRun.dirs, [](const MarkedDir& marked) { return !StatPath(marked.dir + RunFileName(gRun.id)).exists; });
 }
 
 }  // namespace
@@ -254,7 +249,7 @@ std::string RunFilePrefix(const std::string& directory) {
     ForgetVanishedDirs();
     MarkedDir marked;
     if (!MarkDir(dir, marked)) return "stk";
-    gRun.dirs.push_back(marked);
+    gRun.dirs.push_back(std::move(marked));
   }
   return FilePrefix(gRun.id);
 }
@@ -287,9 +282,8 @@ void EndRun(bool keepWorkingFile) {
     DeleteRunFiles(marked.dir, FilesStartingWith(marked.dir, FilePrefix(gRun.id)), keep ? state.working : "");
     if (keep) WriteState(marked.runFile, StateText(state));
     else FileDelete(marked.dir + RunFileName(gRun.id));
-    FileClose(marked.runFile);
   }
-  gRun = ThisRun{};
+  gRun = ThisRun{};  // closes the run files, which releases their locks
 }
 
 bool OtherLiveRunIn(const std::string& directory) {
@@ -297,11 +291,9 @@ bool OtherLiveRunIn(const std::string& directory) {
   for (const std::string& name : FilesStartingWith(dir, kRunFileStart)) {
     std::string id = IdOfRunFile(name);
     if (id.empty() || id == gRun.id) continue;
-    FileHandle file = FileOpenOwnRegular(dir + name);
+    OwnedFile file = FileOpenOwnRegular(dir + name);
     if (file == kNoFile) continue;
-    bool live = !FileTryLock(file);
-    FileClose(file);
-    if (live) return true;
+    if (!FileTryLock(file)) return true;
   }
   return false;
 }
@@ -327,12 +319,9 @@ std::vector<LeftWork> CleanDeadRuns(const std::string& directory) {
   for (const std::string& name : runFiles) {
     std::string id = IdOfRunFile(name);
     if (id == gRun.id) continue;
-    FileHandle file = FileOpenOwnRegular(dir + name);
+    OwnedFile file = FileOpenOwnRegular(dir + name);
     if (file == kNoFile) continue;
-    if (!FileTryLock(file)) {  // its run is alive
-      FileClose(file);
-      continue;
-    }
+    if (!FileTryLock(file)) continue;  // its run is alive
     RunState state = ParseState(ReadState(file));
     for (const std::string& partial : state.partials) RemoveDeadRunsPartialCopy(partial, state.savedDirs);
     LeftWork work{dir + name, dir + state.working};
@@ -350,7 +339,6 @@ std::vector<LeftWork> CleanDeadRuns(const std::string& directory) {
     } else {
       FileDelete(dir + name);
     }
-    FileClose(file);
   }
   std::sort(left.begin(), left.end(), [](const Found& a, const Found& b) {
     return a.started != b.started ? a.started < b.started : a.work.runFile < b.work.runFile;

@@ -11,7 +11,7 @@
 namespace {
 
 // The open handles of files whose names are gone, oldest first.
-std::deque<FileHandle> gDeleting;
+std::deque<OwnedFile> gDeleting;
 
 }  // namespace
 
@@ -30,15 +30,15 @@ std::string CreateTempFile() {
   // The directory itself is the trouble (gone, not a directory, not writable), not the disk.
   if (path.empty() && !IsWritableDirectory(dir)) {
     int error = errno;
-    SetErrorWithPath(ErrTempDirUnusable, dir);
+    SetErrorWithPath(ErrorCode::TempDirUnusable, dir);
     errno = error;
   }
   return path;
 }
 
 void DeleteFileInSteps(const std::string& path) {
-  FileHandle file = FileUnlinkKeepingData(path);
-  if (file != kNoFile) gDeleting.push_back(file);
+  OwnedFile file = FileUnlinkKeepingData(path);
+  if (file.IsOpen()) gDeleting.push_back(std::move(file));
 }
 
 bool ContinueDeletingFiles() {
@@ -46,14 +46,10 @@ bool ContinueDeletingFiles() {
   FileHandle file = gDeleting.front();
   int64_t length = FileLength(file);
   if (length > kDeleteStepBytes && FileShortenTo(file, length - kDeleteStepBytes)) return true;
-  FileClose(file);
-  gDeleting.pop_front();
+  gDeleting.pop_front();  // closed: the system frees what is left
   return true;
 }
 
 void FinishDeletingFiles() {
-  while (!gDeleting.empty()) {
-    FileClose(gDeleting.front());
-    gDeleting.pop_front();
-  }
+  gDeleting.clear();
 }

@@ -12,7 +12,7 @@ LinkRule LinkRuleFor(const std::string& path);
 
 // A new, empty, uniquely named file of this run in TempDir (see run_files.h); returns its full
 // path, or an empty string when the file could not be made (errno says why; when the directory
-// itself refuses, LastError is ErrTempDirUnusable naming it).
+// itself refuses, LastError is ErrorCode::TempDirUnusable naming it).
 std::string CreateTempFile();
 
 // Deletes a file without waiting for the system to free its blocks, which for a sound file of

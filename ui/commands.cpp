@@ -87,7 +87,7 @@ Redraw Undo() {
 
 Redraw New() {
   if (SaveChangesPrompt() != 0) return Redraw::None;
-  if (!NewWorkingFile()) ReportError(Session.LastError);
+  if (ErrorCode failure = NewWorkingFile(); failure != ErrorCode::None) ReportError(failure);
   return Redraw::Full;
 }
 

@@ -11,14 +11,14 @@
 namespace {
 
 // An edit whose checks come after the box: the box, the engine's edit, the report.
-bool EditInTheBox(int16_t (*edit)()) {
+bool EditInTheBox(ErrorCode (*edit)()) {
   CommandWaitBox box;
   box.Show();
   return box.End(edit());
 }
 
 // A refusal before anything is shown.
-bool Refused(int16_t code) {
+bool Refused(ErrorCode code) {
   ReportError(code);
   return false;
 }
@@ -51,7 +51,7 @@ bool Erase() { return EditInTheBox(EraseSelection); }
 bool Trim() { return EditInTheBox(TrimToSelection); }
 
 bool InsertSilence() {
-  if (int16_t refusal = CheckSilenceInsertable(); refusal != ErrNone) return Refused(refusal);
+  if (ErrorCode refusal = CheckSilenceInsertable(); refusal != ErrorCode::None) return Refused(refusal);
   ValueRequest request;
   request.title = "Insert Silence";
   request.label = "Seconds";
@@ -73,8 +73,8 @@ namespace {
 class PcmCopyOffer {
  public:
   PcmCopyOffer() {
-    SetRefusalHandler([this](int code) {
-      if (code != ErrCompressedFile || !WorkingFileConvertsToPcm()) return false;
+    SetRefusalHandler([this](ErrorCode code) {
+      if (code != ErrorCode::CompressedFile || !WorkingFileConvertsToPcm()) return false;
       accepted_ = AskChoice(kPcmCopyQuestion, {"    yes           ", "    no            "}) == 1;
       return true;
     });
@@ -96,9 +96,9 @@ bool OfferingPcmCopy(bool (*command)()) {
     bool done = command();
     if (!offer.Accepted()) return done;
   }
-  int16_t converted = ConvertWorkingFileToPcm(ScreenConversionProgress());
+  ErrorCode converted = ConvertWorkingFileToPcm(ScreenConversionProgress());
   ShowPleaseWait(false);
-  if (converted != ErrNone) {
+  if (converted != ErrorCode::None) {
     ReportError(converted);
     return false;
   }

@@ -42,6 +42,7 @@ constexpr const char* kPaneEnter[kPaneCount] = {
 
 // What one run of the dialog works on.
 struct Browser {
+  const char* title = "";  // what the browser is for: "Open a File" or "Delete a File"
   std::string buffer;  // the pattern being browsed; at the end it names the chosen file
   std::string format;  // the text of the file-format entry
   std::string listed;  // the pattern the Files list was built from
@@ -116,7 +117,7 @@ void WriteCurrentDirectory(KitWindow* frame, int trailingBlanks) {
 void CreateFrame(Browser& b) {
   b.frame = KitCreateWindow(1, 1, 21, kFrameCols, Session.PanelAttr, kFrameSelectedAttr,
                             KitBorder::SingleDouble);
-  KitSetTitle(b.frame, Session.MenuCommand == CmdDeleteFile ? " Delete a File" : " Open a File");
+  KitSetTitle(b.frame, std::string(" ") + b.title);
   WriteCurrentDirectory(b.frame, 29);
   KitPaint(b.frame);
 }
@@ -233,7 +234,7 @@ void BuildPanes(Browser& b) {
   b.panes = {name, files, format, directories};
   for (KitWindow* pane : b.panes) {
     KitSetKeyHandler(pane, BrowserPaneKey);
-    SetHelpPlace(pane, {Session.MenuCommand == CmdDeleteFile ? "Delete a File" : "Open a File", BrowserHelp});
+    SetHelpPlace(pane, {b.title, BrowserHelp});
     KitPaint(pane);
   }
   KitPaint(b.fullName);
@@ -326,8 +327,9 @@ bool RunPasses(Browser& b, std::string& pattern) {
 
 }  // namespace
 
-int FileBrowser(std::string& pattern) {
+int FileBrowser(std::string& pattern, BrowseFor purpose) {
   Browser b;
+  b.title = purpose == BrowseFor::Delete ? "Delete a File" : "Open a File";
   b.buffer = pattern;
   ChangeToDirectoryOf(b.buffer);
   if (RecoverFromCriticalAbort()) return 0;

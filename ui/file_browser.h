@@ -21,12 +21,13 @@ struct FileListEntry {
 using FileList = std::vector<FileListEntry>;
 
 // Runs the dialog. On entry pattern holds a full path whose last part may carry "*" and "?"
-// (for example "/home/me/sounds/*.WAV"); the title follows MenuCommand (CmdOpen, CmdDeleteFile).
+// (for example "/home/me/sounds/*.WAV"); the title says what the file is chosen for.
 // Returns 0 when the user cancelled, pattern then holding the last pattern the user typed and
 // the dialog accepted; otherwise non-zero with pattern holding the full path of the chosen
 // file. The current directory stays where the user left it. Switching the format entry sets
 // the fileKind of both DefaultFormat and CurrentFormat. Nothing is left auditioning afterwards.
-int FileBrowser(std::string& pattern);
+enum class BrowseFor { Open, Delete };
+int FileBrowser(std::string& pattern, BrowseFor purpose);
 
 // Fills list from the directory of pattern: attributes kListedFile lists the files matching
 // the last part of pattern, kListedDirectory lists every directory ("." at the top when the

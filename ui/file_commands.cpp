@@ -185,12 +185,12 @@ std::string StartPattern() { return Session.WorkDir + "*"; }
 
 // Runs the browser from the work directory. Afterwards the kind the user may have switched to
 // is the kind of new files, and the working file's record has its own kind back.
-int BrowseForFile(std::string& path) {
+int BrowseForFile(std::string& path, BrowseFor purpose) {
   int16_t workingKind = Session.CurrentFormat.fileKind;
   StopTransport();
   CloseMainScreen();
   path = StartPattern();
-  int chosen = FileBrowser(path);
+  int chosen = FileBrowser(path, purpose);
   if (Session.CurrentFormat.fileKind != workingKind) {
     Session.DefaultFormat.fileKind = Session.CurrentFormat.fileKind;
     Session.CurrentFormat.fileKind = workingKind;
@@ -216,7 +216,7 @@ bool UserConfirmsDelete(const std::string& path) {
 void OpenFileCommand() {
   if (SaveChangesPrompt() != 0) return;
   std::string path;
-  if (BrowseForFile(path) == 0) {
+  if (BrowseForFile(path, BrowseFor::Open) == 0) {
     ShowMainScreen();
     return;
   }
@@ -229,7 +229,7 @@ void OpenFileCommand() {
 
 void DeleteFileCommand() {
   std::string path;
-  if (BrowseForFile(path) != 0) {
+  if (BrowseForFile(path, BrowseFor::Delete) != 0) {
     if (UserConfirmsDelete(path)) DeleteUserFile(path);  // the result is not reported
     StopTransport();
   }

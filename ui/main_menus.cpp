@@ -2,6 +2,7 @@
 // from the command table.
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "session/session_state.h"
 #include "ui/commands.h"
@@ -16,9 +17,11 @@ constexpr int kBarCols = 71;
 constexpr uint8_t kPullDownAttr = 0x07;
 constexpr uint8_t kSelectedAttr = 0x70;
 
+int16_t gChosenCommand = kNoMenuCommand;
+
 // The common action of the ordinary items: the value is the command the main loop runs.
-int StoreMenuCommand(int value) {
-  Session.MenuCommand = int16_t(value);
+int ChooseItsCommand(int value) {
+  ChooseCommand(int16_t(value));
   return value;
 }
 
@@ -46,7 +49,7 @@ KitWindow* CreatePullDown(const MenuTitle& menu) {
   int row = 0;
   for (const CommandEntry& entry : CommandTable()) {
     if (entry.menu != menu.which) continue;
-    int (*action)(int) = entry.pullDownAction != nullptr ? entry.pullDownAction : StoreMenuCommand;
+    int (*action)(int) = entry.pullDownAction != nullptr ? entry.pullDownAction : ChooseItsCommand;
     KitPrint(w, ItemMarkup(entry, row++), {KitWithPrompt(KitAction(action, entry.code), kPullDownHint)});
   }
   return w;
@@ -55,6 +58,10 @@ KitWindow* CreatePullDown(const MenuTitle& menu) {
 }  // namespace
 
 std::span<const MenuTitle> MenuTitles() { return kMenus; }
+
+void ChooseCommand(int16_t code) { gChosenCommand = code; }
+
+int16_t TakeChosenCommand() { return std::exchange(gChosenCommand, kNoMenuCommand); }
 
 MenuBarWindows CreateMenuBarWindows() {
   MenuBarWindows m;

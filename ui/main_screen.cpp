@@ -12,7 +12,9 @@
 #include "ui/help.h"
 #include "ui/main_screen_windows.h"
 #include "ui/messages.h"
+#include "ui/screen_refresh.h"
 #include "ui/sound_view.h"
+#include "ui/status_panel.h"
 #include "ui/transport_bar.h"
 #include "ui/value_entry.h"
 
@@ -118,7 +120,13 @@ void WarnRecordingCutShort() {
   ShowPleaseWait(false);
 }
 
-void ReportNotice(int16_t code) { ReportError(code); }
+void ReportNotice(ErrorCode code) { ReportError(code); }
+
+// A selection made on the strip: the range form shows it in seconds (and the strip follows).
+void ShowChosenSelection() {
+  SelectionToSeconds();
+  RepaintRangeForm();
+}
 
 // The help of the three windows: the main screen's keys, the range form's, the menus and the
 // buttons, the section of the window under the cursor first.
@@ -159,6 +167,13 @@ void SetMainScreenHelp() {
 }  // namespace
 
 void InstallMainScreenEvents() {
+  ScreenRefresh refresh;
+  refresh.positionShown = SoundViewPositionMoved;
+  refresh.fileShown = FollowFileInSoundView;
+  refresh.selectionShown = RefreshSoundView;
+  refresh.positionChosen = UpdateCounter;
+  refresh.selectionChosen = ShowChosenSelection;
+  InstallScreenRefresh(refresh);
   ScreenEvents events;
   events.positionMoved = UpdateCounter;
   events.transportChanged = RedrawTransportBar;
@@ -172,7 +187,7 @@ void InstallMainScreenEvents() {
 void BuildMainScreen() {
   if (MainScreenExists()) DestroyMainWindows();
   Session.MainScreenUp = 1;
-  if (Session.WorkingMultiChunk) Session.SelectionRange = SelectionFrames{};
+  if (Session.WorkingMultiChunk) Session.SelectionRange = Selection{};
   CreateStatusPanel();
   CreateCounter();
   CreateTransportBar();
@@ -197,11 +212,11 @@ void CloseMainScreen() {
   DestroyMainWindows();
 }
 
-int RunMainScreen() {
+int16_t RunMainScreen() {
   Session.MainScreenUp = 1;
-  int result = KitRun(MainWindows.transportBar);
+  KitRun(MainWindows.transportBar);
   Session.MainScreenUp = 0;
-  return result;
+  return TakeChosenCommand();
 }
 
 int MainKeyHook(KitWindow* w, int key) {

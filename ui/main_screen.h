@@ -13,7 +13,9 @@ void InstallMainScreenEvents();
 void BuildMainScreen();
 void PaintMainScreen();
 void CloseMainScreen();
-int RunMainScreen();
+// The main screen's input loop, until a menu item chooses a command (returned) or Escape
+// (kNoMenuCommand).
+int16_t RunMainScreen();
 // The first key handler of the transport bar, the menu bar and the range form: Tab and
 // Shift+Tab move between the three, Alt+F/E/T/O open a pull-down, and the range form's own
 // keys (RangeFormKey). 1 when it has handled the key.

@@ -48,6 +48,10 @@ std::span<const MenuTitle> MenuTitles();
 void CreateStatusPanel();  // the panel with its shading, label and status lines
 void CreateCounter();
 void CreateMenuBar();      // the bar and its four pull-downs, check marks as they stand
+// The command a pull-down item chose for the main loop to run (a MenuCommandCode): its action
+// chooses it (an item that runs in the pull-down chooses its own code), RunMainScreen takes it.
+void ChooseCommand(int16_t code);
+int16_t TakeChosenCommand();  // kNoMenuCommand when none was chosen; cleared by taking it
 // A menu bar with its four pull-downs as CreateMenuBar makes them, for another screen.
 struct MenuBarWindows {
   KitWindow* bar = nullptr;

@@ -168,7 +168,7 @@ RefusalHandler gRefusalHandler;
 
 void SetRefusalHandler(RefusalHandler handler) { gRefusalHandler = std::move(handler); }
 
-void ReportError(int code) {
+void ReportError(ErrorCode code) {
   if (gRefusalHandler && gRefusalHandler(code)) return;
   std::string text;
   if (!ErrorTextFor(code, text)) return;
@@ -184,16 +184,14 @@ void ReportNoFileToOpen(const std::string& path) {
   }
   if (status.exists && !status.isRegular) {
     errno = kNotRegularFile;
-    ReportError(ErrSystem);
+    ReportError(ErrorCode::System);
     return;
   }
   // A file that is there but may not be read, or a directory on the way that may not be
   // searched: the system's reason, not "Cannot find".
   int readError = statError;
   if (status.exists) {
-    FileHandle file = FileOpenRead(path);
-    readError = file == kNoFile ? errno : 0;
-    if (file != kNoFile) FileClose(file);
+    readError = FileOpenRead(path).IsOpen() ? 0 : errno;
   }
   if (readError != 0 && readError != ENOENT && readError != ENOTDIR) {
     ShowMessage(" Cannot read " + path + ": " + std::strerror(readError) + " ");
@@ -211,10 +209,10 @@ std::function<void()> CommandWaitBox::Starter() {
   return [this] { Show(); };
 }
 
-bool CommandWaitBox::End(int16_t code) {
-  if (code != 0) ReportError(code);
+bool CommandWaitBox::End(ErrorCode code) {
+  if (code != ErrorCode::None) ReportError(code);
   Close();
-  return code == 0;
+  return code == ErrorCode::None;
 }
 
 void CommandWaitBox::Close() {

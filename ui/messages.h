@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "session/error_codes.h"
+
 // Border kinds a caller can give a choice box (the kit's own kinds, see platform/kit).
 enum class PopupBorder { Double, SingleDoubleShadow };
 
@@ -32,27 +34,28 @@ void ShowPleaseWait(bool on, const std::string& text = " Please wait... ");
 // except the program's own codes from 40 on (error_codes.h). While a refusal handler is set,
 // it is asked first: when it takes the code (it asked a question of its own), nothing more is
 // shown.
-void ReportError(int code);
+void ReportError(ErrorCode code);
 // The refusal handler of the command that runs now: true when it took the code. Empty: none.
-using RefusalHandler = std::function<bool(int code)>;
+using RefusalHandler = std::function<bool(ErrorCode code)>;
 void SetRefusalHandler(RefusalHandler handler);
 
 // Tells why a file named to be opened is not taken: " Cannot find PATH " when there is no file
 // of that name, " PATH is a directory, not a sound file. " for a directory, " Cannot read PATH:
-// REASON " when the file may not be read (or a directory on its way not searched), the text
-// for what is not a regular file (ErrSystem) when a pipe, socket or device stands there (never
-// opened, so never waited on).
+// REASON " when the file may not be read (or a directory on its way not searched), the text for
+// what is not a regular file (ErrorCode::System) when a pipe, socket or device stands there
+// (never opened, so never waited on).
 void ReportNoFileToOpen(const std::string& path);
 
 // The please-wait box of one command that calls the engine. Show puts it up before the call;
 // Starter gives the engine a call that puts it up, for work that begins after the engine's own
-// checks. End reports the engine's code (ErrNone shows nothing) while the box is still up,
-// then takes the box down if it went up; true for ErrNone. Close only takes it down.
+// checks. End reports the engine's code (ErrorCode::None shows nothing) while the box is still
+// up, then takes the box down if it went up; true for ErrorCode::None. Close only takes it
+// down.
 class CommandWaitBox {
  public:
   void Show();
   std::function<void()> Starter();
-  bool End(int16_t code);
+  bool End(ErrorCode code);
   void Close();
 
  private:

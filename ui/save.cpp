@@ -18,6 +18,7 @@
 #include "soundfile/seen_files.h"
 #include "ui/copy_words.h"
 #include "ui/help.h"
+#include "ui/main_screen_windows.h"
 #include "ui/messages.h"
 #include "ui/status_panel.h"
 
@@ -51,9 +52,9 @@ bool UserAllowsWriteInPlace(const std::string& path) {
 
 // Saves to path and reports a failure once: nothing more after a disk prompt the user aborted
 // (the user has seen it). The engine's code.
-int16_t SaveAndReport(const std::string& path) {
-  int16_t result = SaveWorkingFile(path, {UserAllowsWriteInPlace});
-  if (result != ErrNone && result != kSaveDeclined && !RecoverFromCriticalAbort()) ReportError(result);
+ErrorCode SaveAndReport(const std::string& path) {
+  ErrorCode result = SaveWorkingFile(path, {UserAllowsWriteInPlace});
+  if (result != ErrorCode::None && result != ErrorCode::Cancelled && !RecoverFromCriticalAbort()) ReportError(result);
   return result;
 }
 
@@ -146,11 +147,11 @@ int SaveAction(int) {
   if (s.DisplayName.empty() || s.SaveAsFirst != 0 || !ReplaceIfChanged(s.DisplayName)) {
     SaveAsAction(0);
   } else {
-    int16_t saved = SaveAndReport(s.DisplayName);
-    if (saved != ErrNone && saved != kSaveDeclined) ShowMessage("Unable to save file.", 3, 3);
-    if (saved != ErrNone) SaveAsAction(0);
+    ErrorCode saved = SaveAndReport(s.DisplayName);
+    if (saved != ErrorCode::None && saved != ErrorCode::Cancelled) ShowMessage("Unable to save file.", 3, 3);
+    if (saved != ErrorCode::None) SaveAsAction(0);
   }
-  s.MenuCommand = CmdSave;
+  ChooseCommand(CmdSave);
   return CmdSave;
 }
 
@@ -170,14 +171,14 @@ int SaveAsAction(int) {
     }
     if (answer == NameAnswer::AskAgain) continue;
     ChangeToDirectoryOf(s.DisplayName);
-    if (SaveAndReport(s.DisplayName) == ErrNone) {
+    if (SaveAndReport(s.DisplayName) == ErrorCode::None) {
       NoteSavedUnderNewName(kept);
       break;
     }
   }
   KitDestroyWindow(dialog);
   if (NameShowsInTitle(s.DisplayName)) RetitleStatusPanel("Sonitrek  " + NamePart(s.DisplayName));
-  s.MenuCommand = CmdSaveAs;
+  ChooseCommand(CmdSaveAs);
   return CmdSaveAs;
 }
 

@@ -311,19 +311,19 @@ void ApplyAnswers(const SetupAnswers& answers, int16_t kind) {
     // Both answers yes: the new kind is written at the new rate, in one conversion.
     if (answers.convertRate) current.sampleRate = rate;
     ShowPleaseWait(true);
-    bool done = changeKind ? ChangeFileKind(kind) : ChangeSampleRate();
-    if (!done) ReportError(Session.LastError);
+    ErrorCode failure = changeKind ? ChangeFileKind(kind) : ChangeSampleRate();
+    if (failure != ErrorCode::None) ReportError(failure);
     ShowPleaseWait(false);
-    if (!done) {
+    if (failure != ErrorCode::None) {
       current.sampleRate = oldRate;
-      reportedVoc16 = Session.LastError == ErrVoc16Bit;
+      reportedVoc16 = failure == ErrorCode::Voc16Bit;
     }
   }
   // New recordings in this format would be refused: say so now rather than at Record, and keep
   // the format new files had.
   const SoundFormat& defaults = Session.DefaultFormat;
   if (defaults.fileKind == FileKindVoc && defaults.bitsPerSample == 16) {
-    if (!reportedVoc16) ReportError(ErrVoc16Bit);
+    if (!reportedVoc16) ReportError(ErrorCode::Voc16Bit);
     Session.DefaultFormat = answers.defaultsBefore;
   }
 }
@@ -339,8 +339,8 @@ bool ProcessForm(const SetupForm& form, SetupAnswers& answers) {
   defaults.fileKind = kind;
   defaults.bitsPerSample = static_cast<int16_t>(std::strtol(form.bitsText.c_str(), nullptr, 10));
   defaults.stereo = form.stereo;
-  int16_t devices = ChooseSoundDevices(ChosenDevice(form.output), ChosenDevice(form.input));
-  if (devices != ErrNone) ReportError(devices);
+  ErrorCode devices = ChooseSoundDevices(ChosenDevice(form.output), ChosenDevice(form.input));
+  if (devices != ErrorCode::None) ReportError(devices);
 
   bool tempAccepted = AcceptDirectory(Session.TempDir, true, " Not a valid temp directory. ");
   bool workAccepted = AcceptDirectory(Session.WorkDir, false, " Not a valid work directory. ");

@@ -15,8 +15,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "ui/main_screen_windows.h"
-#include "ui/status_panel.h"
-#include "ui/value_entry.h"
+#include "ui/screen_refresh.h"
 
 namespace {
 
@@ -367,11 +366,10 @@ void SoundViewMouse(KitMouse event, int row, int col) {
     // A click moves the position, as the transport's own keys do, only while nothing moves.
     if (Session.TransportState == TransportPlaying) return;
     SetPlayPosition(ColumnStart(o, from));
-    UpdateCounter();
+    RefreshPositionChosen();
   } else {
     Session.SelectionRange = {ColumnStart(o, std::min(from, to)), ColumnStart(o, std::max(from, to) + 1)};
-    SelectionToSeconds();
-    RepaintRangeForm();
+    RefreshSelectionChosen();
   }
   RefreshSoundView();
 }

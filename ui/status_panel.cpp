@@ -11,7 +11,7 @@
 #include "soundfile/paths.h"
 #include "ui/copy_words.h"
 #include "ui/main_screen_windows.h"
-#include "ui/sound_view.h"
+#include "ui/screen_refresh.h"
 #include "ui/status_panel.h"
 #include "ui/unsaved_work.h"
 
@@ -139,14 +139,14 @@ void UpdateStatusPanel() {
   const SoundFormat& f = s.CurrentFormat;
   KitPrint(panel, "@p[6,30] Sample Rate: %ld Hz %s  %d bit░░░░░░░░░",
            {long(f.sampleRate), f.stereo == 1 ? "Stereo" : "Mono", int(f.bitsPerSample)});
-  FollowFileInSoundView();
+  RefreshFileShown();
 }
 
 void UpdateCounter() {
   if (!Session.MainScreenUp || MainWindows.counter == nullptr) return;
   if (Session.TransportState == TransportRecording && MainWindows.panel != nullptr) ShowTakeSoFar();
   KitPrint(MainWindows.counter, CounterMarkup());
-  SoundViewPositionMoved();  // the strip's position marker, and the meter when it is due
+  RefreshPositionShown();  // the strip's position marker, and the meter when it is due
   KitPaint(MainWindows.counter);
 }
 

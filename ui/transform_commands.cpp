@@ -59,15 +59,15 @@ std::string PeakReportText(const PeakResult& peak) {
 bool FindPeakCommand() {
   CommandWaitBox box;  // put up once the selection has passed its check
   PeakResult peak;
-  int16_t code = FindSelectionPeak(peak, box.Starter());
-  if (code == ErrNone) {
+  ErrorCode code = FindSelectionPeak(peak, box.Starter());
+  if (code == ErrorCode::None) {
     ShowMessage(PeakReportText(peak));
     UpdateCounter();
     SelectionToSeconds();  // what the range form shows when the screen is painted again
   }
   box.Close();  // a failure of Find Peak is reported once its box is gone
-  if (code != ErrNone) ReportError(code);
-  return code == ErrNone;
+  if (code != ErrorCode::None) ReportError(code);
+  return code == ErrorCode::None;
 }
 
 bool NormalizeCommand() {
@@ -76,7 +76,7 @@ bool NormalizeCommand() {
 }
 
 bool ScaleCommand() {
-  if (int16_t refusal = CheckScalableSelection(); refusal != ErrNone) {
+  if (ErrorCode refusal = CheckScalableSelection(); refusal != ErrorCode::None) {
     ReportError(refusal);
     return false;
   }

@@ -122,8 +122,8 @@ int FastForwardButton(int) {
 int PlayButton(int) {
   switch (Session.TransportState) {
     case TransportRecordArmed: {
-      int16_t refused = StartRecording();
-      if (refused == 0) {
+      ErrorCode refused = StartRecording();
+      if (refused == ErrorCode::None) {
         UpdateStatusPanel();
       } else {
         ReportError(refused);
@@ -165,14 +165,14 @@ int PlayRangeButton(int) {
   if (s.WorkingMultiChunk) return 0;
   // A recording ends as Stop ends it, so that the range is measured against what was recorded.
   if (s.TransportState == TransportRecording) StopPressed();
-  SelectionFrames& range = s.SelectionRange;
+  Selection& range = s.SelectionRange;
   range.end = std::min(range.end, s.FileInfo.sampleCount);
   range.start = std::min(range.start, s.FileInfo.sampleCount);
   if (range.start > range.end) std::swap(range.start, range.end);
   SelectionToSeconds();
   RepaintRangeForm();
   if ((range.start == 0 && range.end == 0) || range.end > range.start) {
-    int16_t refused = StartPlayRange();
+    ErrorCode refused = StartPlayRange();
     ReportError(refused);
     if (Session.TransportState != TransportStopped) UpdateCounter();
   }

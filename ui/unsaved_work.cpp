@@ -41,12 +41,12 @@ int AskAboutUnsavedWork(const LeftWork& work) {
 bool OpenLeftWork(const LeftWork& work) {
   std::string path = AdoptLeftWork(work);
   if (path.empty()) {
-    ReportError(ErrSystem);
+    ReportError(ErrorCode::System);
     return false;
   }
-  int16_t refused = OpenUnsavedWork(path);
+  ErrorCode refused = OpenUnsavedWork(path);
   ReportError(refused);
-  if (refused != ErrNone) return false;
+  if (refused != ErrorCode::None) return false;
   gRecovered = {Session.WorkingFilePath, DurationText(work)};
   return true;
 }

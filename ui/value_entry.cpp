@@ -8,12 +8,14 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "ui/main_screen_windows.h"
-#include "ui/sound_view.h"
+#include "ui/screen_refresh.h"
 
 namespace {
 
 // A whole part beyond this saturates; the frame count it gives is far beyond any file anyway.
 constexpr int32_t kWholeLimit = 99999999;
+
+SelectionSeconds gFormSeconds;
 
 uint32_t ConversionRate() { return Session.CurrentFormat.sampleRate; }
 
@@ -84,18 +86,20 @@ bool ParseHundredths(const std::string& text, int32_t& whole, int32_t& hundredth
   return true;
 }
 
+SelectionSeconds& RangeFormSeconds() { return gFormSeconds; }
+
 void SecondsToSelection() {
   SessionState& s = Session;
   int32_t frames = 0;
-  if (FramesFromSeconds(s.RangeSeconds.start, frames)) s.SelectionRange.start = frames;
-  if (FramesFromSeconds(s.RangeSeconds.end, frames)) s.SelectionRange.end = frames;
+  if (FramesFromSeconds(gFormSeconds.start, frames)) s.SelectionRange.start = frames;
+  if (FramesFromSeconds(gFormSeconds.end, frames)) s.SelectionRange.end = frames;
 }
 
 void SelectionToSeconds() {
   SessionState& s = Session;
-  if (s.WorkingMultiChunk) s.SelectionRange = SelectionFrames{};
-  s.RangeSeconds.start = SecondsFromFrames(s.SelectionRange.start);
-  s.RangeSeconds.end = SecondsFromFrames(s.SelectionRange.end);
+  if (s.WorkingMultiChunk) s.SelectionRange = Selection{};
+  gFormSeconds.start = SecondsFromFrames(s.SelectionRange.start);
+  gFormSeconds.end = SecondsFromFrames(s.SelectionRange.end);
 }
 
 void MarkPositionInRange(bool onStartField) {
@@ -143,7 +147,7 @@ constexpr uint8_t kFormSelectedAttr = 0x70;
 KitBinding RangeField(float* seconds) {
   return KitWithLeaveHook(KitWithPrompt(KitFloatField(seconds, 2), kRangeFormHint), [] {
     SecondsToSelection();
-    RefreshSoundView();  // the selection on the strip
+    RefreshSelectionShown();  // the selection on the strip
     return 0;
   });
 }
@@ -154,12 +158,12 @@ void CreateRangeForm() {
   SelectionToSeconds();
   KitWindow* form = KitCreateWindow(18, 23, 2, 30, Session.MenuAttr, kFormSelectedAttr, KitBorder::Double);
   MainWindows.rangeForm = form;
-  KitPrint(form, "@p[0,1]  Start range: @f[######]", {RangeField(&Session.RangeSeconds.start)});
-  KitPrint(form, "@p[1,1]  End range:   @f[######]", {RangeField(&Session.RangeSeconds.end)});
+  KitPrint(form, "@p[0,1]  Start range: @f[######]", {RangeField(&gFormSeconds.start)});
+  KitPrint(form, "@p[1,1]  End range:   @f[######]", {RangeField(&gFormSeconds.end)});
 }
 
 void RepaintRangeForm() {
   if (!Session.MainScreenUp || MainWindows.rangeForm == nullptr) return;
-  RefreshSoundView();
+  RefreshSelectionShown();
   KitPaint(MainWindows.rangeForm);
 }

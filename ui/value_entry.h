@@ -20,8 +20,17 @@ bool ParseHundredths(const std::string& text, int32_t& whole, int32_t& hundredth
 // The range form's own keys, for the help.
 HelpSection RangeFormKeysHelp();
 
-// The range form of the main screen (MainWindows.rangeForm): its two fields follow
-// RangeSeconds; the repaint does nothing while the main screen is down.
+// What the range form's two fields hold: the selection's ends in seconds, rounded to
+// hundredths as shown (SelectionToSeconds) or as typed (taken into the selection by
+// SecondsToSelection). The selection itself is in frames.
+struct SelectionSeconds {
+  float start = 0;
+  float end = 0;
+};
+SelectionSeconds& RangeFormSeconds();
+
+// The range form of the main screen (MainWindows.rangeForm); the repaint does nothing while
+// the main screen is down.
 void CreateRangeForm();
 void RepaintRangeForm();
 void SecondsToSelection();

@@ -179,7 +179,7 @@ char32_t CellChar(int from, int to, bool unicode) {
 
 // The selection's figures in words, or in fewer words where those do not fit the width.
 std::string SelectionText(int cols) {
-  SelectionFrames sel = Session.SelectionRange;
+  Selection sel = Session.SelectionRange;
   int32_t a = std::min(sel.start, sel.end), b = std::max(sel.start, sel.end);
   if (a == b) return " No selection (M or Shift+Left/Right selects from the cursor)";
   char text[200];
@@ -236,7 +236,7 @@ void DrawRuler(const Layout& l, const WaveColumns& w, bool unicode) {
 }
 
 void DrawLanes(const Layout& l, const WaveColumns& w, bool unicode) {
-  SelectionFrames sel = Session.SelectionRange;
+  Selection sel = Session.SelectionRange;
   int32_t selFrom = std::min(sel.start, sel.end), selTo = std::max(sel.start, sel.end);
   int playColumn = Session.TransportState == TransportPlaying ? WaveColumnOf(w, GetPlayPosition()) : -1;
   if (playColumn >= l.cols) playColumn = -1;
@@ -466,7 +466,7 @@ int PlayKey(int) {
   } else if (Session.TransportState == TransportRecordArmed) {
     PlayButton(0);  // the recording starts
   } else {
-    SelectionFrames sel = Session.SelectionRange;
+    Selection sel = Session.SelectionRange;
     if (sel.start != sel.end) {
       ReportError(StartPlayRange());
     } else {
@@ -628,8 +628,7 @@ Redraw WaveViewCommand() {
       if (endedIn != gView.window) continue;  // Escape in the menus: back to the view
       break;
     }
-    int16_t code = Session.MenuCommand;
-    Session.MenuCommand = kNoMenuCommand;
+    int16_t code = TakeChosenCommand();
     if (code == CmdWaveView) continue;
     BeforeCommand();
     Redraw redraw = RunCommand(code);

@@ -193,9 +193,7 @@ bool ExamineOpenFile(FileHandle file, FileLayout& layout) {
 }
 
 bool ExamineSoundFile(const std::string& path, FileLayout& layout) {
-  FileHandle file = FileOpenRead(path);
+  OwnedFile file = FileOpenRead(path);
   if (file == kNoFile) return false;
-  bool read = ExamineOpenFile(file, layout);
-  FileClose(file);
-  return read;
+  return ExamineOpenFile(file, layout);
 }

@@ -175,8 +175,8 @@ bool RateIsValid(int16_t fileKind, uint32_t rate) {
 
 uint32_t VocCheckedRate(uint32_t rate) { return RateIsValid(FileKindVoc, rate) ? rate : 11025; }
 
-SoundHeader* CreateSoundHeader(int16_t fileKind, int16_t compression, bool extendedLayout,
-                               uint32_t sampleRate, int16_t bitsPerSample, int16_t stereo) {
+std::unique_ptr<SoundHeader> CreateSoundHeader(int16_t fileKind, int16_t compression, bool extendedLayout,
+                                               uint32_t sampleRate, int16_t bitsPerSample, int16_t stereo) {
   auto make = [&]() -> SoundHeader* {
     if (fileKind == FileKindVoc) {
       if (extendedLayout) return new (std::nothrow) VocExtendedHeader(compression, sampleRate, bitsPerSample, stereo);
@@ -191,10 +191,8 @@ SoundHeader* CreateSoundHeader(int16_t fileKind, int16_t compression, bool exten
       default: return new (std::nothrow) WavPcmHeader(sampleRate, bitsPerSample, stereo);
     }
   };
-  return make();
+  return std::unique_ptr<SoundHeader>(make());
 }
-
-void DestroySoundHeader(SoundHeader* header) { delete header; }
 
 bool WriteVocFileHeader(FileHandle file) {
   uint8_t h[kVocFileHeaderBytes] = {};

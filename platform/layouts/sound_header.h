@@ -3,6 +3,7 @@
 // CreateSoundHeader. Each writes its header into a freshly created file and tells its size,
 // which is also where the first sample of such a file lies.
 #include <cstdint>
+#include <memory>
 
 #include "platform/files.h"
 #include "platform/layouts/sound_format.h"
@@ -23,9 +24,8 @@ class SoundHeader {
 };
 
 // Returns nullptr only when memory is exhausted.
-SoundHeader* CreateSoundHeader(int16_t fileKind, int16_t compression, bool extendedLayout,
-                               uint32_t sampleRate, int16_t bitsPerSample, int16_t stereo);
-void DestroySoundHeader(SoundHeader* header);
+std::unique_ptr<SoundHeader> CreateSoundHeader(int16_t fileKind, int16_t compression, bool extendedLayout,
+                                               uint32_t sampleRate, int16_t bitsPerSample, int16_t stereo);
 
 // The version word of the VOC file headers the program writes (1.10; its check value 0x1129).
 constexpr uint16_t kVocWrittenVersion = 0x010A;

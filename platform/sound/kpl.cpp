@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "platform/bytes.h"
 #include "platform/layouts/file_layout.h"
@@ -71,13 +72,12 @@ bool RecordableFormat(const SoundFormat& format) {
 // Writes the recording's header into the empty file; the rate the header holds (a VOC header
 // replaces a rate it cannot describe) is the rate to record at.
 int16_t WriteRecordingHeader(FileHandle file, const SoundFormat& format, uint32_t& rate, int64_t& headerBytes) {
-  SoundHeader* header = CreateSoundHeader(format.fileKind, CompressionNone, true, format.sampleRate,
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(format.fileKind, CompressionNone, true, format.sampleRate,
                                           format.bitsPerSample, format.stereo);
   if (header == nullptr) return KplNoMemory;
   bool written = header->WriteHeader(file);
   rate = header->sampleRate;
   headerBytes = header->HeaderSize();
-  DestroySoundHeader(header);
   return written ? KplOk : KplDiskFileError;
 }
 
@@ -155,12 +155,12 @@ void FillFormat(const FileLayout& layout, SoundFormat& format) {
 
 // Works whether the driver is open or not: identifying a file needs no device.
 int16_t KplGetFileFormat(const std::string& path, SoundFormat& format) {
-  FileHandle file = FileOpenRead(path);
+  OwnedFile file = FileOpenRead(path);
   if (file == kNoFile) return KplDiskFileError;
   FileLayout layout;
   int16_t result = ExamineOpenFile(file, layout) ? KplOk : KplDiskFileError;
   bool playable = result == KplOk && kpl::PlayableEncoding(file, layout);
-  FileClose(file);
+  file.Close();
   if (result != KplOk) return result;
   if (!(layout.whole && playable) && !ProgramLayout(layout)) {
     // A VOC file of several blocks asked for as a VOC file still gives the format of its first
@@ -194,19 +194,16 @@ int16_t KplSetupRecord(const std::string& path, const SoundFormat& format) {
   if (Recording()) return KplBusy;
   if (!RecordableFormat(format)) return KplUnsupportedFormat;
   DropTransfer();
-  FileHandle file = FileOpenReadWrite(path, LinkRule::Refuse);
+  OwnedFile file = FileOpenReadWrite(path, LinkRule::Refuse);
   if (file == kNoFile) return KplDiskFileError;
   uint32_t rate = 0;
   int64_t headerBytes = 0;
   // The driver records only into a new, empty file: it never overwrites what a file holds.
   int16_t result = KplDiskFileError;
   if (FileLength(file) == 0) result = WriteRecordingHeader(file, format, rate, headerBytes);
-  if (result != KplOk) {
-    FileClose(file);
-    return result;
-  }
+  if (result != KplOk) return result;
   kpl::DeviceFormat device = kpl::PcmDeviceFormat(rate, format.bitsPerSample, format.stereo ? 2 : 1);
-  gDriver.transfer = std::make_unique<kpl::RecordTransfer>(file, device, format.fileKind == FileKindVoc, headerBytes);
+  gDriver.transfer = std::make_unique<kpl::RecordTransfer>(std::move(file), device, format.fileKind == FileKindVoc, headerBytes);
   return KplOk;
 }
 

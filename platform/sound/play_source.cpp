@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/layouts/file_layout.h"
 #include "platform/layouts/sound_header.h"
@@ -11,18 +12,13 @@
 
 namespace kpl {
 
-PlaySource::~PlaySource() {
-  if (file_ != kNoFile) FileClose(file_);
-}
-
 namespace {
-
 
 // Sample bytes that the device takes as they lie in the file, from begin to end.
 class ByteRangeSource : public PlaySource {
  public:
-  ByteRangeSource(FileHandle file, const DeviceFormat& format, int64_t begin, int64_t end)
-      : PlaySource(file, format), at_(begin), end_(std::max(begin, end)) {}
+  ByteRangeSource(OwnedFile file, const DeviceFormat& format, int64_t begin, int64_t end)
+      : PlaySource(std::move(file), format), at_(begin), end_(std::max(begin, end)) {}
 
   int64_t Read(uint8_t* out, int64_t capacity) override {
     if (!positioned_) {
@@ -45,9 +41,9 @@ class ByteRangeSource : public PlaySource {
 // The compressed WAV encodings, decoded by libsndfile to 16-bit samples.
 class SndfileSource : public PlaySource {
  public:
-  SndfileSource(FileHandle file, const DeviceFormat& format, std::unique_ptr<SndfileStream> stream,
+  SndfileSource(OwnedFile file, const DeviceFormat& format, std::unique_ptr<SndfileStream> stream,
                 SNDFILE* sound, int64_t frames)
-      : PlaySource(file, format), stream_(std::move(stream)), sound_(sound), framesLeft_(frames) {}
+      : PlaySource(std::move(file), format), stream_(std::move(stream)), sound_(sound), framesLeft_(frames) {}
   ~SndfileSource() override { sf_close(sound_); }
 
   int64_t Read(uint8_t* out, int64_t capacity) override {
@@ -71,7 +67,7 @@ void ClampRange(int64_t total, int32_t start, int32_t end, int64_t& first, int64
   last = end > 0 ? std::clamp<int64_t>(end, first, total) : total;
 }
 
-int16_t OpenRawSource(FileHandle file, const PlayRequest& request, const SoundFormat& format,
+int16_t OpenRawSource(OwnedFile& file, const PlayRequest& request, const SoundFormat& format,
                       std::unique_ptr<PlaySource>& source) {
   bool pcm = format.compression == CompressionNone &&
              (format.bitsPerSample == 8 || format.bitsPerSample == 16);
@@ -82,17 +78,17 @@ int16_t OpenRawSource(FileHandle file, const PlayRequest& request, const SoundFo
   int64_t begin = std::clamp<int64_t>(request.start, 0, size);
   int64_t first = 0, last = 0;
   ClampRange((size - begin) / device.FrameBytes(), 0, request.end, first, last);
-  source = std::make_unique<ByteRangeSource>(file, device, begin, begin + last * device.FrameBytes());
+  source = std::make_unique<ByteRangeSource>(std::move(file), device, begin, begin + last * device.FrameBytes());
   return 0;
 }
 
-int16_t OpenWavSource(FileHandle file, const FileLayout& layout, const PlayRequest& request,
+int16_t OpenWavSource(OwnedFile& file, const FileLayout& layout, const PlayRequest& request,
                       std::unique_ptr<PlaySource>& source) {
   if (layout.wavTag == kWavTagPcm) {
     DeviceFormat device = PcmDeviceFormat(layout.format.sampleRate, layout.format.bitsPerSample, layout.channels);
     int64_t first = 0, last = 0;
     ClampRange(layout.dataBytes / device.FrameBytes(), request.start, request.end, first, last);
-    source = std::make_unique<ByteRangeSource>(file, device, layout.dataStart + first * device.FrameBytes(),
+    source = std::make_unique<ByteRangeSource>(std::move(file), device, layout.dataStart + first * device.FrameBytes(),
                                                layout.dataStart + last * device.FrameBytes());
     return 0;
   }
@@ -104,7 +100,7 @@ int16_t OpenWavSource(FileHandle file, const FileLayout& layout, const PlayReque
   ClampRange(info.frames, request.start, request.end, first, last);
   if (first > 0 && sf_seek(sound, first, SEEK_SET) < 0) last = first;
   DeviceFormat device{int(layout.format.sampleRate), AUDIO_S16LSB, info.channels};
-  source = std::make_unique<SndfileSource>(file, device, std::move(stream), sound, last - first);
+  source = std::make_unique<SndfileSource>(std::move(file), device, std::move(stream), sound, last - first);
   return 0;
 }
 
@@ -112,7 +108,7 @@ int16_t OpenWavSource(FileHandle file, const FileLayout& layout, const PlayReque
 
 int16_t OpenPlaySource(const std::string& path, LinkRule links, const PlayRequest& request,
                        const SoundFormat& format, std::unique_ptr<PlaySource>& source) {
-  FileHandle file = FileOpenRead(path, links);
+  OwnedFile file = FileOpenRead(path, links);
   if (file == kNoFile) return -306;
   int16_t result = 0;
   if (format.fileKind == FileKindRaw) {
@@ -126,13 +122,12 @@ int16_t OpenPlaySource(const std::string& path, LinkRule links, const PlayReques
     // for such a file: the device never runs at 1 Hz or at a million.
     if (!RateIsValid(layout.kind, layout.format.sampleRate)) layout.format.sampleRate = 11025;
     if (result == 0 && layout.kind == FileKindVoc) {
-      source = std::make_unique<VocPlaySource>(file, layout, request.start, request.end);
+      source = std::make_unique<VocPlaySource>(std::move(file), layout, request.start, request.end);
     } else if (result == 0) {
       result = OpenWavSource(file, layout, request, source);
     }
   }
-  if (source == nullptr) FileClose(file);
-  return result;
+  return result;  // a source that was made owns the file; otherwise it is closed here
 }
 
 bool PlayableEncoding(FileHandle file, const FileLayout& layout) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/layouts/file_layout.h"
@@ -14,11 +15,11 @@
 
 namespace kpl {
 
-// Owns the open file it reads and closes it when destroyed.
+// Owns the open file it reads.
 class PlaySource {
  public:
-  PlaySource(FileHandle file, const DeviceFormat& format) : file_(file), format_(format) {}
-  virtual ~PlaySource();
+  PlaySource(OwnedFile file, const DeviceFormat& format) : file_(std::move(file)), format_(format) {}
+  virtual ~PlaySource() = default;
   PlaySource(const PlaySource&) = delete;
   PlaySource& operator=(const PlaySource&) = delete;
   // Fills up to capacity bytes (a multiple of the frame size) and returns the count; 0 at the
@@ -27,7 +28,7 @@ class PlaySource {
   const DeviceFormat& Format() const { return format_; }
 
  protected:
-  FileHandle file_;
+  OwnedFile file_;
   DeviceFormat format_;
 };
 

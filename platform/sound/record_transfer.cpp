@@ -1,6 +1,7 @@
 #include "platform/sound/record_transfer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -28,9 +29,9 @@ int64_t WholeFrames(int64_t bytes, int frameBytes) { return std::max<int64_t>(by
 
 }  // namespace
 
-RecordTransfer::RecordTransfer(FileHandle file, const DeviceFormat& format, bool voc, int64_t headerBytes)
+RecordTransfer::RecordTransfer(OwnedFile file, const DeviceFormat& format, bool voc, int64_t headerBytes)
     : Transfer(kStatusTransferRecord, format),
-      file_(file),
+      file_(std::move(file)),
       voc_(voc),
       headerBytes_(headerBytes),
       maxDataBytes_(WholeFrames(voc ? kVocMaxDataBytes : kWavMaxDataBytes, format.FrameBytes())),
@@ -57,7 +58,7 @@ void RecordTransfer::Stop() {
   CloseDevice();
   ring_.Finish();
   if (writer_.joinable()) writer_.join();
-  if (file_ != kNoFile) FinishFile();
+  if (file_.IsOpen()) FinishFile();
   activity_ = kActivityIdle;
 }
 
@@ -169,8 +170,7 @@ void RecordTransfer::FinishFile() {
   FileTruncate(file_, headerBytes_ + dataBytes_);
   if (voc_ || (dataBytes_ & 1) != 0) FileTruncate(file_, headerBytes_ + dataBytes_ + 1);
   FileSync(file_);
-  FileClose(file_);
-  file_ = kNoFile;
+  file_.Close();
   frames_ = uint32_t(dataBytes_ / format_.FrameBytes());
 }
 

@@ -19,7 +19,7 @@ namespace kpl {
 class RecordTransfer : public Transfer {
  public:
   // file is open with the header written (headerBytes long); the transfer closes it.
-  RecordTransfer(FileHandle file, const DeviceFormat& format, bool voc, int64_t headerBytes);
+  RecordTransfer(OwnedFile file, const DeviceFormat& format, bool voc, int64_t headerBytes);
   ~RecordTransfer() override;
   int16_t Start() override;
   void Stop() override;
@@ -34,7 +34,7 @@ class RecordTransfer : public Transfer {
   bool KeepFileValid();
   void FinishFile();
 
-  FileHandle file_;
+  OwnedFile file_;
   const bool voc_;
   const int64_t headerBytes_;
   const int64_t maxDataBytes_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/bytes.h"
 #include "platform/layouts/voc_blocks.h"
@@ -21,9 +22,9 @@ DeviceFormat VocDeviceFormat(const FileLayout& layout) {
 
 }  // namespace
 
-VocPlaySource::VocPlaySource(FileHandle file, const FileLayout& layout, int32_t startFrame,
+VocPlaySource::VocPlaySource(OwnedFile file, const FileLayout& layout, int32_t startFrame,
                              int32_t endFrame)
-    : PlaySource(file, VocDeviceFormat(layout)),
+    : PlaySource(std::move(file), VocDeviceFormat(layout)),
       nextBlock_(layout.firstBlock),
       compression_(layout.format.compression),
       decoder_(MakePackedVocDecoder(layout.format.compression)) {

@@ -12,7 +12,7 @@ class VocPlaySource : public PlaySource {
  public:
   // Frames startFrame..endFrame (exclusive; endFrame 0 = to the end) of the file's sound data.
   // The device format is the first sound block's; later blocks are played in it.
-  VocPlaySource(FileHandle file, const FileLayout& layout, int32_t startFrame, int32_t endFrame);
+  VocPlaySource(OwnedFile file, const FileLayout& layout, int32_t startFrame, int32_t endFrame);
   int64_t Read(uint8_t* out, int64_t capacity) override;
 
  private:

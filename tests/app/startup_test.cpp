@@ -202,10 +202,10 @@ TEST_F(StartupTest, DiskPromptRetriesOnAnyKeyButA) {
     Session.CriticalAbort = 0;
     KitHeadlessPushKey(c.key);
     InjectFileFailure(EIO, FileCallKind::Open);
-    FileHandle f = FileOpenRead(dir / "f");
+    OwnedFile f = FileOpenRead(dir / "f");
     EXPECT_EQ(f != kNoFile, c.opens) << c.key;
     EXPECT_EQ(Session.CriticalAbort, c.opens ? 0 : kCriticalAbortValue);
-    if (f != kNoFile) FileClose(f);
+    f.Close();
   }
 }
 
@@ -548,8 +548,7 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
     EXPECT_EQ(std::filesystem::exists(runFile), c.kept);
     std::filesystem::remove(left);
     std::filesystem::remove(runFile);
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
     ResetSessionState();
     Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
     Session.ConfigPath = dir / "dstk.cfg";
@@ -619,8 +618,7 @@ TEST_F(StartupTest, RecoveredWorkIsShownBeforeTheNamedFileAndOneQuestionNamesBot
     }
     CloseMainScreen();
     for (const char* name : {".stkDEADRN.run", "stkDEADRN-work01"}) std::filesystem::remove(dir / name);
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
     ResetSessionState();
     Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
     Session.ConfigPath = dir / "dstk.cfg";
@@ -714,7 +712,6 @@ TEST_F(DispatchTest, EachPassStopsTheTransportAndRewindsWithAutoRewind) {
     EXPECT_TRUE(MainLoopPass());
     EXPECT_EQ(Session.TransportState, TransportStopped);
     EXPECT_EQ(Session.PlayPosition, autoRewind ? 0 : 500);
-    EXPECT_EQ(Session.MenuCommand, kNoMenuCommand);
   }
 }
 

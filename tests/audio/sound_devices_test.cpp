@@ -11,6 +11,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/device_choice.h"
+#include "support/error_code_print.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
 #include "support/test_files.h"
@@ -61,12 +62,12 @@ TEST_F(SoundDevicesTest, AChosenDeviceThatIsNotThereIsToldOnceAndStaysChosen) {
     Session.OutputDevice = c.output;
     Session.InputDevice = c.input;
     bool told = !c.missingOutput.empty() || !c.missingInput.empty();
-    EXPECT_EQ(CheckChosenDevices(), told ? ErrDeviceMissing : ErrNone);
+    EXPECT_EQ(CheckChosenDevices(), told ? ErrorCode::DeviceMissing : ErrorCode::None);
     if (told) {
       EXPECT_EQ(Session.MissingOutputDevice, c.missingOutput);
       EXPECT_EQ(Session.MissingInputDevice, c.missingInput);
     }
-    EXPECT_EQ(CheckChosenDevices(), ErrNone) << "told a second time";
+    EXPECT_EQ(CheckChosenDevices(), ErrorCode::None) << "told a second time";
     EXPECT_EQ(Session.OutputDevice, c.output);
     EXPECT_EQ(Session.InputDevice, c.input);
   }
@@ -75,15 +76,15 @@ TEST_F(SoundDevicesTest, AChosenDeviceThatIsNotThereIsToldOnceAndStaysChosen) {
 TEST_F(SoundDevicesTest, WithoutADriverNothingIsCheckedOrHandedOver) {
   Session.DriverPresent = 0;
   Session.OutputDevice = "HDMI Audio";
-  EXPECT_EQ(CheckChosenDevices(), ErrNone);
+  EXPECT_EQ(CheckChosenDevices(), ErrorCode::None);
   UseChosenDevices();
   EXPECT_TRUE(driver.chosenDevices.empty());
 }
 
 TEST_F(SoundDevicesTest, ANewChoiceGoesToTheDriverAndTheFile) {
   Session.OutputDevice = "HDMI Audio";
-  EXPECT_EQ(CheckChosenDevices(), ErrDeviceMissing);
-  EXPECT_EQ(ChooseSoundDevices("USB Audio", "USB Microphone"), ErrNone);
+  EXPECT_EQ(CheckChosenDevices(), ErrorCode::DeviceMissing);
+  EXPECT_EQ(ChooseSoundDevices("USB Audio", "USB Microphone"), ErrorCode::None);
   EXPECT_EQ(driver.chosenDevices, (std::vector<Choice>{{"USB Audio", "USB Microphone"}}));
   Session.OutputDevice = Session.InputDevice = "";
   LoadDeviceChoice();
@@ -92,18 +93,18 @@ TEST_F(SoundDevicesTest, ANewChoiceGoesToTheDriverAndTheFile) {
 
   // The same choice again writes nothing; a choice that goes missing later is told again.
   std::filesystem::remove(DeviceChoicePath());
-  EXPECT_EQ(ChooseSoundDevices("USB Audio", "USB Microphone"), ErrNone);
+  EXPECT_EQ(ChooseSoundDevices("USB Audio", "USB Microphone"), ErrorCode::None);
   EXPECT_FALSE(std::filesystem::exists(DeviceChoicePath()));
   EXPECT_EQ(driver.chosenDevices.size(), 1u);
   driver.outputNames = {"Built-in Audio"};
-  EXPECT_EQ(CheckChosenDevices(), ErrDeviceMissing);
+  EXPECT_EQ(CheckChosenDevices(), ErrorCode::DeviceMissing);
   EXPECT_EQ(Session.MissingOutputDevice, "USB Audio");
 }
 
 TEST_F(SoundDevicesTest, AChoiceThatCannotBeKeptIsUsedAndTheFileIsNamed) {
   WriteFileBytes(dir / "blocked", Bytes{1});
   Session.ConfigPath = dir / "blocked/dstk.cfg";
-  EXPECT_EQ(ChooseSoundDevices("USB Audio", ""), ErrDeviceChoiceNotKept);
+  EXPECT_EQ(ChooseSoundDevices("USB Audio", ""), ErrorCode::DeviceChoiceNotKept);
   EXPECT_EQ(Session.LastErrorPath, dir / "blocked/sound-devices");
   EXPECT_EQ(Session.OutputDevice, "USB Audio");
   EXPECT_EQ(driver.chosenDevices, (std::vector<Choice>{{"USB Audio", ""}}));
@@ -118,13 +119,13 @@ TEST_F(SoundDevicesTest, PlayAndRecordTellAMissingChoiceFirstAndGoOn) {
   Session.WorkingFilePath = dir / "take.wav";
   Session.FileInfo.sampleCount = 11025;
   Session.CurrentFormat.sampleRate = 11025;
-  EXPECT_EQ(StartPlay(), ErrNone);
+  EXPECT_EQ(StartPlay(), ErrorCode::None);
   EXPECT_TRUE(popups.Saw("output: HDMI Audio"));
   EXPECT_TRUE(popups.Saw("input: Headset Microphone"));
   EXPECT_EQ(popups.Waits(), 1u);
   EXPECT_EQ(driver.Ops(), (std::vector<std::string>{"setupPlay", "start"}));
   StopTransport();
-  EXPECT_EQ(StartPlay(), ErrNone);
+  EXPECT_EQ(StartPlay(), ErrorCode::None);
   EXPECT_EQ(popups.Waits(), 1u) << "told once";
 
   StopTransport();

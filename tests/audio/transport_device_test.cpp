@@ -74,7 +74,7 @@ TEST_F(TransportDeviceTest, PlayDeliversTheFileAndTheCounterFollowsToTheEnd) {
 TEST_F(TransportDeviceTest, PlayRangeDeliversExactlyTheSelectionThenAutoRewinds) {
   Bytes samples = WorkingWav(4000);
   Session.AutoRewind = 1;
-  Session.RangeSeconds = {0.1f, 0.35f};  // as typed in the range form
+  RangeFormSeconds() = {0.1f, 0.35f};  // as typed in the range form
   SecondsToSelection();
   ASSERT_EQ(Session.SelectionRange.start, 800);
   ASSERT_EQ(Session.SelectionRange.end, 2800);

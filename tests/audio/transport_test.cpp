@@ -8,8 +8,10 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "support/error_code_print.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
+#include "ui/value_entry.h"
 
 namespace {
 
@@ -161,7 +163,7 @@ TEST_F(TransportTest, AutoRewindEndDoesNotStartAgain) {
 
 TEST_F(TransportTest, PlaySendsTheWorkingFileFromThePosition) {
   SetPlayPosition(5000);
-  EXPECT_EQ(StartPlay(), ErrNone);
+  EXPECT_EQ(StartPlay(), ErrorCode::None);
   EXPECT_EQ(Session.TransportState, TransportPlaying);
   ASSERT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
   FakeDriverCall call = driver.CallsOf("setupPlay")[0];
@@ -185,7 +187,7 @@ TEST_F(TransportTest, PlayPressedWhilePlayingSendsANewRequestWithoutStopping) {
 
 TEST_F(TransportTest, PlayRefusedByTheDriverReportsError2AndStaysStopped) {
   driver.setupPlayResult = -306;
-  EXPECT_EQ(StartPlay(), ErrDriver);
+  EXPECT_EQ(StartPlay(), ErrorCode::Driver);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(driver.Ops(), (Ops{"setupPlay"}));
   EXPECT_EQ(Session.LastDriverResult, -306);
@@ -196,7 +198,7 @@ TEST_F(TransportTest, PlayRefusedByTheDriverReportsError2AndStaysStopped) {
   driver.Forget();
   driver.setupPlayResult = 0;
   driver.startResult = -302;
-  EXPECT_EQ(StartPlay(), ErrDriver);
+  EXPECT_EQ(StartPlay(), ErrorCode::Driver);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
   PlayButton(3);
@@ -207,12 +209,12 @@ TEST_F(TransportTest, SilenceCompressedAndMultiChunkPlayOnlyFromTheStart) {
   struct Case {
     const char* what;
     int16_t kind, compression, multiChunk;
-    int16_t code;
+    ErrorCode code;
     const char* error;
   } cases[] = {
-      {"silence-compressed", FileKindVoc, CompressionAdpcm4, 0, ErrSeekSilenceCompressed,
+      {"silence-compressed", FileKindVoc, CompressionAdpcm4, 0, ErrorCode::SeekSilenceCompressed,
        "Cannot seek in a silence-compressed file"},
-      {"multi-chunk", FileKindVoc, CompressionNone, 1, ErrMultiChunk, "Cannot edit a  multi-chunk VOC file"},
+      {"multi-chunk", FileKindVoc, CompressionNone, 1, ErrorCode::MultiChunk, "Cannot edit a  multi-chunk VOC file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,7 +230,7 @@ TEST_F(TransportTest, SilenceCompressedAndMultiChunkPlayOnlyFromTheStart) {
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_TRUE(popups.Saw(c.error));
     SetPlayPosition(0);
-    EXPECT_EQ(StartPlay(), ErrNone);
+    EXPECT_EQ(StartPlay(), ErrorCode::None);
     EXPECT_EQ(Session.TransportState, TransportPlaying);
     EXPECT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
   }
@@ -247,8 +249,8 @@ TEST_F(TransportTest, SilentRefusalsOfPlay) {
     SCOPED_TRACE(c.what);
     SetUp();
     c.arrange();
-    EXPECT_EQ(StartPlay(), ErrNone);
-    EXPECT_EQ(StartPlayRange(), ErrNone);
+    EXPECT_EQ(StartPlay(), ErrorCode::None);
+    EXPECT_EQ(StartPlayRange(), ErrorCode::None);
     EXPECT_EQ(Session.TransportState, TransportStopped);
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_EQ(popups.Waits(), 0u);
@@ -381,8 +383,8 @@ TEST_F(TransportTest, PlayRangeOrdersAndLimitsTheSelectionFirst) {
   PlayRangeButton(3);
   EXPECT_EQ(Session.SelectionRange.start, 2000);
   EXPECT_EQ(Session.SelectionRange.end, kFourSeconds);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 0.18f);  // 2000 / 11025 = 0.1814
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 4.0f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().start, 0.18f);  // 2000 / 11025 = 0.1814
+  EXPECT_FLOAT_EQ(RangeFormSeconds().end, 4.0f);
   ASSERT_EQ(driver.CallsOf("setupPlay").size(), 1u);
   EXPECT_EQ(driver.CallsOf("setupPlay")[0].start, 2000);
   EXPECT_EQ(driver.CallsOf("setupPlay")[0].end, kFourSeconds);
@@ -397,7 +399,7 @@ TEST_F(TransportTest, PlayRangeWhilePlayingStopsThenPlaysTheRange) {
 }
 
 TEST_F(TransportTest, PlayRangeOfTooShortOrEmptySelectionDoesNothing) {
-  for (SelectionFrames range : {SelectionFrames{100, 105}, SelectionFrames{0, 0}, SelectionFrames{700, 700}}) {
+  for (Selection range : {Selection{100, 105}, Selection{0, 0}, Selection{700, 700}}) {
     Session.SelectionRange = range;
     PlayRangeButton(3);
     EXPECT_TRUE(driver.calls.empty()) << range.start << ".." << range.end;
@@ -424,14 +426,14 @@ TEST_F(TransportTest, PlayRangeRefusesSilenceCompressedAndMultiChunk) {
   Session.SelectionRange = {1000, 5000};
   Session.CurrentFormat.fileKind = FileKindVoc;
   Session.CurrentFormat.compression = CompressionAdpcm4;
-  EXPECT_EQ(StartPlayRange(), ErrSeekSilenceCompressed);
+  EXPECT_EQ(StartPlayRange(), ErrorCode::SeekSilenceCompressed);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   PlayRangeButton(3);  // the button reports it
   EXPECT_TRUE(popups.Saw("Cannot seek in a silence-compressed file"));
 
   Session.CurrentFormat.compression = CompressionNone;
   Session.WorkingMultiChunk = 1;
-  EXPECT_EQ(StartPlayRange(), ErrMultiChunk);
+  EXPECT_EQ(StartPlayRange(), ErrorCode::MultiChunk);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   PlayRangeButton(3);  // the button itself does nothing on such a file
   EXPECT_EQ(popups.Waits(), 1u);

@@ -23,6 +23,7 @@
 #include "platform/layouts/sound_header.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 #include "support/loop_image.h"
 
 namespace {
@@ -72,8 +73,7 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
   // Removes everything the last case left in place, the held data of deleted files included.
   void Clear() {
     FinishDeletingFiles();
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
     if (place.empty()) return;
     for (const std::string& name : Names()) FileDelete(place + name);
   }
@@ -103,9 +103,9 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
   // Every whole block of the file system inside [from, to) of the file, block 0 (which holds the
   // header, written after the copy) aside, is shared with another file.
   void ExpectShared(const std::string& path, int64_t from, int64_t to, const char* what) {
-    FileHandle file = FileOpenRead(path);
+    OwnedFile file = FileOpenRead(path);
     int64_t block = FileBlockSize(file);
-    FileClose(file);
+    file.Close();
     ASSERT_GT(block, 0);
     int64_t a = std::max(block, (from + block - 1) / block * block);
     int64_t b = to / block * block;
@@ -133,7 +133,7 @@ struct EditCase {
   const char* name;
   int32_t start, end;     // the selection
   int32_t clipFrames;     // a clipboard of that many frames first (0: none)
-  std::function<int16_t()> edit;
+  std::function<ErrorCode()> edit;
   std::function<Bytes(const BlockSharingTest&)> expected;  // the new file's samples
 };
 
@@ -177,7 +177,7 @@ const EditCase kEdits[] = {
      }},
     {"Scale by 1.00", 5000, 200000, 0, [] { return ScaleSelectionBy(100); },
      [](const BlockSharingTest& t) { return t.Frames(0, kFrames); }},
-    {"Change of rate", 0, 0, 0, [] { return ChangeSampleRate() ? int16_t(ErrNone) : Session.LastError; },
+    {"Change of rate", 0, 0, 0, [] { return ChangeSampleRate(); },
      [](const BlockSharingTest& t) { return t.Frames(0, kFrames); }},
 };
 
@@ -189,7 +189,7 @@ TEST_P(BlockSharingTest, EveryEditHoldsExactlyItsBytes) {
     Session.DefaultFormat.sampleRate = 22050;  // what Change of rate takes
     Session.SelectionRange = {c.start, c.end};
     std::string old = Session.WorkingFilePath;
-    ASSERT_EQ(c.edit(), ErrNone);
+    ASSERT_EQ(c.edit(), ErrorCode::None);
     uint32_t rate = std::string(c.name) == "Change of rate" ? 22050 : kRate;
     EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), PcmWav(2, rate, 16, c.expected(*this)));
     EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data)) << "the old working file is the undo file, untouched";
@@ -205,23 +205,23 @@ TEST_P(SharingImageTest, EraseTrimAndWholeCopiesShareTheBlocksTheyKeep) {
   const int64_t size = kHeader + int64_t(kFrames) * kFrameBytes;
   Start(data);
   Session.SelectionRange = {100000, 110000};
-  ASSERT_EQ(EraseSelection(), ErrNone);
+  ASSERT_EQ(EraseSelection(), ErrorCode::None);
   ExpectShared(Session.WorkingFilePath, 0, kHeader + 100000 * kFrameBytes, "Erase, before the selection");
   ExpectShared(Session.WorkingFilePath, kHeader + 110000 * kFrameBytes, size, "Erase, after the selection");
 
   Start(data);
   Session.SelectionRange = {0, 270000};
-  ASSERT_EQ(TrimToSelection(), ErrNone);
+  ASSERT_EQ(TrimToSelection(), ErrorCode::None);
   ExpectShared(Session.WorkingFilePath, 0, kHeader + 270000 * kFrameBytes, "Trim to the first 90 %");
 
   Start(data);
   Session.SelectionRange = {1024, 200000};
-  ASSERT_EQ(TrimToSelection(), ErrNone);
+  ASSERT_EQ(TrimToSelection(), ErrorCode::None);
   ExpectShared(Session.WorkingFilePath, 0, kHeader + (200000 - 1024) * kFrameBytes, "Trim from a whole block in");
 
   Start(data);
   Session.SelectionRange = {120000, 121024};
-  ASSERT_EQ(CutSelection(), ErrNone);
+  ASSERT_EQ(CutSelection(), ErrorCode::None);
   ExpectShared(Session.WorkingFilePath, kHeader + 120000 * kFrameBytes, size - 1024 * kFrameBytes,
                "Cut of whole blocks, after the selection");
 
@@ -234,7 +234,7 @@ TEST_P(SharingImageTest, EraseTrimAndWholeCopiesShareTheBlocksTheyKeep) {
 struct FailingEdit {
   const char* name;
   int32_t start, end, clipFrames;
-  std::function<int16_t()> edit;
+  std::function<ErrorCode()> edit;
 };
 
 // The edits whose runs are moved from block boundaries, with the bytes put back afterwards.
@@ -257,11 +257,11 @@ TEST_P(BlockSharingTest, AFailingCallLeavesEveryFileAsItWas) {
         std::string old = Session.WorkingFilePath;
         Bytes clipboard = c.clipFrames > 0 ? ReadFileBytes(Session.ClipboardPath) : Bytes{};
         InjectFileFailure(kind == FileCallKind::Write ? ENOSPC : EIO, kind, skip);
-        int16_t code = c.edit();
+        ErrorCode code = c.edit();
         ClearFileFailure();
-        succeeded = code == ErrNone;
+        succeeded = code == ErrorCode::None;
         if (succeeded) break;
-        EXPECT_EQ(code, ErrSystem);
+        EXPECT_EQ(code, ErrorCode::System);
         EXPECT_EQ(Session.WorkingFilePath, old);
         EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data));
         EXPECT_EQ(Session.NewCopyPath, "");
@@ -285,22 +285,22 @@ TEST_P(SharingImageTest, AFullDiskFailsTheEditAndKeepsEverything) {
   PutClip(150000);
   // Everything but about 200 kB taken: the pasted 600 kB do not fit.
   std::string filler = place + "filler";
-  FileHandle file = FileCreate(filler);
+  OwnedFile file = FileCreate(filler);
   for (int64_t chunk = int64_t(1) << 24; chunk >= 4096; chunk /= 2) {
     Bytes bytes(size_t(chunk), 0x55);
     while (FileWrite(file, bytes.data(), chunk) == chunk) {
     }
   }
   FileSync(file);
-  FileClose(file);
-  FileHandle grow = FileOpenReadWrite(filler);
+  file.Close();
+  OwnedFile grow = FileOpenReadWrite(filler);
   FileShortenTo(grow, FileLength(grow) - 200000);
   FileSync(grow);
-  FileClose(grow);
+  grow.Close();
   std::string old = Session.WorkingFilePath;
   Bytes clipboard = ReadFileBytes(Session.ClipboardPath);
   Session.SelectionRange = {150001, 150001};
-  EXPECT_EQ(PasteClipboard(), ErrSystem);
+  EXPECT_EQ(PasteClipboard(), ErrorCode::System);
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(Session.WorkingFilePath, old);
   EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data));

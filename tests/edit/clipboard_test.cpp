@@ -45,9 +45,9 @@ TEST_F(ClipboardTest, HeaderIsWrittenAsFortyTwoLittleEndianBytes) {
   Session.CurrentFormat.driverReserved[0] = 0xAB;
   Session.CurrentFormat.driverReserved[5] = 0xCD;
   std::string path = dir / "h.bin";
-  FileHandle f = FileCreate(path);
+  OwnedFile f = FileCreate(path);
   ASSERT_TRUE(WriteClipboardHeader(f, MakeClipboardHeader(22050, 66150)));
-  FileClose(f);
+  f.Close();
   Bytes expected = ClipboardFile("drums.voc", 22050, 66150, 2, 0, 22050, 16, 1, 0, {});
   expected[36] = 0xAB;
   expected[41] = 0xCD;

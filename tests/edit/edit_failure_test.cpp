@@ -15,22 +15,22 @@
 #include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
 struct Scenario {
   const char* name;
-  std::function<int16_t()> command;
+  std::function<ErrorCode()> command;
   bool rewritesClipboard;
   bool emptyWorkingFile = false;
 };
 
-// New, the format changes and Undo return true or false (New and the format changes with the
-// reason in LastError); a false never counts as ErrNone.
-constexpr int16_t kFailedWithoutCode = -1;
-int16_t CodeOf(bool ok) {
-  if (ok) return ErrNone;
-  return Session.LastError != ErrNone ? Session.LastError : kFailedWithoutCode;
+// Undo returns true or false; a false never counts as ErrorCode::None.
+constexpr ErrorCode kFailedWithoutCode = ErrorCode(-100);  // no code of the program's
+ErrorCode CodeOf(bool ok) {
+  if (ok) return ErrorCode::None;
+  return Session.LastError != ErrorCode::None ? Session.LastError : kFailedWithoutCode;
 }
 
 const Scenario kScenarios[] = {
@@ -43,9 +43,9 @@ const Scenario kScenarios[] = {
     {"Erase", EraseSelection, true},
     {"Trim", TrimToSelection, false},
     {"Insert Silence", [] { return InsertSilenceAtSelection(25); }, false},
-    {"New", [] { return CodeOf(NewWorkingFile()); }, false},
-    {"Change rate", [] { return CodeOf(ChangeSampleRate()); }, false},
-    {"Change kind", [] { return CodeOf(ChangeFileKind(FileKindVoc)); }, false},
+    {"New", [] { return NewWorkingFile(); }, false},
+    {"Change rate", [] { return ChangeSampleRate(); }, false},
+    {"Change kind", [] { return ChangeFileKind(FileKindVoc); }, false},
 };
 
 class EditFailureTest : public EditEngineTest {
@@ -68,7 +68,7 @@ class EditFailureTest : public EditEngineTest {
   }
 
   void ExpectNothingChanged(const Scenario& scenario) {
-    EXPECT_EQ(Session.LastError, ErrSystem);
+    EXPECT_EQ(Session.LastError, ErrorCode::System);
     if (scenario.emptyWorkingFile && Session.WorkingFilePath != workingPath) {
       // Paste into an empty file fails after its new empty file in the clipboard's format was
       // made: that file is the working file now and the old one is the undo file.
@@ -120,12 +120,12 @@ TEST_F(EditFailureTest, EveryFailingFileCallLeavesTheFilesAsTheyWere) {
         Prepare(scenario);
         Snapshot();
         InjectFileFailure(kind == FileCallKind::Write ? ENOSPC : EACCES, kind, skip);
-        int16_t code = scenario.command();
+        ErrorCode code = scenario.command();
         ClearFileFailure();
-        succeeded = code == ErrNone;
+        succeeded = code == ErrorCode::None;
         if (succeeded) break;  // every call of this kind has had its turn
         ++failures;
-        EXPECT_EQ(code, ErrSystem);
+        EXPECT_EQ(code, ErrorCode::System);
         std::string text;  // what the report of the code says: errno is the failure's still
         EXPECT_TRUE(ErrorTextFor(code, text));
         EXPECT_EQ(text, kind == FileCallKind::Write ? "No space left on device" : "Permission denied");
@@ -146,15 +146,15 @@ TEST_F(EditFailureTest, FirstFailingWriteOfACutOrEraseKeepsTheClipboard) {
     Prepare(scenario);
     Snapshot();
     InjectFileFailure(ENOSPC, FileCallKind::Write);  // the new working copy's header
-    EXPECT_EQ(scenario.command(), ErrSystem) << scenario.name;
+    EXPECT_EQ(scenario.command(), ErrorCode::System) << scenario.name;
     EXPECT_EQ(Clipboard(), clipboard) << scenario.name;
   }
 }
 
 TEST_F(EditFailureTest, TempDirectoryHoldsAtMostTheWorkingUndoAndClipboardFiles) {
   Prepare(kScenarios[0]);
-  auto step = [&](const char* what, int16_t code) {
-    EXPECT_EQ(code, ErrNone) << what;
+  auto step = [&](const char* what, ErrorCode code) {
+    EXPECT_EQ(code, ErrorCode::None) << what;
     RefreshCount();
     ExpectOnlySessionFiles();
     EXPECT_LE(dir.Names().size(), 3u) << what;
@@ -172,12 +172,12 @@ TEST_F(EditFailureTest, TempDirectoryHoldsAtMostTheWorkingUndoAndClipboardFiles)
   step("Trim", TrimToSelection());
   Select(20, 40);
   step("Delete", DeleteSelectedFrames());
-  step("Change kind", CodeOf(ChangeFileKind(FileKindVoc)));
+  step("Change kind", ChangeFileKind(FileKindVoc));
   Select(0, 10);
   step("Cut from VOC", CutSelection());
-  step("Change rate", CodeOf(ChangeSampleRate()));
+  step("Change rate", ChangeSampleRate());
   step("Undo", CodeOf(UndoLastChange()));
-  step("New", CodeOf(NewWorkingFile()));
+  step("New", NewWorkingFile());
   step("Paste into new", PasteClipboard());
   step("Undo", CodeOf(UndoLastChange()));
 }

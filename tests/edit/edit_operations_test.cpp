@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(EditOperationsTest, CutMovesTheSelectionToTheClipboardAndUndoBringsItBack
     Bytes original = Working();
     std::string own = Session.WorkingFilePath;
     Select(100, 200);
-    ASSERT_EQ(CutSelection(), ErrNone);
+    ASSERT_EQ(CutSelection(), ErrorCode::None);
     EXPECT_EQ(Working(), FileWith(Concat({Frames(0, 100), Frames(200, 1000)})));
     EXPECT_EQ(Session.FileInfo.sampleCount, 900);
     EXPECT_EQ(Clipboard(), ClipboardFile("take.wav", 100, 200, 0, 0, 11025, l.bits, l.stereo, l.kind,
@@ -100,9 +101,9 @@ TEST_F(EditOperationsTest, CutThenDeleteThenUndoReturnsToTheCutFile) {
   UseLayout(kLayouts[0]);
   std::string first = Session.WorkingFilePath;
   Select(0, 100);
-  ASSERT_EQ(CutSelection(), ErrNone);
+  ASSERT_EQ(CutSelection(), ErrorCode::None);
   Select(0, 100);
-  ASSERT_EQ(DeleteSelectedFrames(), ErrNone);
+  ASSERT_EQ(DeleteSelectedFrames(), ErrorCode::None);
   EXPECT_EQ(Working(), FileWith(Frames(200, 1000)));
   EXPECT_EQ(FindFileSize(first), -1);  // the file before the cut is gone for good
   Undo();
@@ -114,7 +115,7 @@ TEST_F(EditOperationsTest, CopyKeepsTheFileAndAnEmptySelectionKeepsTheOldClipboa
   UseLayout(kLayouts[1]);
   Bytes original = Working();
   Select(300, 200);  // reversed: put in order
-  ASSERT_EQ(CopySelection(), ErrNone);
+  ASSERT_EQ(CopySelection(), ErrorCode::None);
   EXPECT_EQ(Session.SelectionRange.start, 200);
   EXPECT_EQ(Clipboard(), ClipboardFile("", 200, 300, 0, 0, 11025, 16, 1, 1, Frames(200, 300)));
   EXPECT_EQ(Working(), original);
@@ -122,8 +123,8 @@ TEST_F(EditOperationsTest, CopyKeepsTheFileAndAnEmptySelectionKeepsTheOldClipboa
 
   Bytes clipboard = Clipboard();
   Select(50, 50);
-  EXPECT_EQ(CopySelection(), ErrSelectNothing);
-  EXPECT_EQ(Session.LastError, ErrSelectNothing);
+  EXPECT_EQ(CopySelection(), ErrorCode::SelectNothing);
+  EXPECT_EQ(Session.LastError, ErrorCode::SelectNothing);
   EXPECT_EQ(Clipboard(), clipboard);
 }
 
@@ -138,7 +139,7 @@ TEST_F(EditOperationsTest, PasteInsertsAtTheSelectionStartAndKeepsTheSelection) 
     Bytes before = Working();
     Bytes samples = Slice(before, 40, before.size() - 1);
     started = 0;
-    ASSERT_EQ(PasteClipboard(Counting()), ErrNone);
+    ASSERT_EQ(PasteClipboard(Counting()), ErrorCode::None);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(Working(), FileWith(Concat({Slice(samples, 0, size_t(c.s)), SamplePattern(30, 77),
                                           Slice(samples, size_t(c.s), samples.size())})));
@@ -167,7 +168,7 @@ TEST_F(EditOperationsTest, PasteAndMixPasteIntoAnEmptyFileTakeTheClipboardsForma
       UseWorkingFile(SoundFile(empty, {}), empty, 0);
       const SoundFormat& f = c.clipFormat;
       PutClipboard(ClipboardFile("a", 0, c.frames, 0, 0, f.sampleRate, f.bitsPerSample, f.stereo, f.fileKind, c.clip));
-      ASSERT_EQ(paste({}), ErrNone);
+      ASSERT_EQ(paste({}), ErrorCode::None);
       EXPECT_EQ(Working(), c.expected);
       EXPECT_EQ(Session.DefaultFormat.sampleRate, f.sampleRate);
       EXPECT_EQ(Session.DefaultFormat.bitsPerSample, f.bitsPerSample);
@@ -191,12 +192,12 @@ TEST_F(EditOperationsTest, PasteIntoAnEmptyFileThatCannotBeMadePutsTheDefaultFor
     PutClipboard(ClipboardFile("a", 0, 50, 0, 0, 22050, 16, 1, FileKindWav, SamplePattern(200, 4)));
     started = 0;
     InjectFileFailure(ENOSPC, FileCallKind::Create);  // the new empty file cannot be made
-    int16_t code = paste(Counting());
+    ErrorCode code = paste(Counting());
     ClearFileFailure();
-    EXPECT_EQ(code, ErrSystem);
+    EXPECT_EQ(code, ErrorCode::System);
     EXPECT_EQ(errno, ENOSPC) << "kept for the report";
     EXPECT_EQ(started, 1) << "the clipboard fitted: the work had begun";
-    EXPECT_EQ(Session.LastError, ErrSystem);
+    EXPECT_EQ(Session.LastError, ErrorCode::System);
     EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
     EXPECT_EQ(Session.DefaultFormat.sampleRate, 8000u);
     EXPECT_EQ(Session.DefaultFormat.bitsPerSample, 8);
@@ -217,27 +218,27 @@ TEST_F(EditOperationsTest, PasteComparesBitsAndChannelsButNotTheRate) {
   for (const Case& c : cases) {
     PutClipboard(ClipboardFile("", 0, 0, 0, 0, 22050, c.bits, c.stereo, 1, SamplePattern(40, 2)));
     started = 0;
-    EXPECT_EQ(PasteClipboard(Counting()), ErrIncompatibleClipboard);
-    EXPECT_EQ(Session.LastError, ErrIncompatibleClipboard);
-    EXPECT_EQ(MixPasteClipboard(Counting()), ErrIncompatibleClipboard);
-    EXPECT_EQ(Session.LastError, ErrIncompatibleClipboard);
+    EXPECT_EQ(PasteClipboard(Counting()), ErrorCode::IncompatibleClipboard);
+    EXPECT_EQ(Session.LastError, ErrorCode::IncompatibleClipboard);
+    EXPECT_EQ(MixPasteClipboard(Counting()), ErrorCode::IncompatibleClipboard);
+    EXPECT_EQ(Session.LastError, ErrorCode::IncompatibleClipboard);
     EXPECT_EQ(started, 0) << "refused before the work begins";
     EXPECT_EQ(Working(), original);
   }
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 16, 0, 0, SamplePattern(40, 2)));
   Select(0, 0);
-  ASSERT_EQ(PasteClipboard(), ErrNone);
+  ASSERT_EQ(PasteClipboard(), ErrorCode::None);
   EXPECT_EQ(Working(), PcmWav(1, 22050, 16, Concat({SamplePattern(40, 2), SamplePattern(200, 1)})));
 }
 
 TEST_F(EditOperationsTest, EmptyOrMissingClipboardIsRefused) {
   UseLayout(kLayouts[0]);
   Bytes original = Working();
-  EXPECT_EQ(PasteClipboard(Counting()), ErrClipboardEmpty);
-  EXPECT_EQ(Session.LastError, ErrClipboardEmpty);
+  EXPECT_EQ(PasteClipboard(Counting()), ErrorCode::ClipboardEmpty);
+  EXPECT_EQ(Session.LastError, ErrorCode::ClipboardEmpty);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, {}));
-  EXPECT_EQ(MixPasteClipboard(Counting()), ErrClipboardEmpty);
-  EXPECT_EQ(Session.LastError, ErrClipboardEmpty);
+  EXPECT_EQ(MixPasteClipboard(Counting()), ErrorCode::ClipboardEmpty);
+  EXPECT_EQ(Session.LastError, ErrorCode::ClipboardEmpty);
   EXPECT_EQ(started, 0) << "refused before the work begins";
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.UndoAvailable, 0);
@@ -254,10 +255,10 @@ TEST_F(EditOperationsTest, AClipboardThatCannotBeReadIsASystemErrorBeforeTheWork
       SCOPED_TRACE(int(kind));
       started = 0;
       InjectFileFailure(error, kind);  // the clipboard's header is the first thing read
-      int16_t code = paste(Counting());
+      ErrorCode code = paste(Counting());
       ClearFileFailure();
-      EXPECT_EQ(code, ErrSystem);
-      EXPECT_EQ(Session.LastError, ErrSystem);
+      EXPECT_EQ(code, ErrorCode::System);
+      EXPECT_EQ(Session.LastError, ErrorCode::System);
       EXPECT_EQ(errno, error) << "kept for the report";
       EXPECT_EQ(started, 0);
       EXPECT_EQ(Working(), original);
@@ -271,7 +272,7 @@ TEST_F(EditOperationsTest, MixPastePastTheEndGrowsTheFileWithTheClipboardAlone) 
   UseWorkingFile(PcmWav(1, 4000, 8, Repeated(20000, 100)), Format(FileKindWav, 4000, 8, 0), 20000);
   PutClipboard(ClipboardFile("", 0, 12000, 3, 0, 4000, 8, 0, 1, Repeated(12000, 140)));
   Select(16000, 17000);
-  ASSERT_EQ(MixPasteClipboard(), ErrNone);
+  ASSERT_EQ(MixPasteClipboard(), ErrorCode::None);
   EXPECT_EQ(Working(), PcmWav(1, 4000, 8, Concat({Repeated(16000, 100), Repeated(4000, 112), Repeated(8000, 140)})));
   EXPECT_EQ(Session.FileInfo.sampleCount, 28000);  // 2 s longer
   EXPECT_EQ(Session.SelectionRange.start, 16000);
@@ -285,7 +286,7 @@ TEST_F(EditOperationsTest, MixPasteInsideTheFileKeepsItsLength) {
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 16, 1, 1, clip));
   Bytes original = Working();
   Select(500, 500);
-  ASSERT_EQ(MixPasteClipboard(), ErrNone);
+  ASSERT_EQ(MixPasteClipboard(), ErrorCode::None);
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.UndoAvailable, 1);
 }
@@ -296,7 +297,7 @@ TEST_F(EditOperationsTest, EraseLeavesSilenceAndPutsTheFramesOnTheClipboard) {
     StartOver();
     UseLayout(l);
     Select(100, 200);
-    ASSERT_EQ(EraseSelection(), ErrNone);
+    ASSERT_EQ(EraseSelection(), ErrorCode::None);
     uint8_t silence = l.bits == 8 ? 0x80 : 0x00;
     EXPECT_EQ(Working(), FileWith(Concat({Frames(0, 100), Repeated(100 * l.FrameBytes(), silence), Frames(200, 1000)})));
     EXPECT_EQ(Clipboard(), ClipboardFile("", 100, 200, 0, 0, 11025, l.bits, l.stereo, l.kind, Frames(100, 200)));
@@ -310,7 +311,7 @@ TEST_F(EditOperationsTest, TrimKeepsTheSelectionAndSelectsTheWholeFile) {
   UseLayout(kLayouts[1]);
   Session.PlayPosition = 500;
   Select(300, 700);
-  ASSERT_EQ(TrimToSelection(), ErrNone);
+  ASSERT_EQ(TrimToSelection(), ErrorCode::None);
   EXPECT_EQ(Working(), FileWith(Frames(300, 700)));
   EXPECT_EQ(Session.SelectionRange.start, 0);
   EXPECT_EQ(Session.SelectionRange.end, 400);
@@ -322,7 +323,7 @@ TEST_F(EditOperationsTest, DeleteTakesTheSelectionOutAndLeavesTheClipboard) {
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 0, SamplePattern(3, 3)));
   Bytes clipboard = Clipboard();
   Select(900, 1000);
-  ASSERT_EQ(DeleteSelectedFrames(), ErrNone);
+  ASSERT_EQ(DeleteSelectedFrames(), ErrorCode::None);
   EXPECT_EQ(Working(), FileWith(Frames(0, 900)));
   EXPECT_EQ(Session.SelectionRange.start, 900);
   EXPECT_EQ(Session.SelectionRange.end, 900);
@@ -332,7 +333,7 @@ TEST_F(EditOperationsTest, DeleteTakesTheSelectionOutAndLeavesTheClipboard) {
 TEST_F(EditOperationsTest, InsertSilenceOfHalfASecondAt11025HzInserts5512Frames) {
   UseLayout(kLayouts[0]);
   Select(300, 200);  // used as it stands: the silence goes in at 300
-  ASSERT_EQ(InsertSilenceAtSelection(50, Counting()), ErrNone);
+  ASSERT_EQ(InsertSilenceAtSelection(50, Counting()), ErrorCode::None);
   EXPECT_EQ(started, 1);
   EXPECT_EQ(Working(), FileWith(Concat({Frames(0, 300), Repeated(5512, 0x80), Frames(300, 1000)})));
   EXPECT_EQ(Session.FileInfo.sampleCount, 6512);
@@ -343,7 +344,7 @@ TEST_F(EditOperationsTest, InsertSilenceOfHalfASecondAt11025HzInserts5512Frames)
 TEST_F(EditOperationsTest, InsertSilenceAtTheEndOf16BitStereo) {
   UseLayout(kLayouts[1]);
   Select(1000, 1000);
-  ASSERT_EQ(InsertSilenceAtSelection(1), ErrNone);  // 0.01 s at 11025 Hz: 110 frames of four zero bytes
+  ASSERT_EQ(InsertSilenceAtSelection(1), ErrorCode::None);  // 0.01 s at 11025 Hz: 110 frames of four zero bytes
   EXPECT_EQ(Working(), FileWith(Concat({data, Repeated(440, 0)})));
   EXPECT_EQ(Session.SelectionRange.start, 1110);
 }
@@ -352,14 +353,14 @@ TEST_F(EditOperationsTest, InsertSilenceRefusesWhatItCannotEditBeforeTheLengthIs
   struct Case {
     const char* what;
     int16_t compression, multiChunk, rateInvalid;
-    int error;
+    ErrorCode error;
     int16_t bits = 8;
   } cases[] = {
-      {"editable", CompressionNone, 0, 0, ErrNone},
-      {"compressed", Compression4Bit, 0, 0, ErrCompressedFile},
-      {"multi-chunk", CompressionNone, 1, 0, ErrMultiChunk},
-      {"invalid rate", CompressionNone, 0, 1, ErrInvalidRate},
-      {"4-bit PCM", CompressionNone, 0, 0, ErrCompressedFile, 4},
+      {"editable", CompressionNone, 0, 0, ErrorCode::None},
+      {"compressed", Compression4Bit, 0, 0, ErrorCode::CompressedFile},
+      {"multi-chunk", CompressionNone, 1, 0, ErrorCode::MultiChunk},
+      {"invalid rate", CompressionNone, 0, 1, ErrorCode::InvalidRate},
+      {"4-bit PCM", CompressionNone, 0, 0, ErrorCode::CompressedFile, 4},
   };
   UseLayout(kLayouts[0]);
   Bytes original = Working();
@@ -368,7 +369,7 @@ TEST_F(EditOperationsTest, InsertSilenceRefusesWhatItCannotEditBeforeTheLengthIs
     Session.CurrentFormat.bitsPerSample = c.bits;
     Session.WorkingMultiChunk = c.multiChunk;
     Session.WorkingRateInvalid = c.rateInvalid;
-    Session.LastError = ErrNone;
+    Session.LastError = ErrorCode::None;
     EXPECT_EQ(CheckSilenceInsertable(), c.error) << c.what;
     EXPECT_EQ(Session.LastError, c.error) << c.what;
     EXPECT_EQ(Working(), original) << c.what;
@@ -395,8 +396,8 @@ TEST_F(EditOperationsTest, MissingTempDirectoryIsNamed) {
   Session.TempDir = dir / "gone/";
   Select(100, 200);
   errno = 0;
-  EXPECT_EQ(CutSelection(), ErrTempDirUnusable);
-  EXPECT_EQ(Session.LastError, ErrTempDirUnusable);
+  EXPECT_EQ(CutSelection(), ErrorCode::TempDirUnusable);
+  EXPECT_EQ(Session.LastError, ErrorCode::TempDirUnusable);
   EXPECT_EQ(Session.LastErrorPath, dir / "gone/");
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Clipboard(), clipboard);  // the cut failed before it reached the clipboard
@@ -404,7 +405,7 @@ TEST_F(EditOperationsTest, MissingTempDirectoryIsNamed) {
 }
 
 TEST_F(EditOperationsTest, SelectionChecksRefuseEveryEdit) {
-  using Edit = int16_t (*)();
+  using Edit = ErrorCode (*)();
   const std::pair<const char*, Edit> edits[] = {{"Cut", CutSelection},
                                                 {"Copy", CopySelection},
                                                 {"Delete", DeleteSelectedFrames},
@@ -414,16 +415,16 @@ TEST_F(EditOperationsTest, SelectionChecksRefuseEveryEdit) {
     const char* what;
     int32_t s, e;
     int16_t compression, multiChunk;
-    int error;
+    ErrorCode error;
     int16_t rateInvalid = 0;
   } cases[] = {
-      {"compressed", 0, 10, Compression4Bit, 0, ErrCompressedFile},
+      {"compressed", 0, 10, Compression4Bit, 0, ErrorCode::CompressedFile},
       // A header rate outside the valid range: a new header would change the sound's speed.
-      {"invalid rate", 0, 10, CompressionNone, 0, ErrInvalidRate, 1},
-      {"multi-chunk", 0, 10, CompressionNone, 1, ErrMultiChunk},
-      {"past the end", 10, 1001, CompressionNone, 0, ErrRangeNotValid},
-      {"below 0", -1, 10, CompressionNone, 0, ErrRangeNotValid},
-      {"empty", 10, 10, CompressionNone, 0, ErrSelectNothing},
+      {"invalid rate", 0, 10, CompressionNone, 0, ErrorCode::InvalidRate, 1},
+      {"multi-chunk", 0, 10, CompressionNone, 1, ErrorCode::MultiChunk},
+      {"past the end", 10, 1001, CompressionNone, 0, ErrorCode::RangeNotValid},
+      {"below 0", -1, 10, CompressionNone, 0, ErrorCode::RangeNotValid},
+      {"empty", 10, 10, CompressionNone, 0, ErrorCode::SelectNothing},
   };
   UseLayout(kLayouts[0]);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(3, 3)));
@@ -452,8 +453,8 @@ TEST_F(EditOperationsTest, APlantedClipboardIsNeverPastedIntoAnEmptyFile) {
   UseWorkingFile(SoundFile(empty, {}), empty, 0);
   Bytes original = Working();
   PutClipboard(ClipboardFile("X", 0, 10, 0, 0, 0, 12, 1, 5, SamplePattern(30, 1)));
-  EXPECT_EQ(PasteClipboard(Counting()), ErrClipboardEmpty);
-  EXPECT_EQ(Session.LastError, ErrClipboardEmpty);
+  EXPECT_EQ(PasteClipboard(Counting()), ErrorCode::ClipboardEmpty);
+  EXPECT_EQ(Session.LastError, ErrorCode::ClipboardEmpty);
   EXPECT_EQ(started, 0);
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
@@ -470,8 +471,8 @@ TEST_F(EditOperationsTest, AClipboardNameTheProgramCannotFreeIsNamedAndLeftAlone
   ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
   WriteFileBytes(taken + "/inside", {1});
   Select(100, 200);
-  EXPECT_EQ(CopySelection(), ErrClipboardNameTaken);
-  EXPECT_EQ(Session.LastError, ErrClipboardNameTaken);
+  EXPECT_EQ(CopySelection(), ErrorCode::ClipboardNameTaken);
+  EXPECT_EQ(Session.LastError, ErrorCode::ClipboardNameTaken);
   EXPECT_EQ(Session.LastErrorPath, taken);
   EXPECT_EQ(ReadFileBytes(taken + "/inside"), Bytes{1});
   EXPECT_EQ(Working(), original);

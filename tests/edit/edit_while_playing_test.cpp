@@ -11,6 +11,7 @@
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 #include "support/fake_driver.h"
 
 namespace {
@@ -36,7 +37,7 @@ class EditWhilePlayingTest : public EditEngineTest {
     driver.onCall = nullptr;
     driver.Forget();
     SetPlayPosition(kPlayingAt);
-    ASSERT_EQ(StartPlay(), ErrNone);
+    ASSERT_EQ(StartPlay(), ErrorCode::None);
     ASSERT_EQ(Session.TransportState, TransportPlaying);
     ASSERT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
     driver.Forget();
@@ -63,14 +64,14 @@ TEST_F(EditWhilePlayingTest, EachChangeStopsThePlayFirstAndRewindsByTheRule) {
     bool rewindsItself;  // Trim puts the position at 0 whatever the rule
   } changes[] = {
       {"Undo", [] { return UndoLastChange(); }, false},
-      {"Cut", [] { return CutSelection() == ErrNone; }, false},
-      {"Copy", [] { return CopySelection() == ErrNone; }, false},
-      {"Paste", [] { return PasteClipboard() == ErrNone; }, false},
-      {"Mix Paste", [] { return MixPasteClipboard() == ErrNone; }, false},
-      {"Delete", [] { return DeleteSelectedFrames() == ErrNone; }, false},
-      {"Erase", [] { return EraseSelection() == ErrNone; }, false},
-      {"Trim", [] { return TrimToSelection() == ErrNone; }, true},
-      {"Insert Silence", [] { return InsertSilenceAtSelection(10) == ErrNone; }, false},
+      {"Cut", [] { return CutSelection() == ErrorCode::None; }, false},
+      {"Copy", [] { return CopySelection() == ErrorCode::None; }, false},
+      {"Paste", [] { return PasteClipboard() == ErrorCode::None; }, false},
+      {"Mix Paste", [] { return MixPasteClipboard() == ErrorCode::None; }, false},
+      {"Delete", [] { return DeleteSelectedFrames() == ErrorCode::None; }, false},
+      {"Erase", [] { return EraseSelection() == ErrorCode::None; }, false},
+      {"Trim", [] { return TrimToSelection() == ErrorCode::None; }, true},
+      {"Insert Silence", [] { return InsertSilenceAtSelection(10) == ErrorCode::None; }, false},
   };
   struct Rule {
     const char* name;

@@ -7,6 +7,7 @@
 #include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class FormatChangeTest : public EditTest {
 TEST_F(FormatChangeTest, NewRateKeepsEverySampleAndCanBeUndone) {
   Bytes original = Working();
   Session.DefaultFormat.sampleRate = 22050;
-  ASSERT_TRUE(ChangeSampleRate());
+  ASSERT_EQ(ChangeSampleRate(), ErrorCode::None);
   EXPECT_EQ(Working(), PcmWav(1, 22050, 8, data));
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
   EXPECT_EQ(Session.WorkingHeader->sampleRate, 22050u);
@@ -38,7 +39,7 @@ TEST_F(FormatChangeTest, NewRateKeepsEverySampleAndCanBeUndone) {
 }
 
 TEST_F(FormatChangeTest, WavToVocAndBackKeepsTheData) {
-  ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+  ASSERT_EQ(ChangeFileKind(FileKindVoc), ErrorCode::None);
   Bytes voc = Working();
   EXPECT_EQ(voc, VocExtendedFile(11025, 1, data));
   EXPECT_EQ(GetLE24(&voc[35]), 11025u + 2);
@@ -48,7 +49,7 @@ TEST_F(FormatChangeTest, WavToVocAndBackKeepsTheData) {
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
   EXPECT_EQ(Session.FileInfo.sampleCount, 11025);
 
-  ASSERT_TRUE(ChangeFileKind(FileKindWav));
+  ASSERT_EQ(ChangeFileKind(FileKindWav), ErrorCode::None);
   EXPECT_EQ(Working(), PcmWav(1, 11025, 8, data));
   EXPECT_EQ(Session.WorkingVocExtended, 0);
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
@@ -58,18 +59,18 @@ TEST_F(FormatChangeTest, WavToVocAndBackKeepsTheData) {
 TEST_F(FormatChangeTest, PlainVocIsReadAfterItsOwnHeader) {
   Bytes stereo = SamplePattern(800, 2);
   UseWorkingFile(VocPlainFile(22050, 2, stereo), Format(FileKindVoc, 22050, 8, 1), 400, false);
-  ASSERT_TRUE(ChangeFileKind(FileKindWav));
+  ASSERT_EQ(ChangeFileKind(FileKindWav), ErrorCode::None);
   EXPECT_EQ(Working(), PcmWav(2, 22050, 8, stereo));
 }
 
 TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
   Session.WorkingMultiChunk = 1;
   Bytes original = Working();
-  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
-  EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  EXPECT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::MultiChunk);
   Session.DefaultFormat.sampleRate = 22050;
-  EXPECT_FALSE(ChangeSampleRate());
-  EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  EXPECT_NE(ChangeSampleRate(), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::MultiChunk);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.UndoAvailable, 0);
@@ -79,8 +80,8 @@ TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
 TEST_F(FormatChangeTest, SixteenBitFileIsNotMadeAVocFile) {
   UseWorkingFile(PcmWav(1, 11025, 16, SamplePattern(200, 1)), Format(FileKindWav, 11025, 16, 0), 100);
   Bytes original = Working();
-  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
-  EXPECT_EQ(Session.LastError, ErrVoc16Bit);
+  EXPECT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::Voc16Bit);
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   ExpectOnlySessionFiles();
@@ -91,8 +92,8 @@ TEST_F(FormatChangeTest, TooLongForOneVocBlockFailsAndPutsTheFormatBack) {
   Bytes big(16 * 1024 * 1024 + 1, 0x41);
   UseWorkingFile(PcmWav(1, 11025, 8, big), Format(FileKindWav, 11025, 8, 0), int32_t(big.size()));
   std::string working = Session.WorkingFilePath;
-  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
   EXPECT_EQ(Session.WorkingFilePath, working);

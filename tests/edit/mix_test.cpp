@@ -9,6 +9,7 @@
 #include "platform/bytes.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(MixTest, ClipboardLongerThanTheRestIsMixedThenAppended) {
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, Repeated(90000, 140)));
   StartCopy();
   ASSERT_TRUE(MixClipboardInto(30000, 90000));
-  EXPECT_EQ(Session.LastError, ErrNone);
+  EXPECT_EQ(Session.LastError, ErrorCode::None);
   // 70000 frames overlap (100 + 140 - 128 = 112), the last 20000 are the clipboard alone.
   EXPECT_EQ(CopyData(44), Concat({Repeated(70000, 112), Repeated(20000, 140)}));
 }

@@ -11,6 +11,7 @@
 #include "platform/file_failure.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(NewCopyTest, WavCopyWithAThousandDataBytesFinishesAt1044) {
   EXPECT_EQ(Session.UndoFilePath, old);
   EXPECT_EQ(Session.NewCopyPath, "");
   EXPECT_EQ(Session.Modified, 1);
-  EXPECT_EQ(Session.LastError, ErrNone);
+  EXPECT_EQ(Session.LastError, ErrorCode::None);
 }
 
 TEST_F(NewCopyTest, VocCopiesGetTheBlockLengthAndTheTerminator) {
@@ -59,7 +60,7 @@ TEST_F(NewCopyTest, FailedFinishLeavesTheCopyForTheCallerAndTheWorkingFileAlone)
   std::string copy = Session.NewCopyPath;
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   EXPECT_FALSE(FinishWorkingCopy());
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_EQ(Session.WorkingFilePath, old);
   EXPECT_EQ(Session.NewCopyPath, copy);
   EXPECT_GE(FindFileSize(copy), 0);

@@ -9,6 +9,7 @@
 #include "platform/layouts/sound_header.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(NewFileTest, NewFilesHoldOnlyTheirHeader) {
     Session.DefaultFormat = c.defaults;
     Session.SelectionRange = {10, 20};
     Session.PlayPosition = 30;
-    ASSERT_TRUE(NewWorkingFile());
+    ASSERT_EQ(NewWorkingFile(), ErrorCode::None);
     EXPECT_EQ(Working(), c.expected);
     EXPECT_EQ(Session.WorkingVocExtended, c.vocExtended);
     EXPECT_EQ(Session.WorkingHeader->HeaderSize(), c.vocExtended ? 40 : 44);
@@ -57,8 +58,8 @@ TEST_F(NewFileTest, FailedNewFileLeavesTheDocumentAndItsFormat) {
   Session.DefaultFormat = Format(FileKindWav, 44100, 16, 1);
   Session.SelectionRange = {10, 20};
   InjectFileFailure(ENOSPC, FileCallKind::Write);
-  EXPECT_FALSE(NewWorkingFile());
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_NE(NewWorkingFile(), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_EQ(Session.WorkingFilePath, working);
   EXPECT_EQ(std::memcmp(&Session.CurrentFormat, &before, sizeof before), 0);
   EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);

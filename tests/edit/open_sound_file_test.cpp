@@ -15,6 +15,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/run_files.h"
+#include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
@@ -149,7 +150,7 @@ class OpenSoundFileTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearFileFailure();
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
   }
   // Opens name, answering the prompt with answer; returns the verdicts the prompt was asked with.
@@ -241,7 +242,7 @@ TEST_F(OpenSoundFileTest, FailedConversionKeepsThePreviousFileAndItsName) {
   Open(name, MultiChunkConvert);
   ClearFileFailure();
   ExpectOldFileStillLoaded("disk full");
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_EQ(Session.DisplayName, oldFile);  // a Save must not write the old sound over name
   EXPECT_EQ(ReadFileBytes(name), MultiChunkSource());
 }
@@ -257,7 +258,7 @@ TEST_F(OpenSoundFileTest, NothingHappensAfterAnAbortedDiskPromptOrForAMissingFil
   EXPECT_TRUE(Open(dir / "snd/gone.voc", MultiChunkConvert).empty());
   ExpectOldFileStillLoaded("missing file");
   EXPECT_EQ(Session.DisplayName, oldFile);
-  EXPECT_EQ(Session.LastError, ErrFileNotFound);
+  EXPECT_EQ(Session.LastError, ErrorCode::FileNotFound);
 }
 
 TEST_F(OpenSoundFileTest, OneBlockVocIsOpenedInPlaceWithoutAPromptWhenTheDriverTakesIt) {
@@ -411,7 +412,7 @@ TEST_F(ImportOpenTest, AFileThatIsNoSoundFileIsCorruptAtOnce) {
     Asked asked = OpenWith(name, true, MultiChunkConvert);
     EXPECT_TRUE(asked.multiChunk.empty()) << c.what;
     EXPECT_EQ(asked.import, 0) << c.what;
-    EXPECT_EQ(Session.LastError, ErrCorruptFile) << c.what;
+    EXPECT_EQ(Session.LastError, ErrorCode::CorruptFile) << c.what;
     ExpectNothingChanged(c.what);
     EXPECT_EQ(ReadFileBytes(name), c.bytes) << c.what;
   }
@@ -465,7 +466,7 @@ TEST_F(ImportOpenTest, CancelledOrFailedImportLeavesEverythingAsItWas) {
   InjectFileFailure(ENOSPC, FileCallKind::Write, 1);
   OpenWith(name, true);
   ClearFileFailure();
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   ExpectNothingChanged("disk full");
   EXPECT_EQ(ReadFileBytes(name), source);
 
@@ -478,7 +479,7 @@ TEST_F(ImportOpenTest, CancelledOrFailedImportLeavesEverythingAsItWas) {
   ClearFileFailure();
   EXPECT_EQ(failed.import, 1);
   EXPECT_GT(failed.progress.size(), 1u);
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   ExpectNothingChanged("read error");
 }
 
@@ -516,7 +517,7 @@ TEST_F(ImportOpenTest, FilesWithARateTheProgramCannotTakeAreRefusedWithTheRate) 
       EXPECT_EQ(why, ImportCheck::RateOutOfRange);
       refused = source;
     };
-    EXPECT_EQ(OpenSoundFileWith(name, q), ErrNone);
+    EXPECT_EQ(OpenSoundFileWith(name, q), ErrorCode::None);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(refused.refusedRate, c.rate);
     EXPECT_EQ(refused.refusedKind, c.kind);
@@ -658,15 +659,15 @@ TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRat
   std::string name = dir / "tmp/stkABCDEF-slow01";
   Bytes file = PcmWav(1, 2000, 16, Bytes(400, 0x80));
   WriteFileBytes(name, file);
-  ASSERT_EQ(OpenUnsavedWork(name), ErrNone);
+  ASSERT_EQ(OpenUnsavedWork(name), ErrorCode::None);
   ASSERT_EQ(Session.WorkingFilePath, name);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_EQ(Session.WorkingRateInvalid, 1);
   Session.SelectionRange = {0, 10};
-  EXPECT_FALSE(CheckEditableSelection());
-  EXPECT_EQ(Session.LastError, ErrInvalidRate);
-  EXPECT_FALSE(ChangeFileKind(FileKindVoc));
-  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  EXPECT_NE(CheckEditableSelection(), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
+  EXPECT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   EXPECT_EQ(ReadFileBytes(name), file);
   EXPECT_EQ(Session.WorkingFilePath, name);
   // Another file: edits are allowed again.
@@ -674,7 +675,7 @@ TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRat
   OpenWith(dir / "snd/ok.wav", true);
   EXPECT_EQ(Session.WorkingRateInvalid, 0);
   Session.SelectionRange = {0, 10};
-  EXPECT_TRUE(CheckEditableSelection());
+  EXPECT_EQ(CheckEditableSelection(), ErrorCode::None);
 }
 
 // Every layout the program writes itself (the eight header classes, any compression code in
@@ -692,10 +693,9 @@ TEST_F(ImportOpenTest, EveryLayoutTheProgramWritesOpensAsItIs) {
   for (const Case& c : cases) {
     std::string what = std::to_string(c.kind) + "/" + std::to_string(c.compression) + "/" + std::to_string(c.bits);
     std::string name = dir / "snd/own.snd";
-    FileHandle f = FileCreate(name);
-    SoundHeader* h = CreateSoundHeader(c.kind, c.compression, c.extended, c.rate, c.bits, c.stereo);
+    OwnedFile f = FileCreate(name);
+    std::unique_ptr<SoundHeader> h = CreateSoundHeader(c.kind, c.compression, c.extended, c.rate, c.bits, c.stereo);
     ASSERT_TRUE(h->WriteHeader(f)) << what;
-    DestroySoundHeader(h);
     Bytes samples(64, 0x55);
     ASSERT_EQ(FileWrite(f, samples.data(), 64), 64);
     if (c.kind == FileKindVoc) {
@@ -703,7 +703,7 @@ TEST_F(ImportOpenTest, EveryLayoutTheProgramWritesOpensAsItIs) {
     } else if (c.compression == CompressionNone) {
       ASSERT_TRUE(FinishWavPcmHeader(f));
     }
-    FileClose(f);
+    f.Close();
     Asked asked = OpenWith(name, true, MultiChunkConvert);
     EXPECT_TRUE(asked.multiChunk.empty()) << what;
     EXPECT_EQ(asked.import, 0) << what;

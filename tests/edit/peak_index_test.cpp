@@ -19,6 +19,7 @@
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(PeakIndexTest, RandomEditsKeepEveryRunTrueAndLeaveNothingToMeasure) {
         Select(s, e);
         log += " " + std::to_string(int(edit)) + "@" + std::to_string(s) + ".." + std::to_string(e);
         SCOPED_TRACE("edits (kind@selection):" + log);
-        int16_t code = ErrNone;
+        ErrorCode code = ErrorCode::None;
         switch (edit) {
           case Edit::Cut: code = CutSelection(); break;
           case Edit::Copy: code = CopySelection(); break;
@@ -149,7 +150,7 @@ TEST_F(PeakIndexTest, RandomEditsKeepEveryRunTrueAndLeaveNothingToMeasure) {
           case Edit::Normalize: code = NormalizeSelection(); break;
           case Edit::Delete: code = DeleteSelectedFrames(); break;
         }
-        ASSERT_TRUE(code == ErrNone || code == ErrClipboardEmpty || code == ErrNormalizeSilence) << code;
+        ASSERT_TRUE(code == ErrorCode::None || code == ErrorCode::ClipboardEmpty || code == ErrorCode::NormalizeSilence) << code;
         RefreshCount();  // as the status panel does after every command
         FollowWorkingFileIndex();
         ASSERT_EQ(MeasuredFrames(), IndexedFrames()) << "the edit carried a measured index";
@@ -161,7 +162,7 @@ TEST_F(PeakIndexTest, RandomEditsKeepEveryRunTrueAndLeaveNothingToMeasure) {
           Select(std::min(a, b), std::max(a, b) + 1);
           PeakResult expected = ScanEverySample(data, l, std::min(a, b), std::max(a, b) + 1);
           PeakResult found;
-          ASSERT_EQ(FindSelectionPeak(found), ErrNone);
+          ASSERT_EQ(FindSelectionPeak(found), ErrorCode::None);
           EXPECT_EQ(found.peak, expected.peak);
           EXPECT_EQ(found.location, expected.location);
           EXPECT_EQ(Session.SelectionRange.start, std::max(0, expected.location - 11025));
@@ -214,7 +215,7 @@ TEST_F(PeakIndexTest, TheOverviewOfAnEditedFileIsCompleteAtOnce) {
   UseSamples(FormatOf(l), RandomSamples(l, 100000, random));
   Measure();
   Select(30000, 31234);
-  ASSERT_EQ(CutSelection(), ErrNone);
+  ASSERT_EQ(CutSelection(), ErrorCode::None);
   RefreshCount();
   CountFileCalls();
   FollowWorkingFile(72);
@@ -246,7 +247,7 @@ TEST_F(PeakIndexTest, TheOverviewOfALongFileComesFromTheIndexAlone) {
   UseSamples(FormatOf(l), data);
   Measure();
   Select(1000000, 1000777);
-  ASSERT_EQ(CutSelection(), ErrNone);
+  ASSERT_EQ(CutSelection(), ErrorCode::None);
   RefreshCount();
   CountFileCalls();
   FollowWorkingFile(72);
@@ -287,7 +288,7 @@ TEST_F(PeakIndexTest, WhatChangedOnDiskIsMeasuredAgain) {
   Bytes clip = RandomSamples(l, 9000, random);
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 16, 0, 1, clip));
   Select(20000, 20000);
-  ASSERT_EQ(PasteClipboard(), ErrNone);
+  ASSERT_EQ(PasteClipboard(), ErrorCode::None);
   RefreshCount();
   FollowWorkingFileIndex();
   EXPECT_EQ(MeasuredFrames(), 20000) << "the pasted frames wait to be measured";

@@ -10,6 +10,7 @@
 #include "session/error_codes.h"
 #include "soundfile/copy_buffer.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class RangeCopyTest : public EditTest {
 
 TEST_F(RangeCopyTest, EmptyRangeMakesACopyHoldingOnlyTheHeader) {
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 0));
-  EXPECT_EQ(Session.LastError, ErrNone);
+  EXPECT_EQ(Session.LastError, ErrorCode::None);
   EXPECT_EQ(Session.NewCopyPath.rfind(dir.path(), 0), 0u);
   EXPECT_EQ(NewCopy(), EmptyWavHeader());  // lengths are patched only when finishing
   EXPECT_EQ(Session.NewCopyMultiChunk, 0);
@@ -58,10 +59,10 @@ TEST_F(RangeCopyTest, EndBeforeStartIsRefusedAfterTheOldClipboardIsGone) {
   PutClipboard(ClipboardFile("", 0, 1, 0, 0, 11025, 16, 1, 1, Bytes(4, 7)));
   Session.ClipboardPath = dir / "~STKCLIP.TMP";
   EXPECT_FALSE(CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, 20, 10));
-  EXPECT_EQ(Session.LastError, ErrRangeNotValid);
+  EXPECT_EQ(Session.LastError, ErrorCode::RangeNotValid);
   EXPECT_FALSE(ClipboardExists());
   EXPECT_FALSE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 5, 4));
-  EXPECT_EQ(Session.LastError, ErrRangeNotValid);
+  EXPECT_EQ(Session.LastError, ErrorCode::RangeNotValid);
   EXPECT_EQ(Session.NewCopyPath, "");
 }
 
@@ -99,11 +100,11 @@ TEST_F(RangeCopyTest, NoMemoryForTheBufferFailsEveryTransfer) {
   PutClipboard(ClipboardFile("", 0, 1, 0, 0, 11025, 16, 1, 1, Bytes(4, 7)));
   SetCopyBufferMemoryLimit(510);
   EXPECT_FALSE(CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, 0, 10));
-  EXPECT_EQ(Session.LastError, ErrNoMemory);
+  EXPECT_EQ(Session.LastError, ErrorCode::NoMemory);
   EXPECT_FALSE(MixClipboardInto(0, 1));
-  EXPECT_EQ(Session.LastError, ErrNoMemory);
+  EXPECT_EQ(Session.LastError, ErrorCode::NoMemory);
   EXPECT_FALSE(AppendSilence(10));
-  EXPECT_EQ(Session.LastError, ErrSystem);  // the silence writer reports the system error
+  EXPECT_EQ(Session.LastError, ErrorCode::System);  // the silence writer reports the system error
   EXPECT_EQ(NewCopy(), EmptyWavHeader());
 }
 
@@ -112,16 +113,16 @@ TEST_F(RangeCopyTest, FullDiskFailsTheCopyWithTheSystemError) {
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   errno = 0;
   EXPECT_FALSE(CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, 0, 1000));
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_EQ(errno, ENOSPC);
 }
 
 TEST_F(RangeCopyTest, MissingSourceOrCopyFails) {
   EXPECT_FALSE(CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, 0, 10));
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 0));
   EXPECT_FALSE(CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::Clipboard, 0, 10));
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
 }
 
 }  // namespace

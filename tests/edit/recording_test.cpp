@@ -10,6 +10,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "support/error_code_print.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
@@ -38,8 +39,7 @@ class RecordingTest : public ::testing::Test {
     TransportTick();
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
   }
   // What the driver would have written by now: the header and frames of 16-bit stereo.
   void DriverWrote(int32_t frames) {
@@ -92,7 +92,7 @@ TEST_F(RecordingTest, PlayWhileArmedRecordsIntoANewWorkingFile) {
 TEST_F(RecordingTest, DefaultFormatIsMadeRecordable) {
   Session.DefaultFormat = Format(5, 0, 12, 2);
   Session.DefaultFormat.compression = CompressionDviAdpcm;
-  EXPECT_EQ(StartRecording(), ErrNone);
+  EXPECT_EQ(StartRecording(), ErrorCode::None);
   EXPECT_EQ(Session.TransportState, TransportRecording);
   const SoundFormat& f = Session.CurrentFormat;
   EXPECT_EQ(f.fileKind, FileKindWav);
@@ -105,7 +105,7 @@ TEST_F(RecordingTest, DefaultFormatIsMadeRecordable) {
 
 TEST_F(RecordingTest, VocRecordingGetsTheExtendedLayout) {
   Session.DefaultFormat = Format(FileKindVoc, 11025, 8, 0);
-  EXPECT_EQ(StartRecording(), ErrNone);
+  EXPECT_EQ(StartRecording(), ErrorCode::None);
   EXPECT_EQ(Session.TransportState, TransportRecording);
   EXPECT_EQ(Session.WorkingVocExtended, 1);
   EXPECT_EQ(Session.WorkingMultiChunk, 0);
@@ -115,7 +115,7 @@ TEST_F(RecordingTest, VocRecordingGetsTheExtendedLayout) {
 TEST_F(RecordingTest, SixteenBitVocIsRefused) {
   Session.TransportState = TransportRecordArmed;
   Session.DefaultFormat = Format(FileKindVoc, 11025, 16, 0);
-  EXPECT_EQ(StartRecording(), ErrVoc16Bit);
+  EXPECT_EQ(StartRecording(), ErrorCode::Voc16Bit);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(popups.Waits(), 0u) << "the engine shows nothing; the Play button reports the code";
   EXPECT_TRUE(driver.calls.empty());
@@ -151,8 +151,7 @@ TEST_F(RecordingTest, DriverRefusalBringsTheOldWorkingFileBack) {
     EXPECT_EQ(Session.DisplayName, dir / "old.wav");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"})) << "the new file is deleted";
     EXPECT_TRUE(popups.Saw(refusingStart ? "KDAC driver is not open" : "Error accessing disk file"));
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
   }
 }
 

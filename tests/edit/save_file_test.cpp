@@ -18,6 +18,7 @@
 #include "soundfile/paths.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class ScopedUmask {
 };
 
 // The words ReportError would show for a returned code.
-std::string Words(int16_t code) {
+std::string Words(ErrorCode code) {
   std::string text;
   return ErrorTextFor(code, text) ? text : "(nothing)";
 }
@@ -63,7 +64,7 @@ class SaveFileTest : public EditEngineTest {
     return b;
   }
   // A save that asks nothing: an in-place write is declined.
-  static int16_t Save(const std::string& path) { return SaveWorkingFile(path, {}); }
+  static ErrorCode Save(const std::string& path) { return SaveWorkingFile(path, {}); }
   // The working file and Modified as they were before a save that failed.
   void ExpectUnsaved(const std::string& working) const {
     EXPECT_EQ(Session.WorkingFilePath, working);
@@ -82,7 +83,7 @@ TEST_F(SaveFileTest, SameFileUnderAnotherSpellingWritesNothing) {
     std::string name = NamePart(working);
     for (const std::string& spelling : {base + "./" + name, base + "sub/../" + name, linked}) {
       Session.Modified = 1;
-      EXPECT_EQ(Save(spelling), ErrNone) << spelling;
+      EXPECT_EQ(Save(spelling), ErrorCode::None) << spelling;
       EXPECT_EQ(Session.Modified, 0);
       EXPECT_EQ(Session.WorkingFilePath, working);
       EXPECT_EQ(ReadFileBytes(working), Contents()) << spelling;
@@ -98,7 +99,7 @@ TEST_F(SaveFileTest, SameFileUnderAnotherSpellingWritesNothing) {
 TEST_F(SaveFileTest, UsersOwnFileIsCopiedAndStaysTheWorkingFile) {
   ScopedUmask mask(022);
   std::string working = Working(true, "orig.wav");
-  EXPECT_EQ(Save(home / "copy.wav"), ErrNone);
+  EXPECT_EQ(Save(home / "copy.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "copy.wav"), Contents());
   EXPECT_EQ(ReadFileBytes(working), Contents());
   EXPECT_EQ(Session.WorkingFilePath, working);
@@ -112,7 +113,7 @@ TEST_F(SaveFileTest, TemporaryFileIsRenamedAndGetsTheUsualPermissions) {
   ScopedUmask mask(027);
   std::string working = Working(false);
   ASSERT_EQ(ModeOf(working), 0600u);  // a unique temporary file is private
-  EXPECT_EQ(Save(home / "new.wav"), ErrNone);
+  EXPECT_EQ(Save(home / "new.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "new.wav"), Contents());
   EXPECT_EQ(ModeOf(home / "new.wav"), 0640u);
   EXPECT_EQ(Session.WorkingFilePath, home / "new.wav");
@@ -128,7 +129,7 @@ TEST_F(SaveFileTest, SavingOverTheUndoFileLeavesNothingToUndo) {
   Session.UndoFilePath = home / "song.wav";
   Session.KeepUndoFile = 1;
   Session.UndoAvailable = 1;
-  EXPECT_EQ(Save(home / "song.wav"), ErrNone);
+  EXPECT_EQ(Save(home / "song.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "song.wav"), Contents());
   EXPECT_EQ(Session.WorkingFilePath, home / "song.wav");
   EXPECT_EQ(Session.UndoAvailable, 0);
@@ -140,7 +141,7 @@ TEST_F(SaveFileTest, RenameReplacesAnExistingFileKeepingItsPermissions) {
   WriteFileBytes(home / "old.wav", kOld);
   ::chmod((home / "old.wav").c_str(), 0604);
   Working(false);
-  EXPECT_EQ(Save(home / "old.wav"), ErrNone);
+  EXPECT_EQ(Save(home / "old.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
   EXPECT_EQ(ModeOf(home / "old.wav"), 0604u);
   EXPECT_TRUE(dir.Names().empty());
@@ -150,7 +151,7 @@ TEST_F(SaveFileTest, AcrossFileSystemsTheFileIsCopiedBesideTheTargetThenTheTempo
   WriteFileBytes(home / "old.wav", kOld);
   Working(false);
   InjectFileFailure(EXDEV, FileCallKind::Rename);
-  EXPECT_EQ(Save(home / "old.wav"), ErrNone);
+  EXPECT_EQ(Save(home / "old.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
   EXPECT_EQ(home.Names(), std::vector<std::string>{"old.wav"});  // no copy left beside it
   EXPECT_TRUE(dir.Names().empty());
@@ -177,8 +178,8 @@ TEST_F(SaveFileTest, AFailedRenameOrCopyKeepsTheOldFileAndTheWorkingFile) {
     WriteFileBytes(home / "old.wav", kOld);
     std::string working = Working(c.usersOwn, "orig.wav");
     InjectFileFailure(c.error, c.call);
-    int16_t result = Save(home / "old.wav");
-    EXPECT_EQ(result, ErrSystem);
+    ErrorCode result = Save(home / "old.wav");
+    EXPECT_EQ(result, ErrorCode::System);
     EXPECT_EQ(Words(result), c.words);
     EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
     ExpectUnsaved(working);
@@ -195,7 +196,7 @@ TEST_F(SaveFileTest, SavingThroughALinkReplacesWhatItPointsAt) {
   WriteFileBytes(home / "real.wav", kOld);
   std::filesystem::create_symlink(home / "real.wav", home / "link.wav");
   Working(false);
-  EXPECT_EQ(Save(home / "link.wav"), ErrNone);
+  EXPECT_EQ(Save(home / "link.wav"), ErrorCode::None);
   EXPECT_TRUE(std::filesystem::is_symlink(home / "link.wav"));
   EXPECT_EQ(ReadFileBytes(home / "real.wav"), Contents());
 }
@@ -213,7 +214,7 @@ TEST_F(SaveFileTest, AnotherUsersLinkInASharedDirectoryIsNeverWrittenThrough) {
   for (bool usersOwn : {false, true}) {
     SCOPED_TRACE(usersOwn ? "copy" : "rename");
     std::string working = Working(usersOwn);
-    EXPECT_EQ(Save(link), ErrForeignLink);
+    EXPECT_EQ(Save(link), ErrorCode::ForeignLink);
     EXPECT_EQ(Session.LastErrorPath, link);
     EXPECT_EQ(ReadFileBytes(home / "victim.wav"), kOld);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -238,7 +239,7 @@ TEST_F(SaveFileTest, AnotherUsersLinkAtTheEndOfTheUsersOwnLinkIsNeverWrittenThro
     for (bool usersOwn : {false, true}) {
       SCOPED_TRACE(saved + (usersOwn ? " copy" : " rename"));
       std::string working = Working(usersOwn);
-      EXPECT_EQ(Save(saved), ErrForeignLink);
+      EXPECT_EQ(Save(saved), ErrorCode::ForeignLink);
       EXPECT_EQ(Session.LastErrorPath, planted);
       EXPECT_EQ(ReadFileBytes(home / "victim.wav"), kOld);
       EXPECT_TRUE(std::filesystem::is_symlink(planted));
@@ -260,9 +261,9 @@ TEST_F(SaveFileTest, ALinkAtTheTemporaryWorkingFilesNameIsNeverSaved) {
     ASSERT_EQ(std::remove(working.c_str()), 0);
     ASSERT_EQ(::symlink((home / "elsewhere.wav").c_str(), working.c_str()), 0);
     if (acrossFileSystems) InjectFileFailure(EXDEV, FileCallKind::Rename);
-    int16_t result = Save(home / "old.wav");
+    ErrorCode result = Save(home / "old.wav");
     ClearFileFailure();
-    EXPECT_EQ(result, ErrSystem);
+    EXPECT_EQ(result, ErrorCode::System);
     EXPECT_EQ(Words(result), "Not a regular file (a link, pipe or device)");
     EXPECT_FALSE(std::filesystem::is_symlink(home / "old.wav"));
     EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
@@ -276,7 +277,7 @@ TEST_F(SaveFileTest, ALinkAtTheTemporaryWorkingFilesNameIsNeverSaved) {
   std::string own = Working(true);
   ASSERT_EQ(std::rename(own.c_str(), (home / "real.wav").c_str()), 0);
   ASSERT_EQ(::symlink((home / "real.wav").c_str(), own.c_str()), 0);
-  EXPECT_EQ(Save(home / "copy.wav"), ErrNone);
+  EXPECT_EQ(Save(home / "copy.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "copy.wav"), Contents());
   EXPECT_EQ(ReadFileBytes(home / "real.wav"), Contents());
 }
@@ -287,7 +288,7 @@ TEST_F(SaveFileTest, AFileTheUserMadeReadOnlyIsNotReplaced) {
     WriteFileBytes(home / "kept.wav", kOld);
     ASSERT_EQ(::chmod((home / "kept.wav").c_str(), 0444), 0);
     std::string working = Working(usersOwn);
-    EXPECT_EQ(Save(home / "kept.wav"), ErrReadOnlyFile);
+    EXPECT_EQ(Save(home / "kept.wav"), ErrorCode::ReadOnlyFile);
     EXPECT_EQ(Session.LastErrorPath, home / "kept.wav");
     EXPECT_EQ(ReadFileBytes(home / "kept.wav"), kOld);
     EXPECT_EQ(ModeOf(home / "kept.wav"), 0444u);
@@ -301,14 +302,14 @@ TEST_F(SaveFileTest, ACopyAcrossFileSystemsRemovesWhatAKilledOneLeftButNotOneInP
   // A leftover of a save that was killed, and the copy of a save still running (its lock held).
   WriteFileBytes(home / ".old.wav.sonitrek-partial-Ab3dE9", {1, 2});
   std::string running;
-  FileHandle held = CreateLockedUniqueFile(home.path(), ".other.wav.sonitrek-partial-", running);
+  OwnedFile held = CreateLockedUniqueFile(home.path(), ".other.wav.sonitrek-partial-", running);
   ASSERT_NE(held, kNoFile);
   Working(false);
   InjectFileFailure(EXDEV, FileCallKind::Rename);
-  EXPECT_EQ(Save(home / "old.wav"), ErrNone);
+  EXPECT_EQ(Save(home / "old.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
   EXPECT_EQ(home.Names(), (std::vector<std::string>{NamePart(running), "old.wav"}));
-  FileClose(held);
+  held.Close();
 }
 
 TEST_F(SaveFileTest, ACopyInProgressHasAHiddenNameThatSaysWhatItIs) {
@@ -322,7 +323,7 @@ TEST_F(SaveFileTest, ACopyInProgressHasAHiddenNameThatSaysWhatItIs) {
     std::vector<std::string>& names;
   } look{home, during};
   SetFileFailureHook([](void* c) { static_cast<Look*>(c)->names = static_cast<Look*>(c)->home.Names(); }, &look);
-  EXPECT_EQ(Save(home / "old.wav"), ErrSystem);
+  EXPECT_EQ(Save(home / "old.wav"), ErrorCode::System);
   SetFileFailureHook(nullptr, nullptr);
   ASSERT_EQ(during.size(), 3u);  // the user's take.wav, old.wav and the unfinished copy
   EXPECT_TRUE(WildcardMatch(".old.wav.sonitrek-partial-??????", during[0])) << during[0];
@@ -331,11 +332,11 @@ TEST_F(SaveFileTest, ACopyInProgressHasAHiddenNameThatSaysWhatItIs) {
 
 TEST_F(SaveFileTest, DeleteRemovesTheFileOrSaysWhyNot) {
   WriteFileBytes(home / "gone.wav", kOld);
-  EXPECT_EQ(DeleteUserFile(home / "gone.wav"), ErrNone);
+  EXPECT_EQ(DeleteUserFile(home / "gone.wav"), ErrorCode::None);
   EXPECT_TRUE(home.Names().empty());
-  int16_t result = DeleteUserFile(home / "gone.wav");
+  ErrorCode result = DeleteUserFile(home / "gone.wav");
   int error = errno;
-  EXPECT_EQ(result, ErrSystem);
+  EXPECT_EQ(result, ErrorCode::System);
   EXPECT_EQ(error, ENOENT);
 }
 

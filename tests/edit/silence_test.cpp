@@ -5,6 +5,7 @@
 #include "edit/range_copy.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(SilenceTest, ACopyWithoutItsHeaderIsAFailure) {
   Session.NewCopyPath = dir / "empty";
   WriteFileBytes(Session.NewCopyPath, {});
   EXPECT_FALSE(AppendSilence(10));
-  EXPECT_EQ(Session.LastError, ErrSystem);
+  EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_TRUE(ReadFileBytes(Session.NewCopyPath).empty());
 }
 

@@ -29,11 +29,11 @@ Bytes CopySpan(const std::string& source, const std::string& target, int64_t off
                bool inKernel) {
   uint8_t* buffer = nullptr;
   uint32_t size = AcquireCopyBuffer(buffer);
-  FileHandle in = FileOpenRead(source);
-  FileHandle out = FileCreate(target);
+  OwnedFile in = FileOpenRead(source);
+  OwnedFile out = FileCreate(target);
   EXPECT_EQ(FileSeek(in, offset), offset);
   EXPECT_TRUE(CopyFileSpan(in, out, count, buffer, size, inKernel));
-  FileClose(in);
+  in.Close();
   EXPECT_TRUE(CloseWrittenFile(out, true));
   ReleaseCopyBuffer();
   return ReadFileBytes(target);
@@ -67,9 +67,9 @@ TEST(StreamCopyTest, AppendingOntoAFileKeepsItsBytesWhereverTheRunStarts) {
   const Bytes data = RandomBytes(3 * 65536 + 999);
   const Bytes held = RandomBytes(70000);
   WriteFileBytes(dir / "source", data);
-  FileHandle probe = FileOpenRead(dir / "source");
+  OwnedFile probe = FileOpenRead(dir / "source");
   const int64_t block = FileBlockSize(probe);
-  FileClose(probe);
+  probe.Close();
   ASSERT_GT(block, 0);
   struct Case {
     int64_t held, offset, count;
@@ -88,13 +88,13 @@ TEST(StreamCopyTest, AppendingOntoAFileKeepsItsBytesWhereverTheRunStarts) {
     WriteFileBytes(dir / "target", Slice(held, 0, size_t(c.held)));
     uint8_t* buffer = nullptr;
     uint32_t size = AcquireCopyBuffer(buffer);
-    FileHandle in = FileOpenRead(dir / "source");
-    FileHandle out = FileOpenReadWrite(dir / "target");
+    OwnedFile in = FileOpenRead(dir / "source");
+    OwnedFile out = FileOpenReadWrite(dir / "target");
     ASSERT_EQ(FileSeek(in, c.offset), c.offset);
     ASSERT_EQ(FileSeek(out, 0, SeekFrom::End), c.held);
     EXPECT_TRUE(CopyFileSpan(in, out, c.count, buffer, size, true));
     EXPECT_EQ(FileSeek(out, 0, SeekFrom::Current), int64_t(expected.size())) << "left at the end";
-    FileClose(in);
+    in.Close();
     EXPECT_TRUE(CloseWrittenFile(out, true));
     ReleaseCopyBuffer();
     EXPECT_EQ(ReadFileBytes(dir / "target"), expected);
@@ -112,11 +112,11 @@ TEST(StreamCopyTest, AcrossFileSystemsTheWholeFileArrives) {
   if (!apart) GTEST_SKIP() << "no second file system at hand";
   const Bytes data = RandomBytes((size_t(1) << 21) + 4097);
   WriteFileBytes(shm, data);
-  FileHandle in = FileOpenRead(shm);
-  FileHandle out = FileCreate(dir / "copy");
+  OwnedFile in = FileOpenRead(shm);
+  OwnedFile out = FileCreate(dir / "copy");
   EXPECT_EQ(FileCopyBytes(in, out, int64_t(data.size()) + 50), int64_t(data.size()));
-  FileClose(in);
-  FileClose(out);
+  in.Close();
+  out.Close();
   FileDelete(shm);
   EXPECT_EQ(ReadFileBytes(dir / "copy"), data);
 }

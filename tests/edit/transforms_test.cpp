@@ -20,6 +20,7 @@
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class TransformsTest : public EditEngineTest {
   int started = 0;
   std::string workingPath;
   Bytes working;
-  SelectionFrames selection;
+  Selection selection;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -79,10 +80,10 @@ struct PeakCase {
   SoundFormat format;
   size_t frames;
   std::vector<Placed> samples;
-  SelectionFrames select;
+  Selection select;
   int16_t peak;  // 8-bit: the largest |b - 128| plus 128; 16-bit: the largest |s|
   int32_t location;
-  SelectionFrames selectedAfter;
+  Selection selectedAfter;
   size_t memoryLimit = SIZE_MAX;
 };
 
@@ -125,7 +126,7 @@ TEST_F(TransformsTest, FindPeakGivesTheLoudestSampleAndSelectsASecondAroundIt) {
 
     PeakResult peak;
     started = 0;
-    EXPECT_EQ(FindSelectionPeak(peak, Counting()), ErrNone);
+    EXPECT_EQ(FindSelectionPeak(peak, Counting()), ErrorCode::None);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(peak.peak, c.peak);
     EXPECT_EQ(peak.location, c.location);
@@ -134,7 +135,7 @@ TEST_F(TransformsTest, FindPeakGivesTheLoudestSampleAndSelectsASecondAroundIt) {
     EXPECT_EQ(GetPlayPosition(), c.location);
     EXPECT_EQ(Working(), working);
     EXPECT_EQ(Session.Modified, 0);
-    EXPECT_EQ(Session.LastError, ErrNone);
+    EXPECT_EQ(Session.LastError, ErrorCode::None);
     EXPECT_EQ(dir.Names().size(), 1u) << "only the working file";
   }
 }
@@ -151,10 +152,10 @@ TEST_F(TransformsTest, Normalize8BitRaisesTheLargestDeviationToFullScale) {
   UseSamples(kWav8Mono, Concat({before, selected, after}));
   Snapshot();
   Select(3, 10);
-  EXPECT_EQ(NormalizeSelection(Counting()), ErrNone);
+  EXPECT_EQ(NormalizeSelection(Counting()), ErrorCode::None);
   EXPECT_EQ(started, 1);
   EXPECT_EQ(Working(), PcmWav(1, 11025, 8, Concat({before, expected, after})));
-  EXPECT_EQ(Session.LastError, ErrNone);
+  EXPECT_EQ(Session.LastError, ErrorCode::None);
   EXPECT_EQ(Session.Modified, 1);
   EXPECT_EQ(Session.SelectionRange.start, 3);
   EXPECT_EQ(Session.SelectionRange.end, 10);
@@ -189,7 +190,7 @@ TEST_F(TransformsTest, Normalize16BitMultipliesByFullScaleOverThePeak) {
     UseSamples(c.format, Concat({outside, c.selected, outside}));
     int32_t frames = Session.FileInfo.sampleCount;
     Select(2, frames - 2);
-    EXPECT_EQ(NormalizeSelection(), ErrNone);
+    EXPECT_EQ(NormalizeSelection(), ErrorCode::None);
     Bytes data = Concat({outside, c.expected, outside});
     EXPECT_EQ(Working(), PcmWav(c.format.stereo + 1, 11025, 16, data));
   }
@@ -203,8 +204,8 @@ TEST_F(TransformsTest, NormalizeOfSilenceIsRefusedWithError25AndChangesNothing) 
     UseSamples(format, data);
     Select(10, 90);
     Snapshot();
-    EXPECT_EQ(NormalizeSelection(), ErrNormalizeSilence);
-    EXPECT_EQ(Session.LastError, ErrNormalizeSilence);
+    EXPECT_EQ(NormalizeSelection(), ErrorCode::NormalizeSilence);
+    EXPECT_EQ(Session.LastError, ErrorCode::NormalizeSilence);
     ExpectUnchanged();
   }
 }
@@ -247,7 +248,7 @@ TEST_F(TransformsTest, ScaleMultipliesTheSelectionByTheFactor) {
     int32_t frames = Session.FileInfo.sampleCount;
     Select(frames - 3, 3);  // put in order by the check
     started = 0;
-    EXPECT_EQ(ScaleSelectionBy(c.hundredths, Counting()), ErrNone);
+    EXPECT_EQ(ScaleSelectionBy(c.hundredths, Counting()), ErrorCode::None);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(Working(), SoundFile(c.format, Concat({outside, c.expected, outside})));
     EXPECT_EQ(Session.Modified, 1);
@@ -274,7 +275,7 @@ TEST_F(TransformsTest, ScaleCoversTheShortLastBlockOfAnOdd8BitSelection) {
         SoundFormat format = voc ? kVoc8Mono : kWav8Mono;
         UseSamples(format, data);
         Select(start, start + length);
-        ASSERT_EQ(ScaleSelectionBy(50), ErrNone);
+        ASSERT_EQ(ScaleSelectionBy(50), ErrorCode::None);
         Bytes expected = data;
         for (int32_t i = start; i < start + length; ++i) expected[size_t(i)] = halved[size_t(i)];
         EXPECT_EQ(Working(), SoundFile(format, expected));
@@ -420,7 +421,7 @@ TEST_F(TransformsTest, RandomSoundOfEveryFormatComesOutAsTheRuleSaysSampleBySamp
         ASSERT_TRUE(FindPeak(found));
         EXPECT_EQ(found.peak, peak);
         EXPECT_EQ(found.location, location);
-        ASSERT_EQ(normalize ? NormalizeSelection() : ScaleSelectionBy(factor), ErrNone);
+        ASSERT_EQ(normalize ? NormalizeSelection() : ScaleSelectionBy(factor), ErrorCode::None);
         ASSERT_EQ(Working(), SoundFile(format, expected));
       }
     }
@@ -431,7 +432,7 @@ TEST_F(TransformsTest, RandomSoundOfEveryFormatComesOutAsTheRuleSaysSampleBySamp
 // Refusals and failures
 
 // The transforms as their handlers call them, each with the call before its pass.
-using Transform = std::function<int16_t(const BeforeWork&)>;
+using Transform = std::function<ErrorCode(const BeforeWork&)>;
 const std::pair<const char*, Transform> kTransforms[] = {
     {"Find Peak",
      [](const BeforeWork& started) {
@@ -445,17 +446,17 @@ TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeThePass) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    SelectionFrames select;
-    int error;
+    Selection select;
+    ErrorCode error;
   } cases[] = {
-      {"empty", [] {}, {4, 4}, ErrSelectNothing},
-      {"past the end", [] {}, {2, 9}, ErrRangeNotValid},
+      {"empty", [] {}, {4, 4}, ErrorCode::SelectNothing},
+      {"past the end", [] {}, {2, 9}, ErrorCode::RangeNotValid},
       {"compressed", [] { Session.CurrentFormat.compression = CompressionALaw; }, {0, 4},
-       ErrCompressedFile},
-      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrMultiChunk},
+       ErrorCode::CompressedFile},
+      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk},
       // PCM of a width the edits do not work on (another program's 4-bit PCM WAV): less than a
       // byte a frame.
-      {"4-bit PCM", [] { Session.CurrentFormat.bitsPerSample = 4; }, {0, 4}, ErrCompressedFile},
+      {"4-bit PCM", [] { Session.CurrentFormat.bitsPerSample = 4; }, {0, 4}, ErrorCode::CompressedFile},
   };
   for (const auto& [name, transform] : kTransforms) {
     for (const Case& c : cases) {
@@ -479,16 +480,16 @@ TEST_F(TransformsTest, ScaleChecksTheSelectionBeforeItAsks) {
   UseSamples(kWav8Mono, {10, 20, 30, 40, 50, 60, 70, 80});
   Snapshot();
   Select(6, 2);
-  EXPECT_EQ(CheckScalableSelection(), ErrNone);
+  EXPECT_EQ(CheckScalableSelection(), ErrorCode::None);
   EXPECT_EQ(Session.SelectionRange.start, 2);
   EXPECT_EQ(Session.SelectionRange.end, 6);
   Select(3, 3);
-  EXPECT_EQ(CheckScalableSelection(), ErrSelectNothing);
+  EXPECT_EQ(CheckScalableSelection(), ErrorCode::SelectNothing);
   Select(0, 9);
-  EXPECT_EQ(CheckScalableSelection(), ErrRangeNotValid);
+  EXPECT_EQ(CheckScalableSelection(), ErrorCode::RangeNotValid);
   Session.CurrentFormat.compression = CompressionALaw;
   Select(0, 4);
-  EXPECT_EQ(CheckScalableSelection(), ErrCompressedFile);
+  EXPECT_EQ(CheckScalableSelection(), ErrorCode::CompressedFile);
   EXPECT_EQ(Working(), working);
 }
 
@@ -500,8 +501,8 @@ TEST_F(TransformsTest, WithoutMemoryForTheBufferNothingChanges) {
     Select(1, 7);
     Snapshot();
     SetCopyBufferMemoryLimit(400);
-    EXPECT_EQ(transform({}), ErrNoMemory);
-    EXPECT_EQ(Session.LastError, ErrNoMemory);
+    EXPECT_EQ(transform({}), ErrorCode::NoMemory);
+    EXPECT_EQ(Session.LastError, ErrorCode::NoMemory);
     ExpectUnchanged();
     EXPECT_EQ(Session.PlayPosition, 0);
   }
@@ -532,13 +533,13 @@ TEST_F(TransformsTest, AFailingFileCallLeavesTheWorkingFileAndNoStrayFile) {
         Snapshot();
         SetCopyBufferMemoryLimit(600);
         InjectFileFailure(error, kind, skip);
-        int16_t code = transform({});
+        ErrorCode code = transform({});
         ClearFileFailure();
-        succeeded = code == ErrNone;
+        succeeded = code == ErrorCode::None;
         if (succeeded) break;
         ++failed;
-        EXPECT_EQ(code, ErrSystem);
-        EXPECT_EQ(Session.LastError, ErrSystem);
+        EXPECT_EQ(code, ErrorCode::System);
+        EXPECT_EQ(Session.LastError, ErrorCode::System);
         std::string text;
         EXPECT_TRUE(ErrorTextFor(code, text));
         EXPECT_EQ(text, std::strerror(error)) << "the system's message";

@@ -18,7 +18,7 @@ class UndoTest : public ::testing::Test {
     Session.CurrentFormat.fileKind = FileKindWav;
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
   }
   std::string MakeWav(const std::string& name, int frames) {

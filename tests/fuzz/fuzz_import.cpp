@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int calls = 0;
     // Every few inputs the conversion is cancelled part way, as Escape does.
     bool cancelLate = (data[0] & 0x80) != 0;
-    int16_t result = ImportSoundFile(path, source, choice, [&calls, cancelLate](int percent) {
+    ErrorCode result = ImportSoundFile(path, source, choice, [&calls, cancelLate](int percent) {
       fuzz::Require(percent >= 0 && percent <= 100, "the progress is a percentage");
       return !(cancelLate && ++calls > 1);
     });
-    if (result == ErrNone) {
+    if (result == ErrorCode::None) {
       fuzz::Require(!Session.NewCopyPath.empty(), "a finished import names its copy");
       CheckCopy(Session.NewCopyPath, stream, choice);
       FileDelete(Session.NewCopyPath);

@@ -85,7 +85,7 @@ void Begin() {
   if (KitHeadlessKeysLeft() == 0) KitHeadlessPushKey(kKeyEscape);
   Empty(world.dir);
   ChangeDirectory(world.dir);
-  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader.reset();
   ResetSessionState();
   Session.StartDir = world.dir;
   Session.TempDir = world.dir;
@@ -96,22 +96,22 @@ void Begin() {
 
 std::string Put(const std::string& name, const uint8_t* data, size_t size) {
   std::string path = Dir() + name;
-  FileHandle file = FileCreate(path);
+  OwnedFile file = FileCreate(path);
   if (file == kNoFile) std::abort();
   FileWrite(file, data, int64_t(size));
-  FileClose(file);
+  file.Close();
   return path;
 }
 
 std::vector<uint8_t> Read(const std::string& path) {
   std::vector<uint8_t> bytes;
-  FileHandle file = FileOpenRead(path);
+  OwnedFile file = FileOpenRead(path);
   if (file == kNoFile) return bytes;
   int64_t length = FileLength(file);
   bytes.resize(size_t(length > 0 ? length : 0));
   int64_t got = FileRead(file, bytes.data(), int64_t(bytes.size()));
   bytes.resize(size_t(got > 0 ? got : 0));
-  FileClose(file);
+  file.Close();
   return bytes;
 }
 

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Require(visible.find('\n') == std::string::npos, "no line break is left visible");
   KitTextCells(visible);
   ShowMessage(visible);
-  SetErrorWithPath(ErrForeignLink, t[0]);
-  ReportError(ErrForeignLink);
+  SetErrorWithPath(ErrorCode::ForeignLink, t[0]);
+  ReportError(ErrorCode::ForeignLink);
   return 0;
 }

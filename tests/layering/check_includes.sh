@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The include graph of the whole tree. Fails when a file of the program includes a header of a
 # folder that is not below its own, names a header by a relative path, or includes a test hook,
-# and when the folders' includes run in a circle. Each folder may include its own headers and
+# when the folders' includes run in a circle, and when one element of the main screen includes
+# another. Each folder may include its own headers and
 # those of the folders listed for it:
 #
 #   platform/            (files, clock, bytes)     nothing of the program
@@ -78,6 +79,18 @@ while IFS= read -r loop; do
   [ -n "$loop" ] && fail "the includes of these folders run in a circle: $loop"
 done < <(sort -u <<<"$edges" | tsort 2>&1 >/dev/null |
          awk '/input contains a loop/ { if (l != "") print l; l = ""; next } { sub(/^tsort: /, ""); l = l (l == "" ? "" : " ") $0 } END { if (l != "") print l }')
+
+# The elements of the main screen learn of each other's changes only through the main screen
+# (ui/screen_refresh.h), so none of them includes another.
+elements="ui/sound_view ui/status_panel ui/value_entry"
+for element in $elements; do
+  for other in $elements; do
+    [ "$element" == "$other" ] && continue
+    while IFS= read -r line; do
+      fail "${line%%:*}:$(cut -d: -f2 <<<"$line") includes \"$other.h\": the main screen's elements tell each other through ui/screen_refresh.h"
+    done < <(grep -Hn "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$other\.h\"" "$element".h "$element".cpp 2>/dev/null)
+  done
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "layer check: $failures fault(s) in the include graph" >&2

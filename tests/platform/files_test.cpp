@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "soundfile/paths.h"
 #include "support/test_files.h"
@@ -35,15 +36,49 @@ class FilesTest : public ::testing::Test {
   ScopedTempDir dir;
 };
 
+bool DescriptorOpen(FileHandle file) { return file >= 0 && ::fcntl(file, F_GETFD) != -1; }
+
+TEST_F(FilesTest, AnOwnedFileClosesOnceWhereverItsOwnerEnds) {
+  WriteFileBytes(dir / "a", {1, 2, 3});
+  FileHandle seen = kNoFile;
+  {
+    OwnedFile first = FileOpenRead(dir / "a");
+    seen = first;
+    ASSERT_TRUE(DescriptorOpen(seen));
+    OwnedFile second = std::move(first);  // the descriptor changes hands, still open
+    EXPECT_FALSE(first.IsOpen());
+    EXPECT_EQ(second, seen);
+    EXPECT_TRUE(DescriptorOpen(seen));
+    InjectFileFailure(EIO, FileCallKind::Close);  // the close on the way out fails too
+    errno = ENOSPC;                               // the failure that ends the scope
+  }
+  EXPECT_EQ(errno, ENOSPC);  // what the caller reports
+  EXPECT_FALSE(DescriptorOpen(seen));
+
+  OwnedFile replaced = FileOpenRead(dir / "a");
+  seen = replaced;
+  replaced = FileOpenRead(dir / "a");  // opened before the one held is closed
+  EXPECT_NE(replaced, seen);
+  EXPECT_FALSE(DescriptorOpen(seen));
+  EXPECT_TRUE(DescriptorOpen(replaced));
+
+  OwnedFile written = FileCreate(dir / "b");
+  seen = written;
+  InjectFileFailure(EIO, FileCallKind::Close);
+  EXPECT_FALSE(written.Close());  // a close that fails is told, and the descriptor is gone
+  EXPECT_FALSE(written.IsOpen());
+  EXPECT_FALSE(DescriptorOpen(seen));
+}
+
 TEST_F(FilesTest, InjectedFailureHitsTheChosenCallOnce) {
-  FileHandle f = FileCreate(dir / "a");
+  OwnedFile f = FileCreate(dir / "a");
   ASSERT_NE(f, kNoFile);
   InjectFileFailure(ENOSPC, FileCallKind::Write, 1);
   EXPECT_EQ(FileWrite(f, "ab", 2), 2);  // skipped
   EXPECT_EQ(FileWrite(f, "cd", 2), -1);
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(FileWrite(f, "ef", 2), 2);  // fired once only
-  FileClose(f);
+  f.Close();
   EXPECT_EQ(ReadFileBytes(dir / "a"), (Bytes{'a', 'b', 'e', 'f'}));
 }
 
@@ -53,10 +88,10 @@ TEST_F(FilesTest, DeviceNotReadyAsksThePromptAndRetries) {
   gPromptCalls = 0;
   gPromptAnswer = true;
   InjectFileFailure(EIO, FileCallKind::Open);
-  FileHandle f = FileOpenRead(dir / "x");
+  OwnedFile f = FileOpenRead(dir / "x");
   EXPECT_NE(f, kNoFile);
   EXPECT_EQ(gPromptCalls, 1);
-  FileClose(f);
+  f.Close();
 
   gPromptAnswer = false;  // "A" at the prompt: the call fails
   InjectFileFailure(EIO, FileCallKind::Open);
@@ -92,9 +127,9 @@ TEST_F(FilesTest, ExclusiveCreateRefusesExistingFilesAndLinks) {
   EXPECT_EQ(FileCreateExclusive(dir / "link"), kNoFile);
   EXPECT_EQ(FileCreateExclusive(dir / "target"), kNoFile);
   EXPECT_EQ(ReadFileBytes(dir / "target"), Bytes{9});
-  FileHandle f = FileCreateExclusive(dir / "new");
+  OwnedFile f = FileCreateExclusive(dir / "new");
   EXPECT_NE(f, kNoFile);
-  FileClose(f);
+  f.Close();
   struct stat st;
   ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // nobody else reads the user's clipboard
@@ -145,14 +180,14 @@ TEST_F(FilesTest, CopyBytesCopiesFromTheCurrentPositions) {
   Bytes data(200000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
   WriteFileBytes(dir / "src", data);
-  FileHandle in = FileOpenRead(dir / "src");
-  FileHandle out = FileCreate(dir / "dst");
+  OwnedFile in = FileOpenRead(dir / "src");
+  OwnedFile out = FileCreate(dir / "dst");
   ASSERT_EQ(FileWrite(out, "HDR", 3), 3);
   ASSERT_EQ(FileSeek(in, 1000), 1000);
   EXPECT_EQ(FileCopyBytes(in, out, 150000), 150000);
   EXPECT_EQ(FileCopyBytes(in, out, 100000), 49000);  // the source ends first
-  FileClose(in);
-  FileClose(out);
+  in.Close();
+  out.Close();
   Bytes expected = {'H', 'D', 'R'};
   expected.insert(expected.end(), data.begin() + 1000, data.end());
   EXPECT_EQ(ReadFileBytes(dir / "dst"), expected);
@@ -167,7 +202,7 @@ TEST_F(FilesTest, OtherThreadsNeverAskThePrompt) {
   SetCriticalErrorPrompt(CountingPrompt);
   gPromptCalls = 0;
   gPromptAnswer = true;
-  FileHandle f = kNoFile;
+  OwnedFile f;
   std::thread worker([&] {
     InjectFileFailure(EIO, FileCallKind::Open);
     f = FileOpenRead(dir / "x");
@@ -217,7 +252,7 @@ TEST_F(FilesTest, OpensTakeOnlyRegularFilesAndNeverWaitOnAPipe) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     const char* what;
-    FileHandle (*open)(const std::string&);
+    OwnedFile (*open)(const std::string&);
   } cases[] = {
       {"read", [](const std::string& p) { return FileOpenRead(p, LinkRule::Refuse); }},
       {"read, links followed", [](const std::string& p) { return FileOpenRead(p); }},
@@ -225,7 +260,7 @@ TEST_F(FilesTest, OpensTakeOnlyRegularFilesAndNeverWaitOnAPipe) {
       {"create", [](const std::string& p) { return FileCreate(p); }},
   };
   for (const Case& c : cases) {
-    FileHandle f = 0;
+    OwnedFile f;
     int error = 0;
     EXPECT_TRUE(ReturnsWithoutWaiting(fifo, [&] {
       f = c.open(fifo);
@@ -237,12 +272,12 @@ TEST_F(FilesTest, OpensTakeOnlyRegularFilesAndNeverWaitOnAPipe) {
   }
   // A regular file opened this way reads and writes as usual (blocking again).
   WriteFileBytes(dir / "plain", {1, 2, 3});
-  FileHandle f = FileOpenReadWrite(dir / "plain", LinkRule::Refuse);
+  OwnedFile f = FileOpenReadWrite(dir / "plain", LinkRule::Refuse);
   ASSERT_NE(f, kNoFile);
   EXPECT_EQ(fcntl(f, F_GETFL) & O_NONBLOCK, 0);
   uint8_t b[3] = {};
   EXPECT_EQ(FileRead(f, b, 3), 3);
-  FileClose(f);
+  f.Close();
 }
 
 TEST_F(FilesTest, LinksAreRefusedOnlyWhereAskedTo) {
@@ -251,9 +286,9 @@ TEST_F(FilesTest, LinksAreRefusedOnlyWhereAskedTo) {
   EXPECT_EQ(FileOpenRead(dir / "link", LinkRule::Refuse), kNoFile);
   EXPECT_EQ(errno, ELOOP);
   EXPECT_EQ(FileOpenReadWrite(dir / "link", LinkRule::Refuse), kNoFile);
-  FileHandle f = FileOpenRead(dir / "link");
+  OwnedFile f = FileOpenRead(dir / "link");
   EXPECT_NE(f, kNoFile);
-  FileClose(f);
+  f.Close();
 }
 
 TEST_F(FilesTest, TheKernelsRuleForLinksInSharedDirectories) {
@@ -355,7 +390,7 @@ TEST_F(FilesTest, ReadOnlyFilesAreThoseNobodyMayWrite) {
 
 TEST_F(FilesTest, OnlyUnlockedLeftoversOfTheUserAreRemoved) {
   std::string inUse;
-  FileHandle held = CreateLockedUniqueFile(dir.path(), ".a.wav.part-", inUse);
+  OwnedFile held = CreateLockedUniqueFile(dir.path(), ".a.wav.part-", inUse);
   ASSERT_NE(held, kNoFile);
   std::string left = CreateUniqueFile(dir.path(), ".b.wav.part-");
   ASSERT_FALSE(left.empty());
@@ -379,7 +414,7 @@ TEST_F(FilesTest, OnlyUnlockedLeftoversOfTheUserAreRemoved) {
   if (root) {
     EXPECT_EQ(names.count(".e.wav.part-OTHERS"), 1u) << "another user's file";
   }
-  FileClose(held);
+  held.Close();
 }
 
 }  // namespace

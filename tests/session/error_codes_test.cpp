@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "session/session_state.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(ErrorCodesTest, TableTextsKeepTheirExactWording) {
   };
   for (const Case& c : cases) {
     std::string text;
-    ASSERT_TRUE(ErrorTextFor(c.code, text)) << c.code;
+    ASSERT_TRUE(ErrorTextFor(ErrorCode(c.code), text)) << c.code;
     EXPECT_EQ(text, c.text);
   }
 }
@@ -41,20 +42,20 @@ TEST_F(ErrorCodesTest, TableTextsKeepTheirExactWording) {
 TEST_F(ErrorCodesTest, CodesOutsideTheTableShowNothing) {
   for (int code : {0, 30, -5}) {
     std::string text = "unchanged";
-    EXPECT_FALSE(ErrorTextFor(code, text)) << code;
+    EXPECT_FALSE(ErrorTextFor(ErrorCode(code), text)) << code;
   }
 }
 
 TEST_F(ErrorCodesTest, SystemErrorUsesErrnoAndClearsIt) {
   std::string text;
   errno = ENOENT;
-  ASSERT_TRUE(ErrorTextFor(1, text));
+  ASSERT_TRUE(ErrorTextFor(ErrorCode::System, text));
   EXPECT_EQ(text, "Disk error");
   EXPECT_EQ(errno, 0);
   errno = EACCES;
-  ErrorTextFor(1, text);
+  ErrorTextFor(ErrorCode::System, text);
   EXPECT_EQ(text, std::strerror(EACCES));
-  ErrorTextFor(1, text);  // nothing failed in between: the message for errno 0
+  ErrorTextFor(ErrorCode::System, text);  // nothing failed in between: the message for errno 0
   EXPECT_EQ(text, std::strerror(0));
 }
 
@@ -62,14 +63,14 @@ TEST_F(ErrorCodesTest, DriverErrorNeedsTheDriver) {
   std::string text;
   Session.LastDriverResult = -307;
   Session.DriverPresent = 0;
-  ErrorTextFor(2, text);
+  ErrorTextFor(ErrorCode::Driver, text);
   EXPECT_EQ(text, "Audio driver error");
   Session.DriverPresent = 1;
-  ErrorTextFor(2, text);
+  ErrorTextFor(ErrorCode::Driver, text);
   EXPECT_EQ(text, "KPL is busy playing\nSound is playing or recording already: stop it first.");
   for (int code : {-299, -318, 0}) {
     Session.LastDriverResult = int16_t(code);
-    ErrorTextFor(2, text);
+    ErrorTextFor(ErrorCode::Driver, text);
     EXPECT_EQ(text, "No error") << code;
   }
   EXPECT_STREQ(DriverErrorText(-300), "KPL driver is already open");
@@ -83,7 +84,7 @@ TEST_F(ErrorCodesTest, DriverTextsThatNameTheDriversInsidesSayWhatHappenedInPlai
   for (int code = -317; code <= -300; ++code) {
     Session.LastDriverResult = int16_t(code);
     std::string text;
-    ASSERT_TRUE(ErrorTextFor(2, text));
+    ASSERT_TRUE(ErrorTextFor(ErrorCode::Driver, text));
     std::string first = DriverErrorText(code);
     bool insides = first.find("KPL") != std::string::npos || first.find("KDAC") != std::string::npos ||
                    first.find("KSYN") != std::string::npos;
@@ -100,7 +101,7 @@ TEST_F(ErrorCodesTest, DriverTextsThatNameTheDriversInsidesSayWhatHappenedInPlai
   }
   Session.LastDriverResult = -302;  // no device could be opened when Play or Record started
   std::string text;
-  ErrorTextFor(2, text);
+  ErrorTextFor(ErrorCode::Driver, text);
   EXPECT_EQ(text,
             "KDAC driver is not open\n"
             "The sound device could not be opened. Is the sound server running?\n"
@@ -110,33 +111,33 @@ TEST_F(ErrorCodesTest, DriverTextsThatNameTheDriversInsidesSayWhatHappenedInPlai
 
 TEST_F(ErrorCodesTest, SoundMessagesGiveTheirFigures) {
   struct Case {
-    int code;
+    ErrorCode code;
     uint32_t rate;
     int64_t frames;
     int64_t timedMs;
     const char* text;
   } cases[] = {
-      {ErrDeviceLostPlaying, 11025, 0, 0, "The sound device was lost; playback stopped."},
-      {ErrDeviceLostRecording, 11025, 136710, 0, "The sound device was lost; the recording was kept (12.4 s)."},
-      {ErrDeviceLostRecording, 44100, 0, 0, "The sound device was lost; the recording was kept (0.0 s)."},
+      {ErrorCode::DeviceLostPlaying, 11025, 0, 0, "The sound device was lost; playback stopped."},
+      {ErrorCode::DeviceLostRecording, 11025, 136710, 0, "The sound device was lost; the recording was kept (12.4 s)."},
+      {ErrorCode::DeviceLostRecording, 44100, 0, 0, "The sound device was lost; the recording was kept (0.0 s)."},
       // 2.79 s of 8.42 s, both rounded to a tenth
-      {ErrShortTake, 11025, 30760, 8420, "The sound system delivered 2.8 s of an 8.4 s recording."},
-      {ErrShortTake, 44100, 44100, 2000, "The sound system delivered 1.0 s of a 2.0 s recording."},
-      {ErrShortTake, 8000, 8000, 11000, "The sound system delivered 1.0 s of an 11.0 s recording."},
-      {ErrShortTake, 8000, 8000, 18300, "The sound system delivered 1.0 s of an 18.3 s recording."},
-      {ErrShortTake, 8000, 8000, 80040, "The sound system delivered 1.0 s of an 80.0 s recording."},
-      {ErrShortTake, 8000, 8000, 110000, "The sound system delivered 1.0 s of a 110.0 s recording."},
-      {ErrShortTake, 8000, 8000, 812000, "The sound system delivered 1.0 s of an 812.0 s recording."},
-      {ErrShortTake, 8000, 8000, 1800000, "The sound system delivered 1.0 s of a 1800.0 s recording."},
-      {ErrShortTake, 8000, 8000, 11000000, "The sound system delivered 1.0 s of an 11000.0 s recording."},
-      {ErrShortTake, 8000, 8000, 7960, "The sound system delivered 1.0 s of an 8.0 s recording."},  // 7.96 is said as 8.0
+      {ErrorCode::ShortTake, 11025, 30760, 8420, "The sound system delivered 2.8 s of an 8.4 s recording."},
+      {ErrorCode::ShortTake, 44100, 44100, 2000, "The sound system delivered 1.0 s of a 2.0 s recording."},
+      {ErrorCode::ShortTake, 8000, 8000, 11000, "The sound system delivered 1.0 s of an 11.0 s recording."},
+      {ErrorCode::ShortTake, 8000, 8000, 18300, "The sound system delivered 1.0 s of an 18.3 s recording."},
+      {ErrorCode::ShortTake, 8000, 8000, 80040, "The sound system delivered 1.0 s of an 80.0 s recording."},
+      {ErrorCode::ShortTake, 8000, 8000, 110000, "The sound system delivered 1.0 s of a 110.0 s recording."},
+      {ErrorCode::ShortTake, 8000, 8000, 812000, "The sound system delivered 1.0 s of an 812.0 s recording."},
+      {ErrorCode::ShortTake, 8000, 8000, 1800000, "The sound system delivered 1.0 s of a 1800.0 s recording."},
+      {ErrorCode::ShortTake, 8000, 8000, 11000000, "The sound system delivered 1.0 s of an 11000.0 s recording."},
+      {ErrorCode::ShortTake, 8000, 8000, 7960, "The sound system delivered 1.0 s of an 8.0 s recording."},  // 7.96 is said as 8.0
   };
   for (const Case& c : cases) {
     Session.CurrentFormat.sampleRate = c.rate;
     Session.RecordedFrames = c.frames;
     Session.RecordingTimedMs = c.timedMs;
     std::string text;
-    ASSERT_TRUE(ErrorTextFor(c.code, text)) << c.code;
+    ASSERT_TRUE(ErrorTextFor(c.code, text)) << int(c.code);
     EXPECT_EQ(text, c.text);
   }
 }
@@ -162,12 +163,12 @@ TEST_F(ErrorCodesTest, MissingDevicesAreNamed) {
     Session.MissingOutputDevice = c.output;
     Session.MissingInputDevice = c.input;
     std::string text;
-    ASSERT_TRUE(ErrorTextFor(ErrDeviceMissing, text));
+    ASSERT_TRUE(ErrorTextFor(ErrorCode::DeviceMissing, text));
     EXPECT_EQ(text, c.text);
   }
-  SetErrorWithPath(ErrDeviceChoiceNotKept, "/home/u/.config/sonitrek/sound-devices");
+  SetErrorWithPath(ErrorCode::DeviceChoiceNotKept, "/home/u/.config/sonitrek/sound-devices");
   std::string text;
-  ASSERT_TRUE(ErrorTextFor(ErrDeviceChoiceNotKept, text));
+  ASSERT_TRUE(ErrorTextFor(ErrorCode::DeviceChoiceNotKept, text));
   EXPECT_EQ(text, "The sound devices chosen could not be kept for the next start:\n"
                   "/home/u/.config/sonitrek/sound-devices");
 }

@@ -17,11 +17,12 @@
 #include "session/error_codes.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
-std::vector<int16_t> gNotices;
-void RecordNotice(int16_t code) { gNotices.push_back(code); }
+std::vector<ErrorCode> gNotices;
+void RecordNotice(ErrorCode code) { gNotices.push_back(code); }
 
 class ScreenEventsTest : public EditEngineTest {
  protected:
@@ -40,12 +41,12 @@ class ScreenEventsTest : public EditEngineTest {
 };
 
 TEST_F(ScreenEventsTest, NoticeAndNothingElseReachesTheSinkAndNothingWithoutOne) {
-  NotifyNotice(ErrInvalidRate);
-  NotifyNotice(ErrNone);  // nothing to tell
+  NotifyNotice(ErrorCode::InvalidRate);
+  NotifyNotice(ErrorCode::None);  // nothing to tell
   NotifyPositionMoved();  // no handler for it: nothing happens
-  EXPECT_EQ(gNotices, std::vector<int16_t>{ErrInvalidRate});
+  EXPECT_EQ(gNotices, std::vector<ErrorCode>{ErrorCode::InvalidRate});
   InstallScreenEvents({});
-  NotifyNotice(ErrInvalidRate);
+  NotifyNotice(ErrorCode::InvalidRate);
   EXPECT_EQ(gNotices.size(), 1u);
 }
 
@@ -67,15 +68,15 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
       {"New",
        [](uint32_t rate) {
          Session.DefaultFormat = Format(FileKindWav, rate, 8, 0);
-         return NewWorkingFile();
+         return NewWorkingFile() == ErrorCode::None;
        }},
       {"the finish of a new copy",
        [](uint32_t rate) {
-         FileHandle file = CreateNewCopy();
+         OwnedFile file = CreateNewCopy();
          if (file == kNoFile) return false;
          Bytes bytes = PcmWav(1, rate, 8, SamplePattern(100, 3));
          bool written = FileWrite(file, bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
-         FileClose(file);
+         file.Close();
          return written && FinishWorkingCopy();
        }},
       // Opening a file at such a rate is refused before anything is read back; unsaved work an
@@ -84,13 +85,13 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
        [](uint32_t rate) {
          std::string name = CreateTempFile();
          WriteFileBytes(name, PcmWav(1, rate, 8, SamplePattern(100, 4)));
-         return OpenUnsavedWork(name) == ErrNone && Session.WorkingFilePath == name;
+         return OpenUnsavedWork(name) == ErrorCode::None && Session.WorkingFilePath == name;
        }},
   };
   struct Rate {
     uint32_t rate;
-    std::vector<int16_t> notices;
-  } rates[] = {{3906, {ErrInvalidRate}}, {2000, {ErrInvalidRate}}, {22050, {}}, {3907, {}}};
+    std::vector<ErrorCode> notices;
+  } rates[] = {{3906, {ErrorCode::InvalidRate}}, {2000, {ErrorCode::InvalidRate}}, {22050, {}}, {3907, {}}};
   for (const Case& path : paths) {
     for (const Rate& r : rates) {
       SCOPED_TRACE(std::string(path.name) + " at " + std::to_string(r.rate) + " Hz");

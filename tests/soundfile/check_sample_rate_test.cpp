@@ -6,6 +6,7 @@
 #include "session/session_state.h"
 #include "soundfile/config.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 #include "support/popup_watch.h"
 #include "support/test_files.h"
 #include "ui/messages.h"
@@ -20,7 +21,7 @@ class CheckSampleRateTest : public ::testing::Test {
     Session.TempDir = dir.path();
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
   }
   void Working(const Bytes& bytes, int16_t expectedKind) {
@@ -57,7 +58,7 @@ TEST_F(CheckSampleRateTest, FindsTheOtherKindByAskingAgain) {
 TEST_F(CheckSampleRateTest, ANewEmptyVocFileKeepsItsRate) {
   PopupWatch watch;
   Session.DefaultFormat = Format(FileKindVoc, 22050, 8, 1);
-  ASSERT_TRUE(NewWorkingFile());
+  ASSERT_EQ(NewWorkingFile(), ErrorCode::None);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
   EXPECT_EQ(Session.CurrentFormat.stereo, 1);
   // The header holds 0xE954 = 65536 - 256000000 / 44100; read back: 256000000 / 5804 = 44107
@@ -84,11 +85,11 @@ TEST_F(CheckSampleRateTest, RatesOutsideTheRangeBecome11025WithAMessage) {
     SCOPED_TRACE(c.rate);
     PopupWatch watch;
     Working(PcmWav(1, c.rate, 8, Bytes(100, 0x80)), FileKindWav);
-    int16_t code = CheckSampleRate();
+    ErrorCode code = CheckSampleRate();
     EXPECT_EQ(Session.CurrentFormat.sampleRate, c.want);
     bool replaced = c.want != c.rate;
     EXPECT_EQ(Session.DefaultFormat.sampleRate, replaced ? 11025u : 8000u);
-    EXPECT_EQ(code, replaced ? ErrInvalidRate : ErrNone);
+    EXPECT_EQ(code, replaced ? ErrorCode::InvalidRate : ErrorCode::None);
     EXPECT_EQ(watch.Waits(), 0u) << "the configuration shows nothing itself";
     ReportError(code);  // what every caller has the screen do with it
     EXPECT_EQ(watch.Saw("Invalid sample rate - using default"), replaced);

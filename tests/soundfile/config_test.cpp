@@ -26,7 +26,7 @@ class ConfigTest : public ::testing::Test {
     Session.ConfigPath = start / "dstk.cfg";
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
   }
   std::array<uint8_t, kConfigImageBytes> Image(const std::string& temp, const std::string& work) {
@@ -161,8 +161,7 @@ TEST_F(ConfigTest, DamagedValuesAreRepaired) {
     EXPECT_EQ(Session.Audition, wantFlag);
     EXPECT_EQ(Session.AutoRewind, wantFlag);
     EXPECT_EQ(Session.ReservedOptions[0], wantFlag);
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
   }
 }
 
@@ -193,8 +192,7 @@ TEST_F(ConfigTest, TheFirstWorkingHeaderHasTheLayoutOfTheConfiguredKind) {
     EXPECT_EQ(Session.WorkingVocExtended, c.vocExtended);
     ASSERT_NE(Session.WorkingHeader, nullptr);
     EXPECT_EQ(Session.WorkingHeader->HeaderSize(), c.headerSize);
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
   }
 }
 
@@ -317,10 +315,10 @@ TEST_F(ConfigTest, ALinkAtTheNameIsReplacedAndWhereItLedIsUntouched) {
 TEST_F(ConfigTest, WhatAKilledWriteLeftIsRemovedAtTheNextWrite) {
   WriteFileBytes(start / ".dstk.cfg-AbC123", Bytes(100, 0));
   std::string busy;
-  FileHandle held = CreateLockedUniqueFile(start.path(), ".dstk.cfg-", busy);
+  OwnedFile held = CreateLockedUniqueFile(start.path(), ".dstk.cfg-", busy);
   ASSERT_NE(held, kNoFile);
   ASSERT_TRUE(WriteConfigFile());
-  FileClose(held);
+  held.Close();
   std::vector<std::string> names = {"dstk.cfg", NamePart(busy)};
   std::sort(names.begin(), names.end());
   EXPECT_EQ(start.Names(), names);

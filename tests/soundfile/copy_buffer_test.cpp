@@ -26,12 +26,12 @@ TEST_F(CopyBufferTest, TakesTheLargestSizeThatFits) {
     uint8_t* buffer = nullptr;
     EXPECT_EQ(AcquireCopyBuffer(buffer), c.size) << c.free;
     ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(Session.CopyBuffer, buffer);
-    EXPECT_EQ(Session.CopyBufferSize, c.size);
+    uint8_t* again = nullptr;
+    EXPECT_EQ(AcquireCopyBuffer(again), c.size);  // the buffer held is handed out again
+    EXPECT_EQ(again, buffer);
     buffer[c.size - 1] = 0x5A;  // the whole size is usable (ASan checks)
     ReleaseCopyBuffer();
-    EXPECT_EQ(Session.CopyBuffer, nullptr);
-    EXPECT_EQ(Session.CopyBufferSize, 0u);
+    EXPECT_FALSE(CopyBufferHeld());
   }
 }
 
@@ -40,7 +40,7 @@ TEST_F(CopyBufferTest, NothingBelow511Bytes) {
   uint8_t* buffer = reinterpret_cast<uint8_t*>(&buffer);
   EXPECT_EQ(AcquireCopyBuffer(buffer), 0u);
   EXPECT_EQ(buffer, nullptr);
-  EXPECT_EQ(Session.CopyBuffer, nullptr);
+  EXPECT_FALSE(CopyBufferHeld());
 }
 
 TEST_F(CopyBufferTest, AHeldBufferIsHandedOutAgain) {

@@ -18,6 +18,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/import.h"
+#include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
 
@@ -79,7 +80,7 @@ TEST_F(FfmpegImportTest, NothingIsPrintedAboutDamagedFiles) {
     std::string printed = StandardErrorOf([&] {
       ImportSource source;
       if (ExamineForImport(path, source) == ImportCheck::Importable) {
-        if (ImportSoundFile(path, source, ImportChoice{}, {}) == ErrNone) FileDelete(Session.NewCopyPath);
+        if (ImportSoundFile(path, source, ImportChoice{}, {}) == ErrorCode::None) FileDelete(Session.NewCopyPath);
       }
     });
     EXPECT_EQ(printed, "");

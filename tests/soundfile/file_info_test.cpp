@@ -15,7 +15,7 @@ class FileInfoTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetSessionState(); }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
   }
   // Makes the working file's format, with its header object, as opening would.
@@ -27,7 +27,7 @@ class FileInfoTest : public ::testing::Test {
     Session.CurrentFormat.stereo = stereo;
     Session.CurrentFormat.compression = compression;
     Session.WorkingVocExtended = extended ? 1 : 0;
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     Session.WorkingHeader = CreateSoundHeader(kind, compression, extended, rate, bits, stereo);
   }
   // A file of the given size; its content does not matter, only its length.

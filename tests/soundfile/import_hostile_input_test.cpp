@@ -10,6 +10,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -45,12 +46,12 @@ TEST_P(HostileImportTest, RefusedWithNothingChangedOrConvertedIntoAWholeCopy) {
   questions.import = [](const ImportSource&, ImportChoice&) { return true; };
   questions.refuse = [](ImportCheck, const ImportSource&) {};
   questions.progress = [](int) { return true; };
-  int16_t result = OpenSoundFileWith(path, questions);
+  ErrorCode result = OpenSoundFileWith(path, questions);
 
   EXPECT_EQ(ReadFileBytes(path), input.bytes) << "the opened file is only read";
   if (Session.WorkingFilePath == workingBefore) {
     // Refused: the working file and the directory are as they were.
-    EXPECT_NE(result, ErrNone);
+    EXPECT_NE(result, ErrorCode::None);
     EXPECT_EQ(ReadFileBytes(workingBefore), workingBytes);
     EXPECT_EQ(dir.Names(), namesBefore);
     return;
@@ -58,7 +59,7 @@ TEST_P(HostileImportTest, RefusedWithNothingChangedOrConvertedIntoAWholeCopy) {
   // Converted: a 44-byte PCM WAV whose lengths are the file's and which holds whole frames;
   // The densest encoding an AU file can hold packs a sample in 2 bits, so the copy's 16-bit
   // samples take at most 8 times the input's bytes.
-  ASSERT_EQ(result, ErrNone);
+  ASSERT_EQ(result, ErrorCode::None);
   Bytes copy = ReadFileBytes(Session.WorkingFilePath);
   ASSERT_GE(copy.size(), 44u);
   uint32_t data = GetLE32(copy.data() + 40);

@@ -11,6 +11,7 @@
 #include "session/session_state.h"
 #include "soundfile/import.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(ImportWidthTest, EightBitSamplesStayEightBitUnlessMixedDown) {
     WriteFileBytes(path, c.file);
     ImportSource source;
     ASSERT_EQ(ExamineForImport(path, source), ImportCheck::Importable);
-    ASSERT_EQ(ImportSoundFile(path, source, c.choice, {}), ErrNone);
+    ASSERT_EQ(ImportSoundFile(path, source, c.choice, {}), ErrorCode::None);
     Bytes copy = ReadFileBytes(Session.NewCopyPath);
     ASSERT_GE(copy.size(), 44u);
     EXPECT_EQ(GetLE16(copy.data() + 22), c.channels);

@@ -10,6 +10,7 @@
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/copy_buffer.h"
+#include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
@@ -31,7 +32,7 @@ class MultiChunkTest : public ::testing::Test {
     ResetSessionState();
   }
   // Converts the source as opening does (the path is NewCopyPath itself).
-  bool Convert(const Bytes& bytes, int verdict = 2) {
+  ErrorCode Convert(const Bytes& bytes, int verdict = 2) {
     WriteFileBytes(source, bytes);
     Session.NewCopyPath = source;
     return ConvertMultiChunkVoc(Session.NewCopyPath, verdict);
@@ -52,7 +53,7 @@ class MultiChunkTest : public ::testing::Test {
     EXPECT_TRUE(TempFiles().empty()) << what;
     EXPECT_EQ(Session.NewCopyPath, source) << what;
     EXPECT_EQ(ReadFileBytes(source), original) << what;
-    EXPECT_EQ(Session.CopyBuffer, nullptr) << what;
+    EXPECT_FALSE(CopyBufferHeld()) << what;
   }
   ScopedTempDir dir;
   std::string source;
@@ -92,7 +93,7 @@ Bytes TypicalSource() {
 }
 
 TEST_F(MultiChunkTest, KeepsOnlyTheSoundDataInOneExtendedBlock) {
-  ASSERT_TRUE(Convert(TypicalSource()));
+  ASSERT_EQ(Convert(TypicalSource()), ErrorCode::None);
   Bytes expected = Concat({ExtendedHead(0xD2A7, 0, 0, 1802, 211, 0), SoundBytes(1000, 0x10),
                            SoundBytes(500, 0x20), SoundBytes(300, 0x30), Bytes{0}});
   Bytes result = Converted();
@@ -100,8 +101,8 @@ TEST_F(MultiChunkTest, KeepsOnlyTheSoundDataInOneExtendedBlock) {
   EXPECT_EQ(GetLE24(&result[35]), 1802u);
   EXPECT_EQ(result, expected);
   EXPECT_EQ(Session.NewCopyVocExtended, 1);
-  EXPECT_EQ(Session.LastError, ErrNone);
-  EXPECT_EQ(Session.CopyBuffer, nullptr);
+  EXPECT_EQ(Session.LastError, ErrorCode::None);
+  EXPECT_FALSE(CopyBufferHeld());
   EXPECT_EQ(ReadFileBytes(source), TypicalSource());  // the source is never touched
 }
 
@@ -117,7 +118,7 @@ TEST_F(MultiChunkTest, FirstTypeOneBlockGivesTheParametersAndLaterOnesAreDropped
   AppendVocBlock(b, 9, Bytes(12, 0xEE));
   AppendVocBlock(b, 2, SoundBytes(20, 150));
   b.push_back(0);
-  ASSERT_TRUE(Convert(b));
+  ASSERT_EQ(Convert(b), ErrorCode::None);
   EXPECT_EQ(Converted(), Concat({ExtendedHead(0xA54D, 0, 0, 172, 166, 0), SoundBytes(170, 0), Bytes{0}}));
 }
 
@@ -135,7 +136,7 @@ TEST_F(MultiChunkTest, ParametersOfTheFirstBlockAreCarriedOver) {
     AppendVocBlock(b, c.firstBlock.size() == 4 ? 8 : 1, c.firstBlock);
     AppendVocBlock(b, 2, SoundBytes(10, 7));
     b.push_back(0);
-    ASSERT_TRUE(Convert(b)) << c.what;
+    ASSERT_EQ(Convert(b), ErrorCode::None) << c.what;
     EXPECT_EQ(Converted(), Concat({c.head, SoundBytes(10, 7), Bytes{0}})) << c.what;
     FileDelete(Session.NewCopyPath);
   }
@@ -145,7 +146,7 @@ TEST_F(MultiChunkTest, SourceCutShortInsideASoundBlockGivesWhatItHas) {
   Bytes b = VocFileHeaderBytes();
   AppendVocBlock(b, 1, Type1Body(165, 0, SoundBytes(1000, 0)));
   b.resize(b.size() - 400);  // 600 of the 1000 bytes, no terminator
-  ASSERT_TRUE(Convert(b));
+  ASSERT_EQ(Convert(b), ErrorCode::None);
   Bytes result = Converted();
   EXPECT_EQ(result.size(), 40u + 600 + 1);
   EXPECT_EQ(GetLE24(&result[35]), 602u);
@@ -156,13 +157,13 @@ TEST_F(MultiChunkTest, EveryFailedWriteLeavesNothingBehind) {
   // Header, type 8 and 1 headers, three runs of sound, the terminator, the length patch.
   for (int skip = 0; skip < 7; ++skip) {
     InjectFileFailure(ENOSPC, FileCallKind::Write, skip);
-    EXPECT_FALSE(Convert(original)) << skip;
+    EXPECT_NE(Convert(original), ErrorCode::None) << skip;
     ClearFileFailure();
-    EXPECT_EQ(Session.LastError, ErrSystem) << skip;
+    EXPECT_EQ(Session.LastError, ErrorCode::System) << skip;
     EXPECT_EQ(errno, ENOSPC) << skip;
     ExpectNothingLeft(original, "write " + std::to_string(skip));
   }
-  ASSERT_TRUE(Convert(original));  // and with nothing injected the same source converts
+  ASSERT_EQ(Convert(original), ErrorCode::None);  // and with nothing injected the same source converts
   EXPECT_EQ(Converted().size(), 1841u);
 }
 
@@ -178,17 +179,17 @@ TEST_F(MultiChunkTest, OtherFailuresLeaveNothingBehind) {
   const Bytes original = TypicalSource();
   for (const auto& c : cases) {
     InjectFileFailure(c.error, c.kind, c.skip);
-    EXPECT_FALSE(Convert(original)) << c.what;
+    EXPECT_NE(Convert(original), ErrorCode::None) << c.what;
     ClearFileFailure();
-    EXPECT_EQ(Session.LastError, ErrSystem) << c.what;
+    EXPECT_EQ(Session.LastError, ErrorCode::System) << c.what;
     ExpectNothingLeft(original, c.what);
   }
 }
 
 TEST_F(MultiChunkTest, NoCopyBufferIsError5) {
   SetCopyBufferMemoryLimit(0);
-  EXPECT_FALSE(Convert(TypicalSource()));
-  EXPECT_EQ(Session.LastError, ErrNoMemory);
+  EXPECT_NE(Convert(TypicalSource()), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::NoMemory);
   ExpectNothingLeft(TypicalSource(), "no buffer");
 }
 
@@ -213,8 +214,8 @@ TEST_F(MultiChunkTest, FilesThatAreNoReadableVocAreRefused) {
       {shortTypeOne, "type 1 block shorter than its parameters"},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(Convert(c.bytes)) << c.what;
-    EXPECT_EQ(Session.LastError, ErrCorruptFile) << c.what;
+    EXPECT_NE(Convert(c.bytes), ErrorCode::None) << c.what;
+    EXPECT_EQ(Session.LastError, ErrorCode::CorruptFile) << c.what;
     ExpectNothingLeft(c.bytes, c.what);
   }
 }
@@ -226,22 +227,22 @@ TEST_F(MultiChunkTest, SoundDataBeyondOneBlockIsRefused) {
   AppendVocBlock(b, 1, Type1Body(165, 0, Bytes(0x7FFFFE, 0x55)));
   AppendVocBlock(b, 2, Bytes(0x7FFFFF, 0x66));
   b.push_back(0);
-  ASSERT_TRUE(Convert(b, 3));  // exactly the largest block
+  ASSERT_EQ(Convert(b, 3), ErrorCode::None);  // exactly the largest block
   ASSERT_EQ(TempFiles(), std::vector<std::string>{Session.NewCopyPath});
   EXPECT_EQ(FindFileSize(Session.NewCopyPath), 40 + 0xFFFFFD + 1);
-  FileHandle f = FileOpenRead(Session.NewCopyPath);
+  OwnedFile f = FileOpenRead(Session.NewCopyPath);
   uint8_t length[3] = {};
   EXPECT_EQ(FileSeek(f, 35), 35);
   EXPECT_EQ(FileRead(f, length, 3), 3);
-  FileClose(f);
+  f.Close();
   EXPECT_EQ(GetLE24(length), 0xFFFFFFu);
   FileDelete(Session.NewCopyPath);
 
   b.pop_back();
   AppendVocBlock(b, 2, {0x77});  // one byte more
   b.push_back(0);
-  EXPECT_FALSE(Convert(b, 3));
-  EXPECT_EQ(Session.LastError, ErrSizeLimit);
+  EXPECT_NE(Convert(b, 3), ErrorCode::None);
+  EXPECT_EQ(Session.LastError, ErrorCode::SizeLimit);
   EXPECT_TRUE(TempFiles().empty());
   EXPECT_EQ(Session.NewCopyPath, source);
   EXPECT_EQ(FindFileSize(source), int64_t(b.size()));

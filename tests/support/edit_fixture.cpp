@@ -156,8 +156,7 @@ void EditEngineTest::TearDown() {
   ClearFileFailure();
   FinishDeletingFiles();  // the data of files deleted in steps, still held open
   SetCopyBufferMemoryLimit(SIZE_MAX);
-  DestroySoundHeader(Session.WorkingHeader);
-  Session.WorkingHeader = nullptr;
+  Session.WorkingHeader.reset();
 }
 
 void EditEngineTest::StartOver() {
@@ -178,7 +177,7 @@ void EditEngineTest::UseWorkingFile(const Bytes& file, const SoundFormat& format
   Session.CurrentFormat = format;
   Session.DefaultFormat = format;
   Session.WorkingVocExtended = format.fileKind == FileKindVoc && vocExtended ? 1 : 0;
-  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader.reset();
   Session.WorkingHeader = CreateSoundHeader(format.fileKind, format.compression,
                                             Session.WorkingVocExtended != 0, format.sampleRate,
                                             format.bitsPerSample, format.stereo);

@@ -27,8 +27,7 @@ void ShellTest::TearDown() {
   KitHeadlessSetOutOfKeys({});
   ForgetOverview();  // the strip's overview outlives the screen
   FinishDeletingFiles();  // the data of files deleted in steps, still held open
-  DestroySoundHeader(Session.WorkingHeader);
-  Session.WorkingHeader = nullptr;
+  Session.WorkingHeader.reset();
   ClearFileFailure();
   SetCriticalErrorPrompt(nullptr);
   HeadlessKitTest::TearDown();
@@ -41,7 +40,7 @@ void ShellTest::SetFormat(int16_t kind, uint32_t rate, int16_t bits, int16_t ste
   f.bitsPerSample = bits;
   f.stereo = stereo;
   Session.CurrentFormat = Session.DefaultFormat = f;
-  DestroySoundHeader(Session.WorkingHeader);
+  Session.WorkingHeader.reset();
   Session.WorkingHeader = CreateSoundHeader(kind, 0, kind == FileKindVoc, rate, bits, stereo);
   Session.WorkingVocExtended = kind == FileKindVoc ? 1 : 0;
 }

@@ -92,7 +92,6 @@ std::vector<Question> ProgramQuestions() {
                          std::filesystem::create_directory(dir + "snd");
                          Session.WorkDir = dir + "snd/";
                          WriteFileBytes(dir + "snd/gone.wav", {1, 2, 3});
-                         Session.MenuCommand = CmdDeleteFile;
                          Session.MainScreenUp = 1;
                        },
                        [](const std::string& dir) {
@@ -230,8 +229,7 @@ class AnswerLettersTest : public HeadlessKitTest {
     CloseMainScreen();
     KitSetWaitHook({});
     FinishDeletingFiles();
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
     ResetSessionState();
     world.reset();
   }

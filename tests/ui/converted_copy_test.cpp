@@ -22,6 +22,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 #include "support/key_steps.h"
 #include "support/sound_fixtures.h"
 #include "support/voc_fixtures.h"
@@ -311,7 +312,7 @@ TEST_F(ConvertedCopyTest, AnEditOfACompressedFileOffersAPcmCopyAndGoesOnOnIt) {
     Bytes decoded = SoxSamples(path, 16, sources / "decoded.raw");
     const size_t frameBytes = size_t(2 * c.channels);
     decoded.resize(size_t(c.frames) * frameBytes);  // sox decodes IMA ADPCM's last block whole
-    ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrNone);
+    ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
     ASSERT_EQ(Session.WorkingFilePath, path);
     ASSERT_NE(Session.CurrentFormat.compression, CompressionNone);
     ASSERT_EQ(Session.FileInfo.sampleCount, c.frames);
@@ -378,7 +379,7 @@ TEST_F(ConvertedCopyTest, APackedVocCopyHoldsWhatThePlayerPlays) {
     KplStop();
     played = audio.Delivered();
   }
-  ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrNone);
+  ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
   ASSERT_EQ(Session.CurrentFormat.compression, Compression4Bit);
   ASSERT_EQ(Session.FileInfo.sampleCount, 600);
   Select(0, 600);
@@ -401,14 +402,13 @@ TEST_F(ConvertedCopyTest, APackedVocCopyHoldsWhatThePlayerPlays) {
 // An encoding the player does not decode (the program's OKI ADPCM layout) is refused as before.
 TEST_F(ConvertedCopyTest, AnEncodingThePlayerDoesNotDecodeIsRefusedAsBefore) {
   std::string path = home / "oki.wav";
-  FileHandle out = FileCreate(path);
-  SoundHeader* header = CreateSoundHeader(FileKindWav, CompressionAdpcm4, false, 11025, 4, 0);
+  OwnedFile out = FileCreate(path);
+  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, CompressionAdpcm4, false, 11025, 4, 0);
   ASSERT_TRUE(header->WriteHeader(out));
-  DestroySoundHeader(header);
   Bytes data(200, 0x35);
   ASSERT_EQ(FileWrite(out, data.data(), 200), 200);
-  FileClose(out);
-  ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrNone);
+  out.Close();
+  ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
   ASSERT_EQ(Session.CurrentFormat.compression, CompressionAdpcm4);
   Select(10, 20);
   screens.clear();

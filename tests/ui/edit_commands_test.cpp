@@ -17,6 +17,7 @@
 #include "platform/kit/kit_keys.h"
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(EditCommandsTest, EachEditReportsItsFailureOnceWhileItsBoxIsUpThenClosesI
     InjectFileFailure(ENOENT, FileCallKind::Create);
     EXPECT_FALSE(command.run());
     ClearFileFailure();
-    EXPECT_EQ(Session.LastError, ErrSystem);
+    EXPECT_EQ(Session.LastError, ErrorCode::System);
     ASSERT_EQ(screens.size(), 1u) << "reported once";
     EXPECT_NE(screens[0].find("Disk error"), std::string::npos) << screens[0];
     EXPECT_TRUE(PleaseWaitBoxEdgeIn(screens[0])) << "the box is still up:\n" << screens[0];
@@ -115,16 +116,16 @@ TEST_F(EditCommandsTest, SelectionChecksAreReportedOnceAndTheBoxCloses) {
     const char* what;
     int32_t s, e;
     int16_t compression, multiChunk;
-    int error;
+    ErrorCode error;
     const char* message;
     int16_t rateInvalid = 0;
   } cases[] = {
-      {"compressed", 0, 10, Compression4Bit, 0, ErrCompressedFile, "Cannot edit a compressed file"},
-      {"invalid rate", 0, 10, CompressionNone, 0, ErrInvalidRate, "Invalid sample rate - using default", 1},
-      {"multi-chunk", 0, 10, CompressionNone, 1, ErrMultiChunk, "Cannot edit a  multi-chunk VOC file"},
-      {"past the end", 10, 1001, CompressionNone, 0, ErrRangeNotValid, "Start/End range not valid"},
-      {"below 0", -1, 10, CompressionNone, 0, ErrRangeNotValid, "Start/End range not valid"},
-      {"empty", 10, 10, CompressionNone, 0, ErrSelectNothing, "You must select something first"},
+      {"compressed", 0, 10, Compression4Bit, 0, ErrorCode::CompressedFile, "Cannot edit a compressed file"},
+      {"invalid rate", 0, 10, CompressionNone, 0, ErrorCode::InvalidRate, "Invalid sample rate - using default", 1},
+      {"multi-chunk", 0, 10, CompressionNone, 1, ErrorCode::MultiChunk, "Cannot edit a  multi-chunk VOC file"},
+      {"past the end", 10, 1001, CompressionNone, 0, ErrorCode::RangeNotValid, "Start/End range not valid"},
+      {"below 0", -1, 10, CompressionNone, 0, ErrorCode::RangeNotValid, "Start/End range not valid"},
+      {"empty", 10, 10, CompressionNone, 0, ErrorCode::SelectNothing, "You must select something first"},
   };
   UseFileAndClipboard();
   Bytes original = Working(), clipboard = Clipboard();
@@ -203,15 +204,15 @@ TEST_F(EditCommandsTest, InsertSilenceRefusesBeforeAsking) {
   UseSamples(kWav8Mono, SamplePattern(1000, 5));
   Session.CurrentFormat.compression = Compression4Bit;
   EXPECT_FALSE(InsertSilence());
-  EXPECT_EQ(Session.LastError, ErrCompressedFile);
+  EXPECT_EQ(Session.LastError, ErrorCode::CompressedFile);
   Session.CurrentFormat.compression = CompressionNone;
   Session.WorkingMultiChunk = 1;
   EXPECT_FALSE(InsertSilence());
-  EXPECT_EQ(Session.LastError, ErrMultiChunk);
+  EXPECT_EQ(Session.LastError, ErrorCode::MultiChunk);
   Session.WorkingMultiChunk = 0;
   Session.WorkingRateInvalid = 1;
   EXPECT_FALSE(InsertSilence());
-  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   ASSERT_EQ(screens.size(), 3u);  // the three messages, and no dialog before them
   EXPECT_NE(screens[0].find("Cannot edit a compressed file"), std::string::npos);
   EXPECT_NE(screens[1].find("Cannot edit a  multi-chunk VOC file"), std::string::npos);
@@ -225,7 +226,7 @@ TEST_F(EditCommandsTest, MissingTempDirectoryIsNamedWithTheWayOut) {
   Session.TempDir = dir / "gone/";
   errno = 0;
   EXPECT_FALSE(Cut());
-  EXPECT_EQ(Session.LastError, ErrTempDirUnusable);
+  EXPECT_EQ(Session.LastError, ErrorCode::TempDirUnusable);
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_TRUE(Shown(dir / "gone/"));
   EXPECT_TRUE(Shown("Options > Set up"));
@@ -240,7 +241,7 @@ TEST_F(EditCommandsTest, AClipboardNameTheProgramCannotFreeIsNamed) {
   WriteFileBytes(taken + "/inside", {1});
   Select(100, 200);
   EXPECT_FALSE(Copy());
-  EXPECT_EQ(Session.LastError, ErrClipboardNameTaken);
+  EXPECT_EQ(Session.LastError, ErrorCode::ClipboardNameTaken);
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_TRUE(Shown(taken));
   EXPECT_TRUE(Shown("Options > Set up"));

@@ -29,7 +29,6 @@ class FileBrowserTest : public HeadlessKitTest {
   void SetUp() override {
     HeadlessKitTest::SetUp();
     ResetSessionState();
-    Session.MenuCommand = 1;
     Session.CurrentFormat.fileKind = FileKindWav;
     Session.DefaultFormat.fileKind = FileKindWav;
     Session.StartDir = dir.path();
@@ -102,7 +101,7 @@ TEST_F(FileBrowserTest, ShowsTheDirectoryTheMatchingFilesAndTheSortedDirectories
         ".hidden.wav"});
   std::string pattern = dir / "*.WAV";
   KeySteps steps({});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   EXPECT_EQ(pattern, dir / "*.WAV");
   const ScreenShot& shot = steps.Last();
 
@@ -125,9 +124,8 @@ TEST_F(FileBrowserTest, ShowsTheDirectoryTheMatchingFilesAndTheSortedDirectories
   EXPECT_EQ(ActivePane(shot), "name");
   EXPECT_EQ(shot.Text(24, 0, 80).find("Enter the file format"), std::string::npos);
 
-  Session.MenuCommand = 28;
   KeySteps again({});
-  FileBrowser(pattern);
+  FileBrowser(pattern, BrowseFor::Delete);
   EXPECT_TRUE(again.Last().Text(0, 0, 78).find(" Delete a File") != std::string::npos);
 }
 
@@ -135,7 +133,7 @@ TEST_F(FileBrowserTest, TabAndShiftTabVisitThePanesInTurn) {
   Make({"a.wav"});
   std::string pattern = dir / "*.WAV";
   KeySteps steps({kTab, kTab, kTab, kTab, kBackTab, kBackTab, kBackTab, kBackTab});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   std::vector<std::string> seen;
   for (const ScreenShot& shot : steps.shots()) seen.push_back(ActivePane(shot));
   EXPECT_EQ(seen, (std::vector<std::string>{"name", "files", "format", "directories", "name",
@@ -147,7 +145,7 @@ TEST_F(FileBrowserTest, APatternMatchingNothingShowsNoFilesAndChoosingItDoesNoth
   Make({"x.voc"});
   std::string pattern = dir / "*.WAV";
   KeySteps steps({kTab, kEnter});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   ASSERT_EQ(steps.shots().size(), 3u);
   // The entry text " (no files) " inside the line "@f[ %s ]".
   EXPECT_EQ(Files(steps.shots()[1]), (std::vector<std::string>{"  (no files)"}));
@@ -162,7 +160,7 @@ TEST_F(FileBrowserTest, ADirectoryTooLongForTheFrameIsShownFromItsEnd) {
   Make({deep});
   std::string pattern = dir / deep + "*.WAV";
   KeySteps steps({});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   // The frame's 76 cells leave 36 after "   Current Directory: " at column 18 of the frame.
   std::string full = dir / deep;
   ASSERT_GT(full.size(), 36u);
@@ -175,7 +173,7 @@ TEST_F(FileBrowserTest, ChoosingDirectoriesGoesDownAndBackUp) {
   std::string pattern = dir / "*.WAV";
   // Shift+Tab to the Directories, down past "." and ".." to "sub"; then ".." in "sub".
   KeySteps steps({kBackTab, kDown, kDown, kEnter, kDown, kEnter});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   ASSERT_EQ(steps.shots().size(), 7u);
 
   const ScreenShot& inSub = steps.shots()[4];
@@ -199,7 +197,7 @@ TEST_F(FileBrowserTest, ATypedPatternIsListedAndKept) {
   std::string pattern = dir / "*.WAV";
   KeySteps steps(TypedKeys("*.VOC") + std::vector<int>{kEnter} + TypedKeys(dir / "sub/*.voc") +
                  std::vector<int>{kEnter});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   const ScreenShot& vocHere = steps.shots()[6];  // after "*.VOC" and Enter
   EXPECT_EQ(Files(vocHere), (std::vector<std::string>{" b.voc", " c.VOC"}));
   EXPECT_EQ(NameField(vocHere), Shown(dir / "*.VOC"));
@@ -218,7 +216,7 @@ TEST_F(FileBrowserTest, AMissingFileIsReportedWithItsFullPathAndThePatternComesB
   size_t restored = keys.size();
   keys = keys + TypedKeys("nodir/x.wav") + std::vector<int>{kEnter};
   KeySteps steps(keys);
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   ASSERT_EQ(steps.shots().size(), keys.size() + 1);
 
   EXPECT_TRUE(steps.shots()[message].Shows(" Cannot find " + dir / "gone.wav "));
@@ -236,7 +234,7 @@ TEST_F(FileBrowserTest, ATypedRelativeNameIsChosenInTheCurrentDirectory) {
   // Into "sub", Tab from the Directories to the name entry, then the name.
   KeySteps steps(std::vector<int>{kBackTab, kDown, kDown, kEnter, kTab} + TypedKeys("take2.voc") +
                  std::vector<int>{kEnter});
-  EXPECT_EQ(FileBrowser(pattern), 1);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 1);
   EXPECT_EQ(pattern, dir / "sub/take2.voc");
   EXPECT_EQ(CurrentDirectory(), dir / "sub/");
 }
@@ -255,7 +253,7 @@ TEST_F(FileBrowserTest, APipeTypedByNameIsNamedForWhatItIs) {
     keys = keys + std::vector<int>{kEnter};  // Ok
     size_t restored = keys.size();
     KeySteps steps(keys);
-    EXPECT_EQ(FileBrowser(pattern), 0);
+    EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
     ASSERT_EQ(steps.shots().size(), keys.size() + 1);
     EXPECT_TRUE(steps.shots()[message].Shows("Not a regular file (a link, pipe or device)"));
     EXPECT_FALSE(steps.shots()[message].Shows("Cannot find"));
@@ -268,7 +266,7 @@ TEST_F(FileBrowserTest, ATypedDirectoryIsGoneIntoWithTheSamePattern) {
   Make({"sub/", "sub/inner.wav", "top.wav"});
   std::string pattern = dir / "*.WAV";
   KeySteps steps(TypedKeys("sub") + std::vector<int>{kEnter});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   EXPECT_EQ(Files(steps.Last()), (std::vector<std::string>{" inner.wav"}));
   EXPECT_FALSE(steps.Last().Shows("Cannot find"));
   EXPECT_EQ(pattern, dir / "sub/*.WAV");
@@ -293,7 +291,7 @@ TEST_F(FileBrowserTest, BlanksAroundATypedNameAreDropped) {
     ChangeDirectory(dir.path());
     std::string pattern = dir / "*.WAV";
     KeySteps steps(TypedKeys(c.typed) + std::vector<int>{kEnter});
-    EXPECT_EQ(FileBrowser(pattern), c.chosen) << c.typed;
+    EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), c.chosen) << c.typed;
     EXPECT_EQ(pattern, c.pattern) << c.typed;
     EXPECT_EQ(CurrentDirectory(), c.directory) << c.typed;
     for (const ScreenShot& shot : steps.shots()) EXPECT_FALSE(shot.Shows("Cannot find")) << c.typed;
@@ -321,7 +319,7 @@ TEST_F(FileBrowserTest, AListedFileIsChosenWithTheDirectoryItWasListedFrom) {
     ChangeDirectory(dir.path());
     std::string pattern = dir / "*.WAV";
     KeySteps steps(c.keys);
-    EXPECT_EQ(FileBrowser(pattern), 1);
+    EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 1);
     EXPECT_EQ(pattern, c.chosen);
     EXPECT_EQ(steps.shots().size(), c.keys.size()) << "the last key ends the dialog";
   }
@@ -331,7 +329,7 @@ TEST_F(FileBrowserTest, SwitchingTheFormatAndLeavingWithTabListsTheOtherKindAtOn
   Make({"a.wav", "b.voc"});
   std::string pattern = dir / "*.WAV";
   KeySteps steps({kTab, kTab, kKeySpace, kTab});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   const ScreenShot& shot = steps.Last();
   EXPECT_EQ(Files(shot), (std::vector<std::string>{" b.voc"}));
   EXPECT_EQ(shot.Text(kFormatRow, kFormatFieldCol, 11), "VOC        ");
@@ -360,7 +358,7 @@ TEST_F(FileBrowserTest, TheFormatReplacesOnlyTheExtensionOfTheLastPart) {
     // Switch with Enter in the format entry, then Shift+Tab twice to the name entry and End,
     // which shows the end of the pattern.
     KeySteps steps({kTab, kTab, kKeySpace, kEnter, kBackTab, kBackTab, kKeyEnd});
-    EXPECT_EQ(FileBrowser(pattern), 0);
+    EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
     std::string expected = dir / c.expected;
     EXPECT_EQ(Files(steps.Last()), (std::vector<std::string>{c.listed})) << c.start;
     EXPECT_EQ(steps.Last().Text(kNameRow, kNameFieldCol, 26), expected.substr(expected.size() - 26))
@@ -387,7 +385,7 @@ TEST_F(FileBrowserTest, AnAbortedDiskPromptEndsTheDialogInTheStartDirectory) {
     }
     return kKeyNone;
   });
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   KitSetWaitHook(nullptr);
   EXPECT_TRUE(injected);
   EXPECT_EQ(steps.shots().size(), 2u) << "no pass after the abort";
@@ -399,7 +397,7 @@ TEST_F(FileBrowserTest, AnAbortedDiskPromptEndsTheDialogInTheStartDirectory) {
   Session.CriticalAbort = kCriticalAbortValue;
   ChangeDirectory(dir.path());
   KeySteps none({});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   EXPECT_TRUE(none.shots().empty());
   EXPECT_EQ(Session.CriticalAbort, 0);
   EXPECT_EQ(CurrentDirectory(), dir / "sub/");
@@ -475,7 +473,7 @@ TEST_F(FileBrowserTest, TheFormatEntrySwitchesBetweenAllFormatsAndOneKind) {
   std::string pattern = dir / "*";
   // To the format entry; WAV, leaving with Tab; back; VOC; All formats, leaving with Tab.
   KeySteps steps({kTab, kTab, kKeySpace, kTab, kBackTab, kKeySpace, kKeySpace, kTab});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   const std::vector<ScreenShot>& shots = steps.shots();
   ASSERT_EQ(shots.size(), 9u);
   EXPECT_EQ(shots[0].Text(kFormatRow, kFormatFieldCol, 11), "All formats");
@@ -499,7 +497,7 @@ TEST_F(FileBrowserTest, TheHighlightedEntrysWholeNameIsShown) {
   // To the Files list, down twice; then to the Directories list (Shift+Tab from the name
   // entry), down to the long directory.
   KeySteps steps({kTab, kDown, kDown, kBackTab, kBackTab, kDown, kDown, kDown});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   const std::vector<ScreenShot>& shots = steps.shots();
   ASSERT_EQ(shots.size(), 9u);
   auto fullName = [](const ScreenShot& shot, int row) { return shot.Text(10 + row, 23, 33); };
@@ -534,7 +532,7 @@ TEST_F(FileBrowserTest, TheFileUnderTheCursorIsAuditionedUntilTheDialogEnds) {
   Session.Audition = 1;
   std::string pattern = dir / "*.WAV";
   KeySteps steps({kTab, kDown});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   std::vector<std::string> played;
   for (const FakeDriverCall& call : driver.CallsOf("setupPlay")) played.push_back(call.path);
   EXPECT_EQ(played, (std::vector<std::string>{dir / "a.wav", dir / "c.wav"}));
@@ -544,7 +542,7 @@ TEST_F(FileBrowserTest, TheFileUnderTheCursorIsAuditionedUntilTheDialogEnds) {
   driver.Forget();
   pattern = dir / "*.mp3";
   KeySteps nothing({kTab});
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   EXPECT_TRUE(driver.calls.empty());
 }
 

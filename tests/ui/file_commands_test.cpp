@@ -46,7 +46,7 @@ class FileCommandsTest : public HeadlessKitTest {
     Session.MainScreenUp = 1;
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
     HeadlessKitTest::TearDown();
   }
@@ -82,7 +82,6 @@ TEST_F(FileCommandsTest, DeleteRemovesTheChosenFileOnlyWhenTheAnswerIsYes) {
   for (const Case& c : cases) {
     std::string take = dir / "snd/take.wav";
     WriteFileBytes(take, {1, 2, 3});
-    Session.MenuCommand = 28;
     KeySteps steps(c.keys);
     DeleteFileCommand();
     EXPECT_TRUE(steps.shots()[0].Shows(" Delete a File")) << c.what;
@@ -96,7 +95,6 @@ TEST_F(FileCommandsTest, DeleteRemovesTheChosenFileOnlyWhenTheAnswerIsYes) {
 
 TEST_F(FileCommandsTest, TheDeleteQuestionShowsTheNameAndBothChoices) {
   WriteFileBytes(dir / "snd/take.wav", {1});
-  Session.MenuCommand = 28;
   KeySteps steps({kTab, kEnter, kDown});
   DeleteFileCommand();
   ASSERT_EQ(steps.shots().size(), 4u);
@@ -110,7 +108,6 @@ TEST_F(FileCommandsTest, TheDeleteQuestionShowsTheNameAndBothChoices) {
 
 TEST_F(FileCommandsTest, DeleteKeepsASwitchedKindForNewFilesOnly) {
   WriteFileBytes(dir / "snd/a.voc", {1});
-  Session.MenuCommand = 28;
   KeySteps steps(kSwitchToVocThenFiles + std::vector<int>{kEnter, kDown, kEnter});  // "no"
   DeleteFileCommand();
   EXPECT_TRUE(EverShown(steps, "a.voc? "));
@@ -129,7 +126,6 @@ TEST_F(FileCommandsTest, OpenStartsInTheWorkDirectoryListingEveryFileItOpens) {
   WriteFileBytes(dir / "snd/c.flac", {1});
   WriteFileBytes(dir / "snd/d.txt", {1});
   Session.CurrentFormat.fileKind = FileKindVoc;
-  Session.MenuCommand = 1;
   KeySteps steps({});
   OpenFileCommand();
   const ScreenShot& shot = steps.Last();

@@ -164,14 +164,13 @@ TEST_F(HelpTest, F1InSetupTellsSetupsKeys) {
 
 // The browser: the order of its panes and what Enter does in the pane under the cursor.
 TEST_F(HelpTest, F1InTheBrowserTellsWhatEnterDoesInThePane) {
-  Session.MenuCommand = CmdOpen;
   std::string pattern = dir / "*";
   std::vector<std::string> inName, inFormat;
   StepWhenKeysRunOut({kKeyF1, kKeyEscape, kKeyTab, kKeyTab, kKeyF1, kKeyEscape, kKeyEscape}, [&](size_t step) {
     if (step == 1) inName = BoxRows();
     if (step == 5) inFormat = BoxRows();
   });
-  EXPECT_EQ(FileBrowser(pattern), 0);
+  EXPECT_EQ(FileBrowser(pattern, BrowseFor::Open), 0);
   ASSERT_FALSE(inName.empty());
   ASSERT_FALSE(inFormat.empty());
   EXPECT_EQ(inName[0], " Open a File");

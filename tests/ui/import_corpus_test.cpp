@@ -25,6 +25,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
 #include "ui/edit_commands.h"
 
@@ -363,7 +364,7 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     // Saved under the working file's own kind (an imported VOC file is a WAV copy).
     bool voc = Session.CurrentFormat.fileKind == FileKindVoc;
     std::string saved = home / (voc ? "saved.voc" : "saved.wav");
-    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
+    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrorCode::None);
     int32_t left = frames - (to - from);
     EXPECT_EQ(Soxi("-c", saved), std::to_string(c.channels));
     EXPECT_EQ(Soxi("-b", saved), std::to_string(c.bits));
@@ -589,7 +590,7 @@ TEST_F(ImportCorpusTest, MoreThanTwoChannelsOpenByEachChoiceWithTheirSamples) {
         return true;
       };
       q.refuse = [](ImportCheck, const ImportSource&) { ADD_FAILURE() << "refused"; };
-      ASSERT_EQ(OpenSoundFileWith(path, q), ErrNone);
+      ASSERT_EQ(OpenSoundFileWith(path, q), ErrorCode::None);
       EXPECT_EQ(offered, channels);
       ASSERT_NE(Session.WorkingFilePath, path);
       int outChannels = t.take == ChannelTake::MonoMix ? 1 : 2;
@@ -643,7 +644,7 @@ TEST_F(ImportCorpusTest, OfSeveralAudioStreamsTheChosenOneIsConverted) {
       return true;
     };
     q.refuse = [](ImportCheck, const ImportSource&) { ADD_FAILURE() << "refused"; };
-    ASSERT_EQ(OpenSoundFileWith(path, q), ErrNone);
+    ASSERT_EQ(OpenSoundFileWith(path, q), ErrorCode::None);
     ASSERT_EQ(offered.size(), 2u);
     EXPECT_EQ(offered[0].codec, "AAC");
     EXPECT_EQ(offered[0].channels, 1);

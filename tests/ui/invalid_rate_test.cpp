@@ -15,6 +15,7 @@
 #include "session/session_state.h"
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 #include "ui/commands.h"
 
 namespace {
@@ -29,7 +30,7 @@ class InvalidRateTest : public EditTest {
     path = CreateTempFile();
     ASSERT_FALSE(path.empty());
     WriteFileBytes(path, original);
-    ASSERT_EQ(OpenUnsavedWork(path), ErrNone);
+    ASSERT_EQ(OpenUnsavedWork(path), ErrorCode::None);
     ASSERT_EQ(Session.WorkingFilePath, path);
     ASSERT_EQ(Session.WorkingRateInvalid, 1);
     ASSERT_EQ(Session.CurrentFormat.sampleRate, 11025u);
@@ -57,9 +58,9 @@ TEST_F(InvalidRateTest, PasteMixPasteFindPeakNormalizeAndScaleAreRefusedBeforeTh
     Session.PasteAvailable = 1;
     Select(100, 200);
     screens.clear();
-    Session.LastError = ErrNone;
+    Session.LastError = ErrorCode::None;
     RunCommand(c.code);
-    EXPECT_EQ(Session.LastError, ErrInvalidRate);
+    EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
     // Reported once, with no question before it.
     EXPECT_EQ(screens.size(), 1u);
     EXPECT_NE(screens.empty() ? std::string::npos : screens[0].find("Invalid sample rate - using default"),
@@ -76,10 +77,10 @@ TEST_F(InvalidRateTest, PasteMixPasteFindPeakNormalizeAndScaleAreRefusedBeforeTh
 // then edits like any other.
 TEST_F(InvalidRateTest, ANewRateMayBeChosenAndThenTheFileEdits) {
   OpenSlowFile();
-  ASSERT_FALSE(ChangeFileKind(FileKindVoc));  // any other rewrite keeps being refused
-  EXPECT_EQ(Session.LastError, ErrInvalidRate);
+  ASSERT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);  // any other rewrite keeps being refused
+  EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   Session.DefaultFormat.sampleRate = 8000;
-  ASSERT_TRUE(ChangeSampleRate());
+  ASSERT_EQ(ChangeSampleRate(), ErrorCode::None);
   EXPECT_NE(Session.WorkingFilePath, path);
   EXPECT_EQ(Working(), PcmWav(1, 8000, 8, data));
   EXPECT_EQ(ReadFileBytes(path), original);  // the earlier run's work is not written
@@ -88,7 +89,7 @@ TEST_F(InvalidRateTest, ANewRateMayBeChosenAndThenTheFileEdits) {
   EXPECT_EQ(Session.FileInfo.sampleCount, 400);
   EXPECT_EQ(Session.Modified, 1);
   Select(10, 20);
-  EXPECT_TRUE(CheckEditableSelection());
+  EXPECT_EQ(CheckEditableSelection(), ErrorCode::None);
 }
 
 }  // namespace

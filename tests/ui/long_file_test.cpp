@@ -17,6 +17,7 @@
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
 #include "ui/edit_commands.h"
 #include "ui/transform_commands.h"
@@ -114,8 +115,8 @@ TEST_F(LongFileTest, EveryEditIsRefusedWithTheReasonAndTheFileStaysWhole) {
       {"Find Peak", FindPeakCommand, true},
       {"Normalize", NormalizeCommand, true},
       {"Scale", ScaleCommand, true},
-      {"to VOC", [] { return ChangeFileKind(FileKindVoc); }, false},
-      {"new rate", ChangeSampleRate, false},
+      {"to VOC", [] { return ChangeFileKind(FileKindVoc) == ErrorCode::None; }, false},
+      {"new rate", [] { return ChangeSampleRate() == ErrorCode::None; }, false},
   };
   Bytes clipboard = Clipboard();
   for (const Edit& e : edits) {
@@ -123,7 +124,7 @@ TEST_F(LongFileTest, EveryEditIsRefusedWithTheReasonAndTheFileStaysWhole) {
     screens.clear();
     Select(INT32_MAX - 1000, INT32_MAX);  // the last frames the count can name
     EXPECT_FALSE(e.run());
-    EXPECT_EQ(Session.LastError, ErrFileTooLong);
+    EXPECT_EQ(Session.LastError, ErrorCode::FileTooLong);
     EXPECT_EQ(Shown("File too long to edit"), e.command);
     EXPECT_EQ(Session.WorkingFilePath, working);
     EXPECT_EQ(SizeOf(working), 44 + kFrames);
@@ -163,7 +164,7 @@ TEST_F(LongFileTest, PlayGoesOnToTheRealEndAndPlayRangePlaysItsFrames) {
 
 TEST_F(LongFileTest, SaveAsMovesTheWholeFile) {
   std::string saved = home / "long.wav";
-  ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
+  ASSERT_EQ(SaveWorkingFile(saved, {}), ErrorCode::None);
   EXPECT_EQ(SizeOf(saved), 44 + kFrames);
   EXPECT_EQ(Session.WorkingFilePath, saved);
   EXPECT_EQ(Slice(ReadHead(), 0, 44), header);
@@ -185,7 +186,7 @@ TEST_F(LongFileTest, SaveAsByCopyKeepsEveryByte) {
   WriteAt(44, Ramp(4096, 7, 5));
   WriteAt(44 + int64_t(INT32_MAX) - 1000, Ramp(1000 + 4411, 1, 3));
   std::string saved = home / "copy.wav";
-  ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
+  ASSERT_EQ(SaveWorkingFile(saved, {}), ErrorCode::None);
   EXPECT_EQ(SizeOf(saved), 44 + kFrames);
   EXPECT_EQ(SizeOf(own), 44 + kFrames) << "the original stays";
   EXPECT_EQ(FirstDifference(own, saved), -1);

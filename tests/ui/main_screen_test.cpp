@@ -199,8 +199,7 @@ TEST_F(MainScreenTest, TheStateWordFollowsTheStopBeforeACommand) {
   Session.TransportState = TransportPlaying;
   RedrawTransportBar();
   ASSERT_EQ(Text(11, 6, 7), "Playing");
-  Session.MenuCommand = CmdNone;   // no command: the screen is only repainted
-  KitHeadlessPushKey(kKeyEscape);  // the main screen's loop ends; the stop follows
+  KitHeadlessPushKey(kKeyEscape);  // the main screen's loop ends, no command; the stop follows
   ASSERT_TRUE(MainLoopPass());
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(Text(11, 6, 7), "Stopped");
@@ -271,10 +270,9 @@ TEST_F(MainScreenTest, TabAndShiftTabCycleThroughTheThreeWindows) {
   std::vector<std::string> seen;
   StepWhenKeysRunOut({kKeyTab, kKeyTab, kKeyTab, kKeyShiftTab, kKeyShiftTab, kKeyShiftTab, kKeyEscape},
                      [&](size_t) { seen.push_back(HighlightedWindow()); });
-  RunMainScreen();
+  EXPECT_EQ(RunMainScreen(), kNoMenuCommand);  // Escape in the transport bar: no command
   EXPECT_EQ(seen, (std::vector<std::string>{"transport", "range", "menu", "transport", "menu", "range",
                                             "transport"}));
-  EXPECT_EQ(Session.MenuCommand, kNoMenuCommand);  // Escape in the transport bar: no command
 }
 
 TEST_F(MainScreenTest, AltKeysOpenTheirPullDownFromEveryWindow) {
@@ -301,7 +299,7 @@ TEST_F(MainScreenTest, AltKeysOpenTheirPullDownFromEveryWindow) {
   EXPECT_NE(seen[7].file, seen[6].file);
 }
 
-TEST_F(MainScreenTest, MenuItemsStoreTheirCommandsAndEndTheLoop) {
+TEST_F(MainScreenTest, MenuItemsChooseTheirCommandsAndEndTheLoop) {
   UseWorkingFile(44);
   struct Case {
     std::vector<int> keys;
@@ -317,10 +315,8 @@ TEST_F(MainScreenTest, MenuItemsStoreTheirCommandsAndEndTheLoop) {
   };
   for (const Case& c : cases) {
     Show();
-    Session.MenuCommand = kNoMenuCommand;
     for (int key : c.keys) KitHeadlessPushKey(key < 0x100 ? KitCharKey(char32_t(key)) : key);
-    RunMainScreen();
-    EXPECT_EQ(Session.MenuCommand, c.command) << c.command;
+    EXPECT_EQ(RunMainScreen(), c.command) << c.command;
     EXPECT_EQ(KitHeadlessKeysLeft(), 0);
     CloseMainScreen();
   }
@@ -336,12 +332,10 @@ TEST_F(MainScreenTest, OptionsCheckMarksFollowTheTogglesAfterTheRedraw) {
   auto look = [&](size_t) { seen.push_back(optionsRows()); };
 
   StepWhenKeysRunOut({kKeyAltO, KitCharKey('a')}, look);
-  RunMainScreen();
-  ASSERT_EQ(Session.MenuCommand, 6);
+  ASSERT_EQ(RunMainScreen(), 6);
   ApplyRedraw(DispatchCommand(6));
   StepWhenKeysRunOut({kKeyAltO, KitCharKey('r')}, look);
-  RunMainScreen();
-  ASSERT_EQ(Session.MenuCommand, 7);
+  ASSERT_EQ(RunMainScreen(), 7);
   ApplyRedraw(DispatchCommand(7));
   StepWhenKeysRunOut({kKeyAltO, kKeyEscape, kKeyEscape}, look);
   RunMainScreen();

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "session/session_state.h"
+#include "support/error_code_print.h"
 #include "support/headless_kit.h"
 
 namespace {
@@ -176,7 +177,7 @@ TEST_F(MessagesTest, PleaseWaitSurvivesTheDisplayBeingReopened) {
 
 TEST_F(MessagesTest, ReportErrorShowsNothingForCodesWithoutText) {
   KitHeadlessPushKey(kKeyEnter);
-  for (int code : {0, 30, -5}) ReportError(code);
+  for (int code : {0, 30, -5}) ReportError(ErrorCode(code));
   EXPECT_EQ(KitHeadlessKeysLeft(), 1);
   EXPECT_EQ(Text(12, 0, 80), std::string(80, ' '));
 }
@@ -193,7 +194,7 @@ TEST_F(MessagesTest, ReportErrorShowsTheTextOfTheCode) {
                         Case{19, "Invalid sample rate - using default"}}) {
     std::string row;
     LookWhenKeysRunOut([&] { row = KitHeadlessRowText(11); }, kKeyEnter);
-    ReportError(c.code);
+    ReportError(ErrorCode(c.code));
     EXPECT_NE(row.find(c.text), std::string::npos) << c.code;
   }
 }
@@ -202,7 +203,7 @@ TEST_F(MessagesTest, ReportErrorOneUsesErrnoAndClearsIt) {
   errno = ENOENT;
   std::string row;
   LookWhenKeysRunOut([&] { row = KitHeadlessRowText(11); }, kKeyEnter);
-  ReportError(1);
+  ReportError(ErrorCode::System);
   EXPECT_NE(row.find("║Disk error║"), std::string::npos);
   EXPECT_EQ(errno, 0);
 }
@@ -214,7 +215,7 @@ TEST_F(MessagesTest, EmptyTextShowsOnlyTheOkButton) {
         for (int r = 0; r < 3; ++r) rows[r] = Text(11 + r, 37, 6);
       },
       kKeyEnter);
-  ReportError(25);
+  ReportError(ErrorCode::NormalizeSilence);
   EXPECT_EQ(rows[0], "╔════╗");
   EXPECT_EQ(rows[1], "║ Ok ║");
   EXPECT_EQ(rows[2], "╚════╝");

@@ -17,6 +17,7 @@
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "soundfile/temp_files.h"
+#include "support/error_code_print.h"
 #include "support/headless_kit.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
@@ -34,7 +35,7 @@ class MultiChunkPromptScreenTest : public HeadlessKitTest {
     Session.TempDir = dir / "tmp/";
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
     HeadlessKitTest::TearDown();
   }
@@ -221,8 +222,7 @@ TEST_F(MultiChunkPromptScreenTest, LongConversionsShowThePercentageAndEscapeStop
         // The figure rises to the end (the last box, 100%, is drawn after the last look).
         EXPECT_GE(std::atoi(gProgressRows.back().c_str() + 15), 90);
         EXPECT_FALSE(Session.WorkingFilePath.empty());
-        DestroySoundHeader(Session.WorkingHeader);
-        Session.WorkingHeader = nullptr;
+        Session.WorkingHeader.reset();
         for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
       }
       EXPECT_EQ(KitHeadlessKeysLeft(), 0);
@@ -291,8 +291,7 @@ TEST_F(MultiChunkPromptScreenTest, TheFigureIsRedrawnAtLeastTwiceASecond) {
     for (size_t i = 1; i < drawn.size(); ++i) widest = std::max(widest, drawn[i] - drawn[i - 1]);
     EXPECT_LE(widest, 500);
     EXPECT_GT(drawn.back() - drawn.front(), 100 * 500);  // long enough for the rule to matter
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
     for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
   }
   SetTickSource(nullptr);
@@ -353,7 +352,7 @@ TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkA
     // survive the probe of the other file.
     std::string first = dir / "first.voc";
     WriteFileBytes(first, OneBlockVoc(400, true));
-    ASSERT_EQ(OpenSoundFileWith(first, [](int) { return int(MultiChunkDoNotLoad); }), ErrNone);
+    ASSERT_EQ(OpenSoundFileWith(first, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
     ASSERT_EQ(Session.WorkingVocExtended, 1);
     std::string edited = CreateTempFile();
     WriteFileBytes(edited, OneBlockVoc(200, true));
@@ -363,11 +362,11 @@ TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkA
     ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
     Session.SelectionRange = {10, 20};
     EnsureClipboardPath();
-    FileHandle clip = FileCreate(Session.ClipboardPath);
+    OwnedFile clip = FileCreate(Session.ClipboardPath);
     ASSERT_TRUE(WriteClipboardHeader(clip, MakeClipboardHeader(10, 20)));
     Bytes frames = Ramp(40, 0x33);
     ASSERT_EQ(FileWrite(clip, frames.data(), int64_t(frames.size())), int64_t(frames.size()));
-    FileClose(clip);
+    clip.Close();
     Session.PasteAvailable = 1;
     ASSERT_EQ(Session.UndoFilePath, first);
     std::vector<std::string> files = {first, Session.WorkingFilePath, Session.ClipboardPath, c.name};
@@ -390,8 +389,7 @@ TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkA
     ASSERT_TRUE(UndoLastChange());     // the undo file still brings back the file before the edit
     EXPECT_EQ(Session.WorkingFilePath, first);
     EXPECT_EQ(Session.DisplayName, first);
-    DestroySoundHeader(Session.WorkingHeader);
-    Session.WorkingHeader = nullptr;
+    Session.WorkingHeader.reset();
     for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
   }
   SetTickSource(nullptr);

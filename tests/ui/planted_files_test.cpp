@@ -12,6 +12,7 @@
 #include "platform/kit/kit_headless.h"
 #include "platform/kit/kit_keys.h"
 #include "session/error_codes.h"
+#include "support/error_code_print.h"
 #include "support/kit_edit_fixture.h"
 #include "ui/clipboard_info.h"
 #include "ui/edit_commands.h"
@@ -107,13 +108,13 @@ TEST_F(PlantedFilesTest, AnotherUsersClipboardIsNoClipboardAndIsLeftAlone) {
   for (const Command& c : {Command{"Paste", Paste}, Command{"Mix Paste", MixPaste}}) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(c.run());
-    EXPECT_EQ(Session.LastError, ErrClipboardEmpty);
+    EXPECT_EQ(Session.LastError, ErrorCode::ClipboardEmpty);
     EXPECT_EQ(Working(), working);
   }
   // A copy would have to remove it first: it is named instead, and stays.
   screens.clear();
   EXPECT_FALSE(Copy());
-  EXPECT_EQ(Session.LastError, ErrClipboardNameTaken);
+  EXPECT_EQ(Session.LastError, ErrorCode::ClipboardNameTaken);
   EXPECT_TRUE(Shown(path));
   DeleteClipboardFile();  // as at the end of the run
   EXPECT_EQ(ReadFileBytes(path), planted);

@@ -18,10 +18,12 @@
 #include "session/session_state.h"
 #include "soundfile/seen_files.h"
 #include "soundfile/temp_files.h"
+#include "support/error_code_print.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
 #include "ui/critical_error.h"
 #include "ui/main_screen.h"
+#include "ui/main_screen_windows.h"
 
 namespace {
 
@@ -171,7 +173,7 @@ TEST_F(SaveAsTest, DialogShowsTheNameFieldAndATypedNameGetsTheKindsExtension) {
   EXPECT_EQ(attr, 0x70);
   EXPECT_EQ(Session.DisplayName, home / "my.songs/song.wav");
   EXPECT_EQ(ReadFileBytes(home / "my.songs/song.wav"), Contents());
-  EXPECT_EQ(Session.MenuCommand, 4);
+  EXPECT_EQ(TakeChosenCommand(), CmdSaveAs);  // for the main loop to run after the pull-down
   EXPECT_EQ(Session.SaveCancelled, 0);
   EXPECT_TRUE(OnScreen("Sonitrek  song.wav"));
 }
@@ -281,7 +283,7 @@ TEST_F(SaveAsTest, EscapePutsTheNameBack) {
 TEST_F(SaveAsTest, SaveWithANameSavesThereAndFallsBackToSaveAsOnFailure) {
   Session.DisplayName = home / "direct.wav";
   EXPECT_EQ(SaveAction(3), 3);
-  EXPECT_EQ(Session.MenuCommand, 3);
+  EXPECT_EQ(TakeChosenCommand(), CmdSave);
   EXPECT_EQ(ReadFileBytes(home / "direct.wav"), Contents());
 
   Working(false);
@@ -413,7 +415,7 @@ TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
     questions.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
     questions.import = [](const ImportSource&, ImportChoice&) { return true; };
     questions.refuse = [](ImportCheck, const ImportSource&) {};
-    ASSERT_EQ(OpenSoundFileWith(c.import ? deepName : original, questions), ErrNone);
+    ASSERT_EQ(OpenSoundFileWith(c.import ? deepName : original, questions), ErrorCode::None);
     ASSERT_EQ(Session.SaveAsFirst, c.import ? 1 : 0);
     if (c.edit) {
       std::string copy = CreateTempFile();
@@ -473,8 +475,8 @@ TEST_F(SaveAsTest, UndoBringsBackAStateAsModifiedUnlessTheDiskHoldsIt) {
     std::filesystem::remove(renamed);
     for (Step step : c.steps) {
       switch (step) {
-        case OpenOther: ASSERT_EQ(OpenSoundFileWith(other, questions), ErrNone); break;
-        case OpenA: ASSERT_EQ(OpenSoundFileWith(a, questions), ErrNone); break;
+        case OpenOther: ASSERT_EQ(OpenSoundFileWith(other, questions), ErrorCode::None); break;
+        case OpenA: ASSERT_EQ(OpenSoundFileWith(a, questions), ErrorCode::None); break;
         case Edit:
         case EditOther: {
           std::string copy = CreateTempFile();

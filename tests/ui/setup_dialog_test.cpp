@@ -128,7 +128,7 @@ class SetupDialogTest : public HeadlessKitTest {
   }
   // The session as each case starts it: directories and formats.
   void StartState() {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
     ChangeDirectory(dir.path());
     Session.TempDir = dir / "temp/";
@@ -137,7 +137,7 @@ class SetupDialogTest : public HeadlessKitTest {
     Session.DefaultFormat = Format(44100, 16, 1, FileKindVoc);
   }
   void TearDown() override {
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     ResetSessionState();
     HeadlessKitTest::TearDown();
   }
@@ -727,7 +727,7 @@ class SetupConversionTest : public SetupDialogTest {
     Session.CurrentFormat = Format(11025, bits, 0, FileKindWav);
     Session.FileInfo.fileSize = int64_t(wav.size());
     Session.FileInfo.sampleCount = int32_t(data.size() / blockAlign);
-    DestroySoundHeader(Session.WorkingHeader);
+    Session.WorkingHeader.reset();
     Session.WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, bits, 0);
   }
 

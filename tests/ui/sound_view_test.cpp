@@ -187,7 +187,7 @@ TEST_F(SoundViewTest, TheMarkerKeepsItsColumnsBlock) {
   struct Case {
     bool mono;
     int32_t position;
-    SelectionFrames selection;
+    Selection selection;
     uint8_t marker;
   } cases[] = {
       {false, 100, {}, 0x4F},

@@ -13,7 +13,9 @@
 #include "platform/kit/kit_keys.h"
 #include "session/error_codes.h"
 #include "soundfile/copy_buffer.h"
+#include "support/error_code_print.h"
 #include "support/kit_edit_fixture.h"
+#include "ui/value_entry.h"
 
 namespace {
 
@@ -68,8 +70,8 @@ TEST_F(TransformCommandsTest, FindPeakShowsItsReportThenTheRangeAndRemovesItsBox
   EXPECT_EQ(screens.size(), 1u) << "the report is the only thing to confirm";
   EXPECT_TRUE(Saw({"Peak value:     128", "Percent of max: 100", "Location:       0:01.36 "}));
   // 3975 and 26025 frames at 11025 Hz.
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 0.36f);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 2.36f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().start, 0.36f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().end, 2.36f);
   EXPECT_EQ(Session.SelectionRange.start, 3975);
   EXPECT_EQ(Session.SelectionRange.end, 26025);
   EXPECT_FALSE(ScreenNowShows("Please wait"));
@@ -80,7 +82,7 @@ TEST_F(TransformCommandsTest, NormalizeOfSilenceShowsAnOkBoxWithoutTextWhileItsB
   UseSamples(kWav8Mono, Silence(kWav8Mono, 100));
   Select(10, 90);
   EXPECT_FALSE(NormalizeCommand());
-  EXPECT_EQ(Session.LastError, ErrNormalizeSilence);
+  EXPECT_EQ(Session.LastError, ErrorCode::NormalizeSilence);
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_TRUE(Saw({"╔════╗", "║ Ok ║", "╚════╝"})) << "the Ok button and no text";
   // The report stands inside the please-wait box, which is taken down afterwards.
@@ -100,7 +102,7 @@ TEST_F(TransformCommandsTest, NormalizeAndScaleReportAFailureWhileTheirBoxIsUpFi
     InjectFileFailure(ENOENT, FileCallKind::Create);  // the new working copy: "Disk error"
     EXPECT_FALSE(command());
     ClearFileFailure();
-    EXPECT_EQ(Session.LastError, ErrSystem);
+    EXPECT_EQ(Session.LastError, ErrorCode::System);
     ASSERT_FALSE(screens.empty());
     const std::string& report = screens.back();  // Scale's dialog came first
     EXPECT_NE(report.find("Disk error"), std::string::npos) << report;
@@ -130,7 +132,7 @@ TEST_F(TransformCommandsTest, WithoutMemoryEachReportsItOnceAndClosesItsBox) {
     Select(1, 7);
     SetCopyBufferMemoryLimit(400);
     EXPECT_FALSE(command());
-    EXPECT_EQ(Session.LastError, ErrNoMemory);
+    EXPECT_EQ(Session.LastError, ErrorCode::NoMemory);
     int reports = 0;
     for (const std::string& screen : screens) {
       if (screen.find("Could not allocate memory") != std::string::npos) ++reports;
@@ -194,15 +196,15 @@ TEST_F(TransformCommandsTest, ASelectionThatCannotBeEditedIsRefusedBeforeAnythin
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    SelectionFrames select;
-    int error;
+    Selection select;
+    ErrorCode error;
     const char* message;
   } cases[] = {
-      {"empty", [] {}, {4, 4}, ErrSelectNothing, "You must select something first"},
-      {"past the end", [] {}, {2, 9}, ErrRangeNotValid, "Start/End range not valid"},
+      {"empty", [] {}, {4, 4}, ErrorCode::SelectNothing, "You must select something first"},
+      {"past the end", [] {}, {2, 9}, ErrorCode::RangeNotValid, "Start/End range not valid"},
       {"compressed", [] { Session.CurrentFormat.compression = CompressionALaw; }, {0, 4},
-       ErrCompressedFile, "Cannot edit a compressed file"},
-      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrMultiChunk,
+       ErrorCode::CompressedFile, "Cannot edit a compressed file"},
+      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk,
        "Cannot edit a  multi-chunk VOC file"},
   };
   const std::pair<const char*, bool (*)()> commands[] = {

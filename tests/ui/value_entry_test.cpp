@@ -37,17 +37,17 @@ class RangeTest : public ::testing::Test {
 };
 
 TEST_F(RangeTest, SecondsBecomeFramesTruncated) {
-  Session.RangeSeconds = {1.5f, 2.0f};
+  RangeFormSeconds() = {1.5f, 2.0f};
   SecondsToSelection();
   EXPECT_EQ(Session.SelectionRange.start, 16537);  // 150 x 11025 / 100 = 16537.5
   EXPECT_EQ(Session.SelectionRange.end, 22050);
   SelectionToSeconds();  // the form built again shows 1.50
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 1.5f);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 2.0f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().start, 1.5f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().end, 2.0f);
 }
 
 TEST_F(RangeTest, SecondsAreRoundedToHundredthsBeforeConverting) {
-  Session.RangeSeconds = {0.996f, 0.004f};  // shown as 1.00 and 0.00
+  RangeFormSeconds() = {0.996f, 0.004f};  // shown as 1.00 and 0.00
   SecondsToSelection();
   EXPECT_EQ(Session.SelectionRange.start, 11025);
   EXPECT_EQ(Session.SelectionRange.end, 0);
@@ -55,7 +55,7 @@ TEST_F(RangeTest, SecondsAreRoundedToHundredthsBeforeConverting) {
 
 TEST_F(RangeTest, NegativeSecondsKeepThatEnd) {
   Session.SelectionRange = {300, 4000};
-  Session.RangeSeconds = {1.0f, -2.5f};
+  RangeFormSeconds() = {1.0f, -2.5f};
   SecondsToSelection();
   EXPECT_EQ(Session.SelectionRange.start, 11025);
   EXPECT_EQ(Session.SelectionRange.end, 4000);
@@ -64,11 +64,11 @@ TEST_F(RangeTest, NegativeSecondsKeepThatEnd) {
 TEST_F(RangeTest, LongTimesAtHighRatesDoNotOverflow) {
   // 40000 s does not fit a 16-bit whole part; 4000000 x 44100 does not fit 32 bits.
   Session.CurrentFormat.sampleRate = 44100;
-  Session.RangeSeconds = {40000.0f, 1000.25f};
+  RangeFormSeconds() = {40000.0f, 1000.25f};
   SecondsToSelection();
   EXPECT_EQ(Session.SelectionRange.start, 1'764'000'000);
   EXPECT_EQ(Session.SelectionRange.end, 44'111'025);  // 100025 x 44100 / 100
-  Session.RangeSeconds = {1.0e9f, 0.0f};  // far beyond any file: the largest frame count
+  RangeFormSeconds() = {1.0e9f, 0.0f};  // far beyond any file: the largest frame count
   SecondsToSelection();
   EXPECT_EQ(Session.SelectionRange.start, INT32_MAX);
 }
@@ -76,8 +76,8 @@ TEST_F(RangeTest, LongTimesAtHighRatesDoNotOverflow) {
 TEST_F(RangeTest, FramesBecomeSecondsWithTwoDecimals) {
   Session.SelectionRange = {5000, 992250};
   SelectionToSeconds();
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 0.45f);  // 0.4535
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 90.0f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().start, 0.45f);  // 0.4535
+  EXPECT_FLOAT_EQ(RangeFormSeconds().end, 90.0f);
 }
 
 TEST_F(RangeTest, MultiChunkFileAlwaysShowsAnEmptySelection) {
@@ -86,8 +86,8 @@ TEST_F(RangeTest, MultiChunkFileAlwaysShowsAnEmptySelection) {
   SelectionToSeconds();
   EXPECT_EQ(Session.SelectionRange.start, 0);
   EXPECT_EQ(Session.SelectionRange.end, 0);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.start, 0.0f);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 0.0f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().start, 0.0f);
+  EXPECT_FLOAT_EQ(RangeFormSeconds().end, 0.0f);
 }
 
 TEST_F(RangeTest, NudgeKeysMoveTheFieldByHundredthsOrTenths) {
@@ -118,7 +118,7 @@ TEST_F(RangeTest, NudgeKeysMoveTheFieldByHundredthsOrTenths) {
   Session.CurrentFormat.sampleRate = 11025;
   Session.SelectionRange = {0, 22050};
   NudgeRange(']', false);
-  EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 2.1f);  // the form follows
+  EXPECT_FLOAT_EQ(RangeFormSeconds().end, 2.1f);  // the form follows
 }
 
 TEST_F(RangeTest, RangeFormKeysDependOnTheTransport) {
@@ -138,7 +138,7 @@ TEST_F(RangeTest, RangeFormKeysDependOnTheTransport) {
     EXPECT_EQ(Session.SelectionRange.end, 200);
     EXPECT_EQ(RangeFormKey(kKeyEnter, false), 1);
     EXPECT_EQ(Session.SelectionRange.end, 12345);
-    EXPECT_FLOAT_EQ(Session.RangeSeconds.end, 1.12f);  // 12345 / 11025 = 1.1197
+    EXPECT_FLOAT_EQ(RangeFormSeconds().end, 1.12f);  // 12345 / 11025 = 1.1197
     Session.PlayPosition = 777;
     EXPECT_EQ(RangeFormKey(kKeySelect, true), 1);
     EXPECT_EQ(Session.SelectionRange.start, 777);

@@ -19,6 +19,7 @@
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
+#include "support/error_code_print.h"
 #include "support/voc_fixtures.h"
 
 namespace {
@@ -41,7 +42,7 @@ class VocSaveTest : public EditTest {
     q.multiChunk = [](int, bool) { return int(MultiChunkConvert); };
     q.import = [](const ImportSource&, ImportChoice&) { return false; };
     q.refuse = [](ImportCheck, const ImportSource&) {};
-    ASSERT_EQ(OpenSoundFileWith(path, q), ErrNone);
+    ASSERT_EQ(OpenSoundFileWith(path, q), ErrorCode::None);
   }
   // The frames from..to taken out of the working file, as Delete does.
   void DeleteFrames(int32_t from, int32_t to) {
@@ -94,7 +95,7 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
     }
     Open(source);
     if (!c.convert) {
-      ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+      ASSERT_EQ(ChangeFileKind(FileKindVoc), ErrorCode::None);
     }
     ASSERT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
     ASSERT_EQ(Session.WorkingVocExtended, 1);
@@ -112,7 +113,7 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
     DeleteFrames(from, to);
     EXPECT_EQ(Session.CurrentFormat.sampleRate, vocRate);
     std::string saved = home / "saved.voc";
-    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
+    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrorCode::None);
     Bytes kept = Concat({Slice(data, 0, size_t(from * c.channels)), Slice(data, size_t(to * c.channels), data.size())});
 
     // Opened again: the same rate, its channels and length.
@@ -176,7 +177,7 @@ TEST_F(VocSaveTest, LibsndfileReadsEveryMonoVocTheProgramWrites) {
     }
     Open(source);
     if (c.extended) {
-      ASSERT_TRUE(ChangeFileKind(FileKindVoc));
+      ASSERT_EQ(ChangeFileKind(FileKindVoc), ErrorCode::None);
     }
     ASSERT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
     ASSERT_EQ(Session.WorkingVocExtended, c.extended ? 1 : 0);
@@ -189,7 +190,7 @@ TEST_F(VocSaveTest, LibsndfileReadsEveryMonoVocTheProgramWrites) {
     ASSERT_EQ(Session.FileInfo.sampleCount, frames);
     DeleteFrames(100, 300);
     std::string saved = home / "saved.voc";
-    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrNone);
+    ASSERT_EQ(SaveWorkingFile(saved, {}), ErrorCode::None);
     Bytes kept = Concat({Slice(data, 0, 100), Slice(data, 300, data.size())});
 
     SF_INFO info{};

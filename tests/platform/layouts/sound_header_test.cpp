@@ -12,10 +12,7 @@
 
 namespace {
 
-struct HeaderDeleter {
-  void operator()(SoundHeader* h) const { DestroySoundHeader(h); }
-};
-using HeaderPtr = std::unique_ptr<SoundHeader, HeaderDeleter>;
+using HeaderPtr = std::unique_ptr<SoundHeader>;
 
 class SoundHeaderTest : public ::testing::Test {
  protected:
@@ -25,9 +22,9 @@ class SoundHeaderTest : public ::testing::Test {
     HeaderPtr header(CreateSoundHeader(kind, compression, extended, rate, bits, stereo));
     EXPECT_NE(header, nullptr);
     std::string path = dir / "h.bin";
-    FileHandle f = FileCreate(path);
+    OwnedFile f = FileCreate(path);
     EXPECT_TRUE(header->WriteHeader(f));
-    FileClose(f);
+    f.Close();
     Bytes bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.size(), size_t(header->HeaderSize()));
     if (keep != nullptr) *keep = std::move(header);
@@ -193,10 +190,10 @@ TEST_F(SoundHeaderTest, VocRateOutsideTheRangeBecomes11025AndStays) {
 TEST_F(SoundHeaderTest, EmptyFilesFinishAsTheRulesSay) {
   HeaderPtr voc(CreateSoundHeader(FileKindVoc, 0, true, 22050, 8, 0));
   std::string path = dir / "e.voc";
-  FileHandle f = FileCreate(path);
+  OwnedFile f = FileCreate(path);
   ASSERT_TRUE(voc->WriteHeader(f));
   ASSERT_TRUE(FinishVocSoundBlock(f, true));
-  FileClose(f);
+  f.Close();
   Bytes bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 41u);
   EXPECT_EQ(GetLE24(&bytes[35]), 2u);
@@ -207,7 +204,7 @@ TEST_F(SoundHeaderTest, EmptyFilesFinishAsTheRulesSay) {
   f = FileCreate(path);
   ASSERT_TRUE(wav->WriteHeader(f));
   ASSERT_TRUE(FinishWavPcmHeader(f));
-  FileClose(f);
+  f.Close();
   bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 44u);
   EXPECT_EQ(GetLE32(&bytes[4]), 36u);
@@ -219,11 +216,11 @@ TEST_F(SoundHeaderTest, FinishingPatchesLengthsAfterTheSamples) {
   for (bool extended : {false, true}) {
     HeaderPtr voc(CreateSoundHeader(FileKindVoc, 0, extended, 11025, 8, 0));
     std::string path = dir / "s.voc";
-    FileHandle f = FileCreate(path);
+    OwnedFile f = FileCreate(path);
     ASSERT_TRUE(voc->WriteHeader(f));
     ASSERT_EQ(FileWrite(f, samples.data(), 1000), 1000);
     ASSERT_TRUE(FinishVocSoundBlock(f, extended));
-    FileClose(f);
+    f.Close();
     Bytes bytes = ReadFileBytes(path);
     int headerSize = extended ? 40 : 32;
     ASSERT_EQ(bytes.size(), size_t(headerSize + 1000 + 1));
@@ -231,11 +228,11 @@ TEST_F(SoundHeaderTest, FinishingPatchesLengthsAfterTheSamples) {
   }
   HeaderPtr wav(CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0));
   std::string path = dir / "s.wav";
-  FileHandle f = FileCreate(path);
+  OwnedFile f = FileCreate(path);
   ASSERT_TRUE(wav->WriteHeader(f));
   ASSERT_EQ(FileWrite(f, samples.data(), 1000), 1000);
   ASSERT_TRUE(FinishWavPcmHeader(f));
-  FileClose(f);
+  f.Close();
   Bytes bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 1044u);
   EXPECT_EQ(GetLE32(&bytes[4]), 1036u);
@@ -245,12 +242,12 @@ TEST_F(SoundHeaderTest, FinishingPatchesLengthsAfterTheSamples) {
 TEST_F(SoundHeaderTest, OddDataGetsItsPadByteAndTheRiffSizeCountsIt) {
   HeaderPtr wav(CreateSoundHeader(FileKindWav, 0, false, 8000, 8, 0));
   std::string path = dir / "odd.wav";
-  FileHandle f = FileCreate(path);
+  OwnedFile f = FileCreate(path);
   ASSERT_TRUE(wav->WriteHeader(f));
   Bytes samples(999, 0x81);
   ASSERT_EQ(FileWrite(f, samples.data(), 999), 999);
   ASSERT_TRUE(FinishWavPcmHeader(f));
-  FileClose(f);
+  f.Close();
   Bytes bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 44u + 999 + 1);
   EXPECT_EQ(bytes.back(), 0);                   // the pad byte
@@ -265,11 +262,11 @@ TEST_F(SoundHeaderTest, OddDataGetsItsPadByteAndTheRiffSizeCountsIt) {
 
 TEST_F(SoundHeaderTest, ShortWriteFailsTheHeader) {
   HeaderPtr h(CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0));
-  FileHandle f = FileCreate(dir / "full.wav");
+  OwnedFile f = FileCreate(dir / "full.wav");
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   EXPECT_FALSE(h->WriteHeader(f));
   ClearFileFailure();
-  FileClose(f);
+  f.Close();
 }
 
 }  // namespace
