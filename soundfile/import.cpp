@@ -37,7 +37,8 @@ struct SndfileReader {
   bool Open(const std::string& path) {
     file = FileOpenRead(path);
     if (!file.IsOpen()) return false;
-    stream = kpl::SndfileStream{file, -1, 0};
+    stream = {};
+    stream.file = file;
     sound = kpl::OpenSndfileReader(stream, info);
     return sound != nullptr;
   }

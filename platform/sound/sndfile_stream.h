@@ -4,19 +4,26 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/layouts/file_layout.h"
 
 namespace kpl {
 
+// A 32-bit field of the file (little-endian) that libsndfile is shown with another value.
+struct ShownField {
+  int64_t at = 0;  // offset of the field in the file
+  uint32_t value = 0;
+};
+
 // An open file as libsndfile sees it. The program's compressed WAV layouts leave the data
 // chunk's size 0 (the data runs to the end of the file); libsndfile is shown the real size in
-// that field instead, so that it finds the samples.
+// that field instead, so that it finds the samples. And a LIST chunk of a type libsndfile does
+// not read is shown as a JUNK chunk (some such lists keep libsndfile busy for minutes).
 struct SndfileStream {
   FileHandle file = kNoFile;
-  int64_t dataSizeAt = -1;  // offset of the data chunk's size field; -1: show the file as it is
-  uint32_t dataSize = 0;
+  std::vector<ShownField> fields;
   bool readFailed = false;  // a read failed (libsndfile sees it as the end of the file)
 };
 

@@ -2,6 +2,7 @@
 // File > Open's path must end in a refusal that changes nothing, or in a copy the program
 // itself would write, never in a crash.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "session/session_state.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 
@@ -31,9 +33,21 @@ Bytes AuOffsetOverflow() {
   return b;
 }
 
+// 100 frames of 8-bit mono at 8000 Hz, then a LIST chunk of a type libsndfile does not read
+// (0xFFFFFFFF) whose first word is 0xFFFFFFF8: libsndfile's list walk spins on it for minutes.
+constexpr uint8_t kSample = 0x90;
+Bytes WavWithASpinningList() {
+  Bytes wav = PcmWav(1, 8000, 8, Bytes(100, kSample));
+  const uint8_t list[] = {'L', 'I', 'S', 'T', 12, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0};
+  wav.insert(wav.end(), list, list + sizeof list);
+  PutLE32(&wav[4], uint32_t(wav.size() - 8));
+  return wav;
+}
+
 class HostileImportTest : public EditEngineTest, public ::testing::WithParamInterface<HostileInput> {};
 
 TEST_P(HostileImportTest, RefusedWithNothingChangedOrConvertedIntoAWholeCopy) {
+  alarm(30);  // a reader that spins ends the test instead of leaving it waiting
   const HostileInput& input = GetParam();
   std::string path = dir / input.fileName;
   WriteFileBytes(path, input.bytes);
@@ -73,7 +87,23 @@ TEST_P(HostileImportTest, RefusedWithNothingChangedOrConvertedIntoAWholeCopy) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, HostileImportTest,
                          ::testing::Values(HostileInput{"AuOffsetOverflow", "planted.au", AuOffsetOverflow()},
-                                           HostileInput{"AuOffsetOverflowAsWav", "planted.wav", AuOffsetOverflow()}),
+                                           HostileInput{"AuOffsetOverflowAsWav", "planted.wav", AuOffsetOverflow()},
+                                           HostileInput{"SpinningList", "take.wav", WavWithASpinningList()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The list is passed over: the file opens as the sound it holds, every sample as it was.
+TEST_F(EditEngineTest, AListThatLibsndfileSpinsOnIsPassedOverAndTheSoundOpens) {
+  alarm(30);
+  std::string path = dir / "take.wav";
+  WriteFileBytes(path, WavWithASpinningList());
+  OpenQuestions questions;
+  questions.import = [](const ImportSource&, ImportChoice&) { return true; };
+  questions.refuse = [](ImportCheck, const ImportSource&) { ADD_FAILURE() << "refused"; };
+  ASSERT_EQ(OpenSoundFileWith(path, questions), ErrorCode::None);
+  EXPECT_EQ(Session.FileInfo.sampleCount, 100);
+  Bytes copy = ReadFileBytes(Session.WorkingFilePath);
+  ASSERT_EQ(copy.size(), 144u);
+  EXPECT_EQ(Bytes(copy.begin() + 44, copy.end()), Bytes(100, kSample));
+}
 
 }  // namespace
