@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/file_failure.h"
 #include "platform/files.h"
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
@@ -91,6 +92,23 @@ TEST_F(FileCommandsTest, DeleteRemovesTheChosenFileOnlyWhenTheAnswerIsYes) {
     EXPECT_EQ(Session.MainScreenUp, 1) << c.what;
     EXPECT_EQ(Session.WorkingFilePath, oldFile) << c.what;
   }
+}
+
+// A file that cannot be deleted is named once with the system's reason, and stays.
+TEST_F(FileCommandsTest, AFailedDeleteIsReportedOnceAndTheFileStays) {
+  WriteFileBytes(dir / "snd/take.wav", {1, 2});
+  WriteFileBytes(dir / "snd/other.wav", {3});
+  InjectFileFailure(EACCES, FileCallKind::Delete);
+  KeySteps steps({kTab, kEnter, kEnter});  // the first file, then yes
+  DeleteFileCommand();
+  ClearFileFailure();
+  const std::string report = " Cannot delete other.wav: Permission denied ";
+  int reports = 0;
+  for (const ScreenShot& shot : steps.shots()) reports += shot.Shows(report) ? 1 : 0;
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(ReadFileBytes(dir / "snd/other.wav"), Bytes({3}));
+  EXPECT_EQ(ReadFileBytes(dir / "snd/take.wav"), Bytes({1, 2}));
+  EXPECT_EQ(Session.MainScreenUp, 1);
 }
 
 TEST_F(FileCommandsTest, TheDeleteQuestionShowsTheNameAndBothChoices) {
