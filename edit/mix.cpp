@@ -36,12 +36,12 @@ bool OpenMixFiles(MixFiles& files, int32_t position) {
   files.clipboard = OpenReadAt(Session.ClipboardPath, kClipboardHeaderBytes, LinkRuleFor(Session.ClipboardPath));
   if (files.clipboard == kNoFile) return false;
   files.workingAt = WorkingDataStart() + FrameBytes(position);
-  files.working = OpenReadAt(Session.WorkingFilePath, files.workingAt, LinkRuleFor(Session.WorkingFilePath));
+  files.working = OpenReadAt(WorkingDocument().WorkingFilePath, files.workingAt, LinkRuleFor(WorkingDocument().WorkingFilePath));
   if (files.working == kNoFile) return false;
   int64_t length = FileLength(files.working);
   // The frames the file holds: neither a VOC terminator nor a WAV pad byte is a sample.
   files.workingEnd = std::min(length - (WorkingFileIsVoc() ? 1 : 0),
-                              WorkingDataStart() + FrameBytes(Session.FileInfo.sampleCount));
+                              WorkingDataStart() + FrameBytes(WorkingDocument().FileInfo.sampleCount));
   return length >= 0;
 }
 

@@ -12,6 +12,7 @@
 #include "session/session_state.h"
 #include "soundfile/config.h"
 #include "soundfile/file_info.h"
+#include "session/document_rules.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ bool WriteEmptyFile(FileHandle file, std::unique_ptr<SoundHeader>& header) {
 }
 
 void CommitEmptyFile(std::unique_ptr<SoundHeader> header) {
-  Session.WorkingHeader = std::move(header);
+  DocumentForRules().WorkingHeader = std::move(header);
   CommitWorkingCopy(Session.NewCopyPath);
   NotifyNotice(CheckSampleRate());
-  Session.Modified = 0;
-  Session.DisplayName.clear();
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  DocumentForRules().Modified = 0;
+  DocumentForRules().DisplayName.clear();
+  MeasureWorkingFile();
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ ErrorCode NewWorkingFile() {
     CommitEmptyFile(std::move(header));
   } else {
     Session.CurrentFormat = previous;
-    Session.NewCopyVocExtended = Session.WorkingVocExtended;
+    Session.NewCopyVocExtended = DocumentForRules().WorkingVocExtended;
     DiscardNewWorkingCopy();
     // LastError: the system's failure, or the temp directory named (CreateNewCopy)
   }

@@ -16,6 +16,7 @@
 #include "soundfile/multichunk.h"
 #include "soundfile/paths.h"
 #include "soundfile/seen_files.h"
+#include "session/document_rules.h"
 
 namespace {
 
@@ -113,21 +114,21 @@ bool RateRefused(const std::string& path, ImportSource& refused) {
 // changes only here, after the commit, so that the undo file keeps the name it was loaded under.
 void LoadWorkingFile(const std::string& name, bool converted, bool imported, const CopyOrigin& origin = {}) {
   CommitWorkingCopy(Session.NewCopyPath);
-  Session.DisplayName = name;
+  DocumentForRules().DisplayName = name;
   if (!name.empty()) NoteFileSeen(name);  // so that Save can tell when another program changes it
-  Session.SaveAsFirst = imported ? 1 : 0;
-  Session.ConvertedFrom = origin;
+  DocumentForRules().SaveAsFirst = imported ? 1 : 0;
+  DocumentForRules().ConvertedFrom = origin;
   NotifyNotice(CheckSampleRate());
   if (!converted) {
-    Session.KeepWorkingFile = 1;  // the user's own file: never deleted
-    Session.Modified = 0;
+    DocumentForRules().KeepWorkingFile = 1;  // the user's own file: never deleted
+    DocumentForRules().Modified = 0;
   }
   RebuildWorkingHeader();
   Session.DefaultFormat = Session.CurrentFormat;
   SetPlayPosition(0);
   SetRangeStart(0);
   SetRangeEnd(0);
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  MeasureWorkingFile();
   std::string directory = name.empty() ? "" : DirectoryPart(name);
   if (!directory.empty()) Session.WorkDir = directory;
   RewindToStart();
@@ -214,7 +215,7 @@ ErrorCode SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t 
     load = true;
     return ErrorCode::None;
   }
-  Session.DisplayName.clear();
+  DocumentForRules().DisplayName.clear();
   return LoadNothing(rememberedExtended, ErrorCode::None);
 }
 
@@ -240,7 +241,7 @@ ErrorCode SettleImport(const std::string& name, ImportCheck check, const ImportS
 }  // namespace
 
 ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) {
-  int16_t rememberedExtended = Session.WorkingVocExtended;
+  int16_t rememberedExtended = DocumentForRules().WorkingVocExtended;
   if (Session.CriticalAbort != 0) return ErrorCode::None;
   if (FindFileSize(name) < 0) {  // gone since it was chosen: nothing to load
     Session.LastError = ErrorCode::FileNotFound;
@@ -287,7 +288,7 @@ ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questi
 }
 
 ErrorCode OpenUnsavedWork(const std::string& path) {
-  int16_t rememberedExtended = Session.WorkingVocExtended;
+  int16_t rememberedExtended = DocumentForRules().WorkingVocExtended;
   if (ProbeVocFile(path) != ProbeOpenNormally) {
     Session.NewCopyVocExtended = rememberedExtended;
     return Session.LastError = ErrorCode::CorruptFile;

@@ -39,11 +39,11 @@ OwnedFile OpenNewClipboard(int32_t start, int32_t end) {
 }
 
 OwnedFile OpenNewWorkingCopy() {
-  Session.NewCopyVocExtended = Session.WorkingVocExtended;
+  Session.NewCopyVocExtended = WorkingDocument().WorkingVocExtended;
   Session.NewCopyMultiChunk = 0;
   OwnedFile file = CreateNewCopy();
   if (file == kNoFile) return OwnedFile();
-  if (Session.WorkingHeader != nullptr && !Session.WorkingHeader->WriteHeader(file)) return OwnedFile();
+  if (WorkingDocument().WorkingHeader != nullptr && !WorkingDocument().WorkingHeader->WriteHeader(file)) return OwnedFile();
   return file;
 }
 
@@ -57,7 +57,7 @@ OwnedFile OpenTarget(CopyTarget target, int32_t start, int32_t end) {
 }
 
 const std::string& SourcePath(CopySource source) {
-  return source == CopySource::Clipboard ? Session.ClipboardPath : Session.WorkingFilePath;
+  return source == CopySource::Clipboard ? Session.ClipboardPath : WorkingDocument().WorkingFilePath;
 }
 
 // The source opened read-only and moved to the first byte of frame start.

@@ -62,7 +62,7 @@ ErrorCode StartRecording() {
   }
   NotifyNotice(CheckChosenDevices());
   CommitEmptyRecordingFile();
-  s.LastDriverResult = Driver().setupRecord(s.WorkingFilePath, s.CurrentFormat);
+  s.LastDriverResult = Driver().setupRecord(WorkingDocument().WorkingFilePath, s.CurrentFormat);
   if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
   if (s.LastDriverResult != KplOk) return AbandonRecording();
   SetPlayPosition(0);
@@ -70,7 +70,7 @@ ErrorCode StartRecording() {
   s.RecordingStartMs = TickMilliseconds();
   // The recording is a new document: Save asks for its name instead of writing it over the
   // file that was open before.
-  s.DisplayName.clear();
+  ForgetWorkingName();
   return ErrorCode::None;
 }
 

@@ -8,7 +8,7 @@
 // named file waits instead: the recovered document is shown first, and
 // OfferWaitingFile asks about the named file over it. A name that cannot be found is reported
 // with its full path and DisplayName is emptied.
-void ShowSplashAndOpenFile();
+void ShowSplashAndOpenFile(const std::string& name);
 // With the recovered document on the main screen: asks once, naming both, whether to open the
 // file named on the command line instead ("no" is highlighted, and Escape is "no": the work
 // stays open and the file is not opened). True when it opened the file (the screen needs a

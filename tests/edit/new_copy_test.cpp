@@ -12,6 +12,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using NewCopyTest = EditTest;
 TEST_F(NewCopyTest, WavCopyWithAThousandDataBytesFinishesAt1044) {
   Bytes data = SamplePattern(1000, 9);
   UseWorkingFile(PcmWav(1, 11025, 8, data), Format(FileKindWav, 11025, 8, 0), 1000);
-  std::string old = Session.WorkingFilePath;
+  std::string old = TestDocument().WorkingFilePath;
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 1000));
   std::string copy = Session.NewCopyPath;
   ASSERT_TRUE(FinishWorkingCopy());
@@ -29,10 +30,10 @@ TEST_F(NewCopyTest, WavCopyWithAThousandDataBytesFinishesAt1044) {
   EXPECT_EQ(GetLE32(&file[4]), 1036u);
   EXPECT_EQ(GetLE32(&file[40]), 1000u);
   // The copy is the working file now, the old one waits as the undo file.
-  EXPECT_EQ(Session.WorkingFilePath, copy);
-  EXPECT_EQ(Session.UndoFilePath, old);
+  EXPECT_EQ(TestDocument().WorkingFilePath, copy);
+  EXPECT_EQ(TestDocument().UndoFilePath, old);
   EXPECT_EQ(Session.NewCopyPath, "");
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().Modified, 1);
   EXPECT_EQ(Session.LastError, ErrorCode::None);
 }
 
@@ -55,13 +56,13 @@ TEST_F(NewCopyTest, VocCopiesGetTheBlockLengthAndTheTerminator) {
 
 TEST_F(NewCopyTest, FailedFinishLeavesTheCopyForTheCallerAndTheWorkingFileAlone) {
   UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(10, 1)), Format(FileKindWav, 11025, 8, 0), 10);
-  std::string old = Session.WorkingFilePath;
+  std::string old = TestDocument().WorkingFilePath;
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 10));
   std::string copy = Session.NewCopyPath;
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   EXPECT_FALSE(FinishWorkingCopy());
   EXPECT_EQ(Session.LastError, ErrorCode::System);
-  EXPECT_EQ(Session.WorkingFilePath, old);
+  EXPECT_EQ(TestDocument().WorkingFilePath, old);
   EXPECT_EQ(Session.NewCopyPath, copy);
   EXPECT_GE(FindFileSize(copy), 0);
   errno = ENOSPC;

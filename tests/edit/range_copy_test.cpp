@@ -11,6 +11,7 @@
 #include "soundfile/copy_buffer.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(RangeCopyTest, PiecesAppendInOrderAndAPastTheEndRangeStopsAtTheEnd) {
 }
 
 TEST_F(RangeCopyTest, ClipboardGetsItsHeaderAndTheFrames) {
-  Session.DisplayName = "/music/loop.wav";
+  TestDocument().DisplayName = "/music/loop.wav";
   ASSERT_TRUE(CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, 100, 200));
   EXPECT_EQ(Session.ClipboardPath, dir / "~STKCLIP.TMP");
   // 100 frames at 11025 Hz: 0 s and 100 x 100 / 11025 = 0 hundredths.

@@ -16,6 +16,7 @@
 #include "support/error_code_print.h"
 #include "support/kit_edit_fixture.h"
 #include "ui/value_entry.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(TransformCommandsTest, ScaleAsksForAFactorAndEscapeChangesNothing) {
   EXPECT_TRUE(SawAt(4, 2, {"│ Scale Factor: 0.00", "│ Enter a value from 0.00 to 2.00 "}));
   EXPECT_NE(ScreenRow(0, 3).find("Scale"), std::string::npos) << "the title";
   EXPECT_EQ(Working(), original);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().Modified, 0);
   EXPECT_EQ(Session.NewCopyPath, "");
   ExpectOnlySessionFiles();
 }
@@ -204,7 +205,7 @@ TEST_F(TransformCommandsTest, ASelectionThatCannotBeEditedIsRefusedBeforeAnythin
       {"past the end", [] {}, {2, 9}, ErrorCode::RangeNotValid, "Start/End range not valid"},
       {"compressed", [] { Session.CurrentFormat.compression = CompressionALaw; }, {0, 4},
        ErrorCode::CompressedFile, "Cannot edit a compressed file"},
-      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk,
+      {"multi-chunk", [] { TestDocument().WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk,
        "Cannot edit a  multi-chunk VOC file"},
   };
   const std::pair<const char*, bool (*)()> commands[] = {
