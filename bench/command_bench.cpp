@@ -56,10 +56,10 @@
 #include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 #include "ui/edit_commands.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
-#include "support/test_document.h"
 
 namespace {
 
@@ -240,10 +240,10 @@ int RunImport(const std::string& source, const std::string& dir, bool cold) {
   Session.TempDir = dir;
   if (cold) DropFromCache(source);
   double seconds = Seconds([&] {
-    if (ImportSoundFile(source, {}) != ErrorCode::None) Session.NewCopyPath.clear();
+    if (ImportSoundFile(source, {}) != ErrorCode::None) TestDocument().NewCopyPath.clear();
   });
-  if (Session.NewCopyPath.empty()) return 1;
-  FileDelete(Session.NewCopyPath);
+  if (TestDocument().NewCopyPath.empty()) return 1;
+  FileDelete(TestDocument().NewCopyPath);
   EndRun(false);
   std::printf("%.6f %.6f %.6f 0 0\n", seconds, seconds, seconds);  // nothing runs after it here
   return 0;

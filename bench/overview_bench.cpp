@@ -23,10 +23,10 @@
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 #include "ui/sound_view.h"
 #include "ui/transport_bar.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "support/test_document.h"
 #include "ui/commands.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -47,8 +47,7 @@ bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
     return false;
   }
   Session.CurrentFormat.fileKind = kind;
-  Session.NewCopyVocExtended = kind == FileKindVoc ? 1 : 0;
-  Session.NewCopyMultiChunk = 0;
+  PrepareNewCopy(kind == FileKindVoc ? 1 : 0);
   return FinishWorkingCopy();
 }
 
@@ -63,7 +62,7 @@ ErrorCode ChangeFormat(int16_t kind, bool takeDefaultRate) {
     MeasureWorkingFile();
   } else {
     Session.CurrentFormat = previous;
-    Session.NewCopyVocExtended = WorkingDocument().WorkingVocExtended;
+    PrepareNewCopy(WorkingDocument().WorkingVocExtended);
     DiscardNewWorkingCopy();
   }
   return ok ? ErrorCode::None : Session.LastError;

@@ -92,7 +92,7 @@ bool MixThrough(MixFiles& files, uint8_t* buffer, int64_t h, int64_t remaining) 
   }
   if (remaining <= 0) return true;
   // The clipboard runs past the working file's end: the rest of it follows as it stands.
-  bool inKernel = OnSameFileSystem(Session.ClipboardPath, Session.NewCopyPath);
+  bool inKernel = OnSameFileSystem(Session.ClipboardPath, WorkingDocument().NewCopyPath);
   int64_t copied = 0;
   if (!CopyFileSpan(files.clipboard, files.target, remaining, buffer, 2 * h, inKernel, &copied)) return false;
   IndexAppendClipboardFrames(int32_t((total - remaining) / FrameSize()), int32_t(copied / FrameSize()));

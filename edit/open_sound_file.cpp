@@ -7,6 +7,7 @@
 #include "platform/layouts/sound_header.h"
 #include "platform/layouts/voc_blocks.h"
 #include "platform/sound/kpl.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
@@ -16,7 +17,6 @@
 #include "soundfile/multichunk.h"
 #include "soundfile/paths.h"
 #include "soundfile/seen_files.h"
-#include "session/document_rules.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int ExamineBlocks(const std::string& path, int64_t size) {
     int type = ReadVocBlockHeader(file, format, length);
     if (type == kVocBlockExtended) {
       type = ReadVocBlockHeader(file, format, length);
-      Session.NewCopyVocExtended = 1;
+      DocumentForRules().NewCopyVocExtended = 1;
     }
     int64_t firstSoundByte = FileSeek(file, 0, SeekFrom::Current);
     if (type == kVocBlockSound && firstSoundByte >= 0) {
@@ -113,7 +113,7 @@ bool RateRefused(const std::string& path, ImportSource& refused) {
 // The commit and everything that follows it once the file to load is settled. DisplayName
 // changes only here, after the commit, so that the undo file keeps the name it was loaded under.
 void LoadWorkingFile(const std::string& name, bool converted, bool imported, const CopyOrigin& origin = {}) {
-  CommitWorkingCopy(Session.NewCopyPath);
+  CommitWorkingCopy(DocumentForRules().NewCopyPath);
   DocumentForRules().DisplayName = name;
   if (!name.empty()) NoteFileSeen(name);  // so that Save can tell when another program changes it
   DocumentForRules().SaveAsFirst = imported ? 1 : 0;
@@ -137,7 +137,7 @@ void LoadWorkingFile(const std::string& name, bool converted, bool imported, con
 }  // namespace
 
 int ProbeVocFile(const std::string& path) {
-  Session.NewCopyVocExtended = 0;
+  DocumentForRules().NewCopyVocExtended = 0;
   int64_t size = FindFileSize(path);
   if (size < 0) return ProbeCannotExamine;
   // Identifying a file only reads it, so the driver is asked even when no sound device could
@@ -148,7 +148,7 @@ int ProbeVocFile(const std::string& path) {
   int16_t result = AskDriver(path, format);
   if (result != KplUnsupportedFile && result != KplDiskFileError) {
     // Taken as a VOC file (no WAV rate): its layout says where its samples begin.
-    if (format.sampleRate == 0) Session.NewCopyVocExtended = HasExtendedLayout(path) ? 1 : 0;
+    if (format.sampleRate == 0) DocumentForRules().NewCopyVocExtended = HasExtendedLayout(path) ? 1 : 0;
     return ProbeOpenNormally;
   }
   // Asked again as a VOC file: a file whose format cannot be told this way cannot be loaded as
@@ -190,8 +190,8 @@ namespace {
 // A file that is not loaded: the probe's traces are undone; the reason (ErrorCode::None for
 // none) is returned and kept in LastError.
 ErrorCode LoadNothing(int16_t rememberedExtended, ErrorCode error) {
-  Session.NewCopyPath.clear();
-  Session.NewCopyVocExtended = rememberedExtended;
+  DocumentForRules().NewCopyPath.clear();
+  DocumentForRules().NewCopyVocExtended = rememberedExtended;
   Session.LastError = error == ErrorCode::Cancelled ? ErrorCode::None : error;  // stopped: nothing to tell
   return Session.LastError;
 }
@@ -203,15 +203,15 @@ ErrorCode SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t 
   bool formatKnown = verdict != ProbeCannotExamine;
   int answer = questions.multiChunk(verdict, formatKnown);
   if (answer == MultiChunkConvert) {
-    if (ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress) != ErrorCode::None) {
+    if (ConvertMultiChunkVoc(DocumentForRules().NewCopyPath, verdict, questions.progress) != ErrorCode::None) {
       return LoadNothing(rememberedExtended, Session.LastError);
     }
-    Session.NewCopyMultiChunk = 0;
+    DocumentForRules().NewCopyMultiChunk = 0;
     converted = load = true;
     return ErrorCode::None;
   }
   if (answer == MultiChunkLoadAsIs && formatKnown) {
-    Session.NewCopyMultiChunk = 1;
+    DocumentForRules().NewCopyMultiChunk = 1;
     load = true;
     return ErrorCode::None;
   }
@@ -231,7 +231,7 @@ ErrorCode SettleImport(const std::string& name, ImportCheck check, const ImportS
   if (!questions.import(source, choice)) return LoadNothing(rememberedExtended, ErrorCode::None);
   ErrorCode result = ImportSoundFile(name, source, choice, questions.progress);
   if (result != ErrorCode::None) return LoadNothing(rememberedExtended, result);
-  Session.NewCopyMultiChunk = 0;
+  DocumentForRules().NewCopyMultiChunk = 0;
   origin = {name, source, choice};
   MakeFullPath(origin.path);  // the file it stands for, wherever the program goes meanwhile
   load = true;
@@ -249,8 +249,8 @@ ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questi
   }
   // Until the file is loaded, DisplayName keeps naming the working file as it is: a Save must
   // never write the old sound over a file that could not be opened.
-  Session.NewCopyPath = name;
-  int verdict = ProbeVocFile(Session.NewCopyPath);
+  DocumentForRules().NewCopyPath = name;
+  int verdict = ProbeVocFile(DocumentForRules().NewCopyPath);
   bool converted = false;
   bool imported = false;
   CopyOrigin origin;
@@ -260,7 +260,7 @@ ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questi
       questions.refuse(ImportCheck::RateOutOfRange, refused);
       return LoadNothing(rememberedExtended, ErrorCode::None);
     }
-    Session.NewCopyMultiChunk = 0;
+    DocumentForRules().NewCopyMultiChunk = 0;
   } else {
     ImportCheck check = ImportCheck::NotSound;
     ImportSource source;
@@ -290,11 +290,11 @@ ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questi
 ErrorCode OpenUnsavedWork(const std::string& path) {
   int16_t rememberedExtended = DocumentForRules().WorkingVocExtended;
   if (ProbeVocFile(path) != ProbeOpenNormally) {
-    Session.NewCopyVocExtended = rememberedExtended;
+    DocumentForRules().NewCopyVocExtended = rememberedExtended;
     return Session.LastError = ErrorCode::CorruptFile;
   }
-  Session.NewCopyPath = path;
-  Session.NewCopyMultiChunk = 0;
+  DocumentForRules().NewCopyPath = path;
+  DocumentForRules().NewCopyMultiChunk = 0;
   LoadWorkingFile("", true, false);  // a temporary file without a name: not the user's own, not saved
   return Session.LastError = ErrorCode::None;
 }

@@ -1,5 +1,6 @@
 #include "edit/pcm_copy.h"
 
+#include "edit/new_copy.h"
 #include "edit/undo.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
@@ -26,7 +27,7 @@ ErrorCode ConvertWorkingFileToPcm(const ConversionProgress& progress) {
   int32_t position = GetPlayPosition();
   ErrorCode result = ConvertToPcmCopy(doc.WorkingFilePath, s.CurrentFormat, doc.FileInfo.allFrames, progress);
   if (result != ErrorCode::None) {
-    s.NewCopyPath.clear();
+    ForgetNewCopy();
     return s.LastError = result == ErrorCode::Cancelled ? ErrorCode::None : result;
   }
   CopyOrigin origin;
@@ -34,8 +35,8 @@ ErrorCode ConvertWorkingFileToPcm(const ConversionProgress& progress) {
     origin = {doc.WorkingFilePath, source, {}};
     MakeFullPath(origin.path);
   }
-  s.NewCopyMultiChunk = 0;
-  CommitWorkingCopy(s.NewCopyPath);
+  PrepareNewCopy(0);  // the conversion writes the plain PCM layout
+  CommitNewCopy();
   if (!origin.path.empty()) MarkConvertedCopy(origin);
   NotifyNotice(CheckSampleRate());
   RebuildWorkingHeader();

@@ -487,7 +487,7 @@ bool WorkingRunExtremes(int32_t a, int32_t b, SampleExtremes& extremes) {
 void StartNewCopyIndex() {
   gNewCopy = EmptyIndex(Session.CurrentFormat.bitsPerSample, WorkingChannels());
   gNewCopyStarted = true;
-  gNewCopyPath = Session.NewCopyPath;
+  gNewCopyPath = WorkingDocument().NewCopyPath;
 }
 
 void IndexAppendWorkingFrames(int32_t a, int32_t frames) {

@@ -39,8 +39,7 @@ OwnedFile OpenNewClipboard(int32_t start, int32_t end) {
 }
 
 OwnedFile OpenNewWorkingCopy() {
-  Session.NewCopyVocExtended = WorkingDocument().WorkingVocExtended;
-  Session.NewCopyMultiChunk = 0;
+  PrepareNewCopy(WorkingDocument().WorkingVocExtended);
   OwnedFile file = CreateNewCopy();
   if (file == kNoFile) return OwnedFile();
   if (WorkingDocument().WorkingHeader != nullptr && !WorkingDocument().WorkingHeader->WriteHeader(file)) return OwnedFile();
@@ -71,7 +70,7 @@ OwnedFile OpenSourceAt(CopySource source, int32_t start) {
 }
 
 const std::string& TargetPath(CopyTarget target) {
-  return target == CopyTarget::NewClipboard ? Session.ClipboardPath : Session.NewCopyPath;
+  return target == CopyTarget::NewClipboard ? Session.ClipboardPath : WorkingDocument().NewCopyPath;
 }
 
 // The frames that were copied go into the target's peak index.

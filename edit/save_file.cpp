@@ -3,13 +3,13 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/copy_file.h"
 #include "soundfile/paths.h"
 #include "soundfile/seen_files.h"
 #include "soundfile/temp_files.h"
-#include "session/document_rules.h"
 
 namespace {
 

@@ -2,18 +2,17 @@
 
 #include "audio/transport.h"
 #include "edit/peak_index.h"
+#include "session/document_rules.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/config.h"
 #include "soundfile/file_info.h"
 #include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"
-#include "session/document_rules.h"
 
 // The files that drop out of the working/undo pair are deleted in steps, so that the command
 // that replaced them is done as soon as its own copy is.
 void CommitWorkingCopy(std::string& path) {
-  SessionState& s = Session;
   Document& doc = DocumentForRules();
   CommitWorkingIndex(path);
   if (!doc.UndoFilePath.empty() && doc.KeepUndoFile == 0) DeleteFileInSteps(doc.UndoFilePath);
@@ -33,8 +32,8 @@ void CommitWorkingCopy(std::string& path) {
     doc.UndoFilePath.clear();
     doc.KeepUndoFile = 0;
   }
-  doc.WorkingVocExtended = s.NewCopyVocExtended;
-  doc.WorkingMultiChunk = s.NewCopyMultiChunk;
+  doc.WorkingVocExtended = doc.NewCopyVocExtended;
+  doc.WorkingMultiChunk = doc.NewCopyMultiChunk;
   doc.WorkingFilePath = path;
   path.clear();
   doc.Modified = 1;
@@ -63,6 +62,8 @@ bool UndoLastChange() {
   NoteRunState();
   return true;
 }
+
+void CommitNewCopy() { CommitWorkingCopy(DocumentForRules().NewCopyPath); }
 
 void MarkConvertedCopy(const CopyOrigin& origin) {
   Document& doc = DocumentForRules();

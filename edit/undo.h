@@ -6,6 +6,8 @@
 // Makes the file at path the working file; the old working file becomes the undo file and the
 // previous undo file is deleted unless it is the user's own. path is emptied.
 void CommitWorkingCopy(std::string& path);
+// The same for the new working copy (NewCopyPath).
+void CommitNewCopy();
 // The working file just committed is a converted copy of origin's file: Save asks for its name
 // first, and the title and the question before it replaces that file name the original.
 void MarkConvertedCopy(const CopyOrigin& origin);

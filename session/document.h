@@ -1,8 +1,9 @@
 #pragma once
 // The working document: the working file and its undo file, what they are called, whether they
 // hold unsaved work, their figures and header layout. Every room reads it through
-// WorkingDocument(); only the rules that change it (commit and undo, New, open, save, the file's
-// figures and the working format's checks) write it, through session/document_rules.h.
+// WorkingDocument(); only the rules that change it (commit and undo, the new copy and the
+// conversions that make one, New, open, save, the file's figures and the working format's
+// checks) write it, through session/document_rules.h.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,10 @@ struct Document {
   std::string DisplayName;
   std::string WorkingFilePath;
   std::string UndoFilePath;
+  // The new working copy an edit builds, and its layout flags, until it becomes the working file.
+  std::string NewCopyPath;
+  int16_t NewCopyVocExtended = 0;
+  int16_t NewCopyMultiChunk = 0;
   FileInfoRecord FileInfo;
   std::unique_ptr<SoundHeader> WorkingHeader;  // the header layout of the working file
 

@@ -85,13 +85,10 @@ struct SessionState {
   // --- Files and paths.
   std::string StartDir;  // ends with "/"
   std::string ConfigPath;
-  std::string NewCopyPath;
   std::string ClipboardPath;
 
   // --- Flags.
   int16_t PasteAvailable = 0;
-  int16_t NewCopyVocExtended = 0;
-  int16_t NewCopyMultiChunk = 0;
   int16_t SaveCancelled = 0;
   int16_t AuditionPlaying = 0;
   int16_t DriverPresent = 0;

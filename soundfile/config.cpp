@@ -6,10 +6,10 @@
 #include "platform/layouts/sound_header.h"
 #include "platform/sound/kpl.h"
 #include "platform/user_dirs.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
-#include "session/document_rules.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "support/edit_fixture.h"
 #include "support/fake_driver.h"
 #include "support/shell_fixture.h"
+#include "support/test_document.h"
 #include "support/voc_fixtures.h"
 #include "ui/critical_error.h"
 #include "ui/main_screen.h"
 #include "ui/splash.h"
-#include "support/test_document.h"
 
 namespace {
 

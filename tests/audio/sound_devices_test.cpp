@@ -14,8 +14,8 @@
 #include "support/error_code_print.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
-#include "support/test_files.h"
 #include "support/test_document.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "soundfile/file_info.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/transport_bar.h"
 #include "ui/value_entry.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "support/error_code_print.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
-#include "ui/value_entry.h"
 #include "support/test_document.h"
+#include "ui/value_entry.h"
 
 namespace {
 

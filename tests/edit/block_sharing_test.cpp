@@ -265,7 +265,7 @@ TEST_P(BlockSharingTest, AFailingCallLeavesEveryFileAsItWas) {
         EXPECT_EQ(code, ErrorCode::System);
         EXPECT_EQ(TestDocument().WorkingFilePath, old);
         EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data));
-        EXPECT_EQ(Session.NewCopyPath, "");
+        EXPECT_EQ(TestDocument().NewCopyPath, "");
         std::vector<std::string> left = Names();
         std::vector<std::string> allowed = {"stkwork01"};
         if (c.clipFrames > 0) {

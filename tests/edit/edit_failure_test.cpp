@@ -84,7 +84,7 @@ class EditFailureTest : public EditEngineTest {
     EXPECT_EQ(Working(), working);
     EXPECT_EQ(TestDocument().UndoFilePath, undoPath);
     EXPECT_EQ(ReadFileBytes(undoPath), undo);
-    EXPECT_EQ(Session.NewCopyPath, "");
+    EXPECT_EQ(TestDocument().NewCopyPath, "");
     if (ClipboardExists() || !scenario.rewritesClipboard) {
       EXPECT_EQ(Clipboard(), clipboard);
     }

@@ -206,7 +206,7 @@ TEST_F(EditOperationsTest, PasteIntoAnEmptyFileThatCannotBeMadePutsTheDefaultFor
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
     EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
     EXPECT_EQ(Working(), original);
-    EXPECT_EQ(Session.NewCopyPath, "");
+    EXPECT_EQ(TestDocument().NewCopyPath, "");
   }
 }
 
@@ -402,7 +402,7 @@ TEST_F(EditOperationsTest, MissingTempDirectoryIsNamed) {
   EXPECT_EQ(Session.LastErrorPath, dir / "gone/");
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Clipboard(), clipboard);  // the cut failed before it reached the clipboard
-  EXPECT_EQ(Session.NewCopyPath, "");
+  EXPECT_EQ(TestDocument().NewCopyPath, "");
 }
 
 TEST_F(EditOperationsTest, SelectionChecksRefuseEveryEdit) {
@@ -442,7 +442,7 @@ TEST_F(EditOperationsTest, SelectionChecksRefuseEveryEdit) {
       EXPECT_EQ(Working(), original);
       EXPECT_EQ(Clipboard(), clipboard);
       EXPECT_EQ(TestDocument().UndoAvailable, 0);
-      EXPECT_EQ(Session.NewCopyPath, "");
+      EXPECT_EQ(TestDocument().NewCopyPath, "");
     }
   }
   ExpectOnlySessionFiles();

@@ -47,7 +47,7 @@ class EditWhilePlayingTest : public EditEngineTest {
     stoppedOnTheOldFile = false;
     driver.onCall = [this](const std::string& op) {
       if (op == "stop") {
-        stoppedOnTheOldFile = TestDocument().WorkingFilePath == working && Session.NewCopyPath.empty();
+        stoppedOnTheOldFile = TestDocument().WorkingFilePath == working && TestDocument().NewCopyPath.empty();
       }
     };
   }

@@ -45,7 +45,7 @@ class MixTest : public EditTest {
   // Starts the new working copy with the working file's header and no frames.
   void StartCopy() { ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 0)); }
   Bytes CopyData(size_t header) const {
-    Bytes all = ReadFileBytes(Session.NewCopyPath);
+    Bytes all = ReadFileBytes(TestDocument().NewCopyPath);
     return Slice(all, header, all.size());
   }
 };

@@ -17,9 +17,9 @@
 #include "soundfile/run_files.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
-#include "support/test_document.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ TEST_F(ProbeTest, TheBlockStructureDecidesForFilesTheDriverRefuses) {
       {cutHeader, ProbeCannotExamine, 0, "header cut short"},
   };
   for (const auto& c : cases) {
-    Session.NewCopyVocExtended = 1 - c.extended;
+    TestDocument().NewCopyVocExtended = 1 - c.extended;
     EXPECT_EQ(Probe(c.bytes), c.verdict) << c.what;
-    EXPECT_EQ(Session.NewCopyVocExtended, c.extended) << c.what;
+    EXPECT_EQ(TestDocument().NewCopyVocExtended, c.extended) << c.what;
   }
   EXPECT_EQ(ProbeVocFile(dir / "missing.voc"), ProbeCannotExamine);
 }
@@ -110,11 +110,11 @@ TEST_F(ProbeTest, SixteenMebibytesOrMoreIsTooBig) {
 TEST_F(ProbeTest, WithDriverFilesItTakesOpenNormally) {
   Session.DriverPresent = 1;
   EXPECT_EQ(Probe(OneBlockVoc(100, false)), ProbeOpenNormally);
-  EXPECT_EQ(Session.NewCopyVocExtended, 0);
+  EXPECT_EQ(TestDocument().NewCopyVocExtended, 0);
   EXPECT_EQ(Probe(OneBlockVoc(100, true)), ProbeOpenNormally);
-  EXPECT_EQ(Session.NewCopyVocExtended, 1);  // its samples begin at byte 40
+  EXPECT_EQ(TestDocument().NewCopyVocExtended, 1);  // its samples begin at byte 40
   EXPECT_EQ(Probe(PcmWav(2, 22050, 16, Bytes(400, 0x80))), ProbeOpenNormally);
-  EXPECT_EQ(Session.NewCopyVocExtended, 0);
+  EXPECT_EQ(TestDocument().NewCopyVocExtended, 0);
   EXPECT_EQ(Probe(MultiChunkSource()), ProbeMoreBlocks);  // refused: the block structure decides
 }
 
@@ -176,8 +176,8 @@ class OpenSoundFileTest : public ::testing::Test {
     EXPECT_EQ(TestDocument().Modified, 1) << what;
     EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav) << what;
     EXPECT_EQ(TestDocument().WorkingVocExtended, 0) << what;
-    EXPECT_EQ(Session.NewCopyVocExtended, 0) << what;
-    EXPECT_TRUE(Session.NewCopyPath.empty()) << what;
+    EXPECT_EQ(TestDocument().NewCopyVocExtended, 0) << what;
+    EXPECT_TRUE(TestDocument().NewCopyPath.empty()) << what;
     EXPECT_TRUE(TempFiles().empty()) << what;
   }
   ScopedTempDir dir;
@@ -204,7 +204,7 @@ TEST_F(OpenSoundFileTest, ConvertedFileBecomesATemporaryWorkingFile) {
   EXPECT_EQ(TestDocument().FileInfo.fileSize, 1841);
   EXPECT_EQ(TestDocument().FileInfo.sampleCount, 1800);
   EXPECT_EQ(Session.WorkDir, dir / "snd/");
-  EXPECT_TRUE(Session.NewCopyPath.empty());
+  EXPECT_TRUE(TestDocument().NewCopyPath.empty());
   EXPECT_EQ(ReadFileBytes(name), MultiChunkSource());
 }
 

@@ -23,7 +23,7 @@ class RangeCopyTest : public EditTest {
     data = SamplePattern(4000, 3);
     UseWorkingFile(PcmWav(2, 11025, 16, data), Format(FileKindWav, 11025, 16, 1), 1000);
   }
-  Bytes NewCopy() const { return ReadFileBytes(Session.NewCopyPath); }
+  Bytes NewCopy() const { return ReadFileBytes(TestDocument().NewCopyPath); }
   Bytes EmptyWavHeader() const { return PcmWav(2, 11025, 16, {}); }
   Bytes data;
 };
@@ -31,9 +31,9 @@ class RangeCopyTest : public EditTest {
 TEST_F(RangeCopyTest, EmptyRangeMakesACopyHoldingOnlyTheHeader) {
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 0));
   EXPECT_EQ(Session.LastError, ErrorCode::None);
-  EXPECT_EQ(Session.NewCopyPath.rfind(dir.path(), 0), 0u);
+  EXPECT_EQ(TestDocument().NewCopyPath.rfind(dir.path(), 0), 0u);
   EXPECT_EQ(NewCopy(), EmptyWavHeader());  // lengths are patched only when finishing
-  EXPECT_EQ(Session.NewCopyMultiChunk, 0);
+  EXPECT_EQ(TestDocument().NewCopyMultiChunk, 0);
 }
 
 TEST_F(RangeCopyTest, PiecesAppendInOrderAndAPastTheEndRangeStopsAtTheEnd) {
@@ -64,7 +64,7 @@ TEST_F(RangeCopyTest, EndBeforeStartIsRefusedAfterTheOldClipboardIsGone) {
   EXPECT_FALSE(ClipboardExists());
   EXPECT_FALSE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 5, 4));
   EXPECT_EQ(Session.LastError, ErrorCode::RangeNotValid);
-  EXPECT_EQ(Session.NewCopyPath, "");
+  EXPECT_EQ(TestDocument().NewCopyPath, "");
 }
 
 TEST_F(RangeCopyTest, ClipboardMovesWithTheTempDirectory) {

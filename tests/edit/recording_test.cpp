@@ -14,9 +14,9 @@
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "ui/transport_bar.h"
-#include "support/test_document.h"
 
 namespace {
 

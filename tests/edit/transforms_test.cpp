@@ -55,7 +55,7 @@ class TransformsTest : public EditEngineTest {
   void ExpectUnchanged() {
     EXPECT_EQ(TestDocument().WorkingFilePath, workingPath);
     EXPECT_EQ(Working(), working);
-    EXPECT_EQ(Session.NewCopyPath, "");
+    EXPECT_EQ(TestDocument().NewCopyPath, "");
     EXPECT_EQ(TestDocument().Modified, 0);
     EXPECT_EQ(TestDocument().UndoAvailable, 0);
     EXPECT_EQ(Session.SelectionRange.start, selection.start);

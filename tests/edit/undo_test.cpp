@@ -5,8 +5,8 @@
 #include "platform/files.h"
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
-#include "support/test_files.h"
 #include "support/test_document.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST_F(UndoTest, EachCommitDeletesTheTemporaryUndoFile) {
 
 TEST_F(UndoTest, UndoDeletesTheNewerTemporaryFileAndRestoresFlags) {
   Commit(MakeWav("a", 10));
-  Session.NewCopyVocExtended = 1;
-  Session.NewCopyMultiChunk = 1;
+  TestDocument().NewCopyVocExtended = 1;
+  TestDocument().NewCopyMultiChunk = 1;
   Commit(MakeWav("b", 20));
   EXPECT_EQ(TestDocument().WorkingVocExtended, 1);
   EXPECT_EQ(TestDocument().UndoVocExtended, 0);

@@ -7,10 +7,10 @@
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "platform/layouts/sound_header.h"
+#include "session/document_rules.h"
 #include "session/session_state.h"
 #include "ui/clipboard_info.h"
 #include "ui/edit_commands.h"
-#include "session/document_rules.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "fuzz_support.h"
 #include "platform/files.h"
+#include "session/document_rules.h"
 #include "session/session_state.h"
 #include "soundfile/config.h"
-#include "session/document_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Begin();

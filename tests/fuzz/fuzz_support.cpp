@@ -11,9 +11,9 @@
 #include "platform/kit/kit_headless.h"
 #include "platform/layouts/sound_header.h"
 #include "platform/sound/kpl.h"
+#include "session/document_rules.h"
 #include "session/session_state.h"
 #include "soundfile/temp_files.h"
-#include "session/document_rules.h"
 
 namespace fuzz {
 

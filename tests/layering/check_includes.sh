@@ -82,8 +82,9 @@ done < <(sort -u <<<"$edges" | tsort 2>&1 >/dev/null |
 
 # The working document is written only by the rules that change it; every other file reads it
 # through WorkingDocument(), so only these include the header that gives it for writing.
-document_writers="session/document.cpp session/session_state.cpp edit/undo.cpp edit/new_file.cpp
-  edit/open_sound_file.cpp edit/save_file.cpp soundfile/file_info.cpp soundfile/config.cpp"
+document_writers="session/document.cpp session/session_state.cpp edit/undo.cpp edit/new_copy.cpp
+  edit/new_file.cpp edit/open_sound_file.cpp edit/save_file.cpp soundfile/file_info.cpp
+  soundfile/config.cpp soundfile/import.cpp soundfile/multichunk.cpp"
 while IFS= read -r line; do
   file="${line%%:*}"
   [[ " ${document_writers//$'\n'/ } " == *" $file "* ]] && continue

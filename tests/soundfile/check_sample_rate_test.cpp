@@ -8,9 +8,9 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/popup_watch.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "ui/messages.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/file_failure.h"
 #include "platform/layouts/sound_header.h"
 #include "soundfile/paths.h"
-#include "support/test_files.h"
 #include "support/test_document.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
-#include "support/test_files.h"
 #include "support/test_document.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "session/session_state.h"
 #include "platform/bytes.h"
 #include "support/sound_fixtures.h"
-#include "support/test_files.h"
 #include "support/test_document.h"
+#include "support/test_files.h"
 
 namespace {
 

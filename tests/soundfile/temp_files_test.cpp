@@ -15,8 +15,8 @@
 #include "session/session_state.h"
 #include "edit/undo.h"
 #include "platform/files.h"
-#include "support/test_files.h"
 #include "support/test_document.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(TempFilesTest, CommitDeletesTheOldUndoFileInSteps) {
 TEST_F(TempFilesTest, OnlyTheProgramsOwnFilesAreNeverOpenedThroughALink) {
   ResetSessionState();
   Session.ClipboardPath = dir / "~STKCLIP.TMP";
-  Session.NewCopyPath = dir / "stknew";
+  TestDocument().NewCopyPath = dir / "stknew";
   TestDocument().WorkingFilePath = dir / "stkwork";
   TestDocument().UndoFilePath = dir / "stkundo";
   struct Case {
@@ -169,7 +169,7 @@ TEST_F(TempFilesTest, OnlyTheProgramsOwnFilesAreNeverOpenedThroughALink) {
     EXPECT_EQ(LinkRuleFor(c.path), c.rule) << c.path << " " << int(c.keepWorking) << int(c.keepUndo);
   }
   Session.ClipboardPath.clear();
-  Session.NewCopyPath.clear();
+  TestDocument().NewCopyPath.clear();
   TestDocument().UndoFilePath.clear();
   TestDocument().WorkingFilePath.clear();
   EXPECT_EQ(LinkRuleFor(""), LinkRule::Follow) << "no file of the session at all";

@@ -12,8 +12,8 @@
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "soundfile/temp_files.h"
-#include "ui/main_screen.h"
 #include "support/test_document.h"
+#include "ui/main_screen.h"
 
 Bytes SamplePattern(size_t count, uint8_t seed) {
   Bytes bytes(count);

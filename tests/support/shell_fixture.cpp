@@ -8,8 +8,8 @@
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/temp_files.h"
-#include "ui/main_screen.h"
 #include "support/test_document.h"
+#include "ui/main_screen.h"
 
 void ShellTest::SetUp() {
   HeadlessKitTest::SetUp();

@@ -20,6 +20,7 @@
 #include "support/edit_fixture.h"
 #include "support/headless_kit.h"
 #include "support/key_steps.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 #include "ui/clipboard_info.h"
@@ -28,7 +29,6 @@
 #include "ui/save.h"
 #include "ui/setup_dialog.h"
 #include "ui/unsaved_work.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -25,13 +25,13 @@
 #include "support/error_code_print.h"
 #include "support/key_steps.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/voc_fixtures.h"
 #include "ui/commands.h"
 #include "ui/edit_commands.h"
 #include "ui/file_commands.h"
 #include "ui/main_screen.h"
 #include "ui/save.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "support/headless_kit.h"
 #include "support/key_steps.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
-#include "support/test_document.h"
 
 namespace {
 

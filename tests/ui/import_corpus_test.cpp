@@ -27,8 +27,8 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
-#include "ui/edit_commands.h"
 #include "support/test_document.h"
+#include "ui/edit_commands.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
-#include "ui/commands.h"
 #include "support/test_document.h"
+#include "ui/commands.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/edit_commands.h"
 #include "ui/transform_commands.h"
 #include "ui/transport_bar.h"
-#include "support/test_document.h"
 
 namespace {
 

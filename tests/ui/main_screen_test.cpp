@@ -12,8 +12,8 @@
 #include "support/shell_fixture.h"
 #include "support/fake_driver.h"
 #include "support/sound_fixtures.h"
-#include "ui/transport_bar.h"
 #include "support/test_document.h"
+#include "ui/transport_bar.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "support/fake_driver.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
 #include "ui/transport_bar.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "support/error_code_print.h"
 #include "support/headless_kit.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 #include "ui/file_commands.h"
-#include "support/test_document.h"
 
 namespace {
 
@@ -316,7 +316,7 @@ std::vector<std::string> StateOf(const std::vector<std::string>& files) {
       "undo name " + TestDocument().UndoDisplayName + " save as first " + std::to_string(TestDocument().UndoSaveAsFirst),
       "clipboard " + s.ClipboardPath + " available " + std::to_string(s.PasteAvailable),
       "format " + format(s.CurrentFormat) + " default " + format(s.DefaultFormat),
-      "voc extended " + std::to_string(TestDocument().WorkingVocExtended) + " new copy " + std::to_string(s.NewCopyVocExtended),
+      "voc extended " + std::to_string(TestDocument().WorkingVocExtended) + " new copy " + std::to_string(TestDocument().NewCopyVocExtended),
       "samples " + std::to_string(TestDocument().FileInfo.sampleCount) + " header " +
           std::to_string(TestDocument().WorkingHeader != nullptr ? TestDocument().WorkingHeader->HeaderSize() : -1),
       "selection " + std::to_string(s.SelectionRange.start) + ".." + std::to_string(s.SelectionRange.end),
@@ -357,7 +357,7 @@ TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkA
     ASSERT_EQ(TestDocument().WorkingVocExtended, 1);
     std::string edited = CreateTempFile();
     WriteFileBytes(edited, OneBlockVoc(200, true));
-    Session.NewCopyVocExtended = 1;
+    TestDocument().NewCopyVocExtended = 1;
     CommitWorkingCopy(edited);
     RebuildWorkingHeader();
     MeasureWorkingFile();

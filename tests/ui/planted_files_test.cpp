@@ -14,10 +14,10 @@
 #include "session/error_codes.h"
 #include "support/error_code_print.h"
 #include "support/kit_edit_fixture.h"
+#include "support/test_document.h"
 #include "ui/clipboard_info.h"
 #include "ui/edit_commands.h"
 #include "ui/transform_commands.h"
-#include "support/test_document.h"
 
 namespace {
 

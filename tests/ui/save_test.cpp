@@ -21,10 +21,10 @@
 #include "support/error_code_print.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/critical_error.h"
 #include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "soundfile/run_files.h"
 #include "support/fake_driver.h"
 #include "support/headless_kit.h"
-#include "support/test_files.h"
 #include "support/test_document.h"
+#include "support/test_files.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "soundfile/file_info.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
 #include "ui/transport_bar.h"
-#include "support/test_document.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "soundfile/copy_buffer.h"
 #include "support/error_code_print.h"
 #include "support/kit_edit_fixture.h"
-#include "ui/value_entry.h"
 #include "support/test_document.h"
+#include "ui/value_entry.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ TEST_F(TransformCommandsTest, ScaleAsksForAFactorAndEscapeChangesNothing) {
   EXPECT_NE(ScreenRow(0, 3).find("Scale"), std::string::npos) << "the title";
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(TestDocument().Modified, 0);
-  EXPECT_EQ(Session.NewCopyPath, "");
+  EXPECT_EQ(TestDocument().NewCopyPath, "");
   ExpectOnlySessionFiles();
 }
 

@@ -20,8 +20,8 @@
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
-#include "support/voc_fixtures.h"
 #include "support/test_document.h"
+#include "support/voc_fixtures.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "soundfile/file_info.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/help.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
-#include "support/test_document.h"
 
 namespace {
 
