@@ -46,9 +46,10 @@ class EndSignalHold {
 // offer. The clipboard stays while another run shares the temp directory.
 void RemoveSessionFiles(bool keepUnsavedWork) {
   SessionState& s = Session;
-  bool keepWorking = keepUnsavedWork && s.Modified != 0;
-  if (!keepWorking && !s.KeepWorkingFile && !s.WorkingFilePath.empty()) FileDelete(s.WorkingFilePath);
-  if (!s.KeepUndoFile && !s.UndoFilePath.empty()) FileDelete(s.UndoFilePath);
+  const Document& doc = WorkingDocument();
+  bool keepWorking = keepUnsavedWork && doc.Modified != 0;
+  if (!keepWorking && !doc.KeepWorkingFile && !doc.WorkingFilePath.empty()) FileDelete(doc.WorkingFilePath);
+  if (!doc.KeepUndoFile && !doc.UndoFilePath.empty()) FileDelete(doc.UndoFilePath);
   if (!s.ClipboardPath.empty() && !OtherLiveRunIn(DirectoryPart(s.ClipboardPath))) DeleteClipboardFile();
   FinishDeletingFiles();
   EndRun(keepWorking);

@@ -115,8 +115,7 @@ int RunProgram(int argc, char** argv) {
   InstallMainScreenEvents();
   InstallHelp();
   StartSession();
-  s.DisplayName = fileToOpen;
-  ShowSplashAndOpenFile();
+  ShowSplashAndOpenFile(fileToOpen);
   RecoverFromCriticalAbort();
   if (!s.DriverPresent) ReportError(ErrorCode::NoAudioDriver);  // so the user knows why nothing plays
   ReportError(CheckChosenDevices());  // a device chosen in Setup that is not there

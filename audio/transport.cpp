@@ -17,9 +17,8 @@ bool WorkingCompressed() { return Session.CurrentFormat.compression != Compressi
 // After Stop has ended a recording: the position returns to 0 and the screen shows the
 // recorded file; a take that came up short is pointed out.
 void AfterRecordingStopped() {
-  Session.Modified = 1;
   RewindToStart();
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  TakeRecordedWorkingFile();
   NotifyFileChanged();
   NotifyNotice(RecordingShortfall());
 }
@@ -34,7 +33,7 @@ constexpr int64_t kShortfallParts = 50;  // 2 %
 ErrorCode PlayWorkingFile(int32_t start, int32_t end) {
   SessionState& s = Session;
   NotifyNotice(CheckChosenDevices());
-  s.LastDriverResult = Driver().setupPlay(s.WorkingFilePath, start, end, s.CurrentFormat);
+  s.LastDriverResult = Driver().setupPlay(WorkingDocument().WorkingFilePath, start, end, s.CurrentFormat);
   if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
   if (s.LastDriverResult != KplOk) return ErrorCode::Driver;
   s.TransportState = TransportPlaying;
@@ -53,7 +52,7 @@ void StopTransport() {
 ErrorCode RecordingShortfall() {
   SessionState& s = Session;
   FileInfoRecord recorded;
-  ComputeFileInfo(s.WorkingFilePath, recorded);
+  ComputeFileInfo(WorkingDocument().WorkingFilePath, recorded);
   s.RecordedFrames = recorded.allFrames;
   int64_t rate = s.CurrentFormat.sampleRate;
   int64_t timedFrames = s.RecordingTimedMs * rate / 1000;
@@ -92,12 +91,13 @@ void StopPressed() {
 
 ErrorCode StartPlay() {
   SessionState& s = Session;
-  if (!s.DriverPresent || s.WorkingFilePath.empty() || s.FileInfo.sampleCount < kMinimumPlayFrames) {
+  const Document& doc = WorkingDocument();
+  if (!s.DriverPresent || doc.WorkingFilePath.empty() || doc.FileInfo.sampleCount < kMinimumPlayFrames) {
     return ErrorCode::None;
   }
   int32_t position = GetPlayPosition();
   if (position != 0 && s.CurrentFormat.compression == CompressionAdpcm4) return ErrorCode::SeekSilenceCompressed;
-  if (position != 0 && s.WorkingMultiChunk) return ErrorCode::MultiChunk;
+  if (position != 0 && doc.WorkingMultiChunk) return ErrorCode::MultiChunk;
   return PlayWorkingFile(position, 0);
 }
 

@@ -37,9 +37,8 @@ bool DriverFinished(DriverStatus& status) {
 // is told (it warns when the disk was full or too slow), then shows what was recorded.
 void RecordingEnded(bool deviceLost) {
   if (!deviceLost) NotifyRecordingCutShort();
-  Session.Modified = 1;
   NotifyTransportChanged();
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  TakeRecordedWorkingFile();
   NotifyFileChanged();
 }
 
@@ -55,7 +54,7 @@ void TransferEnded(uint8_t endedState, const DriverStatus& status) {
   if (RewindsAfterStop()) {
     RewindToStart();
   } else {
-    SetPlayPosition(Session.FileInfo.sampleCount);  // kept 10 frames before the end
+    SetPlayPosition(WorkingDocument().FileInfo.sampleCount);  // kept 10 frames before the end
     NotifyPositionMoved();
   }
   if (!recording) {

@@ -10,10 +10,10 @@
 namespace {
 
 // Nothing winds through an unconverted multi-chunk file or a packed one.
-bool MayWind() { return !Session.WorkingMultiChunk && Session.CurrentFormat.compression == CompressionNone; }
+bool MayWind() { return !WorkingDocument().WorkingMultiChunk && Session.CurrentFormat.compression == CompressionNone; }
 
 int32_t WindStep() {
-  int64_t step = Session.FileInfo.sampleCount / 10;
+  int64_t step = WorkingDocument().FileInfo.sampleCount / 10;
   return int32_t(std::min<int64_t>(step, Session.CurrentFormat.sampleRate));
 }
 

@@ -56,6 +56,7 @@
 #include "soundfile/run_files.h"
 #include "soundfile/temp_files.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 #include "ui/edit_commands.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
@@ -146,21 +147,21 @@ void OpenInput(const std::string& dir, const std::string& input, const std::stri
   ResetSessionState();
   Session.StartDir = Session.TempDir = Session.WorkDir = dir;
   Session.AutoRewind = 1;
-  Session.WorkingFilePath = input;
-  Session.KeepWorkingFile = 0;
-  Session.DisplayName = input;
-  Session.Modified = 1;
+  TestDocument().WorkingFilePath = input;
+  TestDocument().KeepWorkingFile = 0;
+  TestDocument().DisplayName = input;
+  TestDocument().Modified = 1;
   if (!undo.empty()) {
-    Session.UndoFilePath = undo;
-    Session.UndoAvailable = 1;
+    TestDocument().UndoFilePath = undo;
+    TestDocument().UndoAvailable = 1;
   }
   Session.CurrentFormat.sampleRate = kRate;
   Session.CurrentFormat.bitsPerSample = 16;
   Session.CurrentFormat.stereo = 1;
   Session.CurrentFormat.fileKind = FileKindWav;
   Session.DefaultFormat = Session.CurrentFormat;
-  Session.WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
-  ComputeFileInfo(input, Session.FileInfo);
+  TestDocument().WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
+  ComputeFileInfo(input, TestDocument().FileInfo);
 }
 
 // What the program's key wait does while no key comes (KeyWaitTick: a step of a deletion, the
@@ -191,7 +192,7 @@ int RunOneCommand(const Command& command, const std::string& input, const std::s
   KitOpenHeadless();
   OpenInput(dir, input, undo == "-" ? std::string() : undo);
   if (command.clipSeconds > 0) {
-    int32_t frames = Session.FileInfo.sampleCount;
+    int32_t frames = TestDocument().FileInfo.sampleCount;
     int32_t from = frames / 4;
     Session.SelectionRange = {from, from + std::min(command.clipSeconds * int32_t(kRate), frames / 2)};
     if (!Copy()) return 3;
@@ -202,10 +203,10 @@ int RunOneCommand(const Command& command, const std::string& input, const std::s
   RunKeyWaitUntilIdle(std::chrono::steady_clock::now(), unused, longestStep);  // the index, measured
   sync();
   if (cold) DropFromCache(input);
-  Session.SelectionRange = SelectionOf(command, Session.FileInfo.sampleCount);
+  Session.SelectionRange = SelectionOf(command, TestDocument().FileInfo.sampleCount);
   if (command.typed != nullptr) KitHeadlessPushText(command.typed);
   KitHeadlessPushKey(kKeyEnter);  // the dialog's answer, or the Ok of Find Peak's report
-  std::string before = Session.WorkingFilePath;
+  std::string before = TestDocument().WorkingFilePath;
 
   auto start = std::chrono::steady_clock::now();
   ApplyRedraw(DispatchCommand(command.menuCommand));
@@ -216,15 +217,15 @@ int RunOneCommand(const Command& command, const std::string& input, const std::s
   double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   double cpuAfter = CpuSeconds() - cpu;
 
-  bool ok = Session.LastError == 0 && (!Commits(command) || Session.WorkingFilePath != before);
+  bool ok = Session.LastError == 0 && (!Commits(command) || TestDocument().WorkingFilePath != before);
   CloseMainScreen();
   KitCloseDisplay();
-  for (const std::string* path : {&Session.WorkingFilePath, &Session.UndoFilePath, &Session.ClipboardPath}) {
+  for (const std::string* path : {&TestDocument().WorkingFilePath, &TestDocument().UndoFilePath, &Session.ClipboardPath}) {
     if (!path->empty()) FileDelete(*path);
   }
   FinishDeletingFiles();
   EndRun(false);  // and this run's own run file
-  Session.WorkingHeader.reset();
+  TestDocument().WorkingHeader.reset();
   if (!ok) {
     std::fprintf(stderr, "%s failed (error %d)\n", command.name, Session.LastError);
     return 1;
@@ -239,10 +240,10 @@ int RunImport(const std::string& source, const std::string& dir, bool cold) {
   Session.TempDir = dir;
   if (cold) DropFromCache(source);
   double seconds = Seconds([&] {
-    if (ImportSoundFile(source, {}) != ErrorCode::None) Session.NewCopyPath.clear();
+    if (ImportSoundFile(source, {}) != ErrorCode::None) TestDocument().NewCopyPath.clear();
   });
-  if (Session.NewCopyPath.empty()) return 1;
-  FileDelete(Session.NewCopyPath);
+  if (TestDocument().NewCopyPath.empty()) return 1;
+  FileDelete(TestDocument().NewCopyPath);
   EndRun(false);
   std::printf("%.6f %.6f %.6f 0 0\n", seconds, seconds, seconds);  // nothing runs after it here
   return 0;

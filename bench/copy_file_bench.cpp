@@ -11,6 +11,7 @@
 #include "session/session_state.h"
 #include "soundfile/copy_file.h"
 #include "soundfile/multichunk.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ int main(int argc, char** argv) {
               copied ? "ok" : "FAILED", copySeconds, double(megabytes) / copySeconds);
 
   Session.TempDir = dir;
-  Session.NewCopyPath = voc;
+  TestDocument().NewCopyPath = voc;
   start = std::chrono::steady_clock::now();
-  bool converted = ConvertMultiChunkVoc(Session.NewCopyPath, 2);
+  bool converted = ConvertMultiChunkVoc(TestDocument().NewCopyPath, 2);
   double convertSeconds = Seconds(start);
   std::printf("ConvertMultiChunkVoc 16 MiB: %s in %.3f s\n", converted ? "ok" : "FAILED", convertSeconds);
 
-  if (converted) FileDelete(Session.NewCopyPath);
+  if (converted) FileDelete(TestDocument().NewCopyPath);
   FileDelete(source);
   FileDelete(target);
   FileDelete(voc);

@@ -21,6 +21,7 @@
 #include "session/session_state.h"
 #include "soundfile/import.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ Run Import(const std::string& source, const std::string& dir) {
   if (pid == 0) {
     Session.TempDir = dir;
     ErrorCode result = ImportSoundFile(source, {});
-    if (result == ErrorCode::None) FileDelete(Session.NewCopyPath);
+    if (result == ErrorCode::None) FileDelete(TestDocument().NewCopyPath);
     _exit(result == ErrorCode::None ? 0 : 1);
   }
   return Finish(pid, start);

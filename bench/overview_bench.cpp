@@ -23,6 +23,7 @@
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 #include "ui/sound_view.h"
 #include "ui/transport_bar.h"
@@ -105,12 +106,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   ResetSessionState();
-  Session.WorkingFilePath = path;
+  TestDocument().WorkingFilePath = path;
   Session.CurrentFormat.fileKind = FileKindWav;
   Session.CurrentFormat.sampleRate = kRate;
   Session.CurrentFormat.bitsPerSample = 16;
   Session.CurrentFormat.stereo = 1;
-  ComputeFileInfo(path, Session.FileInfo);
+  ComputeFileInfo(path, TestDocument().FileInfo);
   KitOpenHeadless();
   KitSetWaitHook(TransportWaitHook);
   RunCat(path);  // into the page cache

@@ -25,6 +25,7 @@
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/file_info.h"
+#include "support/test_document.h"
 #include "ui/commands.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
@@ -102,12 +103,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   ResetSessionState();
-  Session.WorkingFilePath = path;
+  TestDocument().WorkingFilePath = path;
   Session.CurrentFormat.fileKind = FileKindWav;
   Session.CurrentFormat.sampleRate = kRate;
   Session.CurrentFormat.bitsPerSample = 16;
   Session.CurrentFormat.stereo = 1;
-  ComputeFileInfo(path, Session.FileInfo);
+  ComputeFileInfo(path, TestDocument().FileInfo);
   KitOpenHeadless();
   KitHeadlessResize(60, 200);
   KitSetWaitHook(TransportWaitHook);

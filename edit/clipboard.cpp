@@ -28,7 +28,7 @@ std::string ClipboardSourceName(const std::string& displayName) {
 
 ClipboardHeader MakeClipboardHeader(int32_t start, int32_t end) {
   ClipboardHeader header;
-  std::string name = ClipboardSourceName(Session.DisplayName);
+  std::string name = ClipboardSourceName(WorkingDocument().DisplayName);
   std::memcpy(header.name, name.data(), name.size());
   header.start = start;
   header.end = end;

@@ -27,7 +27,7 @@ int32_t SelEnd() { return Session.SelectionRange.end; }
 // setters below limit to its length.
 bool FinishEdit() {
   if (!FinishWorkingCopy()) return false;
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  MeasureWorkingFile();
   return true;
 }
 
@@ -53,7 +53,7 @@ ErrorCode CheckClipboardFits(ClipboardHeader& header, int32_t& n) {
   if (read == ClipboardRead::Failed) return SetLastError(ErrorCode::System);
   n = read == ClipboardRead::Fits ? ClipboardFramesOfSize(size) : 0;
   if (n <= 0) return SetLastError(ErrorCode::ClipboardEmpty);
-  if (Session.FileInfo.sampleCount != 0 && !SameSampleLayout(header.format, Session.CurrentFormat)) {
+  if (WorkingDocument().FileInfo.sampleCount != 0 && !SameSampleLayout(header.format, Session.CurrentFormat)) {
     return SetLastError(ErrorCode::IncompatibleClipboard);
   }
   return ErrorCode::None;
@@ -86,7 +86,7 @@ int32_t LimitFrames(int64_t frames) { return int32_t(std::clamp<int64_t>(frames,
 // selection at its start; Erase leaves the selection on the silence.
 ErrorCode MoveSelectionToClipboard(bool leaveSilence) {
   if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
-  int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
+  int32_t s = SelStart(), e = SelEnd(), count = WorkingDocument().FileInfo.sampleCount;
   if (!CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s)) {
     return EndEdit(false, kKeepsClipboard);
   }
@@ -109,7 +109,7 @@ ErrorCode StartPaste(int32_t& n, const BeforeWork& started) {
   ClipboardHeader header;
   if (ErrorCode refusal = CheckClipboardFits(header, n); refusal != ErrorCode::None) return refusal;
   StartWork(started);
-  if (Session.FileInfo.sampleCount == 0) {
+  if (WorkingDocument().FileInfo.sampleCount == 0) {
     if (!StartFileInFormatOf(header.format)) return Session.LastError;
     n = ClipboardFrameCount();
   }
@@ -131,7 +131,7 @@ ErrorCode CopySelection() {
 ErrorCode PasteClipboard(const BeforeWork& started) {
   int32_t n = 0;
   if (ErrorCode stop = StartPaste(n, started); stop != ErrorCode::None) return stop;
-  int32_t s = SelStart(), count = Session.FileInfo.sampleCount;
+  int32_t s = SelStart(), count = WorkingDocument().FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::Clipboard, 0, n) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, s, count) &&
@@ -142,7 +142,7 @@ ErrorCode PasteClipboard(const BeforeWork& started) {
 ErrorCode MixPasteClipboard(const BeforeWork& started) {
   int32_t n = 0;
   if (ErrorCode stop = StartPaste(n, started); stop != ErrorCode::None) return stop;
-  int32_t s = SelStart(), count = Session.FileInfo.sampleCount;
+  int32_t s = SelStart(), count = WorkingDocument().FileInfo.sampleCount;
   int32_t rest = LimitFrames(std::min<int64_t>(int64_t(s) + n, count));
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
             MixClipboardInto(s, n) &&
@@ -153,12 +153,12 @@ ErrorCode MixPasteClipboard(const BeforeWork& started) {
 
 void SelectWholeFile() {
   SetRangeStart(0);
-  SetRangeEnd(Session.FileInfo.sampleCount);
+  SetRangeEnd(WorkingDocument().FileInfo.sampleCount);
 }
 
 ErrorCode DeleteSelectedFrames() {
   if (CheckEditableSelection() != ErrorCode::None) return EndEdit(false, kKeepsClipboard);
-  int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
+  int32_t s = SelStart(), e = SelEnd(), count = WorkingDocument().FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, e, count) &&
             FinishEdit();
@@ -183,8 +183,8 @@ ErrorCode TrimToSelection() {
 ErrorCode CheckSilenceInsertable() {
   if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
   if (!EditableEncoding()) return SetLastError(ErrorCode::CompressedFile);
-  if (Session.WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
-  if (Session.WorkingRateInvalid != 0) return SetLastError(ErrorCode::InvalidRate);
+  if (WorkingDocument().WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
+  if (WorkingDocument().WorkingRateInvalid != 0) return SetLastError(ErrorCode::InvalidRate);
   return ErrorCode::None;
 }
 
@@ -194,7 +194,7 @@ ErrorCode InsertSilenceAtSelection(int32_t hundredths, const BeforeWork& started
   StartWork(started);
   Session.LastError = ErrorCode::None;
   StopAndRewind();
-  int32_t s = SelStart(), e = SelEnd(), count = Session.FileInfo.sampleCount;
+  int32_t s = SelStart(), e = SelEnd(), count = WorkingDocument().FileInfo.sampleCount;
   bool ok = CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, s) &&
             AppendSilence(n) &&
             CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, s, count) &&

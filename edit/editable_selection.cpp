@@ -19,14 +19,14 @@ bool EditableEncoding() {
 
 ErrorCode CheckEditableSelection() {
   if (!EditableEncoding()) return SetLastError(ErrorCode::CompressedFile);
-  if (Session.WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
-  if (Session.WorkingRateInvalid != 0) {  // a new header would give the sound another speed
+  if (WorkingDocument().WorkingMultiChunk != 0) return SetLastError(ErrorCode::MultiChunk);
+  if (WorkingDocument().WorkingRateInvalid != 0) {  // a new header would give the sound another speed
     return SetLastError(ErrorCode::InvalidRate);
   }
   StopAndRewind();
   Selection& range = Session.SelectionRange;
   if (range.start > range.end) std::swap(range.start, range.end);
-  if (range.start < 0 || range.end > Session.FileInfo.sampleCount) return SetLastError(ErrorCode::RangeNotValid);
+  if (range.start < 0 || range.end > WorkingDocument().FileInfo.sampleCount) return SetLastError(ErrorCode::RangeNotValid);
   // after the ordering, which Play Range uses too
   if (ErrorCode refusal = CheckEditableFile(); refusal != ErrorCode::None) return refusal;
   if (range.start == range.end) return SetLastError(ErrorCode::SelectNothing);

@@ -25,11 +25,11 @@ bool WriteNewHeader(int16_t kind) {
 
 bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
   if (CheckEditableFile() != ErrorCode::None) return false;
-  if (Session.WorkingMultiChunk != 0) {  // its bytes after the first header are no frames
+  if (WorkingDocument().WorkingMultiChunk != 0) {  // its bytes after the first header are no frames
     Session.LastError = ErrorCode::MultiChunk;
     return false;
   }
-  if (Session.WorkingRateInvalid != 0 && !takeDefaultRate) {  // only a new rate may be written
+  if (WorkingDocument().WorkingRateInvalid != 0 && !takeDefaultRate) {  // only a new rate may be written
     Session.LastError = ErrorCode::InvalidRate;
     return false;
   }
@@ -43,12 +43,11 @@ bool RewriteWorkingFile(int16_t kind, bool takeDefaultRate) {
   }
   if (takeDefaultRate) Session.CurrentFormat.sampleRate = Session.DefaultFormat.sampleRate;
   if (!WriteNewHeader(kind)) return false;
-  if (!CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, 0, Session.FileInfo.sampleCount)) {
+  if (!CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, 0, WorkingDocument().FileInfo.sampleCount)) {
     return false;
   }
   Session.CurrentFormat.fileKind = kind;
-  Session.NewCopyVocExtended = kind == FileKindVoc ? 1 : 0;
-  Session.NewCopyMultiChunk = 0;
+  PrepareNewCopy(kind == FileKindVoc ? 1 : 0);
   return FinishWorkingCopy();
 }
 
@@ -60,10 +59,10 @@ ErrorCode ChangeFormat(int16_t kind, bool takeDefaultRate) {
   bool ok = RewriteWorkingFile(kind, takeDefaultRate);
   if (ok) {
     RebuildWorkingHeader();
-    ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+    MeasureWorkingFile();
   } else {
     Session.CurrentFormat = previous;
-    Session.NewCopyVocExtended = Session.WorkingVocExtended;
+    PrepareNewCopy(WorkingDocument().WorkingVocExtended);
     DiscardNewWorkingCopy();
   }
   return ok ? ErrorCode::None : Session.LastError;

@@ -36,12 +36,12 @@ bool OpenMixFiles(MixFiles& files, int32_t position) {
   files.clipboard = OpenReadAt(Session.ClipboardPath, kClipboardHeaderBytes, LinkRuleFor(Session.ClipboardPath));
   if (files.clipboard == kNoFile) return false;
   files.workingAt = WorkingDataStart() + FrameBytes(position);
-  files.working = OpenReadAt(Session.WorkingFilePath, files.workingAt, LinkRuleFor(Session.WorkingFilePath));
+  files.working = OpenReadAt(WorkingDocument().WorkingFilePath, files.workingAt, LinkRuleFor(WorkingDocument().WorkingFilePath));
   if (files.working == kNoFile) return false;
   int64_t length = FileLength(files.working);
   // The frames the file holds: neither a VOC terminator nor a WAV pad byte is a sample.
   files.workingEnd = std::min(length - (WorkingFileIsVoc() ? 1 : 0),
-                              WorkingDataStart() + FrameBytes(Session.FileInfo.sampleCount));
+                              WorkingDataStart() + FrameBytes(WorkingDocument().FileInfo.sampleCount));
   return length >= 0;
 }
 
@@ -92,7 +92,7 @@ bool MixThrough(MixFiles& files, uint8_t* buffer, int64_t h, int64_t remaining) 
   }
   if (remaining <= 0) return true;
   // The clipboard runs past the working file's end: the rest of it follows as it stands.
-  bool inKernel = OnSameFileSystem(Session.ClipboardPath, Session.NewCopyPath);
+  bool inKernel = OnSameFileSystem(Session.ClipboardPath, WorkingDocument().NewCopyPath);
   int64_t copied = 0;
   if (!CopyFileSpan(files.clipboard, files.target, remaining, buffer, 2 * h, inKernel, &copied)) return false;
   IndexAppendClipboardFrames(int32_t((total - remaining) / FrameSize()), int32_t(copied / FrameSize()));

@@ -6,6 +6,7 @@
 #include "edit/stream_copy.h"
 #include "edit/undo.h"
 #include "platform/layouts/sound_header.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
@@ -29,7 +30,7 @@ bool HasPcmWavLayout() {
 
 bool PatchLengths(FileHandle file) {
   if (Session.CurrentFormat.fileKind == FileKindVoc) {
-    return FinishVocSoundBlock(file, Session.NewCopyVocExtended != 0);
+    return FinishVocSoundBlock(file, DocumentForRules().NewCopyVocExtended != 0);
   }
   return !HasPcmWavLayout() || FinishWavPcmHeader(file);
 }
@@ -37,25 +38,25 @@ bool PatchLengths(FileHandle file) {
 }  // namespace
 
 OwnedFile CreateNewCopy() {
-  Session.NewCopyPath = CreateTempFile();
+  DocumentForRules().NewCopyPath = CreateTempFile();
   StartNewCopyIndex();
   // No file could be made when the path names no file in the directory.
-  if (Session.NewCopyPath.empty() || Session.NewCopyPath.back() == '/') return OwnedFile();
-  return FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
+  if (DocumentForRules().NewCopyPath.empty() || DocumentForRules().NewCopyPath.back() == '/') return OwnedFile();
+  return FileOpenReadWrite(DocumentForRules().NewCopyPath, LinkRule::Refuse);
 }
 
 OwnedFile OpenNewCopyAtEnd() {
-  OwnedFile file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
+  OwnedFile file = FileOpenReadWrite(DocumentForRules().NewCopyPath, LinkRule::Refuse);
   if (file.IsOpen() && FileSeek(file, 0, SeekFrom::End) < 0) return OwnedFile();
   return file;
 }
 
 bool FinishWorkingCopy() {
   Session.LastError = ErrorCode::System;
-  OwnedFile file = FileOpenReadWrite(Session.NewCopyPath, LinkRule::Refuse);
+  OwnedFile file = FileOpenReadWrite(DocumentForRules().NewCopyPath, LinkRule::Refuse);
   if (file == kNoFile) return false;
   if (!CloseWrittenFile(file, PatchLengths(file))) return false;
-  CommitWorkingCopy(Session.NewCopyPath);
+  CommitWorkingCopy(DocumentForRules().NewCopyPath);
   NotifyNotice(CheckSampleRate());
   Session.LastError = ErrorCode::None;
   return true;
@@ -63,9 +64,24 @@ bool FinishWorkingCopy() {
 
 void DiscardNewWorkingCopy() {
   DropNewCopyIndex();
-  if (Session.NewCopyPath.empty()) return;
+  if (DocumentForRules().NewCopyPath.empty()) return;
   int error = errno;
-  FileDelete(Session.NewCopyPath);
+  FileDelete(DocumentForRules().NewCopyPath);
   errno = error;
-  Session.NewCopyPath.clear();
+  DocumentForRules().NewCopyPath.clear();
+}
+
+void PrepareNewCopy(int16_t vocExtended) {
+  Document& doc = DocumentForRules();
+  doc.NewCopyVocExtended = vocExtended;
+  doc.NewCopyMultiChunk = 0;
+}
+
+void ForgetNewCopy() { DocumentForRules().NewCopyPath.clear(); }
+
+void CommitEmptyWorkingFile(int16_t vocExtended) {
+  PrepareNewCopy(vocExtended);
+  Document& doc = DocumentForRules();
+  doc.NewCopyPath = CreateTempFile();
+  CommitWorkingCopy(doc.NewCopyPath);
 }

@@ -8,6 +8,12 @@
 // NewCopyPath and opened for reading and writing; kNoFile (with the reason in errno) when it
 // cannot be made.
 OwnedFile CreateNewCopy();
+// The new copy's layout: the extended VOC layout or not, one chunk.
+void PrepareNewCopy(int16_t vocExtended);
+// Forgets the new copy's name (a conversion that made none).
+void ForgetNewCopy();
+// The working file becomes a new, empty file with the layout given (a recording's).
+void CommitEmptyWorkingFile(int16_t vocExtended);
 // Opens the new working copy for reading and writing at its end; kNoFile on failure.
 OwnedFile OpenNewCopyAtEnd();
 

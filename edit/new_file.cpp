@@ -7,6 +7,7 @@
 #include "edit/stream_copy.h"
 #include "edit/undo.h"
 #include "platform/layouts/sound_header.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
@@ -28,7 +29,7 @@ void PutDefaultFormatInOrder() {
 bool WriteEmptyFile(FileHandle file, std::unique_ptr<SoundHeader>& header) {
   const SoundFormat& f = Session.DefaultFormat;
   bool voc = f.fileKind == FileKindVoc;
-  Session.NewCopyVocExtended = voc ? 1 : 0;
+  DocumentForRules().NewCopyVocExtended = voc ? 1 : 0;
   header = CreateSoundHeader(f.fileKind, f.compression, voc, f.sampleRate, f.bitsPerSample, f.stereo);
   if (header == nullptr || !header->WriteHeader(file)) return false;
   uint8_t terminator = 0;
@@ -36,12 +37,12 @@ bool WriteEmptyFile(FileHandle file, std::unique_ptr<SoundHeader>& header) {
 }
 
 void CommitEmptyFile(std::unique_ptr<SoundHeader> header) {
-  Session.WorkingHeader = std::move(header);
-  CommitWorkingCopy(Session.NewCopyPath);
+  DocumentForRules().WorkingHeader = std::move(header);
+  CommitWorkingCopy(DocumentForRules().NewCopyPath);
   NotifyNotice(CheckSampleRate());
-  Session.Modified = 0;
-  Session.DisplayName.clear();
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  DocumentForRules().Modified = 0;
+  DocumentForRules().DisplayName.clear();
+  MeasureWorkingFile();
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ ErrorCode NewWorkingFile() {
   Session.LastError = ErrorCode::System;
   OwnedFile file = CreateNewCopy();
   PutDefaultFormatInOrder();
-  Session.NewCopyMultiChunk = 0;
+  DocumentForRules().NewCopyMultiChunk = 0;
   Session.CurrentFormat.compression = CompressionNone;
   Session.CurrentFormat.sampleRate = Session.DefaultFormat.sampleRate;
   Session.CurrentFormat.bitsPerSample = Session.DefaultFormat.bitsPerSample;
@@ -66,7 +67,7 @@ ErrorCode NewWorkingFile() {
     CommitEmptyFile(std::move(header));
   } else {
     Session.CurrentFormat = previous;
-    Session.NewCopyVocExtended = Session.WorkingVocExtended;
+    DocumentForRules().NewCopyVocExtended = DocumentForRules().WorkingVocExtended;
     DiscardNewWorkingCopy();
     // LastError: the system's failure, or the temp directory named (CreateNewCopy)
   }

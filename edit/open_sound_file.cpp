@@ -7,6 +7,7 @@
 #include "platform/layouts/sound_header.h"
 #include "platform/layouts/voc_blocks.h"
 #include "platform/sound/kpl.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
@@ -40,7 +41,7 @@ int ExamineBlocks(const std::string& path, int64_t size) {
     int type = ReadVocBlockHeader(file, format, length);
     if (type == kVocBlockExtended) {
       type = ReadVocBlockHeader(file, format, length);
-      Session.NewCopyVocExtended = 1;
+      DocumentForRules().NewCopyVocExtended = 1;
     }
     int64_t firstSoundByte = FileSeek(file, 0, SeekFrom::Current);
     if (type == kVocBlockSound && firstSoundByte >= 0) {
@@ -112,22 +113,22 @@ bool RateRefused(const std::string& path, ImportSource& refused) {
 // The commit and everything that follows it once the file to load is settled. DisplayName
 // changes only here, after the commit, so that the undo file keeps the name it was loaded under.
 void LoadWorkingFile(const std::string& name, bool converted, bool imported, const CopyOrigin& origin = {}) {
-  CommitWorkingCopy(Session.NewCopyPath);
-  Session.DisplayName = name;
+  CommitWorkingCopy(DocumentForRules().NewCopyPath);
+  DocumentForRules().DisplayName = name;
   if (!name.empty()) NoteFileSeen(name);  // so that Save can tell when another program changes it
-  Session.SaveAsFirst = imported ? 1 : 0;
-  Session.ConvertedFrom = origin;
+  DocumentForRules().SaveAsFirst = imported ? 1 : 0;
+  DocumentForRules().ConvertedFrom = origin;
   NotifyNotice(CheckSampleRate());
   if (!converted) {
-    Session.KeepWorkingFile = 1;  // the user's own file: never deleted
-    Session.Modified = 0;
+    DocumentForRules().KeepWorkingFile = 1;  // the user's own file: never deleted
+    DocumentForRules().Modified = 0;
   }
   RebuildWorkingHeader();
   Session.DefaultFormat = Session.CurrentFormat;
   SetPlayPosition(0);
   SetRangeStart(0);
   SetRangeEnd(0);
-  ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+  MeasureWorkingFile();
   std::string directory = name.empty() ? "" : DirectoryPart(name);
   if (!directory.empty()) Session.WorkDir = directory;
   RewindToStart();
@@ -136,7 +137,7 @@ void LoadWorkingFile(const std::string& name, bool converted, bool imported, con
 }  // namespace
 
 int ProbeVocFile(const std::string& path) {
-  Session.NewCopyVocExtended = 0;
+  DocumentForRules().NewCopyVocExtended = 0;
   int64_t size = FindFileSize(path);
   if (size < 0) return ProbeCannotExamine;
   // Identifying a file only reads it, so the driver is asked even when no sound device could
@@ -147,7 +148,7 @@ int ProbeVocFile(const std::string& path) {
   int16_t result = AskDriver(path, format);
   if (result != KplUnsupportedFile && result != KplDiskFileError) {
     // Taken as a VOC file (no WAV rate): its layout says where its samples begin.
-    if (format.sampleRate == 0) Session.NewCopyVocExtended = HasExtendedLayout(path) ? 1 : 0;
+    if (format.sampleRate == 0) DocumentForRules().NewCopyVocExtended = HasExtendedLayout(path) ? 1 : 0;
     return ProbeOpenNormally;
   }
   // Asked again as a VOC file: a file whose format cannot be told this way cannot be loaded as
@@ -189,8 +190,8 @@ namespace {
 // A file that is not loaded: the probe's traces are undone; the reason (ErrorCode::None for
 // none) is returned and kept in LastError.
 ErrorCode LoadNothing(int16_t rememberedExtended, ErrorCode error) {
-  Session.NewCopyPath.clear();
-  Session.NewCopyVocExtended = rememberedExtended;
+  DocumentForRules().NewCopyPath.clear();
+  DocumentForRules().NewCopyVocExtended = rememberedExtended;
   Session.LastError = error == ErrorCode::Cancelled ? ErrorCode::None : error;  // stopped: nothing to tell
   return Session.LastError;
 }
@@ -202,19 +203,19 @@ ErrorCode SettleMultiChunk(int verdict, const OpenQuestions& questions, int16_t 
   bool formatKnown = verdict != ProbeCannotExamine;
   int answer = questions.multiChunk(verdict, formatKnown);
   if (answer == MultiChunkConvert) {
-    if (ConvertMultiChunkVoc(Session.NewCopyPath, verdict, questions.progress) != ErrorCode::None) {
+    if (ConvertMultiChunkVoc(DocumentForRules().NewCopyPath, verdict, questions.progress) != ErrorCode::None) {
       return LoadNothing(rememberedExtended, Session.LastError);
     }
-    Session.NewCopyMultiChunk = 0;
+    DocumentForRules().NewCopyMultiChunk = 0;
     converted = load = true;
     return ErrorCode::None;
   }
   if (answer == MultiChunkLoadAsIs && formatKnown) {
-    Session.NewCopyMultiChunk = 1;
+    DocumentForRules().NewCopyMultiChunk = 1;
     load = true;
     return ErrorCode::None;
   }
-  Session.DisplayName.clear();
+  DocumentForRules().DisplayName.clear();
   return LoadNothing(rememberedExtended, ErrorCode::None);
 }
 
@@ -230,7 +231,7 @@ ErrorCode SettleImport(const std::string& name, ImportCheck check, const ImportS
   if (!questions.import(source, choice)) return LoadNothing(rememberedExtended, ErrorCode::None);
   ErrorCode result = ImportSoundFile(name, source, choice, questions.progress);
   if (result != ErrorCode::None) return LoadNothing(rememberedExtended, result);
-  Session.NewCopyMultiChunk = 0;
+  DocumentForRules().NewCopyMultiChunk = 0;
   origin = {name, source, choice};
   MakeFullPath(origin.path);  // the file it stands for, wherever the program goes meanwhile
   load = true;
@@ -240,7 +241,7 @@ ErrorCode SettleImport(const std::string& name, ImportCheck check, const ImportS
 }  // namespace
 
 ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questions) {
-  int16_t rememberedExtended = Session.WorkingVocExtended;
+  int16_t rememberedExtended = DocumentForRules().WorkingVocExtended;
   if (Session.CriticalAbort != 0) return ErrorCode::None;
   if (FindFileSize(name) < 0) {  // gone since it was chosen: nothing to load
     Session.LastError = ErrorCode::FileNotFound;
@@ -248,8 +249,8 @@ ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questi
   }
   // Until the file is loaded, DisplayName keeps naming the working file as it is: a Save must
   // never write the old sound over a file that could not be opened.
-  Session.NewCopyPath = name;
-  int verdict = ProbeVocFile(Session.NewCopyPath);
+  DocumentForRules().NewCopyPath = name;
+  int verdict = ProbeVocFile(DocumentForRules().NewCopyPath);
   bool converted = false;
   bool imported = false;
   CopyOrigin origin;
@@ -259,7 +260,7 @@ ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questi
       questions.refuse(ImportCheck::RateOutOfRange, refused);
       return LoadNothing(rememberedExtended, ErrorCode::None);
     }
-    Session.NewCopyMultiChunk = 0;
+    DocumentForRules().NewCopyMultiChunk = 0;
   } else {
     ImportCheck check = ImportCheck::NotSound;
     ImportSource source;
@@ -287,13 +288,13 @@ ErrorCode OpenSoundFileWith(const std::string& name, const OpenQuestions& questi
 }
 
 ErrorCode OpenUnsavedWork(const std::string& path) {
-  int16_t rememberedExtended = Session.WorkingVocExtended;
+  int16_t rememberedExtended = DocumentForRules().WorkingVocExtended;
   if (ProbeVocFile(path) != ProbeOpenNormally) {
-    Session.NewCopyVocExtended = rememberedExtended;
+    DocumentForRules().NewCopyVocExtended = rememberedExtended;
     return Session.LastError = ErrorCode::CorruptFile;
   }
-  Session.NewCopyPath = path;
-  Session.NewCopyMultiChunk = 0;
+  DocumentForRules().NewCopyPath = path;
+  DocumentForRules().NewCopyMultiChunk = 0;
   LoadWorkingFile("", true, false);  // a temporary file without a name: not the user's own, not saved
   return Session.LastError = ErrorCode::None;
 }

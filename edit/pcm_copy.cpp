@@ -1,5 +1,6 @@
 #include "edit/pcm_copy.h"
 
+#include "edit/new_copy.h"
 #include "edit/undo.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
@@ -11,37 +12,35 @@
 
 bool WorkingFileConvertsToPcm() {
   ImportSource source;
-  return Session.WorkingMultiChunk == 0 &&
-         CanConvertToPcm(Session.WorkingFilePath, Session.CurrentFormat, source);
+  return WorkingDocument().WorkingMultiChunk == 0 &&
+         CanConvertToPcm(WorkingDocument().WorkingFilePath, Session.CurrentFormat, source);
 }
 
 ErrorCode ConvertWorkingFileToPcm(const ConversionProgress& progress) {
   SessionState& s = Session;
+  const Document& doc = WorkingDocument();
   ImportSource source;
-  if (s.WorkingMultiChunk != 0 || !CanConvertToPcm(s.WorkingFilePath, s.CurrentFormat, source)) {
+  if (doc.WorkingMultiChunk != 0 || !CanConvertToPcm(doc.WorkingFilePath, s.CurrentFormat, source)) {
     return s.LastError = ErrorCode::CompressedFile;
   }
   Selection selection = s.SelectionRange;
   int32_t position = GetPlayPosition();
-  ErrorCode result = ConvertToPcmCopy(s.WorkingFilePath, s.CurrentFormat, s.FileInfo.allFrames, progress);
+  ErrorCode result = ConvertToPcmCopy(doc.WorkingFilePath, s.CurrentFormat, doc.FileInfo.allFrames, progress);
   if (result != ErrorCode::None) {
-    s.NewCopyPath.clear();
+    ForgetNewCopy();
     return s.LastError = result == ErrorCode::Cancelled ? ErrorCode::None : result;
   }
   CopyOrigin origin;
-  if (s.KeepWorkingFile != 0) {  // the user's own file: the copy stands for it
-    origin = {s.WorkingFilePath, source, {}};
+  if (doc.KeepWorkingFile != 0) {  // the user's own file: the copy stands for it
+    origin = {doc.WorkingFilePath, source, {}};
     MakeFullPath(origin.path);
   }
-  s.NewCopyMultiChunk = 0;
-  CommitWorkingCopy(s.NewCopyPath);
-  if (!origin.path.empty()) {
-    s.SaveAsFirst = 1;
-    s.ConvertedFrom = origin;
-  }
+  PrepareNewCopy(0);  // the conversion writes the plain PCM layout
+  CommitNewCopy();
+  if (!origin.path.empty()) MarkConvertedCopy(origin);
   NotifyNotice(CheckSampleRate());
   RebuildWorkingHeader();
-  ComputeFileInfo(s.WorkingFilePath, s.FileInfo);
+  MeasureWorkingFile();
   SetRangeStart(selection.start);
   SetRangeEnd(selection.end);
   SetPlayPosition(position);

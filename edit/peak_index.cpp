@@ -127,11 +127,11 @@ bool SameIdentity(const FileStatus& a, const FileStatus& b) {
 
 bool WorkingIsPlainPcm() {
   const SoundFormat& f = Session.CurrentFormat;
-  return f.compression == CompressionNone && Session.WorkingMultiChunk == 0 && (f.bitsPerSample == 8 || f.bitsPerSample == 16);
+  return f.compression == CompressionNone && WorkingDocument().WorkingMultiChunk == 0 && (f.bitsPerSample == 8 || f.bitsPerSample == 16);
 }
 
 FrameSource WorkingSource() {
-  return {Session.WorkingFilePath, WorkingDataStart(), Session.CurrentFormat.bitsPerSample, WorkingChannels()};
+  return {WorkingDocument().WorkingFilePath, WorkingDataStart(), Session.CurrentFormat.bitsPerSample, WorkingChannels()};
 }
 
 FrameSource ClipboardSource() {
@@ -269,7 +269,7 @@ void Compact(FileIndex& x) {
 // leaves a VOC file's terminator and a WAV file's pad byte out) and the file holds.
 int32_t WorkingFramesOnDisk(const FileStatus& status) {
   int64_t held = (status.size - WorkingDataStart()) / std::max<int64_t>(FrameSize(), 1);
-  return int32_t(std::clamp<int64_t>(Session.FileInfo.sampleCount, 0, std::max<int64_t>(held, 0)));
+  return int32_t(std::clamp<int64_t>(WorkingDocument().FileInfo.sampleCount, 0, std::max<int64_t>(held, 0)));
 }
 
 bool ClipboardIndexUsable() {
@@ -319,7 +319,7 @@ SampleExtremes MeasureFrames(const uint8_t* block, int64_t frames, int bits, int
 }
 
 void FollowWorkingFileIndex() {
-  const std::string& path = Session.WorkingFilePath;
+  const std::string& path = WorkingDocument().WorkingFilePath;
   FileStatus status = path.empty() ? FileStatus{} : StatPath(path);
   bool plain = status.isRegular && WorkingIsPlainPcm();
   int bits = Session.CurrentFormat.bitsPerSample, channels = WorkingChannels();
@@ -487,7 +487,7 @@ bool WorkingRunExtremes(int32_t a, int32_t b, SampleExtremes& extremes) {
 void StartNewCopyIndex() {
   gNewCopy = EmptyIndex(Session.CurrentFormat.bitsPerSample, WorkingChannels());
   gNewCopyStarted = true;
-  gNewCopyPath = Session.NewCopyPath;
+  gNewCopyPath = WorkingDocument().NewCopyPath;
 }
 
 void IndexAppendWorkingFrames(int32_t a, int32_t frames) {

@@ -27,9 +27,10 @@ bool RangeMayPlay() {
 
 ErrorCode StartPlayRange() {
   SessionState& s = Session;
-  if (!s.DriverPresent || s.WorkingFilePath.empty()) return ErrorCode::None;
+  const Document& doc = WorkingDocument();
+  if (!s.DriverPresent || doc.WorkingFilePath.empty()) return ErrorCode::None;
   if (s.CurrentFormat.compression == CompressionAdpcm4) return ErrorCode::SeekSilenceCompressed;
-  if (s.WorkingMultiChunk) return ErrorCode::MultiChunk;
+  if (doc.WorkingMultiChunk) return ErrorCode::MultiChunk;
   if (s.TransportState == TransportRecordArmed) return ErrorCode::None;
   if (s.TransportState == TransportPlaying) StopTransport();
   if (s.TransportState == TransportRecording) StopPressed();  // see PlayRangeButton
@@ -38,7 +39,7 @@ ErrorCode StartPlayRange() {
 
   int32_t end = s.SelectionRange.end;
   bool packed = s.CurrentFormat.compression != CompressionNone;
-  if (packed && end >= s.FileInfo.sampleCount - kPackedEndZone) end -= kPackedEndBackOff;
+  if (packed && end >= doc.FileInfo.sampleCount - kPackedEndZone) end -= kPackedEndBackOff;
   int32_t start = std::min(s.SelectionRange.start, end - kMinimumPlayFrames);
   if (start < 0) return ErrorCode::None;
 

@@ -39,11 +39,10 @@ OwnedFile OpenNewClipboard(int32_t start, int32_t end) {
 }
 
 OwnedFile OpenNewWorkingCopy() {
-  Session.NewCopyVocExtended = Session.WorkingVocExtended;
-  Session.NewCopyMultiChunk = 0;
+  PrepareNewCopy(WorkingDocument().WorkingVocExtended);
   OwnedFile file = CreateNewCopy();
   if (file == kNoFile) return OwnedFile();
-  if (Session.WorkingHeader != nullptr && !Session.WorkingHeader->WriteHeader(file)) return OwnedFile();
+  if (WorkingDocument().WorkingHeader != nullptr && !WorkingDocument().WorkingHeader->WriteHeader(file)) return OwnedFile();
   return file;
 }
 
@@ -57,7 +56,7 @@ OwnedFile OpenTarget(CopyTarget target, int32_t start, int32_t end) {
 }
 
 const std::string& SourcePath(CopySource source) {
-  return source == CopySource::Clipboard ? Session.ClipboardPath : Session.WorkingFilePath;
+  return source == CopySource::Clipboard ? Session.ClipboardPath : WorkingDocument().WorkingFilePath;
 }
 
 // The source opened read-only and moved to the first byte of frame start.
@@ -71,7 +70,7 @@ OwnedFile OpenSourceAt(CopySource source, int32_t start) {
 }
 
 const std::string& TargetPath(CopyTarget target) {
-  return target == CopyTarget::NewClipboard ? Session.ClipboardPath : Session.NewCopyPath;
+  return target == CopyTarget::NewClipboard ? Session.ClipboardPath : WorkingDocument().NewCopyPath;
 }
 
 // The frames that were copied go into the target's peak index.

@@ -3,6 +3,7 @@
 #include "audio/driver_calls.h"
 #include "audio/sound_devices.h"
 #include "audio/transport.h"
+#include "edit/new_copy.h"
 #include "edit/undo.h"
 #include "platform/clock.h"
 #include "platform/layouts/sound_header.h"
@@ -31,13 +32,10 @@ void CommitEmptyRecordingFile() {
   bool voc = d.fileKind == FileKindVoc;
   s.CurrentFormat.compression = CompressionNone;
   s.CurrentFormat.fileKind = d.fileKind;
-  s.NewCopyMultiChunk = 0;
-  s.NewCopyVocExtended = voc ? 1 : 0;
   s.CurrentFormat.sampleRate = d.sampleRate;
   s.CurrentFormat.bitsPerSample = d.bitsPerSample;
   s.CurrentFormat.stereo = d.stereo;
-  s.NewCopyPath = CreateTempFile();
-  CommitWorkingCopy(s.NewCopyPath);
+  CommitEmptyWorkingFile(voc ? 1 : 0);
   // The driver records uncompressed samples, so the header layout is the uncompressed one.
   RebuildWorkingHeader();
 }
@@ -62,7 +60,7 @@ ErrorCode StartRecording() {
   }
   NotifyNotice(CheckChosenDevices());
   CommitEmptyRecordingFile();
-  s.LastDriverResult = Driver().setupRecord(s.WorkingFilePath, s.CurrentFormat);
+  s.LastDriverResult = Driver().setupRecord(WorkingDocument().WorkingFilePath, s.CurrentFormat);
   if (s.LastDriverResult == KplOk) s.LastDriverResult = Driver().start();
   if (s.LastDriverResult != KplOk) return AbandonRecording();
   SetPlayPosition(0);
@@ -70,7 +68,7 @@ ErrorCode StartRecording() {
   s.RecordingStartMs = TickMilliseconds();
   // The recording is a new document: Save asks for its name instead of writing it over the
   // file that was open before.
-  s.DisplayName.clear();
+  ForgetWorkingName();
   return ErrorCode::None;
 }
 

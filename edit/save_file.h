@@ -30,10 +30,10 @@ ErrorCode SaveWorkingFile(const std::string& path, const SaveQuestions& question
 // loses what the copy did not keep.
 bool ReplacesConvertedOriginal(const std::string& path);
 
-// After a Save As under DisplayName: the undo file, when it is an earlier state of the same
-// file (not a file opened before it, previousName being the name before), follows it to the new
-// name; the copy that has replaced its original holds nothing more to lose.
-void NoteSavedUnderNewName(const std::string& previousName);
+// After a Save As under name: the document takes the name; the undo file, when it is an earlier
+// state of the same file (not a file opened before it), follows it to the new name; the copy
+// that has replaced its original holds nothing more to lose.
+void NoteSavedUnderNewName(const std::string& name);
 
 // File > Delete: deletes the file the user chose. ErrorCode::None, or ErrorCode::System (errno
 // says why).

@@ -45,7 +45,7 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
   }
   Session.LastError = ErrorCode::System;
   bool ok = false;
-  OwnedFile in = FileOpenRead(Session.WorkingFilePath, LinkRuleFor(Session.WorkingFilePath));
+  OwnedFile in = FileOpenRead(WorkingDocument().WorkingFilePath, LinkRuleFor(WorkingDocument().WorkingFilePath));
   if (in != kNoFile) {
     OwnedFile out = OpenNewCopyAtEnd();
     if (out != kNoFile) {
@@ -66,7 +66,7 @@ bool AppendScaled(int32_t start, int32_t end, const ScaleRatio& ratio) {
 
 bool ScaleSelection(int32_t num, int32_t den, bool normalize) {
   const Selection range = Session.SelectionRange;
-  const int32_t count = Session.FileInfo.sampleCount;
+  const int32_t count = WorkingDocument().FileInfo.sampleCount;
   ScaleRatio ratio = MakeScaleRatio(Session.CurrentFormat.bitsPerSample, num, den, normalize);
   if (!CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, range.start)) return false;
   if (!AppendScaled(range.start, range.end, ratio)) return false;

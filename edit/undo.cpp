@@ -2,6 +2,7 @@
 
 #include "audio/transport.h"
 #include "edit/peak_index.h"
+#include "session/document_rules.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
 #include "soundfile/config.h"
@@ -12,52 +13,62 @@
 // The files that drop out of the working/undo pair are deleted in steps, so that the command
 // that replaced them is done as soon as its own copy is.
 void CommitWorkingCopy(std::string& path) {
-  SessionState& s = Session;
+  Document& doc = DocumentForRules();
   CommitWorkingIndex(path);
-  if (!s.UndoFilePath.empty() && s.KeepUndoFile == 0) DeleteFileInSteps(s.UndoFilePath);
-  if (!s.WorkingFilePath.empty()) {
-    s.UndoFilePath = s.WorkingFilePath;
-    s.UndoVocExtended = s.WorkingVocExtended;
-    s.UndoMultiChunk = s.WorkingMultiChunk;
-    s.KeepUndoFile = s.KeepWorkingFile;
-    s.KeepWorkingFile = 0;
-    s.UndoDisplayName = s.DisplayName;
-    s.UndoSaveAsFirst = s.SaveAsFirst;
-    s.UndoModified = s.Modified;
-    s.UndoConvertedFrom = s.ConvertedFrom;
-    s.UndoAvailable = 1;
+  if (!doc.UndoFilePath.empty() && doc.KeepUndoFile == 0) DeleteFileInSteps(doc.UndoFilePath);
+  if (!doc.WorkingFilePath.empty()) {
+    doc.UndoFilePath = doc.WorkingFilePath;
+    doc.UndoVocExtended = doc.WorkingVocExtended;
+    doc.UndoMultiChunk = doc.WorkingMultiChunk;
+    doc.KeepUndoFile = doc.KeepWorkingFile;
+    doc.KeepWorkingFile = 0;
+    doc.UndoDisplayName = doc.DisplayName;
+    doc.UndoSaveAsFirst = doc.SaveAsFirst;
+    doc.UndoModified = doc.Modified;
+    doc.UndoConvertedFrom = doc.ConvertedFrom;
+    doc.UndoAvailable = 1;
   } else {
     // The previous undo file is gone; nothing is left to undo.
-    s.UndoFilePath.clear();
-    s.KeepUndoFile = 0;
+    doc.UndoFilePath.clear();
+    doc.KeepUndoFile = 0;
   }
-  s.WorkingVocExtended = s.NewCopyVocExtended;
-  s.WorkingMultiChunk = s.NewCopyMultiChunk;
-  s.WorkingFilePath = path;
+  doc.WorkingVocExtended = doc.NewCopyVocExtended;
+  doc.WorkingMultiChunk = doc.NewCopyMultiChunk;
+  doc.WorkingFilePath = path;
   path.clear();
-  s.Modified = 1;
+  doc.Modified = 1;
   NoteRunState();
 }
 
 bool UndoLastChange() {
-  SessionState& s = Session;
+  Document& doc = DocumentForRules();
   StopAndRewind();
-  if (s.UndoFilePath.empty()) return false;
+  if (doc.UndoFilePath.empty()) return false;
   UndoWorkingIndex();
-  if (!s.WorkingFilePath.empty() && s.KeepWorkingFile == 0) DeleteFileInSteps(s.WorkingFilePath);
-  s.KeepWorkingFile = s.KeepUndoFile;
-  s.KeepUndoFile = 0;
-  s.WorkingFilePath = s.UndoFilePath;
-  s.WorkingVocExtended = s.UndoVocExtended;
-  s.WorkingMultiChunk = s.UndoMultiChunk;
-  s.UndoFilePath.clear();
-  s.UndoAvailable = 0;
-  s.DisplayName = s.UndoDisplayName;
-  s.SaveAsFirst = s.UndoSaveAsFirst;
-  s.Modified = s.UndoModified;
-  s.ConvertedFrom = s.UndoConvertedFrom;
+  if (!doc.WorkingFilePath.empty() && doc.KeepWorkingFile == 0) DeleteFileInSteps(doc.WorkingFilePath);
+  doc.KeepWorkingFile = doc.KeepUndoFile;
+  doc.KeepUndoFile = 0;
+  doc.WorkingFilePath = doc.UndoFilePath;
+  doc.WorkingVocExtended = doc.UndoVocExtended;
+  doc.WorkingMultiChunk = doc.UndoMultiChunk;
+  doc.UndoFilePath.clear();
+  doc.UndoAvailable = 0;
+  doc.DisplayName = doc.UndoDisplayName;
+  doc.SaveAsFirst = doc.UndoSaveAsFirst;
+  doc.Modified = doc.UndoModified;
+  doc.ConvertedFrom = doc.UndoConvertedFrom;
   NotifyNotice(CheckSampleRate());
   RebuildWorkingHeader();
   NoteRunState();
   return true;
 }
+
+void CommitNewCopy() { CommitWorkingCopy(DocumentForRules().NewCopyPath); }
+
+void MarkConvertedCopy(const CopyOrigin& origin) {
+  Document& doc = DocumentForRules();
+  doc.SaveAsFirst = 1;
+  doc.ConvertedFrom = origin;
+}
+
+void ForgetWorkingName() { DocumentForRules().DisplayName.clear(); }

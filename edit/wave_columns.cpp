@@ -21,7 +21,7 @@ Build gBuild;
 
 // The file the columns can show: plain PCM that the index covers.
 bool Readable() {
-  return Session.WorkingMultiChunk == 0 && Session.CurrentFormat.compression == CompressionNone;
+  return WorkingDocument().WorkingMultiChunk == 0 && Session.CurrentFormat.compression == CompressionNone;
 }
 
 // Whether the columns take the runs of the index they touch whole.

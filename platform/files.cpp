@@ -275,6 +275,10 @@ bool FileSetMode(const std::string& path, uint32_t mode) {
   return Guarded(FileCallKind::Stat, [&] { return ::chmod(path.c_str(), mode_t(mode)); }) == 0;
 }
 
+bool FileHandleSetMode(FileHandle file, uint32_t mode) {
+  return Guarded(FileCallKind::Stat, [&] { return ::fchmod(file, mode_t(mode)); }) == 0;
+}
+
 FileStatus StatPath(const std::string& path) {
   FileStatus status;
   struct stat st;

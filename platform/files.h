@@ -124,6 +124,8 @@ bool FileDeleteOwn(const std::string& path);
 // a newly created file (0666 less the umask) when there is none.
 uint32_t SavedFileMode(const std::string& path);
 bool FileSetMode(const std::string& path, uint32_t mode);
+// The same on an open file (a copy made under a temporary name before it takes the name).
+bool FileHandleSetMode(FileHandle file, uint32_t mode);
 
 struct FileStatus {
   bool exists = false;

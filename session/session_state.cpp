@@ -1,5 +1,10 @@
 #include "session/session_state.h"
 
+#include "session/document_rules.h"
+
 SessionState Session;
 
-void ResetSessionState() { Session = SessionState{}; }
+void ResetSessionState() {
+  Session = SessionState{};
+  ResetDocument();
+}

@@ -1,6 +1,7 @@
 #pragma once
-// The one program-wide record of the editing session. Every subsystem reads and writes its
-// fields directly; nothing is passed around.
+// The program-wide record of the editing session: the settings, formats, position, selection,
+// transport and shell state. The working document is its own record (session/document.h),
+// written only by its rules.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "platform/layouts/sound_format.h"
 #include "platform/layouts/sound_header.h"
+#include "session/document.h"
 #include "session/error_codes.h"
 #include "session/import_source.h"
 
@@ -60,15 +62,6 @@ struct Selection {
   int32_t end = 0;
 };
 
-struct FileInfoRecord {
-  int64_t fileSize = 0;     // bytes on disk
-  int32_t sampleCount = 0;  // frames in the data part, never negative, at most INT32_MAX
-  int64_t allFrames = 0;    // the same without the limit (a WAV file may hold more)
-  uint32_t seconds = 0;     // 0xFFFF: no duration can be worked out (wider than 16 bits so
-                            // that the longest files still show their length)
-  uint8_t hundredths = 0;
-};
-
 struct SessionState {
   // --- The configuration image (dstk.cfg), decoded. ConfigImageBytes keeps the bytes as
   // read so that reserved bytes, and directory fields that did not change, go back unchanged.
@@ -87,53 +80,20 @@ struct SessionState {
   SoundFormat DefaultFormat;  // the format of new files and recordings
   int32_t PlayPosition = 0;
   Selection SelectionRange;
-  FileInfoRecord FileInfo;
   uint8_t TransportState = TransportStopped;
 
   // --- Files and paths.
   std::string StartDir;  // ends with "/"
   std::string ConfigPath;
-  std::string DisplayName;
-  std::string WorkingFilePath;
-  std::string UndoFilePath;
-  std::string NewCopyPath;
   std::string ClipboardPath;
 
   // --- Flags.
-  int16_t Modified = 0;
-  int16_t UndoAvailable = 0;
   int16_t PasteAvailable = 0;
-  uint8_t KeepWorkingFile = 0;
-  uint8_t KeepUndoFile = 0;
-  int16_t WorkingMultiChunk = 0;
-  int16_t WorkingVocExtended = 0;
-  int16_t NewCopyVocExtended = 0;
-  int16_t NewCopyMultiChunk = 0;
-  int16_t UndoVocExtended = 0;
-  int16_t UndoMultiChunk = 0;
   int16_t SaveCancelled = 0;
   int16_t AuditionPlaying = 0;
   int16_t DriverPresent = 0;
   int16_t MainScreenUp = 0;
   int16_t CriticalAbort = 0;
-  // The working file's header names a rate outside the valid range (it is shown as 11025 Hz):
-  // edits are refused so that no header is written at another rate. Set by CheckSampleRate.
-  int16_t WorkingRateInvalid = 0;
-  // The working file is a converted copy that may hold less than the file DisplayName names
-  // (an import): Save asks for the name first, with DisplayName filled in.
-  int16_t SaveAsFirst = 0;
-  // DisplayName and SaveAsFirst of the undo file: Undo brings them back with it, so that Save
-  // never writes one file's sound under another file's name.
-  std::string UndoDisplayName;
-  int16_t UndoSaveAsFirst = 0;
-  // Whether the undo file's state differs from what its name holds on disk: Undo brings it back
-  // as Modified, so that Exit asks before that state is lost.
-  int16_t UndoModified = 0;
-  // The file a converted copy was made from and what it took of it (for the title, and the
-  // question before the copy replaces that file); its path is empty for any other working file.
-  // It stays with the copy through its edits, goes with it to the undo file and comes back.
-  CopyOrigin ConvertedFrom;
-  CopyOrigin UndoConvertedFrom;
 
   // --- Shell and errors.
   ErrorCode LastError = ErrorCode::None;
@@ -142,7 +102,6 @@ struct SessionState {
   uint8_t PanelAttr = 0x17;
   uint8_t MenuAttr = 0x17;
   std::array<uint8_t, 138> KdacInfo{};
-  std::unique_ptr<SoundHeader> WorkingHeader;  // the header layout of the working file
 
   // --- The transport clock: the last stamp taken by TransportTick, in milliseconds.
   int64_t TransportLastStampMs = 0;

@@ -6,6 +6,7 @@
 #include "platform/layouts/sound_header.h"
 #include "platform/sound/kpl.h"
 #include "platform/user_dirs.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "soundfile/file_info.h"
 #include "soundfile/paths.h"
@@ -63,7 +64,7 @@ bool IsUsableDirectory(const std::string& dir, bool forTemp) {
 bool ValidRate(const SoundFormat& format) { return RateIsValid(format.fileKind, format.sampleRate); }
 
 void AskDriverForFormat() {
-  KplGetFileFormat(Session.WorkingFilePath, Session.CurrentFormat);
+  KplGetFileFormat(DocumentForRules().WorkingFilePath, Session.CurrentFormat);
 }
 
 // The image when the file holds one whole: an empty or short file (one cut off while it was
@@ -159,7 +160,7 @@ void ValidateConfig() {
   }
   // No working file exists yet; the first one is made in this format, and a new VOC file has
   // the extended layout.
-  s.WorkingVocExtended = f.fileKind == FileKindVoc ? 1 : 0;
+  DocumentForRules().WorkingVocExtended = f.fileKind == FileKindVoc ? 1 : 0;
   RebuildWorkingHeader();
 }
 
@@ -180,7 +181,7 @@ ErrorCode CheckSampleRate() {
   }
   // A rate the program cannot describe is shown as 11025 Hz; until another file is loaded no
   // edit may write a header at that rate (it would change the sound's speed).
-  s.WorkingRateInvalid = ValidRate(f) ? 0 : 1;
+  DocumentForRules().WorkingRateInvalid = ValidRate(f) ? 0 : 1;
   if (!ValidRate(f)) {
     f.sampleRate = 11025;
     s.DefaultFormat.sampleRate = 11025;

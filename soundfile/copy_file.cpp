@@ -1,7 +1,5 @@
 #include "soundfile/copy_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <filesystem>
 
@@ -15,20 +13,6 @@
 namespace {
 
 constexpr int64_t kCopyChunk = int64_t(1) << 30;
-
-// The copy gets the permission bits of the file it replaces, or those of a newly created file.
-bool GiveMode(FileHandle file, const std::string& replaced) {
-  struct stat st;
-  mode_t mode;
-  if (::stat(replaced.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  return ::fchmod(file, mode) == 0;
-}
 
 // Makes the partial copy beside the target (named as partial_copy.h says), new and locked. Its
 // name goes into the run file before the file is made, so that wherever the process dies from
@@ -92,7 +76,7 @@ bool CopyFile(const std::string& destination, const std::string& source) {
   std::string temp;
   OwnedFile out = CreatePartialCopy(directory, target, temp);
   if (!out.IsOpen()) return Fail({});
-  if (!CopyToEnd(in, out) || !GiveMode(out, target)) return Fail(temp);
+  if (!CopyToEnd(in, out) || !FileHandleSetMode(out, SavedFileMode(target))) return Fail(temp);
   FileSync(out);  // on the disk before it replaces anything, so a power cut cannot empty both
   if (!out.Close()) return Fail(temp);
   in.Close();

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/layouts/file_layout.h"
 #include "platform/layouts/sound_header.h"
+#include "session/document_rules.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool WorkingIsVoc() { return Session.CurrentFormat.fileKind == FileKindVoc; }
 int32_t ClampToFrames(int64_t n) { return int32_t(std::clamp<int64_t>(n, 0, INT32_MAX)); }
 
 int32_t ClampToFileLength(int32_t frames) {
-  return std::max<int32_t>(0, std::min(frames, Session.FileInfo.sampleCount));
+  return std::max<int32_t>(0, std::min(frames, DocumentForRules().FileInfo.sampleCount));
 }
 
 // A WAV file whose data chunk has an odd length and is followed by exactly one more byte: the
@@ -26,9 +27,9 @@ bool EndsInPadByte(const FileLayout& layout, int64_t size) {
 }  // namespace
 
 int16_t WorkingDataStart() {
-  if (Session.WorkingHeader != nullptr) return Session.WorkingHeader->HeaderSize();
+  if (DocumentForRules().WorkingHeader != nullptr) return DocumentForRules().WorkingHeader->HeaderSize();
   const SoundFormat& f = Session.CurrentFormat;
-  if (f.fileKind == FileKindVoc) return Session.WorkingVocExtended != 0 ? kVocExtendedHeaderBytes : kVocPlainHeaderBytes;
+  if (f.fileKind == FileKindVoc) return DocumentForRules().WorkingVocExtended != 0 ? kVocExtendedHeaderBytes : kVocPlainHeaderBytes;
   switch (f.compression) {
     case CompressionAdpcm4:
     case CompressionDviAdpcm: return kWavAdpcmHeaderBytes;
@@ -56,7 +57,7 @@ int64_t FramesFromFileSize(int64_t size) {
 
 int32_t SamplesFromFileSize(int64_t size) { return ClampToFrames(FramesFromFileSize(size)); }
 
-bool WorkingFileTooLong() { return Session.FileInfo.allFrames > INT32_MAX; }
+bool WorkingFileTooLong() { return DocumentForRules().FileInfo.allFrames > INT32_MAX; }
 
 bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
   uint64_t rate = Session.CurrentFormat.sampleRate;
@@ -93,7 +94,7 @@ bool ComputeFileInfo(const std::string& path, FileInfoRecord& info) {
 void SetPlayPosition(int32_t frames) {
   int32_t stored = frames;
   if (Session.TransportState != TransportRecording) {
-    int32_t last = std::max<int32_t>(0, Session.FileInfo.sampleCount - 10);
+    int32_t last = std::max<int32_t>(0, DocumentForRules().FileInfo.sampleCount - 10);
     stored = std::clamp<int32_t>(frames, 0, last);
   }
   Session.PlayPosition = stored / WorkingPackFactor();
@@ -109,6 +110,28 @@ void SetRangeEnd(int32_t frames) { Session.SelectionRange.end = ClampToFileLengt
 
 void RebuildWorkingHeader() {
   const SoundFormat& f = Session.CurrentFormat;
-  Session.WorkingHeader = CreateSoundHeader(f.fileKind, f.compression, Session.WorkingVocExtended != 0,
+  DocumentForRules().WorkingHeader = CreateSoundHeader(f.fileKind, f.compression, DocumentForRules().WorkingVocExtended != 0,
                                             f.sampleRate, f.bitsPerSample, f.stereo);
+}
+
+bool MeasureWorkingFile() {
+  Document& doc = DocumentForRules();
+  return ComputeFileInfo(doc.WorkingFilePath, doc.FileInfo);
+}
+
+// The sizes of a WAV and a VOC file that hold no sound.
+constexpr int64_t kBareVocSize = 32;
+constexpr int64_t kBareWavSize = 44;
+
+void MeasureWorkingFileForPanel() {
+  MeasureWorkingFile();
+  FileInfoRecord& info = DocumentForRules().FileInfo;
+  if (info.fileSize > 0 && info.sampleCount >= 0) return;
+  info = FileInfoRecord{};
+  info.fileSize = Session.CurrentFormat.fileKind == FileKindVoc ? kBareVocSize : kBareWavSize;
+}
+
+void TakeRecordedWorkingFile() {
+  DocumentForRules().Modified = 1;
+  MeasureWorkingFile();
 }

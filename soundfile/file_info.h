@@ -28,6 +28,14 @@ void RebuildWorkingHeader();
 // Fills info from the size of the file at path and CurrentFormat; false (info unchanged) when
 // the file cannot be found.
 bool ComputeFileInfo(const std::string& path, FileInfoRecord& info);
+// The same for the working file, into the document's FileInfo.
+bool MeasureWorkingFile();
+// The same for the status panel: a working file that is missing or holds nothing shows the
+// figures of an empty file of its kind.
+void MeasureWorkingFileForPanel();
+// A recording has written the working file: it holds unsaved work, and its figures are
+// measured again.
+void TakeRecordedWorkingFile();
 // The play position in frames: clamped to 0 .. sampleCount - 10 unless recording, and kept in
 // bytes of packed data for a packed VOC file.
 void SetPlayPosition(int32_t frames);

@@ -15,6 +15,7 @@
 #include "platform/layouts/sound_header.h"
 #include "platform/sound/play_source.h"
 #include "platform/sound/sndfile_stream.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
@@ -542,8 +543,8 @@ ErrorCode ConvertWith(ImportDecoder& d, const ImportChoice& choice, const std::v
   int error = errno;
   c.target.Close();
   if (result == ErrorCode::None) {
-    Session.NewCopyPath = c.tempPath;
-    Session.NewCopyVocExtended = 0;
+    DocumentForRules().NewCopyPath = c.tempPath;
+    DocumentForRules().NewCopyVocExtended = 0;
   } else if (!c.tempPath.empty()) {
     FileDelete(c.tempPath);
   }

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/layouts/sound_header.h"
 #include "platform/layouts/voc_blocks.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "session/screen_events.h"
 #include "session/session_state.h"
@@ -151,12 +152,12 @@ ErrorCode ConvertMultiChunkVoc(const std::string& path, int /*verdict*/, const C
   c.destination.Close();
   c.source.Close();
   if (ok) {
-    Session.NewCopyPath = c.tempPath;
-    Session.NewCopyVocExtended = 1;
+    DocumentForRules().NewCopyPath = c.tempPath;
+    DocumentForRules().NewCopyVocExtended = 1;
     Session.LastError = ErrorCode::None;
   } else {
     if (!c.tempPath.empty()) FileDelete(c.tempPath);
-    Session.NewCopyPath = source;
+    DocumentForRules().NewCopyPath = source;
   }
   errno = error;
   NotifyProgress(false);

@@ -139,10 +139,10 @@ std::string WithSlash(std::string dir) {
 RunState CurrentState(const MarkedDir& marked) {
   RunState state;
   state.started = gRun.started;
-  const std::string& working = Session.WorkingFilePath;
+  const std::string& working = WorkingDocument().WorkingFilePath;
   if (!working.empty() && DirectoryPart(working) == marked.dir && StartsWith(NamePart(working), FilePrefix(gRun.id))) {
     state.working = NamePart(working);
-    state.modified = Session.Modified != 0;
+    state.modified = WorkingDocument().Modified != 0;
   }
   if (&marked == &gRun.dirs.front()) {
     state.savedDirs = gRun.savedDirs;

@@ -18,8 +18,8 @@ std::deque<OwnedFile> gDeleting;
 LinkRule LinkRuleFor(const std::string& path) {
   const SessionState& s = Session;
   bool own = !path.empty() &&
-             (path == s.ClipboardPath || path == s.NewCopyPath || (path == s.WorkingFilePath && s.KeepWorkingFile == 0) ||
-              (path == s.UndoFilePath && s.KeepUndoFile == 0));
+             (path == s.ClipboardPath || path == WorkingDocument().NewCopyPath || (path == WorkingDocument().WorkingFilePath && WorkingDocument().KeepWorkingFile == 0) ||
+              (path == WorkingDocument().UndoFilePath && WorkingDocument().KeepUndoFile == 0));
   return own ? LinkRule::Refuse : LinkRule::Follow;
 }
 

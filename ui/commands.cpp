@@ -76,7 +76,7 @@ Redraw Exit() {
 }
 
 Redraw Undo() {
-  if (Session.UndoAvailable == 0) {
+  if (WorkingDocument().UndoAvailable == 0) {
     ShowMessage(" Nothing to undo. ");
   } else {
     UndoLastChange();

@@ -1,5 +1,7 @@
 #include "ui/file_commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,12 @@ bool UserConfirmsDelete(const std::string& path) {
   return AskChoice(question, kChoices, -1, -1, PopupBorder::SingleDoubleShadow, 0) == 1;
 }
 
+// Deletes the file, telling the user which file stayed and why when it cannot go.
+void DeleteAndReport(const std::string& path) {
+  if (DeleteUserFile(path) == ErrorCode::None) return;
+  ShowMessage(" Cannot delete " + NamePart(path) + ": " + std::strerror(errno) + " ");
+}
+
 }  // namespace
 
 void OpenFileCommand() {
@@ -230,7 +238,7 @@ void OpenFileCommand() {
 void DeleteFileCommand() {
   std::string path;
   if (BrowseForFile(path, BrowseFor::Delete) != 0) {
-    if (UserConfirmsDelete(path)) DeleteUserFile(path);  // the result is not reported
+    if (UserConfirmsDelete(path)) DeleteAndReport(path);
     StopTransport();
   }
   ShowMainScreen();

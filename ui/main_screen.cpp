@@ -187,7 +187,7 @@ void InstallMainScreenEvents() {
 void BuildMainScreen() {
   if (MainScreenExists()) DestroyMainWindows();
   Session.MainScreenUp = 1;
-  if (Session.WorkingMultiChunk) Session.SelectionRange = Selection{};
+  if (WorkingDocument().WorkingMultiChunk) Session.SelectionRange = Selection{};
   CreateStatusPanel();
   CreateCounter();
   CreateTransportBar();

@@ -28,6 +28,9 @@ namespace {
 // here, so an extension that already names the kind in any case is kept as it is.
 const char* const kKindExtensions[] = {"voc", "wav"};
 
+// What the file-name dialog holds: the document takes it as its name once saved under it.
+std::string gTypedName;
+
 const char* ExtensionOf(int kind) { return kKindExtensions[kind == 0 ? 0 : 1]; }
 
 bool SameLetters(const std::string& a, const std::string& b) {
@@ -66,11 +69,11 @@ size_t ExtensionDot(const std::string& name) {
 
 bool HasExtension(const std::string& path) { return ExtensionDot(NamePart(path)) != std::string::npos; }
 
-// The file-name dialog: one text field editing DisplayName.
+// The file-name dialog: one text field editing the typed name.
 KitWindow* CreateFileNameDialog() {
   KitWindow* dialog = KitCreateWindow(3, 1, 1, 40, 0x70, 0x07, KitBorder::Single);
   KitPrint(dialog, "File name: @f[###########################]",
-           {KitWithPrompt(KitTextField(&Session.DisplayName), kSaveAsHint)});
+           {KitWithPrompt(KitTextField(&gTypedName), kSaveAsHint)});
   SetHelpPlace(dialog, {"Save As: the name to save under", nullptr});
   return dialog;
 }
@@ -80,7 +83,7 @@ enum class NameAnswer { Save, AskAgain, Cancel };
 // Before a converted copy replaces its original: what will be lost, with "no" chosen unless the
 // user moves to "yes".
 bool UserReplacesOriginal(const std::string& path) {
-  const CopyOrigin& origin = Session.ConvertedFrom;
+  const CopyOrigin& origin = WorkingDocument().ConvertedFrom;
   std::string title = WrapWords("Replace the original " + KitVisibleText(NamePart(path)) + " with this copy?", 64) +
                       "\n" + WrapWords(CopyKeepsWords(origin.source, origin.choice, "This copy"), 64);
   return AskChoice(title, {"    yes               ", "    no        "}, 3, 3, PopupBorder::SingleDoubleShadow, 1) == 1;
@@ -89,25 +92,25 @@ bool UserReplacesOriginal(const std::string& path) {
 // Works out the full path from what was typed and asks before replacing an existing file.
 NameAnswer CheckTypedName() {
   SessionState& s = Session;
-  s.DisplayName = TrimmedTypedName(s.DisplayName);
-  bool named = !NamePart(s.DisplayName).empty();  // not empty, not a bare directory
-  if (named && !HasExtension(s.DisplayName)) s.DisplayName += std::string(".") + ExtensionOf(s.CurrentFormat.fileKind);
-  bool valid = MakeFullPath(s.DisplayName);
+  gTypedName = TrimmedTypedName(gTypedName);
+  bool named = !NamePart(gTypedName).empty();  // not empty, not a bare directory
+  if (named && !HasExtension(gTypedName)) gTypedName += std::string(".") + ExtensionOf(s.CurrentFormat.fileKind);
+  bool valid = MakeFullPath(gTypedName);
   if (RecoverFromCriticalAbort()) return NameAnswer::Cancel;
-  bool exists = valid && FileExists(s.DisplayName);
+  bool exists = valid && FileExists(gTypedName);
   if (RecoverFromCriticalAbort()) return NameAnswer::Cancel;
-  if (!named || !valid || StatPath(s.DisplayName).isDirectory) {
+  if (!named || !valid || StatPath(gTypedName).isDirectory) {
     ShowMessage("Not a valid path.", 3, 3);
     return NameAnswer::AskAgain;
   }
-  if (exists && ReplacesConvertedOriginal(s.DisplayName)) {
-    return UserReplacesOriginal(s.DisplayName) ? NameAnswer::Save : NameAnswer::AskAgain;
+  if (exists && ReplacesConvertedOriginal(gTypedName)) {
+    return UserReplacesOriginal(gTypedName) ? NameAnswer::Save : NameAnswer::AskAgain;
   }
   if (exists) {
     // Where the name is a link, the question names the file that will really be replaced.
-    std::string target = ReplacedPath(s.DisplayName);
+    std::string target = ReplacedPath(gTypedName);
     std::string title = "Overwrite existing file?";
-    if (target != s.DisplayName) {
+    if (target != gTypedName) {
       title += '\n';
       title += KitVisibleText(target);
     }
@@ -121,8 +124,7 @@ NameAnswer CheckTypedName() {
 // Save writes over the file it opened or last saved: when another program has changed that
 // file since, asks first. True to go on. A file that is itself the working file is not written.
 bool ReplaceIfChanged(const std::string& path) {
-  const SessionState& s = Session;
-  if (!ChangedSinceSeen(path) || path == s.WorkingFilePath || SameFile(path, s.WorkingFilePath)) return true;
+  if (!ChangedSinceSeen(path) || path == WorkingDocument().WorkingFilePath || SameFile(path, WorkingDocument().WorkingFilePath)) return true;
   std::string name = KitVisibleText(NamePart(path));
   std::string title = QuestionTitle(name + " was changed by another program since it was opened.", "Replace it?");
   return AskChoice(title, YesNoChoices(), -1, -1, PopupBorder::SingleDoubleShadow, kChoiceNo) == 1;
@@ -143,11 +145,12 @@ std::string WithKindExtension(const std::string& path, int kind) {
 
 int SaveAction(int) {
   SessionState& s = Session;
+  const Document& doc = WorkingDocument();
   s.SaveCancelled = 0;
-  if (s.DisplayName.empty() || s.SaveAsFirst != 0 || !ReplaceIfChanged(s.DisplayName)) {
+  if (doc.DisplayName.empty() || doc.SaveAsFirst != 0 || !ReplaceIfChanged(doc.DisplayName)) {
     SaveAsAction(0);
   } else {
-    ErrorCode saved = SaveAndReport(s.DisplayName);
+    ErrorCode saved = SaveAndReport(doc.DisplayName);
     if (saved != ErrorCode::None && saved != ErrorCode::Cancelled) ShowMessage("Unable to save file.", 3, 3);
     if (saved != ErrorCode::None) SaveAsAction(0);
   }
@@ -157,33 +160,32 @@ int SaveAction(int) {
 
 int SaveAsAction(int) {
   SessionState& s = Session;
+  const Document& doc = WorkingDocument();
   s.SaveCancelled = 0;
-  std::string kept = s.DisplayName;
-  if (!s.DisplayName.empty()) s.DisplayName = WithKindExtension(s.DisplayName, s.CurrentFormat.fileKind);
+  gTypedName = doc.DisplayName.empty() ? "" : WithKindExtension(doc.DisplayName, s.CurrentFormat.fileKind);
   KitWindow* dialog = CreateFileNameDialog();
   for (;;) {
     KitPaint(dialog);
     NameAnswer answer = KitRun(dialog) == 0 ? NameAnswer::Cancel : CheckTypedName();
     if (answer == NameAnswer::Cancel) {
       s.SaveCancelled = 1;
-      s.DisplayName = kept;
       break;
     }
     if (answer == NameAnswer::AskAgain) continue;
-    ChangeToDirectoryOf(s.DisplayName);
-    if (SaveAndReport(s.DisplayName) == ErrorCode::None) {
-      NoteSavedUnderNewName(kept);
+    ChangeToDirectoryOf(gTypedName);
+    if (SaveAndReport(gTypedName) == ErrorCode::None) {
+      NoteSavedUnderNewName(gTypedName);
       break;
     }
   }
   KitDestroyWindow(dialog);
-  if (NameShowsInTitle(s.DisplayName)) RetitleStatusPanel("Sonitrek  " + NamePart(s.DisplayName));
+  if (NameShowsInTitle(doc.DisplayName)) RetitleStatusPanel("Sonitrek  " + NamePart(doc.DisplayName));
   ChooseCommand(CmdSaveAs);
   return CmdSaveAs;
 }
 
 int SaveChangesPrompt() {
-  if (Session.Modified == 0) return 0;
+  if (WorkingDocument().Modified == 0) return 0;
   int answer = AskChoice("Save changes?", {"    yes           ", "    no            "}, -1, -1,
                          PopupBorder::SingleDoubleShadow, 0);
   if (answer == 0) return 1;

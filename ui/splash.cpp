@@ -3,6 +3,7 @@
 #include <string>
 
 #include "edit/open_sound_file.h"
+#include "edit/undo.h"
 #include "platform/kit/kit.h"
 #include "session/session_state.h"
 #include "soundfile/paths.h"
@@ -59,15 +60,15 @@ void OpenFoundFile(const std::string& path) {
 
 }  // namespace
 
-void ShowSplashAndOpenFile() {
+void ShowSplashAndOpenFile(const std::string& fileName) {
   KitWindow* box = CreateSplashBox();
   // The box has no fields, so it takes no keys: painting it is all there is to show it.
   KitPaint(box);
-  std::string name = Session.DisplayName;
+  std::string name = fileName;  // a copy: the document's name is forgotten below
   if (name.empty()) KitPause(100);
   // Until the named file is loaded the working file is the new, empty one, which has no name:
   // an open that fails or is cancelled must not leave a name that Save would write over.
-  Session.DisplayName.clear();
+  ForgetWorkingName();
   gWaitingName.clear();
   bool recovered = OfferUnsavedWork();
   // Work just brought back is shown before anything could replace it.

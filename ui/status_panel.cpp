@@ -18,8 +18,6 @@
 namespace {
 
 constexpr uint8_t kSelectedAttr = 0x70;
-constexpr int64_t kBareVocSize = 32;
-constexpr int64_t kBareWavSize = 44;
 
 // The counter's markup: the current position as seconds and hundredths, rounded to the nearest
 // hundredth, and blanks after it. Made by hand into one string that is kept, for it is made on
@@ -82,7 +80,7 @@ void ShowTakeSoFar() {
   if (now - gTakeLine.shownAtMs < kTakeLineMs) return;
   gTakeLine.shownAtMs = now;
   FileInfoRecord take;
-  if (!ComputeFileInfo(Session.WorkingFilePath, take)) return;
+  if (!ComputeFileInfo(WorkingDocument().WorkingFilePath, take)) return;
   std::string line = DurationLine(take);
   if (line == gTakeLine.shown) return;
   gTakeLine.shown = line;
@@ -112,29 +110,22 @@ void CreateCounter() {
 
 void UpdateStatusPanel() {
   SessionState& s = Session;
-  ComputeFileInfo(s.WorkingFilePath, s.FileInfo);
-  FileInfoRecord& info = s.FileInfo;
-  if (info.fileSize <= 0 || info.sampleCount < 0) {
-    info.seconds = 0;
-    info.hundredths = 0;
-    info.sampleCount = 0;
-    info.allFrames = 0;
-    info.fileSize = s.CurrentFormat.fileKind == FileKindVoc ? kBareVocSize : kBareWavSize;
-  }
+  const Document& doc = WorkingDocument();
+  MeasureWorkingFileForPanel();
   KitWindow* panel = MainWindows.panel;
   if (panel == nullptr) return;
   std::string title = " Korvane Sonitrek";
-  if (NameShowsInTitle(s.DisplayName)) {
-    title += " - " + NamePart(s.DisplayName);
+  if (NameShowsInTitle(doc.DisplayName)) {
+    title += " - " + NamePart(doc.DisplayName);
     // A converted copy not yet saved under a name of its own says what it is of its original.
-    std::string note = s.SaveAsFirst != 0 ? CopyNoteWords(s.ConvertedFrom) : "";
+    std::string note = doc.SaveAsFirst != 0 ? CopyNoteWords(doc.ConvertedFrom) : "";
     if (!note.empty()) title += " (" + note + ")";
   } else if (!RecoveredWorkName().empty()) {
     title += " - " + RecoveredWorkName();
   }
   KitSetTitle(panel, title);
   // While recording: the take as far as it has reached the disk.
-  PrintDurationLine(panel, info);
+  PrintDurationLine(panel, doc.FileInfo);
   gTakeLine = TakeLine{};
   const SoundFormat& f = s.CurrentFormat;
   KitPrint(panel, "@p[6,30] Sample Rate: %ld Hz %s  %d bit░░░░░░░░░",

@@ -162,12 +162,13 @@ int StopButton(int) {
 
 int PlayRangeButton(int) {
   SessionState& s = Session;
-  if (s.WorkingMultiChunk) return 0;
+  const Document& doc = WorkingDocument();
+  if (doc.WorkingMultiChunk) return 0;
   // A recording ends as Stop ends it, so that the range is measured against what was recorded.
   if (s.TransportState == TransportRecording) StopPressed();
   Selection& range = s.SelectionRange;
-  range.end = std::min(range.end, s.FileInfo.sampleCount);
-  range.start = std::min(range.start, s.FileInfo.sampleCount);
+  range.end = std::min(range.end, doc.FileInfo.sampleCount);
+  range.start = std::min(range.start, doc.FileInfo.sampleCount);
   if (range.start > range.end) std::swap(range.start, range.end);
   SelectionToSeconds();
   RepaintRangeForm();

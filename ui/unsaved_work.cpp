@@ -47,15 +47,14 @@ bool OpenLeftWork(const LeftWork& work) {
   ErrorCode refused = OpenUnsavedWork(path);
   ReportError(refused);
   if (refused != ErrorCode::None) return false;
-  gRecovered = {Session.WorkingFilePath, DurationText(work)};
+  gRecovered = {WorkingDocument().WorkingFilePath, DurationText(work)};
   return true;
 }
 
 }  // namespace
 
 std::string RecoveredWorkName() {
-  const SessionState& s = Session;
-  if (gRecovered.path.empty() || s.WorkingFilePath != gRecovered.path || !s.DisplayName.empty()) return "";
+  if (gRecovered.path.empty() || WorkingDocument().WorkingFilePath != gRecovered.path || !WorkingDocument().DisplayName.empty()) return "";
   return "recovered work (" + gRecovered.duration + " sec)";
 }
 

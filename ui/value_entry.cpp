@@ -97,7 +97,7 @@ void SecondsToSelection() {
 
 void SelectionToSeconds() {
   SessionState& s = Session;
-  if (s.WorkingMultiChunk) s.SelectionRange = Selection{};
+  if (WorkingDocument().WorkingMultiChunk) s.SelectionRange = Selection{};
   gFormSeconds.start = SecondsFromFrames(s.SelectionRange.start);
   gFormSeconds.end = SecondsFromFrames(s.SelectionRange.end);
 }

@@ -69,7 +69,7 @@ struct TakeColumns {
 
 bool ViewUp() { return KitWindowSerial(gView.window) != 0; }
 bool Mono() { return KitIsMonochrome(); }
-int32_t Frames() { return Session.FileInfo.sampleCount; }
+int32_t Frames() { return WorkingDocument().FileInfo.sampleCount; }
 uint32_t Rate() { return Session.CurrentFormat.sampleRate > 0 ? Session.CurrentFormat.sampleRate : 11025; }
 
 // The rows of the view: the title, the ruler, the lanes, two status rows and the key hints.
@@ -276,7 +276,7 @@ void DrawLanes(const Layout& l, const WaveColumns& w, bool unicode) {
 
 void DrawStatus(const Layout& l, const WaveColumns& w) {
   Row title(l.cols, kBarAttr);
-  std::string name = Session.DisplayName.empty() ? "(untitled)" : Session.DisplayName;
+  std::string name = WorkingDocument().DisplayName.empty() ? "(untitled)" : WorkingDocument().DisplayName;
   char about[160];
   std::snprintf(about, sizeof about, "  %s, %u Hz, %d-bit %s", TimeText(Frames()).c_str(), unsigned(Rate()), w.bits,
                 w.channels == 2 ? "stereo" : "mono");

@@ -25,6 +25,7 @@
 #include "support/edit_fixture.h"
 #include "support/fake_driver.h"
 #include "support/shell_fixture.h"
+#include "support/test_document.h"
 #include "support/voc_fixtures.h"
 #include "ui/critical_error.h"
 #include "ui/main_screen.h"
@@ -80,16 +81,16 @@ TEST_F(StartupTest, FirstRunMakesAnEmptyWavWorkingFileInTheCacheDirectory) {
   EXPECT_EQ(s.Audition, 0);
   EXPECT_EQ(s.TempDir, cache);
   EXPECT_EQ(s.WorkDir, dir.path());
-  EXPECT_EQ(DirectoryPart(s.WorkingFilePath), cache);
+  EXPECT_EQ(DirectoryPart(TestDocument().WorkingFilePath), cache);
   EXPECT_EQ(std::filesystem::status(cache).permissions(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(SizeOf(s.WorkingFilePath), 44);
-  EXPECT_EQ(s.Modified, 0);
-  EXPECT_EQ(s.DisplayName, "");
+  EXPECT_EQ(SizeOf(TestDocument().WorkingFilePath), 44);
+  EXPECT_EQ(TestDocument().Modified, 0);
+  EXPECT_EQ(TestDocument().DisplayName, "");
   EXPECT_EQ(s.PasteAvailable, 0);
   EXPECT_EQ(s.PlayPosition, 0);
   std::vector<std::string> none;
   EXPECT_EQ(dir.Names(), none);  // nothing in the start directory
-  FileDelete(s.WorkingFilePath);
+  FileDelete(TestDocument().WorkingFilePath);
   EndRun(false);
 }
 
@@ -138,8 +139,8 @@ TEST_F(StartupTest, AnUnusableConfiguredTempDirectoryIsNamedOnceWithTheOneUsedIn
   EXPECT_TRUE(named);
   EXPECT_EQ(Session.TempDir, cache);
   EXPECT_EQ(Session.WorkDir, dir.path());
-  EXPECT_EQ(DirectoryPart(Session.WorkingFilePath), cache);
-  FileDelete(Session.WorkingFilePath);
+  EXPECT_EQ(DirectoryPart(TestDocument().WorkingFilePath), cache);
+  FileDelete(TestDocument().WorkingFilePath);
   EndRun(false);
 }
 
@@ -151,7 +152,7 @@ TEST_F(StartupTest, ConfiguredFormatAndOptionsAreUsed) {
   EXPECT_EQ(Session.CurrentFormat.stereo, 0);
   EXPECT_EQ(Session.Audition, 1);
   EXPECT_EQ(Session.AutoRewind, 0);
-  EXPECT_EQ(SizeOf(Session.WorkingFilePath), 41);  // the extended VOC header and the terminator
+  EXPECT_EQ(SizeOf(TestDocument().WorkingFilePath), 41);  // the extended VOC header and the terminator
 }
 
 TEST_F(StartupTest, ClipboardLeftByAnEarlierRunMakesPasteAvailable) {
@@ -174,7 +175,7 @@ TEST_F(StartupTest, WithoutASoundDeviceTheSessionStartsWithoutTheDriver) {
   if (previous) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else unsetenv("SDL_AUDIODRIVER");
   EXPECT_EQ(Session.DriverPresent, 0);
-  EXPECT_EQ(SizeOf(Session.WorkingFilePath), 44);
+  EXPECT_EQ(SizeOf(TestDocument().WorkingFilePath), 44);
 }
 
 TEST_F(StartupTest, AbortedDiskPromptWhileReadingTheConfigurationStopsTheSession) {
@@ -186,7 +187,7 @@ TEST_F(StartupTest, AbortedDiskPromptWhileReadingTheConfigurationStopsTheSession
   EXPECT_TRUE(OnScreen(" Make sure you have a disk inserted and the door is closed."));
   EXPECT_TRUE(OnScreen(" Press A to abort this operation, or any other key"));
   EXPECT_EQ(Session.CriticalAbort, kCriticalAbortValue);
-  EXPECT_EQ(Session.WorkingFilePath, "");  // nothing after the configuration ran
+  EXPECT_EQ(TestDocument().WorkingFilePath, "");  // nothing after the configuration ran
   EXPECT_TRUE(dir.Names().empty() || dir.Names() == std::vector<std::string>{"dstk.cfg"});
 }
 
@@ -210,31 +211,31 @@ TEST_F(StartupTest, DiskPromptRetriesOnAnyKeyButA) {
 }
 
 TEST_F(StartupTest, SplashStaysASecondWhenNoFileIsNamed) {
-  Session.DisplayName = "";
-  ShowSplashAndOpenFile();
+  TestDocument().DisplayName = "";
+  ShowSplashAndOpenFile(TestDocument().DisplayName);
   EXPECT_GE(KitHeadlessPausedHundredths(), 100);
   EXPECT_LT(KitHeadlessPausedHundredths(), 110);
 }
 
 TEST_F(StartupTest, MissingCommandLineFileIsReportedWithItsFullPath) {
   StartSession();
-  std::string working = Session.WorkingFilePath;
+  std::string working = TestDocument().WorkingFilePath;
   ChangeDirectory(home.path());
-  Session.DisplayName = "nosuch.wav";
+  TestDocument().DisplayName = "nosuch.wav";
   std::vector<std::string> splash;
   bool message = false;
   LookWhenKeysRunOut([&] {
     splash = {Text(7, 26, 27), Text(8, 26, 27), Text(9, 26, 27), Text(16, 26, 27)};
     message = OnScreen(" Cannot find " + home / "nosuch.wav" + " ");
   }, kKeyEnter);
-  ShowSplashAndOpenFile();
+  ShowSplashAndOpenFile(TestDocument().DisplayName);
   std::string edge;
   for (int i = 0; i < 25; ++i) edge += "─";
   EXPECT_EQ(splash, (std::vector<std::string>{"┌" + edge + "┐", "│  Korvane Technologies   │",
                                               "│        Sonitrek         │", "└" + edge + "┘"}));
   EXPECT_TRUE(message);
-  EXPECT_EQ(Session.DisplayName, "");
-  EXPECT_EQ(Session.WorkingFilePath, working);
+  EXPECT_EQ(TestDocument().DisplayName, "");
+  EXPECT_EQ(TestDocument().WorkingFilePath, working);
   EXPECT_LT(KitHeadlessPausedHundredths(), 100);  // no second's pause with a name given
 }
 
@@ -242,7 +243,7 @@ TEST_F(StartupTest, MissingCommandLineFileIsReportedWithItsFullPath) {
 // a directory, a file that may not be read), never as missing; nothing is opened.
 TEST_F(StartupTest, ANameOnTheCommandLineThatIsNoReadableFileIsNamedForWhatItIs) {
   StartSession();
-  std::string working = Session.WorkingFilePath;
+  std::string working = TestDocument().WorkingFilePath;
   ASSERT_EQ(mkfifo((home / "pipe.wav").c_str(), 0600), 0);
   std::filesystem::create_directory(home / "takes");
   WriteFileBytes(home / "secret.wav", PcmWav(1, 11025, 8, Bytes(100, 0x80)));
@@ -259,17 +260,17 @@ TEST_F(StartupTest, ANameOnTheCommandLineThatIsNoReadableFileIsNamedForWhatItIs)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.asRoot && geteuid() == 0) continue;
-    Session.DisplayName = c.name;
+    TestDocument().DisplayName = c.name;
     bool told = false, cannotFind = false;
     LookWhenKeysRunOut([&] {
       told = OnScreen(c.told);
       cannotFind = OnScreen("Cannot find");
     }, kKeyEnter);
-    ShowSplashAndOpenFile();
+    ShowSplashAndOpenFile(TestDocument().DisplayName);
     EXPECT_TRUE(told);
     EXPECT_FALSE(cannotFind);
-    EXPECT_EQ(Session.DisplayName, "");
-    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(TestDocument().DisplayName, "");
+    EXPECT_EQ(TestDocument().WorkingFilePath, working);
   }
 }
 
@@ -277,16 +278,16 @@ TEST_F(StartupTest, CommandLineFileBecomesTheWorkingFile) {
   WriteFileBytes(home / "take.wav", PcmWav(2, 22050, 16, Bytes(4000, 0x80)));
   StartSession();
   ChangeDirectory(dir.path());
-  Session.DisplayName = "../" + NamePart(home.path().substr(0, home.path().size() - 1)) + "/take.wav";
-  ShowSplashAndOpenFile();
-  EXPECT_EQ(Session.DisplayName, home / "take.wav");
-  EXPECT_EQ(Session.WorkingFilePath, home / "take.wav");
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
+  TestDocument().DisplayName = "../" + NamePart(home.path().substr(0, home.path().size() - 1)) + "/take.wav";
+  ShowSplashAndOpenFile(TestDocument().DisplayName);
+  EXPECT_EQ(TestDocument().DisplayName, home / "take.wav");
+  EXPECT_EQ(TestDocument().WorkingFilePath, home / "take.wav");
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 1);
+  EXPECT_EQ(TestDocument().Modified, 0);
   EXPECT_EQ(Session.WorkDir, home.path());
   EXPECT_EQ(CurrentDirectory(), home.path());
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 1000);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 1000);
   BuildMainScreen();
   PaintMainScreen();
   EXPECT_TRUE(OnScreen(" Korvane Sonitrek - take.wav"));
@@ -300,30 +301,30 @@ TEST_F(StartupTest, MultiChunkCommandLineFileAsksBeforeLoading) {
   voc.push_back(0);
   WriteFileBytes(home / "multi.voc", voc);
   StartSession();
-  std::string empty = Session.WorkingFilePath;
+  std::string empty = TestDocument().WorkingFilePath;
   struct Case {
     std::vector<int> keys;  // at the choice box
     bool loaded, converted;
   };
   for (const Case& c : {Case{{kKeyDown, kKeyDown, kKeyEnter}, false, false}, Case{{kKeyEscape}, false, false},
                         Case{{kKeyDown, kKeyEnter}, true, false}, Case{{kKeyEnter}, true, true}}) {
-    Session.DisplayName = home / "multi.voc";
+    TestDocument().DisplayName = home / "multi.voc";
     bool asked = false;
     StepWhenKeysRunOut(c.keys, [&](size_t step) {
       if (step == 0) asked = OnScreen("Do you want to convert it");
     });
-    ShowSplashAndOpenFile();
+    ShowSplashAndOpenFile(TestDocument().DisplayName);
     EXPECT_TRUE(asked);
     if (!c.loaded) {
-      EXPECT_EQ(Session.DisplayName, "");
-      EXPECT_EQ(Session.WorkingFilePath, empty);
+      EXPECT_EQ(TestDocument().DisplayName, "");
+      EXPECT_EQ(TestDocument().WorkingFilePath, empty);
       continue;
     }
-    EXPECT_EQ(Session.DisplayName, home / "multi.voc");
-    EXPECT_EQ(Session.WorkingMultiChunk, c.converted ? 0 : 1);
-    EXPECT_EQ(Session.WorkingFilePath == home / "multi.voc", !c.converted);
-    EXPECT_EQ(Session.Modified, c.converted ? 1 : 0);  // a converted copy still needs saving
-    EXPECT_EQ(DirectoryPart(Session.WorkingFilePath), c.converted ? dir.path() : home.path());
+    EXPECT_EQ(TestDocument().DisplayName, home / "multi.voc");
+    EXPECT_EQ(TestDocument().WorkingMultiChunk, c.converted ? 0 : 1);
+    EXPECT_EQ(TestDocument().WorkingFilePath == home / "multi.voc", !c.converted);
+    EXPECT_EQ(TestDocument().Modified, c.converted ? 1 : 0);  // a converted copy still needs saving
+    EXPECT_EQ(DirectoryPart(TestDocument().WorkingFilePath), c.converted ? dir.path() : home.path());
   }
   EXPECT_EQ(ReadFileBytes(home / "multi.voc"), voc);
 }
@@ -333,12 +334,12 @@ TEST_F(StartupTest, CommandLineFileThatFailsToConvertLeavesNoNameForSave) {
   Bytes junk(300, 0x41);
   WriteFileBytes(home / "take.wav", junk);
   StartSession();
-  std::string empty = Session.WorkingFilePath;
-  Session.DisplayName = home / "take.wav";
+  std::string empty = TestDocument().WorkingFilePath;
+  TestDocument().DisplayName = home / "take.wav";
   StepWhenKeysRunOut({kKeyEnter, kKeyEnter}, [](size_t) {});
-  ShowSplashAndOpenFile();
-  EXPECT_EQ(Session.DisplayName, "");
-  EXPECT_EQ(Session.WorkingFilePath, empty);
+  ShowSplashAndOpenFile(TestDocument().DisplayName);
+  EXPECT_EQ(TestDocument().DisplayName, "");
+  EXPECT_EQ(TestDocument().WorkingFilePath, empty);
   EXPECT_EQ(ReadFileBytes(home / "take.wav"), junk);
 }
 
@@ -349,8 +350,8 @@ class ShutdownTest : public StartupTest {
     working = CreateUniqueFile(dir.path());
     undo = CreateUniqueFile(dir.path());
     WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(50, 0));
-    Session.WorkingFilePath = working;
-    Session.UndoFilePath = undo;
+    TestDocument().WorkingFilePath = working;
+    TestDocument().UndoFilePath = undo;
     Session.ClipboardPath = dir / "~STKCLIP.TMP";
     Session.CurrentFormat.sampleRate = 44100;  // the working file's format
     Session.CurrentFormat.bitsPerSample = 16;
@@ -375,8 +376,8 @@ TEST_F(ShutdownTest, NormalExitWritesTheConfigurationWithTheFormatForNewFilesAnd
 }
 
 TEST_F(ShutdownTest, UsersOwnFilesAreNeverDeleted) {
-  Session.KeepWorkingFile = 1;
-  Session.KeepUndoFile = 1;
+  TestDocument().KeepWorkingFile = 1;
+  TestDocument().KeepUndoFile = 1;
   Shutdown(0);
   EXPECT_EQ(dir.Names().size(), 3u);  // the configuration, the working file and the undo file
   EXPECT_TRUE(std::filesystem::exists(working));
@@ -420,8 +421,8 @@ TEST_F(ShutdownTest, AnEndSignalDuringTheShutdownWaitsUntilItIsDone) {
   Bytes before = ConfigImage(0, 1, dir.path(), FileKindWav, 11025, 8, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session.WorkingFilePath = CreateUniqueFile(dir.path());
-    Session.UndoFilePath = CreateUniqueFile(dir.path());
+    TestDocument().WorkingFilePath = CreateUniqueFile(dir.path());
+    TestDocument().UndoFilePath = CreateUniqueFile(dir.path());
     WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(50, 0));
     WriteFileBytes(dir / "dstk.cfg", before);
     EXPECT_EXIT(
@@ -450,21 +451,21 @@ TEST_F(ShutdownTest, AGoneUserLeavesOnlyTheUnsavedWorkingFile) {
     SCOPED_TRACE(modified ? "unsaved changes" : "no changes");
     std::filesystem::remove(dir / "dstk.cfg");
     Session.TempDir = dir.path();
-    Session.WorkingFilePath = CreateTempFile();
-    Session.UndoFilePath = CreateTempFile();
-    WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 8, Bytes(5513, 0x80)));
+    TestDocument().WorkingFilePath = CreateTempFile();
+    TestDocument().UndoFilePath = CreateTempFile();
+    WriteFileBytes(TestDocument().WorkingFilePath, PcmWav(1, 11025, 8, Bytes(5513, 0x80)));
     WriteFileBytes(dir / "~STKCLIP.TMP", Bytes(50, 0));
-    Session.KeepWorkingFile = Session.KeepUndoFile = 0;
-    Session.Modified = modified;
+    TestDocument().KeepWorkingFile = TestDocument().KeepUndoFile = 0;
+    TestDocument().Modified = modified;
     ShutdownForGoneUser();
     EXPECT_FALSE(KitDisplayOpen());
     EXPECT_EQ(SizeOf(dir / "dstk.cfg"), 317);
-    EXPECT_FALSE(std::filesystem::exists(Session.UndoFilePath));
+    EXPECT_FALSE(std::filesystem::exists(TestDocument().UndoFilePath));
     EXPECT_FALSE(std::filesystem::exists(dir / "~STKCLIP.TMP"));
     std::vector<LeftWork> left = CleanDeadRuns(dir.path());
     if (modified) {
       ASSERT_EQ(left.size(), 1u);
-      EXPECT_EQ(left[0].path, Session.WorkingFilePath);
+      EXPECT_EQ(left[0].path, TestDocument().WorkingFilePath);
       EXPECT_EQ(left[0].seconds * 100 + left[0].hundredths, 50u);
       DiscardLeftWork(left[0]);
     } else {
@@ -484,11 +485,11 @@ TEST_F(ShutdownTest, AGoneUserStopsTheRunningTransport) {
     FakeDriver driver;
     Session.DriverPresent = 1;
     Session.TempDir = dir.path();
-    Session.WorkingFilePath = CreateTempFile();
-    Session.UndoFilePath = CreateTempFile();
-    WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 8, Bytes(5513, 0x80)));
-    Session.KeepWorkingFile = Session.KeepUndoFile = 0;
-    Session.Modified = 1;
+    TestDocument().WorkingFilePath = CreateTempFile();
+    TestDocument().UndoFilePath = CreateTempFile();
+    WriteFileBytes(TestDocument().WorkingFilePath, PcmWav(1, 11025, 8, Bytes(5513, 0x80)));
+    TestDocument().KeepWorkingFile = TestDocument().KeepUndoFile = 0;
+    TestDocument().Modified = 1;
     Session.TransportState = state;
     ShutdownForGoneUser();
     EXPECT_EQ(driver.Ops(), std::vector<std::string>{"stop"});
@@ -496,7 +497,7 @@ TEST_F(ShutdownTest, AGoneUserStopsTheRunningTransport) {
     EXPECT_FALSE(KitDisplayOpen());
     std::vector<LeftWork> left = CleanDeadRuns(dir.path());
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].path, Session.WorkingFilePath);
+    EXPECT_EQ(left[0].path, TestDocument().WorkingFilePath);
     DiscardLeftWork(left[0]);
     KitOpenHeadless();
   }
@@ -519,7 +520,7 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
     WriteFileBytes(runFile, Bytes(text.begin(), text.end()));
     WriteFileBytes(left, PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
     StartSession();
-    std::string empty = Session.WorkingFilePath;
+    std::string empty = TestDocument().WorkingFilePath;
     bool offered = false;
     std::vector<int> keys = c.keys;
     StepWhenKeysRunOut(keys, [&](size_t step) {
@@ -529,26 +530,26 @@ TEST_F(StartupTest, UnsavedWorkOfADeadRunIsOfferedAfterTheSplash) {
                   OnScreen(" no (delete it)         ") && OnScreen(" later (keep it)        ");
       }
     });
-    Session.DisplayName = "";
-    ShowSplashAndOpenFile();
+    TestDocument().DisplayName = "";
+    ShowSplashAndOpenFile(TestDocument().DisplayName);
     EXPECT_TRUE(offered);
     if (c.opened) {
-      EXPECT_NE(Session.WorkingFilePath, left);
-      EXPECT_EQ(NamePart(Session.WorkingFilePath).rfind(RunFilePrefix(dir.path()), 0), 0u);
-      EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
-      EXPECT_EQ(Session.Modified, 1);
-      EXPECT_EQ(Session.KeepWorkingFile, 0);
-      EXPECT_EQ(Session.DisplayName, "");
-      EXPECT_EQ(Session.FileInfo.sampleCount, 5512);
-      EXPECT_EQ(Session.UndoFilePath, empty);
+      EXPECT_NE(TestDocument().WorkingFilePath, left);
+      EXPECT_EQ(NamePart(TestDocument().WorkingFilePath).rfind(RunFilePrefix(dir.path()), 0), 0u);
+      EXPECT_EQ(ReadFileBytes(TestDocument().WorkingFilePath), PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
+      EXPECT_EQ(TestDocument().Modified, 1);
+      EXPECT_EQ(TestDocument().KeepWorkingFile, 0);
+      EXPECT_EQ(TestDocument().DisplayName, "");
+      EXPECT_EQ(TestDocument().FileInfo.sampleCount, 5512);
+      EXPECT_EQ(TestDocument().UndoFilePath, empty);
     } else {
-      EXPECT_EQ(Session.WorkingFilePath, empty);
+      EXPECT_EQ(TestDocument().WorkingFilePath, empty);
     }
     EXPECT_EQ(std::filesystem::exists(left), c.kept);
     EXPECT_EQ(std::filesystem::exists(runFile), c.kept);
     std::filesystem::remove(left);
     std::filesystem::remove(runFile);
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
     Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
     Session.ConfigPath = dir / "dstk.cfg";
@@ -577,48 +578,48 @@ TEST_F(StartupTest, RecoveredWorkIsShownBeforeTheNamedFileAndOneQuestionNamesBot
     WriteFileBytes(dir / ".stkDEADRN.run", Bytes(text.begin(), text.end()));
     WriteFileBytes(dir / "stkDEADRN-work01", PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
     StartSession();
-    std::string empty = Session.WorkingFilePath;
+    std::string empty = TestDocument().WorkingFilePath;
     bool offeredFirst = false, askedOverTheWork = false, askedAtAll = false, savePrompted = false;
     StepWhenKeysRunOut(c.keys, [&](size_t step) {
       askedAtAll |= OnScreen(question);
       savePrompted |= OnScreen("Save changes?");
       if (step == 0) {
         offeredFirst = OnScreen("Unsaved work from an earlier run was found (0.50 sec).") &&
-                       Session.WorkingFilePath == empty && Session.FileInfo.sampleCount == 0;
+                       TestDocument().WorkingFilePath == empty && TestDocument().FileInfo.sampleCount == 0;
       }
       if (step == 1) {
         askedOverTheWork = OnScreen(question) && OnScreen(" Korvane Sonitrek - recovered work (0.50 sec)") &&
-                           OnScreen("0.50") && Session.FileInfo.sampleCount == 5512;
+                           OnScreen("0.50") && TestDocument().FileInfo.sampleCount == 5512;
       }
     });
-    Session.DisplayName = home / "take.wav";
-    ShowSplashAndOpenFile();
+    TestDocument().DisplayName = home / "take.wav";
+    ShowSplashAndOpenFile(TestDocument().DisplayName);
     BuildMainScreen();
     PaintMainScreen();
-    std::string recovered = Session.WorkingFilePath;
+    std::string recovered = TestDocument().WorkingFilePath;
     EXPECT_EQ(OfferWaitingFile(), c.namedOpened && c.asked);
     EXPECT_TRUE(offeredFirst);
     EXPECT_EQ(askedOverTheWork, c.asked);
     EXPECT_EQ(askedAtAll, c.asked);
     EXPECT_FALSE(savePrompted);
     if (c.namedOpened) {
-      EXPECT_EQ(Session.WorkingFilePath, home / "take.wav");
-      EXPECT_EQ(Session.FileInfo.sampleCount, 1000);
-      EXPECT_EQ(Session.Modified, 0);
+      EXPECT_EQ(TestDocument().WorkingFilePath, home / "take.wav");
+      EXPECT_EQ(TestDocument().FileInfo.sampleCount, 1000);
+      EXPECT_EQ(TestDocument().Modified, 0);
     } else {
-      EXPECT_NE(Session.WorkingFilePath, home / "take.wav");
-      EXPECT_EQ(Session.FileInfo.sampleCount, 5512);
-      EXPECT_EQ(Session.Modified, 1);
-      EXPECT_EQ(Session.DisplayName, "");
+      EXPECT_NE(TestDocument().WorkingFilePath, home / "take.wav");
+      EXPECT_EQ(TestDocument().FileInfo.sampleCount, 5512);
+      EXPECT_EQ(TestDocument().Modified, 1);
+      EXPECT_EQ(TestDocument().DisplayName, "");
     }
     if (c.asked) {
       // The recovered frames are on disk whatever the answer: the working file, or the undo file.
       EXPECT_EQ(ReadFileBytes(recovered), PcmWav(1, 11025, 8, Bytes(5512, 0x80)));
-      EXPECT_EQ(c.namedOpened ? Session.UndoFilePath : Session.WorkingFilePath, recovered);
+      EXPECT_EQ(c.namedOpened ? TestDocument().UndoFilePath : TestDocument().WorkingFilePath, recovered);
     }
     CloseMainScreen();
     for (const char* name : {".stkDEADRN.run", "stkDEADRN-work01"}) std::filesystem::remove(dir / name);
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
     Session.StartDir = Session.TempDir = Session.WorkDir = dir.path();
     Session.ConfigPath = dir / "dstk.cfg";
@@ -649,14 +650,14 @@ TEST_F(DispatchTest, UndoAndPasteWithNothingToDoSaySo) {
     const char* text;
   };
   for (Case c : {Case{12, " Nothing to undo. "}, Case{15, " Nothing to paste. "}, Case{16, " Nothing to paste. "}}) {
-    Session.UndoAvailable = 0;
+    TestDocument().UndoAvailable = 0;
     Session.PasteAvailable = 0;
-    std::string working = Session.WorkingFilePath;
+    std::string working = TestDocument().WorkingFilePath;
     bool shown = false;
     LookWhenKeysRunOut([&] { shown = OnScreen(c.text); }, kKeyEnter);
     EXPECT_EQ(DispatchCommand(c.code), Redraw::Full);
     EXPECT_TRUE(shown) << c.code;
-    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(TestDocument().WorkingFilePath, working);
   }
 }
 
@@ -672,27 +673,27 @@ TEST_F(DispatchTest, OptionsTogglesFlipTheirFlags) {
 TEST_F(DispatchTest, ExitAndNewAnsweredWithEscapeDoNothing) {
   std::filesystem::remove(dir / "dstk.cfg");  // read at start-up; an exit would write it again
   for (int16_t code : {5, 25}) {
-    Session.Modified = 1;
-    std::string working = Session.WorkingFilePath;
+    TestDocument().Modified = 1;
+    std::string working = TestDocument().WorkingFilePath;
     KitHeadlessPushKey(kKeyEscape);  // at "Save changes?"
     EXPECT_EQ(DispatchCommand(code), Redraw::None);
     EXPECT_TRUE(KitDisplayOpen());
-    EXPECT_EQ(Session.WorkingFilePath, working);
-    EXPECT_EQ(Session.Modified, 1);
+    EXPECT_EQ(TestDocument().WorkingFilePath, working);
+    EXPECT_EQ(TestDocument().Modified, 1);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "dstk.cfg"));
 }
 
 TEST_F(DispatchTest, NewAnsweredNoDiscardsTheChanges) {
-  Session.Modified = 1;
-  Session.DisplayName = home / "song.wav";
-  std::string working = Session.WorkingFilePath;
+  TestDocument().Modified = 1;
+  TestDocument().DisplayName = home / "song.wav";
+  std::string working = TestDocument().WorkingFilePath;
   KitHeadlessPushKeys({kKeyDown, kKeyEnter});  // "no"
   EXPECT_EQ(DispatchCommand(25), Redraw::Full);
-  EXPECT_NE(Session.WorkingFilePath, working);
-  EXPECT_EQ(SizeOf(Session.WorkingFilePath), 44);
-  EXPECT_EQ(Session.Modified, 0);
-  EXPECT_EQ(Session.DisplayName, "");
+  EXPECT_NE(TestDocument().WorkingFilePath, working);
+  EXPECT_EQ(SizeOf(TestDocument().WorkingFilePath), 44);
+  EXPECT_EQ(TestDocument().Modified, 0);
+  EXPECT_EQ(TestDocument().DisplayName, "");
 }
 
 TEST_F(DispatchTest, ExitShutsDownAndLeavesNoTemporaryFile) {
@@ -703,7 +704,7 @@ TEST_F(DispatchTest, ExitShutsDownAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(DispatchTest, EachPassStopsTheTransportAndRewindsWithAutoRewind) {
-  WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 8, Bytes(2000, 0x80)));
+  WriteFileBytes(TestDocument().WorkingFilePath, PcmWav(1, 11025, 8, Bytes(2000, 0x80)));
   for (uint8_t autoRewind : {1, 0}) {
     Session.AutoRewind = autoRewind;
     Session.TransportState = TransportPlaying;

@@ -14,6 +14,7 @@
 #include "support/error_code_print.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 
 namespace {
@@ -116,8 +117,8 @@ TEST_F(SoundDevicesTest, PlayAndRecordTellAMissingChoiceFirstAndGoOn) {
   PopupWatch popups;
   Session.OutputDevice = "HDMI Audio";
   Session.InputDevice = "Headset Microphone";
-  Session.WorkingFilePath = dir / "take.wav";
-  Session.FileInfo.sampleCount = 11025;
+  TestDocument().WorkingFilePath = dir / "take.wav";
+  TestDocument().FileInfo.sampleCount = 11025;
   Session.CurrentFormat.sampleRate = 11025;
   EXPECT_EQ(StartPlay(), ErrorCode::None);
   EXPECT_TRUE(popups.Saw("output: HDMI Audio"));

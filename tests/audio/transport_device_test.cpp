@@ -12,6 +12,7 @@
 #include "soundfile/file_info.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/transport_bar.h"
 #include "ui/value_entry.h"
 
@@ -32,10 +33,10 @@ class TransportDeviceTest : public ::testing::Test {
   // An 8-bit mono WAV of the given frames as the working file.
   Bytes WorkingWav(size_t frames) {
     Bytes samples = Ramp(frames, 1, 3);
-    Session.WorkingFilePath = dir / "take.wav";
-    WriteFileBytes(Session.WorkingFilePath, PcmWav(1, kRate, 8, samples));
-    EXPECT_TRUE(ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo));
-    EXPECT_EQ(Session.FileInfo.sampleCount, int32_t(frames));
+    TestDocument().WorkingFilePath = dir / "take.wav";
+    WriteFileBytes(TestDocument().WorkingFilePath, PcmWav(1, kRate, 8, samples));
+    EXPECT_TRUE(MeasureWorkingFile());
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, int32_t(frames));
     return samples;
   }
   // Runs the tick as the kit's key wait would until the transfer ends; the positions it showed.
@@ -115,10 +116,10 @@ TEST_F(TransportDeviceTest, ALinkIsPlayedOnlyWhereTheWorkingFileIsTheUsersOwn) {
   WriteFileBytes(dir / "elsewhere.wav", PcmWav(1, kRate, 8, samples));
   for (bool usersOwn : {false, true}) {
     SCOPED_TRACE(usersOwn ? "the user's own link" : "a link at the working copy's name");
-    Session.WorkingFilePath = dir / (usersOwn ? "mine.wav" : "stkwork01");
-    Session.KeepWorkingFile = usersOwn ? 1 : 0;
-    ASSERT_EQ(::symlink((dir / "elsewhere.wav").c_str(), Session.WorkingFilePath.c_str()), 0);
-    ASSERT_TRUE(ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo));
+    TestDocument().WorkingFilePath = dir / (usersOwn ? "mine.wav" : "stkwork01");
+    TestDocument().KeepWorkingFile = usersOwn ? 1 : 0;
+    ASSERT_EQ(::symlink((dir / "elsewhere.wav").c_str(), TestDocument().WorkingFilePath.c_str()), 0);
+    ASSERT_TRUE(MeasureWorkingFile());
     Session.PlayPosition = 0;
     TransportTick();
     PlayButton(3);

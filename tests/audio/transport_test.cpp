@@ -11,6 +11,7 @@
 #include "support/error_code_print.h"
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
+#include "support/test_document.h"
 #include "ui/value_entry.h"
 
 namespace {
@@ -26,11 +27,11 @@ class TransportTest : public ::testing::Test {
     ResetSessionState();
     SessionState& s = Session;
     s.DriverPresent = 1;
-    s.WorkingFilePath = "/sounds/take.wav";
+    TestDocument().WorkingFilePath = "/sounds/take.wav";
     s.CurrentFormat.sampleRate = kRate;
     s.CurrentFormat.fileKind = FileKindWav;
     s.CurrentFormat.bitsPerSample = 8;
-    s.FileInfo.sampleCount = kFourSeconds;
+    TestDocument().FileInfo.sampleCount = kFourSeconds;
     TransportTick();  // the clock's first stamp
   }
   void Playing(int32_t position) {
@@ -93,7 +94,7 @@ TEST_F(TransportTest, RecordingPositionRunsPastTheOldLength) {
 TEST_F(TransportTest, LongPlayAtHighRateDoesNotWrapTheStep) {
   // 48000 Hz x 100 s overflows 32 bits as a product; the step must still be 4.8 million frames.
   Session.CurrentFormat.sampleRate = 48000;
-  Session.FileInfo.sampleCount = 10'000'000;
+  TestDocument().FileInfo.sampleCount = 10'000'000;
   Playing(0);
   clock.Advance(100'000);
   TransportTick();
@@ -220,7 +221,7 @@ TEST_F(TransportTest, SilenceCompressedAndMultiChunkPlayOnlyFromTheStart) {
     SCOPED_TRACE(c.what);
     Session.CurrentFormat.fileKind = c.kind;
     Session.CurrentFormat.compression = c.compression;
-    Session.WorkingMultiChunk = c.multiChunk;
+    TestDocument().WorkingMultiChunk = c.multiChunk;
     Session.TransportState = TransportStopped;
     driver.Forget();
     SetPlayPosition(2000);
@@ -242,8 +243,8 @@ TEST_F(TransportTest, SilentRefusalsOfPlay) {
     void (*arrange)();
   } cases[] = {
       {"no driver", [] { Session.DriverPresent = 0; }},
-      {"no working file", [] { Session.WorkingFilePath.clear(); }},
-      {"fewer than 10 frames", [] { Session.FileInfo.sampleCount = 9; }},
+      {"no working file", [] { TestDocument().WorkingFilePath.clear(); }},
+      {"fewer than 10 frames", [] { TestDocument().FileInfo.sampleCount = 9; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,7 +278,7 @@ TEST_F(TransportTest, WindWhileStoppedMovesATenthOfTheFileAtMostOneSecond) {
   EXPECT_EQ(GetPlayPosition(), 2 * kRate + 4410);
   EXPECT_TRUE(driver.calls.empty());
 
-  Session.FileInfo.sampleCount = 100 * kRate;  // a tenth would be ten seconds
+  TestDocument().FileInfo.sampleCount = 100 * kRate;  // a tenth would be ten seconds
   FastForwardButton(3);
   EXPECT_EQ(GetPlayPosition(), 3 * kRate + 4410);
   SetPlayPosition(500);
@@ -295,7 +296,7 @@ TEST_F(TransportTest, FastForwardWhilePlayingRestartsFurtherOn) {
 TEST_F(TransportTest, WindDoesNothingOnMultiChunkPackedOrWhileRecording) {
   for (int which = 0; which < 3; ++which) {
     SetUp();
-    if (which == 0) Session.WorkingMultiChunk = 1;
+    if (which == 0) TestDocument().WorkingMultiChunk = 1;
     if (which == 1) PackedVoc();
     if (which == 2) Session.TransportState = TransportRecording;
     SetPlayPosition(2 * kRate);
@@ -432,7 +433,7 @@ TEST_F(TransportTest, PlayRangeRefusesSilenceCompressedAndMultiChunk) {
   EXPECT_TRUE(popups.Saw("Cannot seek in a silence-compressed file"));
 
   Session.CurrentFormat.compression = CompressionNone;
-  Session.WorkingMultiChunk = 1;
+  TestDocument().WorkingMultiChunk = 1;
   EXPECT_EQ(StartPlayRange(), ErrorCode::MultiChunk);
   EXPECT_EQ(Session.TransportState, TransportStopped);
   PlayRangeButton(3);  // the button itself does nothing on such a file

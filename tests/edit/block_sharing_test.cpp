@@ -25,6 +25,7 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/loop_image.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -64,16 +65,16 @@ class BlockSharingTest : public EditEngineTest, public ::testing::WithParamInter
     Session.TempDir = place;
     Session.AutoRewind = 1;
     SoundFormat format = Format(FileKindWav, kRate, 16, 1);
-    Session.WorkingFilePath = place + "stkwork01";
-    WriteFileBytes(Session.WorkingFilePath, PcmWav(2, kRate, 16, samples));
+    TestDocument().WorkingFilePath = place + "stkwork01";
+    WriteFileBytes(TestDocument().WorkingFilePath, PcmWav(2, kRate, 16, samples));
     Session.CurrentFormat = Session.DefaultFormat = format;
-    Session.WorkingHeader = CreateSoundHeader(FileKindWav, CompressionNone, false, kRate, 16, 1);
-    ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+    TestDocument().WorkingHeader = CreateSoundHeader(FileKindWav, CompressionNone, false, kRate, 16, 1);
+    MeasureWorkingFile();
   }
   // Removes everything the last case left in place, the held data of deleted files included.
   void Clear() {
     FinishDeletingFiles();
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     if (place.empty()) return;
     for (const std::string& name : Names()) FileDelete(place + name);
   }
@@ -188,10 +189,10 @@ TEST_P(BlockSharingTest, EveryEditHoldsExactlyItsBytes) {
     if (c.clipFrames > 0) PutClip(c.clipFrames);
     Session.DefaultFormat.sampleRate = 22050;  // what Change of rate takes
     Session.SelectionRange = {c.start, c.end};
-    std::string old = Session.WorkingFilePath;
+    std::string old = TestDocument().WorkingFilePath;
     ASSERT_EQ(c.edit(), ErrorCode::None);
     uint32_t rate = std::string(c.name) == "Change of rate" ? 22050 : kRate;
-    EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), PcmWav(2, rate, 16, c.expected(*this)));
+    EXPECT_EQ(ReadFileBytes(TestDocument().WorkingFilePath), PcmWav(2, rate, 16, c.expected(*this)));
     EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data)) << "the old working file is the undo file, untouched";
   }
 }
@@ -206,27 +207,27 @@ TEST_P(SharingImageTest, EraseTrimAndWholeCopiesShareTheBlocksTheyKeep) {
   Start(data);
   Session.SelectionRange = {100000, 110000};
   ASSERT_EQ(EraseSelection(), ErrorCode::None);
-  ExpectShared(Session.WorkingFilePath, 0, kHeader + 100000 * kFrameBytes, "Erase, before the selection");
-  ExpectShared(Session.WorkingFilePath, kHeader + 110000 * kFrameBytes, size, "Erase, after the selection");
+  ExpectShared(TestDocument().WorkingFilePath, 0, kHeader + 100000 * kFrameBytes, "Erase, before the selection");
+  ExpectShared(TestDocument().WorkingFilePath, kHeader + 110000 * kFrameBytes, size, "Erase, after the selection");
 
   Start(data);
   Session.SelectionRange = {0, 270000};
   ASSERT_EQ(TrimToSelection(), ErrorCode::None);
-  ExpectShared(Session.WorkingFilePath, 0, kHeader + 270000 * kFrameBytes, "Trim to the first 90 %");
+  ExpectShared(TestDocument().WorkingFilePath, 0, kHeader + 270000 * kFrameBytes, "Trim to the first 90 %");
 
   Start(data);
   Session.SelectionRange = {1024, 200000};
   ASSERT_EQ(TrimToSelection(), ErrorCode::None);
-  ExpectShared(Session.WorkingFilePath, 0, kHeader + (200000 - 1024) * kFrameBytes, "Trim from a whole block in");
+  ExpectShared(TestDocument().WorkingFilePath, 0, kHeader + (200000 - 1024) * kFrameBytes, "Trim from a whole block in");
 
   Start(data);
   Session.SelectionRange = {120000, 121024};
   ASSERT_EQ(CutSelection(), ErrorCode::None);
-  ExpectShared(Session.WorkingFilePath, kHeader + 120000 * kFrameBytes, size - 1024 * kFrameBytes,
+  ExpectShared(TestDocument().WorkingFilePath, kHeader + 120000 * kFrameBytes, size - 1024 * kFrameBytes,
                "Cut of whole blocks, after the selection");
 
   Start(data);
-  ASSERT_TRUE(CopyFile(place + "saved.wav", Session.WorkingFilePath));
+  ASSERT_TRUE(CopyFile(place + "saved.wav", TestDocument().WorkingFilePath));
   EXPECT_EQ(ReadFileBytes(place + "saved.wav"), PcmWav(2, kRate, 16, data));
   ExpectShared(place + "saved.wav", 0, size, "Save As onto the same file system");
 }
@@ -254,7 +255,7 @@ TEST_P(BlockSharingTest, AFailingCallLeavesEveryFileAsItWas) {
         Start(data);
         if (c.clipFrames > 0) PutClip(c.clipFrames);
         Session.SelectionRange = {c.start, c.end};
-        std::string old = Session.WorkingFilePath;
+        std::string old = TestDocument().WorkingFilePath;
         Bytes clipboard = c.clipFrames > 0 ? ReadFileBytes(Session.ClipboardPath) : Bytes{};
         InjectFileFailure(kind == FileCallKind::Write ? ENOSPC : EIO, kind, skip);
         ErrorCode code = c.edit();
@@ -262,9 +263,9 @@ TEST_P(BlockSharingTest, AFailingCallLeavesEveryFileAsItWas) {
         succeeded = code == ErrorCode::None;
         if (succeeded) break;
         EXPECT_EQ(code, ErrorCode::System);
-        EXPECT_EQ(Session.WorkingFilePath, old);
+        EXPECT_EQ(TestDocument().WorkingFilePath, old);
         EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data));
-        EXPECT_EQ(Session.NewCopyPath, "");
+        EXPECT_EQ(TestDocument().NewCopyPath, "");
         std::vector<std::string> left = Names();
         std::vector<std::string> allowed = {"stkwork01"};
         if (c.clipFrames > 0) {
@@ -297,12 +298,12 @@ TEST_P(SharingImageTest, AFullDiskFailsTheEditAndKeepsEverything) {
   FileShortenTo(grow, FileLength(grow) - 200000);
   FileSync(grow);
   grow.Close();
-  std::string old = Session.WorkingFilePath;
+  std::string old = TestDocument().WorkingFilePath;
   Bytes clipboard = ReadFileBytes(Session.ClipboardPath);
   Session.SelectionRange = {150001, 150001};
   EXPECT_EQ(PasteClipboard(), ErrorCode::System);
   EXPECT_EQ(errno, ENOSPC);
-  EXPECT_EQ(Session.WorkingFilePath, old);
+  EXPECT_EQ(TestDocument().WorkingFilePath, old);
   EXPECT_EQ(ReadFileBytes(old), PcmWav(2, kRate, 16, data));
   EXPECT_EQ(ReadFileBytes(Session.ClipboardPath), clipboard);
   EXPECT_EQ(Names(), (std::vector<std::string>{"filler", "stkwork01", "~STKCLIP.TMP"}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/edit_fixture.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(ClipboardTest, SourceNameIsTheLastPartOfTheDocumentName) {
 }
 
 TEST_F(ClipboardTest, HeaderIsWrittenAsFortyTwoLittleEndianBytes) {
-  Session.DisplayName = "/music/drums.voc";
+  TestDocument().DisplayName = "/music/drums.voc";
   Session.CurrentFormat = Format(FileKindVoc, 22050, 16, 1);
   Session.CurrentFormat.driverReserved[0] = 0xAB;
   Session.CurrentFormat.driverReserved[5] = 0xCD;

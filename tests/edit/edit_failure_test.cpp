@@ -16,6 +16,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ class EditFailureTest : public EditEngineTest {
       UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(1000, 1)), Format(FileKindWav, 11025, 8, 0), 1000);
     }
     Session.DefaultFormat.sampleRate = 22050;
-    Session.UndoFilePath = dir / "stkundo01";
-    Session.UndoAvailable = 1;
-    WriteFileBytes(Session.UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(500, 2)));
+    TestDocument().UndoFilePath = dir / "stkundo01";
+    TestDocument().UndoAvailable = 1;
+    WriteFileBytes(TestDocument().UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(500, 2)));
     PutClipboard(ClipboardFile("", 0, 30, 0, 0, 11025, 8, 0, 1, SamplePattern(30, 3)));
     Session.PasteAvailable = 1;
     Select(100, 200);
@@ -69,34 +70,34 @@ class EditFailureTest : public EditEngineTest {
 
   void ExpectNothingChanged(const Scenario& scenario) {
     EXPECT_EQ(Session.LastError, ErrorCode::System);
-    if (scenario.emptyWorkingFile && Session.WorkingFilePath != workingPath) {
+    if (scenario.emptyWorkingFile && TestDocument().WorkingFilePath != workingPath) {
       // Paste into an empty file fails after its new empty file in the clipboard's format was
       // made: that file is the working file now and the old one is the undo file.
       EXPECT_EQ(Working(), PcmWav(1, 11025, 8, {}));
-      EXPECT_EQ(Session.UndoFilePath, workingPath);
+      EXPECT_EQ(TestDocument().UndoFilePath, workingPath);
       EXPECT_EQ(ReadFileBytes(workingPath), working);
       EXPECT_EQ(Clipboard(), clipboard);
       ExpectOnlySessionFiles();
       return;
     }
-    EXPECT_EQ(Session.WorkingFilePath, workingPath);
+    EXPECT_EQ(TestDocument().WorkingFilePath, workingPath);
     EXPECT_EQ(Working(), working);
-    EXPECT_EQ(Session.UndoFilePath, undoPath);
+    EXPECT_EQ(TestDocument().UndoFilePath, undoPath);
     EXPECT_EQ(ReadFileBytes(undoPath), undo);
-    EXPECT_EQ(Session.NewCopyPath, "");
+    EXPECT_EQ(TestDocument().NewCopyPath, "");
     if (ClipboardExists() || !scenario.rewritesClipboard) {
       EXPECT_EQ(Clipboard(), clipboard);
     }
     EXPECT_EQ(std::memcmp(&Session.CurrentFormat, &format, sizeof format), 0);
-    EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
-    EXPECT_EQ(Session.WorkingHeader->sampleRate, 11025u);
+    EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 44);
+    EXPECT_EQ(TestDocument().WorkingHeader->sampleRate, 11025u);
     ExpectOnlySessionFiles();
   }
 
   void Snapshot() {
-    workingPath = Session.WorkingFilePath;
+    workingPath = TestDocument().WorkingFilePath;
     working = Working();
-    undoPath = Session.UndoFilePath;
+    undoPath = TestDocument().UndoFilePath;
     undo = ReadFileBytes(undoPath);
     clipboard = Clipboard();
     format = Session.CurrentFormat;

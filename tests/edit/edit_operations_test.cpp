@@ -17,6 +17,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -72,26 +73,26 @@ TEST_F(EditOperationsTest, CutMovesTheSelectionToTheClipboardAndUndoBringsItBack
     StartOver();
     UseLayout(l, true);
     Bytes original = Working();
-    std::string own = Session.WorkingFilePath;
+    std::string own = TestDocument().WorkingFilePath;
     Select(100, 200);
     ASSERT_EQ(CutSelection(), ErrorCode::None);
     EXPECT_EQ(Working(), FileWith(Concat({Frames(0, 100), Frames(200, 1000)})));
-    EXPECT_EQ(Session.FileInfo.sampleCount, 900);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, 900);
     EXPECT_EQ(Clipboard(), ClipboardFile("take.wav", 100, 200, 0, 0, 11025, l.bits, l.stereo, l.kind,
                                          Frames(100, 200)));
     EXPECT_EQ(Session.SelectionRange.start, 100);
     EXPECT_EQ(Session.SelectionRange.end, 100);
     EXPECT_EQ(Session.PasteAvailable, 1);
-    EXPECT_EQ(Session.UndoAvailable, 1);
-    EXPECT_EQ(Session.Modified, 1);
-    std::string edited = Session.WorkingFilePath;
+    EXPECT_EQ(TestDocument().UndoAvailable, 1);
+    EXPECT_EQ(TestDocument().Modified, 1);
+    std::string edited = TestDocument().WorkingFilePath;
     ExpectOnlySessionFiles();
 
     Undo();
-    EXPECT_EQ(Session.WorkingFilePath, own);
+    EXPECT_EQ(TestDocument().WorkingFilePath, own);
     EXPECT_EQ(Working(), original);
-    EXPECT_EQ(Session.FileInfo.sampleCount, 1000);
-    EXPECT_EQ(Session.UndoAvailable, 0);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, 1000);
+    EXPECT_EQ(TestDocument().UndoAvailable, 0);
     EXPECT_EQ(FindFileSize(edited), -1);  // the edited temporary copy is gone
     EXPECT_EQ(Clipboard().size(), 42 + 100 * l.FrameBytes());  // the clipboard keeps the frames
   }
@@ -99,7 +100,7 @@ TEST_F(EditOperationsTest, CutMovesTheSelectionToTheClipboardAndUndoBringsItBack
 
 TEST_F(EditOperationsTest, CutThenDeleteThenUndoReturnsToTheCutFile) {
   UseLayout(kLayouts[0]);
-  std::string first = Session.WorkingFilePath;
+  std::string first = TestDocument().WorkingFilePath;
   Select(0, 100);
   ASSERT_EQ(CutSelection(), ErrorCode::None);
   Select(0, 100);
@@ -119,7 +120,7 @@ TEST_F(EditOperationsTest, CopyKeepsTheFileAndAnEmptySelectionKeepsTheOldClipboa
   EXPECT_EQ(Session.SelectionRange.start, 200);
   EXPECT_EQ(Clipboard(), ClipboardFile("", 200, 300, 0, 0, 11025, 16, 1, 1, Frames(200, 300)));
   EXPECT_EQ(Working(), original);
-  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);
 
   Bytes clipboard = Clipboard();
   Select(50, 50);
@@ -176,7 +177,7 @@ TEST_F(EditOperationsTest, PasteAndMixPasteIntoAnEmptyFileTakeTheClipboardsForma
       EXPECT_EQ(Session.DefaultFormat.fileKind, f.fileKind);
       EXPECT_EQ(Session.CurrentFormat.bitsPerSample, f.bitsPerSample);
       EXPECT_EQ(Session.CurrentFormat.stereo, f.stereo);
-      EXPECT_EQ(Session.FileInfo.sampleCount, c.frames);
+      EXPECT_EQ(TestDocument().FileInfo.sampleCount, c.frames);
       ExpectOnlySessionFiles();
     }
   }
@@ -205,7 +206,7 @@ TEST_F(EditOperationsTest, PasteIntoAnEmptyFileThatCannotBeMadePutsTheDefaultFor
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
     EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
     EXPECT_EQ(Working(), original);
-    EXPECT_EQ(Session.NewCopyPath, "");
+    EXPECT_EQ(TestDocument().NewCopyPath, "");
   }
 }
 
@@ -241,7 +242,7 @@ TEST_F(EditOperationsTest, EmptyOrMissingClipboardIsRefused) {
   EXPECT_EQ(Session.LastError, ErrorCode::ClipboardEmpty);
   EXPECT_EQ(started, 0) << "refused before the work begins";
   EXPECT_EQ(Working(), original);
-  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);
 }
 
 TEST_F(EditOperationsTest, AClipboardThatCannotBeReadIsASystemErrorBeforeTheWorkBegins) {
@@ -262,7 +263,7 @@ TEST_F(EditOperationsTest, AClipboardThatCannotBeReadIsASystemErrorBeforeTheWork
       EXPECT_EQ(errno, error) << "kept for the report";
       EXPECT_EQ(started, 0);
       EXPECT_EQ(Working(), original);
-      EXPECT_EQ(Session.UndoAvailable, 0);
+      EXPECT_EQ(TestDocument().UndoAvailable, 0);
     }
   }
 }
@@ -274,7 +275,7 @@ TEST_F(EditOperationsTest, MixPastePastTheEndGrowsTheFileWithTheClipboardAlone) 
   Select(16000, 17000);
   ASSERT_EQ(MixPasteClipboard(), ErrorCode::None);
   EXPECT_EQ(Working(), PcmWav(1, 4000, 8, Concat({Repeated(16000, 100), Repeated(4000, 112), Repeated(8000, 140)})));
-  EXPECT_EQ(Session.FileInfo.sampleCount, 28000);  // 2 s longer
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 28000);  // 2 s longer
   EXPECT_EQ(Session.SelectionRange.start, 16000);
   EXPECT_EQ(Session.SelectionRange.end, 17000);
 }
@@ -288,7 +289,7 @@ TEST_F(EditOperationsTest, MixPasteInsideTheFileKeepsItsLength) {
   Select(500, 500);
   ASSERT_EQ(MixPasteClipboard(), ErrorCode::None);
   EXPECT_EQ(Working(), original);
-  EXPECT_EQ(Session.UndoAvailable, 1);
+  EXPECT_EQ(TestDocument().UndoAvailable, 1);
 }
 
 TEST_F(EditOperationsTest, EraseLeavesSilenceAndPutsTheFramesOnTheClipboard) {
@@ -336,7 +337,7 @@ TEST_F(EditOperationsTest, InsertSilenceOfHalfASecondAt11025HzInserts5512Frames)
   ASSERT_EQ(InsertSilenceAtSelection(50, Counting()), ErrorCode::None);
   EXPECT_EQ(started, 1);
   EXPECT_EQ(Working(), FileWith(Concat({Frames(0, 300), Repeated(5512, 0x80), Frames(300, 1000)})));
-  EXPECT_EQ(Session.FileInfo.sampleCount, 6512);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 6512);
   EXPECT_EQ(Session.SelectionRange.start, 5812);
   EXPECT_EQ(Session.SelectionRange.end, 5712);
 }
@@ -367,8 +368,8 @@ TEST_F(EditOperationsTest, InsertSilenceRefusesWhatItCannotEditBeforeTheLengthIs
   for (const Case& c : cases) {
     Session.CurrentFormat.compression = c.compression;
     Session.CurrentFormat.bitsPerSample = c.bits;
-    Session.WorkingMultiChunk = c.multiChunk;
-    Session.WorkingRateInvalid = c.rateInvalid;
+    TestDocument().WorkingMultiChunk = c.multiChunk;
+    TestDocument().WorkingRateInvalid = c.rateInvalid;
     Session.LastError = ErrorCode::None;
     EXPECT_EQ(CheckSilenceInsertable(), c.error) << c.what;
     EXPECT_EQ(Session.LastError, c.error) << c.what;
@@ -401,7 +402,7 @@ TEST_F(EditOperationsTest, MissingTempDirectoryIsNamed) {
   EXPECT_EQ(Session.LastErrorPath, dir / "gone/");
   EXPECT_EQ(Working(), original);
   EXPECT_EQ(Clipboard(), clipboard);  // the cut failed before it reached the clipboard
-  EXPECT_EQ(Session.NewCopyPath, "");
+  EXPECT_EQ(TestDocument().NewCopyPath, "");
 }
 
 TEST_F(EditOperationsTest, SelectionChecksRefuseEveryEdit) {
@@ -433,15 +434,15 @@ TEST_F(EditOperationsTest, SelectionChecksRefuseEveryEdit) {
     for (const auto& [name, edit] : edits) {
       SCOPED_TRACE(std::string(name) + ", " + c.what);
       Session.CurrentFormat.compression = c.compression;
-      Session.WorkingMultiChunk = c.multiChunk;
-      Session.WorkingRateInvalid = c.rateInvalid;
+      TestDocument().WorkingMultiChunk = c.multiChunk;
+      TestDocument().WorkingRateInvalid = c.rateInvalid;
       Select(c.s, c.e);
       EXPECT_EQ(edit(), c.error);
       EXPECT_EQ(Session.LastError, c.error);
       EXPECT_EQ(Working(), original);
       EXPECT_EQ(Clipboard(), clipboard);
-      EXPECT_EQ(Session.UndoAvailable, 0);
-      EXPECT_EQ(Session.NewCopyPath, "");
+      EXPECT_EQ(TestDocument().UndoAvailable, 0);
+      EXPECT_EQ(TestDocument().NewCopyPath, "");
     }
   }
   ExpectOnlySessionFiles();

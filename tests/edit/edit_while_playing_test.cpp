@@ -13,6 +13,7 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/fake_driver.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ class EditWhilePlayingTest : public EditEngineTest {
   void Prepare(bool autoRewind, bool compressed) {
     StartOver();
     UseSamples(Format(FileKindWav, 11025, 8, 0), SamplePattern(1000, 5));
-    Session.UndoFilePath = dir / "stkundo01";
-    Session.UndoAvailable = 1;
-    WriteFileBytes(Session.UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(600, 2)));
+    TestDocument().UndoFilePath = dir / "stkundo01";
+    TestDocument().UndoAvailable = 1;
+    WriteFileBytes(TestDocument().UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(600, 2)));
     PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, SamplePattern(30, 3)));
     Session.DriverPresent = 1;
     Session.AutoRewind = autoRewind ? 1 : 0;
@@ -42,11 +43,11 @@ class EditWhilePlayingTest : public EditEngineTest {
     ASSERT_EQ(driver.Ops(), (Ops{"setupPlay", "start"}));
     driver.Forget();
     // At the stop the working file must still be the one that was playing.
-    working = Session.WorkingFilePath;
+    working = TestDocument().WorkingFilePath;
     stoppedOnTheOldFile = false;
     driver.onCall = [this](const std::string& op) {
       if (op == "stop") {
-        stoppedOnTheOldFile = Session.WorkingFilePath == working && Session.NewCopyPath.empty();
+        stoppedOnTheOldFile = TestDocument().WorkingFilePath == working && TestDocument().NewCopyPath.empty();
       }
     };
   }

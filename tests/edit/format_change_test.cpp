@@ -8,6 +8,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ TEST_F(FormatChangeTest, NewRateKeepsEverySampleAndCanBeUndone) {
   ASSERT_EQ(ChangeSampleRate(), ErrorCode::None);
   EXPECT_EQ(Working(), PcmWav(1, 22050, 8, data));
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
-  EXPECT_EQ(Session.WorkingHeader->sampleRate, 22050u);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 11025);
+  EXPECT_EQ(TestDocument().WorkingHeader->sampleRate, 22050u);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 11025);
   EXPECT_EQ(Session.SelectionRange.start, 100);
   EXPECT_EQ(Session.SelectionRange.end, 200);
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().Modified, 1);
   ASSERT_TRUE(UndoLastChange());
   EXPECT_EQ(Working(), original);
   ExpectOnlySessionFiles();
@@ -45,14 +46,14 @@ TEST_F(FormatChangeTest, WavToVocAndBackKeepsTheData) {
   EXPECT_EQ(GetLE24(&voc[35]), 11025u + 2);
   EXPECT_EQ(voc.back(), 0);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
-  EXPECT_EQ(Session.WorkingVocExtended, 1);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 11025);
+  EXPECT_EQ(TestDocument().WorkingVocExtended, 1);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 40);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 11025);
 
   ASSERT_EQ(ChangeFileKind(FileKindWav), ErrorCode::None);
   EXPECT_EQ(Working(), PcmWav(1, 11025, 8, data));
-  EXPECT_EQ(Session.WorkingVocExtended, 0);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
+  EXPECT_EQ(TestDocument().WorkingVocExtended, 0);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 44);
   ExpectOnlySessionFiles();
 }
 
@@ -64,7 +65,7 @@ TEST_F(FormatChangeTest, PlainVocIsReadAfterItsOwnHeader) {
 }
 
 TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
-  Session.WorkingMultiChunk = 1;
+  TestDocument().WorkingMultiChunk = 1;
   Bytes original = Working();
   EXPECT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);
   EXPECT_EQ(Session.LastError, ErrorCode::MultiChunk);
@@ -73,7 +74,7 @@ TEST_F(FormatChangeTest, UnconvertedMultiChunkFileIsRefused) {
   EXPECT_EQ(Session.LastError, ErrorCode::MultiChunk);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_EQ(Working(), original);
-  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);
   ExpectOnlySessionFiles();
 }
 
@@ -91,12 +92,12 @@ TEST_F(FormatChangeTest, TooLongForOneVocBlockFailsAndPutsTheFormatBack) {
   // 16 MiB + 1 byte of samples cannot be described by a VOC block length.
   Bytes big(16 * 1024 * 1024 + 1, 0x41);
   UseWorkingFile(PcmWav(1, 11025, 8, big), Format(FileKindWav, 11025, 8, 0), int32_t(big.size()));
-  std::string working = Session.WorkingFilePath;
+  std::string working = TestDocument().WorkingFilePath;
   EXPECT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);
   EXPECT_EQ(Session.LastError, ErrorCode::System);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
-  EXPECT_EQ(Session.WorkingFilePath, working);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 44);
+  EXPECT_EQ(TestDocument().WorkingFilePath, working);
   ExpectOnlySessionFiles();
 }
 

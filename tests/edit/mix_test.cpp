@@ -10,6 +10,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class MixTest : public EditTest {
   // Starts the new working copy with the working file's header and no frames.
   void StartCopy() { ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 0)); }
   Bytes CopyData(size_t header) const {
-    Bytes all = ReadFileBytes(Session.NewCopyPath);
+    Bytes all = ReadFileBytes(TestDocument().NewCopyPath);
     return Slice(all, header, all.size());
   }
 };
@@ -109,9 +110,9 @@ TEST_F(MixTest, APadByteAfterOddDataIsNeverMixedNorCounted) {
     ASSERT_EQ(file.size(), 44u + 11 + 1);  // with its pad byte
     UseWorkingFile(file, Format(FileKindWav, 11025, 8, 0), 0);
     RefreshCount();
-    ASSERT_EQ(Session.FileInfo.sampleCount, 11);
+    ASSERT_EQ(TestDocument().FileInfo.sampleCount, 11);
     PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, Repeated(3, 140)));
-    int32_t count = Session.FileInfo.sampleCount;
+    int32_t count = TestDocument().FileInfo.sampleCount;
     int32_t rest = std::min(c.position + 3, count);
     ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, c.position));
     ASSERT_TRUE(MixClipboardInto(c.position, 3));
@@ -119,7 +120,7 @@ TEST_F(MixTest, APadByteAfterOddDataIsNeverMixedNorCounted) {
     ASSERT_TRUE(FinishWorkingCopy());
     EXPECT_EQ(Working(), PcmWav(1, 11025, 8, c.mixed));
     RefreshCount();
-    EXPECT_EQ(Session.FileInfo.sampleCount, int32_t(c.mixed.size()));
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, int32_t(c.mixed.size()));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -20,19 +21,19 @@ using NewCopyTest = EditTest;
 TEST_F(NewCopyTest, WavCopyWithAThousandDataBytesFinishesAt1044) {
   Bytes data = SamplePattern(1000, 9);
   UseWorkingFile(PcmWav(1, 11025, 8, data), Format(FileKindWav, 11025, 8, 0), 1000);
-  std::string old = Session.WorkingFilePath;
+  std::string old = TestDocument().WorkingFilePath;
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 1000));
-  std::string copy = Session.NewCopyPath;
+  std::string copy = TestDocument().NewCopyPath;
   ASSERT_TRUE(FinishWorkingCopy());
   Bytes file = ReadFileBytes(copy);
   ASSERT_EQ(file.size(), 1044u);
   EXPECT_EQ(GetLE32(&file[4]), 1036u);
   EXPECT_EQ(GetLE32(&file[40]), 1000u);
   // The copy is the working file now, the old one waits as the undo file.
-  EXPECT_EQ(Session.WorkingFilePath, copy);
-  EXPECT_EQ(Session.UndoFilePath, old);
-  EXPECT_EQ(Session.NewCopyPath, "");
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().WorkingFilePath, copy);
+  EXPECT_EQ(TestDocument().UndoFilePath, old);
+  EXPECT_EQ(TestDocument().NewCopyPath, "");
+  EXPECT_EQ(TestDocument().Modified, 1);
   EXPECT_EQ(Session.LastError, ErrorCode::None);
 }
 
@@ -46,7 +47,7 @@ TEST_F(NewCopyTest, VocCopiesGetTheBlockLengthAndTheTerminator) {
   for (const Case& c : cases) {
     UseWorkingFile(c.file, Format(FileKindVoc, 11025, 8, 0), 1000, c.extended);
     ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 1000));
-    std::string copy = Session.NewCopyPath;
+    std::string copy = TestDocument().NewCopyPath;
     ASSERT_TRUE(FinishWorkingCopy());
     EXPECT_EQ(ReadFileBytes(copy), c.file);  // 1002 in the block length, terminator appended
     EXPECT_EQ(GetLE24(&c.file[c.lengthAt]), 1002u);
@@ -55,20 +56,20 @@ TEST_F(NewCopyTest, VocCopiesGetTheBlockLengthAndTheTerminator) {
 
 TEST_F(NewCopyTest, FailedFinishLeavesTheCopyForTheCallerAndTheWorkingFileAlone) {
   UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(10, 1)), Format(FileKindWav, 11025, 8, 0), 10);
-  std::string old = Session.WorkingFilePath;
+  std::string old = TestDocument().WorkingFilePath;
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 10));
-  std::string copy = Session.NewCopyPath;
+  std::string copy = TestDocument().NewCopyPath;
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   EXPECT_FALSE(FinishWorkingCopy());
   EXPECT_EQ(Session.LastError, ErrorCode::System);
-  EXPECT_EQ(Session.WorkingFilePath, old);
-  EXPECT_EQ(Session.NewCopyPath, copy);
+  EXPECT_EQ(TestDocument().WorkingFilePath, old);
+  EXPECT_EQ(TestDocument().NewCopyPath, copy);
   EXPECT_GE(FindFileSize(copy), 0);
   errno = ENOSPC;
   DiscardNewWorkingCopy();
   EXPECT_EQ(errno, ENOSPC);  // still there for the report
   EXPECT_EQ(FindFileSize(copy), -1);
-  EXPECT_EQ(Session.NewCopyPath, "");
+  EXPECT_EQ(TestDocument().NewCopyPath, "");
 }
 
 TEST_F(NewCopyTest, AWorkingCopyReplacedByALinkOrAPipeIsNeverWrittenOrWaitedOn) {
@@ -77,7 +78,7 @@ TEST_F(NewCopyTest, AWorkingCopyReplacedByALinkOrAPipeIsNeverWrittenOrWaitedOn) 
   for (bool pipe : {false, true}) {
     SCOPED_TRACE(pipe ? "pipe" : "link");
     ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 50));
-    std::string copy = Session.NewCopyPath;
+    std::string copy = TestDocument().NewCopyPath;
     std::remove(copy.c_str());
     if (pipe) {
       ASSERT_EQ(mkfifo(copy.c_str(), 0600), 0);

@@ -10,6 +10,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -29,41 +30,41 @@ TEST_F(NewFileTest, NewFilesHoldOnlyTheirHeader) {
   for (const Case& c : cases) {
     StartOver();
     UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(100, 1)), Format(FileKindWav, 11025, 8, 0), 100, false, true);
-    Session.DisplayName = "/somewhere/take.wav";
+    TestDocument().DisplayName = "/somewhere/take.wav";
     Session.DefaultFormat = c.defaults;
     Session.SelectionRange = {10, 20};
     Session.PlayPosition = 30;
     ASSERT_EQ(NewWorkingFile(), ErrorCode::None);
     EXPECT_EQ(Working(), c.expected);
-    EXPECT_EQ(Session.WorkingVocExtended, c.vocExtended);
-    EXPECT_EQ(Session.WorkingHeader->HeaderSize(), c.vocExtended ? 40 : 44);
+    EXPECT_EQ(TestDocument().WorkingVocExtended, c.vocExtended);
+    EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), c.vocExtended ? 40 : 44);
     EXPECT_EQ(Session.CurrentFormat.fileKind, c.vocExtended ? FileKindVoc : FileKindWav);
-    EXPECT_EQ(Session.DisplayName, "");
-    EXPECT_EQ(Session.Modified, 0);
-    EXPECT_EQ(Session.FileInfo.sampleCount, 0);
+    EXPECT_EQ(TestDocument().DisplayName, "");
+    EXPECT_EQ(TestDocument().Modified, 0);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, 0);
     EXPECT_EQ(Session.SelectionRange.start, 0);
     EXPECT_EQ(Session.SelectionRange.end, 0);
     EXPECT_EQ(Session.PlayPosition, 0);
-    EXPECT_EQ(Session.UndoFilePath, home / "take.wav");
+    EXPECT_EQ(TestDocument().UndoFilePath, home / "take.wav");
   }
   ASSERT_TRUE(UndoLastChange());
-  EXPECT_EQ(Session.WorkingFilePath, home / "take.wav");
+  EXPECT_EQ(TestDocument().WorkingFilePath, home / "take.wav");
   ExpectOnlySessionFiles();
 }
 
 TEST_F(NewFileTest, FailedNewFileLeavesTheDocumentAndItsFormat) {
   UseWorkingFile(VocExtendedFile(11025, 1, SamplePattern(100, 1)), Format(FileKindVoc, 11025, 8, 0), 100);
   SoundFormat before = Session.CurrentFormat;
-  std::string working = Session.WorkingFilePath;
+  std::string working = TestDocument().WorkingFilePath;
   Session.DefaultFormat = Format(FileKindWav, 44100, 16, 1);
   Session.SelectionRange = {10, 20};
   InjectFileFailure(ENOSPC, FileCallKind::Write);
   EXPECT_NE(NewWorkingFile(), ErrorCode::None);
   EXPECT_EQ(Session.LastError, ErrorCode::System);
-  EXPECT_EQ(Session.WorkingFilePath, working);
+  EXPECT_EQ(TestDocument().WorkingFilePath, working);
   EXPECT_EQ(std::memcmp(&Session.CurrentFormat, &before, sizeof before), 0);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
-  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 40);
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);
   EXPECT_EQ(Session.SelectionRange.start, 0);  // reset even when it fails
   EXPECT_EQ(Session.SelectionRange.end, 0);
   ExpectOnlySessionFiles();

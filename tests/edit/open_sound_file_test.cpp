@@ -17,6 +17,7 @@
 #include "soundfile/run_files.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 
@@ -82,9 +83,9 @@ TEST_F(ProbeTest, TheBlockStructureDecidesForFilesTheDriverRefuses) {
       {cutHeader, ProbeCannotExamine, 0, "header cut short"},
   };
   for (const auto& c : cases) {
-    Session.NewCopyVocExtended = 1 - c.extended;
+    TestDocument().NewCopyVocExtended = 1 - c.extended;
     EXPECT_EQ(Probe(c.bytes), c.verdict) << c.what;
-    EXPECT_EQ(Session.NewCopyVocExtended, c.extended) << c.what;
+    EXPECT_EQ(TestDocument().NewCopyVocExtended, c.extended) << c.what;
   }
   EXPECT_EQ(ProbeVocFile(dir / "missing.voc"), ProbeCannotExamine);
 }
@@ -109,11 +110,11 @@ TEST_F(ProbeTest, SixteenMebibytesOrMoreIsTooBig) {
 TEST_F(ProbeTest, WithDriverFilesItTakesOpenNormally) {
   Session.DriverPresent = 1;
   EXPECT_EQ(Probe(OneBlockVoc(100, false)), ProbeOpenNormally);
-  EXPECT_EQ(Session.NewCopyVocExtended, 0);
+  EXPECT_EQ(TestDocument().NewCopyVocExtended, 0);
   EXPECT_EQ(Probe(OneBlockVoc(100, true)), ProbeOpenNormally);
-  EXPECT_EQ(Session.NewCopyVocExtended, 1);  // its samples begin at byte 40
+  EXPECT_EQ(TestDocument().NewCopyVocExtended, 1);  // its samples begin at byte 40
   EXPECT_EQ(Probe(PcmWav(2, 22050, 16, Bytes(400, 0x80))), ProbeOpenNormally);
-  EXPECT_EQ(Session.NewCopyVocExtended, 0);
+  EXPECT_EQ(TestDocument().NewCopyVocExtended, 0);
   EXPECT_EQ(Probe(MultiChunkSource()), ProbeMoreBlocks);  // refused: the block structure decides
 }
 
@@ -139,18 +140,18 @@ class OpenSoundFileTest : public ::testing::Test {
     // The working file before: the user's own 8-bit mono WAV file.
     oldFile = dir / "old.wav";
     WriteFileBytes(oldFile, PcmWav(1, 11025, 8, Bytes(100, 0x80)));
-    Session.WorkingFilePath = oldFile;
-    Session.DisplayName = oldFile;
-    Session.KeepWorkingFile = 1;
-    Session.Modified = 1;
+    TestDocument().WorkingFilePath = oldFile;
+    TestDocument().DisplayName = oldFile;
+    TestDocument().KeepWorkingFile = 1;
+    TestDocument().Modified = 1;
     Session.CurrentFormat.sampleRate = 11025;
     Session.CurrentFormat.bitsPerSample = 8;
     Session.CurrentFormat.fileKind = FileKindWav;
-    Session.WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0);
+    TestDocument().WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0);
   }
   void TearDown() override {
     ClearFileFailure();
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
   }
   // Opens name, answering the prompt with answer; returns the verdicts the prompt was asked with.
@@ -170,13 +171,13 @@ class OpenSoundFileTest : public ::testing::Test {
   }
   // Nothing of the old working file or its format has changed.
   void ExpectOldFileStillLoaded(const char* what) {
-    EXPECT_EQ(Session.WorkingFilePath, oldFile) << what;
-    EXPECT_EQ(Session.KeepWorkingFile, 1) << what;
-    EXPECT_EQ(Session.Modified, 1) << what;
+    EXPECT_EQ(TestDocument().WorkingFilePath, oldFile) << what;
+    EXPECT_EQ(TestDocument().KeepWorkingFile, 1) << what;
+    EXPECT_EQ(TestDocument().Modified, 1) << what;
     EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav) << what;
-    EXPECT_EQ(Session.WorkingVocExtended, 0) << what;
-    EXPECT_EQ(Session.NewCopyVocExtended, 0) << what;
-    EXPECT_TRUE(Session.NewCopyPath.empty()) << what;
+    EXPECT_EQ(TestDocument().WorkingVocExtended, 0) << what;
+    EXPECT_EQ(TestDocument().NewCopyVocExtended, 0) << what;
+    EXPECT_TRUE(TestDocument().NewCopyPath.empty()) << what;
     EXPECT_TRUE(TempFiles().empty()) << what;
   }
   ScopedTempDir dir;
@@ -187,23 +188,23 @@ TEST_F(OpenSoundFileTest, ConvertedFileBecomesATemporaryWorkingFile) {
   std::string name = dir / "snd/multi.voc";
   WriteFileBytes(name, MultiChunkSource());
   EXPECT_EQ(Open(name, MultiChunkConvert), std::vector<int>{ProbeMoreBlocks});
-  ASSERT_EQ(TempFiles(), std::vector<std::string>{Session.WorkingFilePath});
-  EXPECT_EQ(Session.DisplayName, name);
-  EXPECT_EQ(Session.WorkingVocExtended, 1);
-  EXPECT_EQ(Session.WorkingMultiChunk, 0);
-  EXPECT_EQ(Session.KeepWorkingFile, 0);  // a temporary copy: deleted when no longer needed
-  EXPECT_EQ(Session.Modified, 1);         // so the user is asked to save it
-  EXPECT_EQ(Session.UndoFilePath, oldFile);
+  ASSERT_EQ(TempFiles(), std::vector<std::string>{TestDocument().WorkingFilePath});
+  EXPECT_EQ(TestDocument().DisplayName, name);
+  EXPECT_EQ(TestDocument().WorkingVocExtended, 1);
+  EXPECT_EQ(TestDocument().WorkingMultiChunk, 0);
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 0);  // a temporary copy: deleted when no longer needed
+  EXPECT_EQ(TestDocument().Modified, 1);         // so the user is asked to save it
+  EXPECT_EQ(TestDocument().UndoFilePath, oldFile);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22051u);
   EXPECT_EQ(Session.CurrentFormat.stereo, 0);
   EXPECT_EQ(std::memcmp(&Session.DefaultFormat, &Session.CurrentFormat, sizeof(SoundFormat)), 0);
-  ASSERT_NE(Session.WorkingHeader, nullptr);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
-  EXPECT_EQ(Session.FileInfo.fileSize, 1841);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 1800);
+  ASSERT_NE(TestDocument().WorkingHeader, nullptr);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 40);
+  EXPECT_EQ(TestDocument().FileInfo.fileSize, 1841);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 1800);
   EXPECT_EQ(Session.WorkDir, dir / "snd/");
-  EXPECT_TRUE(Session.NewCopyPath.empty());
+  EXPECT_TRUE(TestDocument().NewCopyPath.empty());
   EXPECT_EQ(ReadFileBytes(name), MultiChunkSource());
 }
 
@@ -213,11 +214,11 @@ TEST_F(OpenSoundFileTest, SecondChoiceLoadsTheMultiChunkFileUnchanged) {
   Session.PlayPosition = 77;
   Session.SelectionRange = {5, 9};
   EXPECT_EQ(Open(name, MultiChunkLoadAsIs), std::vector<int>{ProbeMoreBlocks});
-  EXPECT_EQ(Session.WorkingFilePath, name);
-  EXPECT_EQ(Session.WorkingMultiChunk, 1);  // edits are refused from now on
-  EXPECT_EQ(Session.WorkingVocExtended, 1);
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().WorkingFilePath, name);
+  EXPECT_EQ(TestDocument().WorkingMultiChunk, 1);  // edits are refused from now on
+  EXPECT_EQ(TestDocument().WorkingVocExtended, 1);
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 1);
+  EXPECT_EQ(TestDocument().Modified, 0);
   EXPECT_EQ(Session.PlayPosition, 0);
   EXPECT_EQ(Session.SelectionRange.start, 0);
   EXPECT_EQ(Session.SelectionRange.end, 0);
@@ -228,10 +229,10 @@ TEST_F(OpenSoundFileTest, CancelOrEscapeKeepsThePreviousFileAndEmptiesTheName) {
   std::string name = dir / "snd/multi.voc";
   WriteFileBytes(name, MultiChunkSource());
   for (int answer : {MultiChunkDoNotLoad, MultiChunkEscape}) {
-    Session.DisplayName = oldFile;
+    TestDocument().DisplayName = oldFile;
     EXPECT_EQ(Open(name, answer).size(), 1u);
     ExpectOldFileStillLoaded(answer == 0 ? "escape" : "cancel");
-    EXPECT_EQ(Session.DisplayName, "");
+    EXPECT_EQ(TestDocument().DisplayName, "");
   }
 }
 
@@ -243,7 +244,7 @@ TEST_F(OpenSoundFileTest, FailedConversionKeepsThePreviousFileAndItsName) {
   ClearFileFailure();
   ExpectOldFileStillLoaded("disk full");
   EXPECT_EQ(Session.LastError, ErrorCode::System);
-  EXPECT_EQ(Session.DisplayName, oldFile);  // a Save must not write the old sound over name
+  EXPECT_EQ(TestDocument().DisplayName, oldFile);  // a Save must not write the old sound over name
   EXPECT_EQ(ReadFileBytes(name), MultiChunkSource());
 }
 
@@ -253,11 +254,11 @@ TEST_F(OpenSoundFileTest, NothingHappensAfterAnAbortedDiskPromptOrForAMissingFil
   Session.CriticalAbort = kCriticalAbortValue;
   EXPECT_TRUE(Open(name, MultiChunkConvert).empty());
   ExpectOldFileStillLoaded("critical abort");
-  EXPECT_EQ(Session.DisplayName, oldFile);
+  EXPECT_EQ(TestDocument().DisplayName, oldFile);
   Session.CriticalAbort = 0;
   EXPECT_TRUE(Open(dir / "snd/gone.voc", MultiChunkConvert).empty());
   ExpectOldFileStillLoaded("missing file");
-  EXPECT_EQ(Session.DisplayName, oldFile);
+  EXPECT_EQ(TestDocument().DisplayName, oldFile);
   EXPECT_EQ(Session.LastError, ErrorCode::FileNotFound);
 }
 
@@ -269,14 +270,14 @@ TEST_F(OpenSoundFileTest, OneBlockVocIsOpenedInPlaceWithoutAPromptWhenTheDriverT
       std::string name = dir / "snd/one.voc";
       WriteFileBytes(name, OneBlockVoc(100, extended));
       EXPECT_TRUE(Open(name, MultiChunkDoNotLoad).empty());
-      EXPECT_EQ(Session.WorkingFilePath, name);
-      EXPECT_EQ(Session.WorkingMultiChunk, 0);
-      EXPECT_EQ(Session.WorkingVocExtended, extended ? 1 : 0);
-      EXPECT_EQ(Session.KeepWorkingFile, 1);
-      EXPECT_EQ(Session.Modified, 0);
+      EXPECT_EQ(TestDocument().WorkingFilePath, name);
+      EXPECT_EQ(TestDocument().WorkingMultiChunk, 0);
+      EXPECT_EQ(TestDocument().WorkingVocExtended, extended ? 1 : 0);
+      EXPECT_EQ(TestDocument().KeepWorkingFile, 1);
+      EXPECT_EQ(TestDocument().Modified, 0);
       EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
-      EXPECT_EQ(Session.WorkingHeader->HeaderSize(), extended ? 40 : 32);  // where its samples begin
-      EXPECT_EQ(Session.FileInfo.sampleCount, 100);
+      EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), extended ? 40 : 32);  // where its samples begin
+      EXPECT_EQ(TestDocument().FileInfo.sampleCount, 100);
     }
   }
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);  // 0xA54D in the type 8 block
@@ -301,9 +302,9 @@ TEST_F(OpenSoundFileTest, VocFilesOpenAlikeWhateverTheirHeaderVersion) {
     std::string name = dir / "snd/one.voc";
     WriteFileBytes(name, one);
     EXPECT_TRUE(Open(name, MultiChunkDoNotLoad).empty());
-    EXPECT_EQ(Session.WorkingFilePath, name);
+    EXPECT_EQ(TestDocument().WorkingFilePath, name);
     EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
-    EXPECT_EQ(Session.FileInfo.sampleCount, 100);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, 100);
 
     Bytes several = MultiChunkSource();
     PutLE16(&several[22], c.version);
@@ -312,7 +313,7 @@ TEST_F(OpenSoundFileTest, VocFilesOpenAlikeWhateverTheirHeaderVersion) {
     WriteFileBytes(multi, several);
     EXPECT_EQ(Open(multi, MultiChunkConvert), std::vector<int>{ProbeMoreBlocks});
     EXPECT_EQ(Session.CurrentFormat.sampleRate, 22051u);
-    EXPECT_EQ(Session.FileInfo.sampleCount, 1800);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, 1800);
   }
 }
 
@@ -321,18 +322,18 @@ TEST_F(OpenSoundFileTest, WavFileGivesItsFormatToNewRecordings) {
   std::string name = dir / "snd/take.wav";
   WriteFileBytes(name, PcmWav(2, 22050, 16, Bytes(4 * 22050, 0x80)));
   EXPECT_TRUE(Open(name, MultiChunkDoNotLoad).empty());
-  EXPECT_EQ(Session.WorkingFilePath, name);
+  EXPECT_EQ(TestDocument().WorkingFilePath, name);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
   EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
   EXPECT_EQ(Session.CurrentFormat.stereo, 1);
   EXPECT_EQ(std::memcmp(&Session.DefaultFormat, &Session.CurrentFormat, sizeof(SoundFormat)), 0);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 22050);
-  EXPECT_EQ(Session.FileInfo.seconds, 1u);
-  EXPECT_EQ(Session.FileInfo.hundredths, 0);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 44);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 22050);
+  EXPECT_EQ(TestDocument().FileInfo.seconds, 1u);
+  EXPECT_EQ(TestDocument().FileInfo.hundredths, 0);
   EXPECT_EQ(Session.WorkDir, dir / "snd/");
-  EXPECT_EQ(Session.UndoFilePath, oldFile);
+  EXPECT_EQ(TestDocument().UndoFilePath, oldFile);
 }
 
 TEST_F(OpenSoundFileTest, NameWithoutDirectoryLeavesWorkDir) {
@@ -341,7 +342,7 @@ TEST_F(OpenSoundFileTest, NameWithoutDirectoryLeavesWorkDir) {
   ASSERT_TRUE(ChangeDirectory(dir / "snd/"));
   WriteFileBytes(dir / "snd/take.wav", PcmWav(1, 11025, 8, Bytes(50, 0x80)));
   Open("take.wav", MultiChunkDoNotLoad);
-  EXPECT_EQ(Session.WorkingFilePath, "take.wav");
+  EXPECT_EQ(TestDocument().WorkingFilePath, "take.wav");
   EXPECT_EQ(Session.WorkDir, dir.path());
 }
 
@@ -391,8 +392,8 @@ class ImportOpenTest : public OpenSoundFileTest {
   }
   void ExpectNothingChanged(const char* what) {
     ExpectOldFileStillLoaded(what);
-    EXPECT_EQ(Session.DisplayName, oldFile) << what;  // a Save must not write over the other file
-    EXPECT_EQ(Session.SaveAsFirst, 0) << what;
+    EXPECT_EQ(TestDocument().DisplayName, oldFile) << what;  // a Save must not write over the other file
+    EXPECT_EQ(TestDocument().SaveAsFirst, 0) << what;
   }
 };
 
@@ -427,19 +428,19 @@ TEST_F(ImportOpenTest, AnImportedCopyBecomesTheWorkingFileAndTheOriginalStaysAsI
   Asked asked = OpenWith(name, true);
   EXPECT_EQ(asked.import, 1);
   EXPECT_TRUE(asked.multiChunk.empty());
-  ASSERT_EQ(TempFiles(), std::vector<std::string>{Session.WorkingFilePath});
-  EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath),
+  ASSERT_EQ(TempFiles(), std::vector<std::string>{TestDocument().WorkingFilePath});
+  EXPECT_EQ(ReadFileBytes(TestDocument().WorkingFilePath),
             PcmWav(1, 22050, 16, {0x00, 0x80, 0xFF, 0x7F, 2, 0, 1, 0, 0xFF, 0xFF, 0x34, 0x12}));
-  EXPECT_EQ(Session.DisplayName, name);
-  EXPECT_EQ(Session.SaveAsFirst, 1);      // the copy holds less than the original: Save asks
-  EXPECT_EQ(Session.KeepWorkingFile, 0);  // a temporary copy
-  EXPECT_EQ(Session.Modified, 1);
-  EXPECT_EQ(Session.UndoFilePath, oldFile);
+  EXPECT_EQ(TestDocument().DisplayName, name);
+  EXPECT_EQ(TestDocument().SaveAsFirst, 1);      // the copy holds less than the original: Save asks
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 0);  // a temporary copy
+  EXPECT_EQ(TestDocument().Modified, 1);
+  EXPECT_EQ(TestDocument().UndoFilePath, oldFile);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
   EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
   EXPECT_EQ(Session.CurrentFormat.stereo, 0);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 6);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 6);
   EXPECT_EQ(asked.progress.front(), 0);
   EXPECT_EQ(asked.progress.back(), 100);
   EXPECT_EQ(ReadFileBytes(name), source);
@@ -561,12 +562,12 @@ TEST_F(ImportOpenTest, ATypeNineVocOfOneBlockOpensThroughTheImport) {
     Asked asked = OpenWith(name, true, MultiChunkConvert);
     EXPECT_TRUE(asked.multiChunk.empty());
     EXPECT_EQ(asked.import, 1);
-    ASSERT_NE(Session.WorkingFilePath, name);
+    ASSERT_NE(TestDocument().WorkingFilePath, name);
     EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
     EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate);
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits);
     EXPECT_EQ(Session.CurrentFormat.stereo, c.stereo);
-    EXPECT_EQ(ReadFileBytes(Session.WorkingFilePath), PcmWav(uint16_t(c.stereo + 1), c.rate, uint16_t(c.bits), c.data));
+    EXPECT_EQ(ReadFileBytes(TestDocument().WorkingFilePath), PcmWav(uint16_t(c.stereo + 1), c.rate, uint16_t(c.bits), c.data));
     EXPECT_EQ(ReadFileBytes(name), c.file);
   }
 }
@@ -580,8 +581,8 @@ TEST_F(ImportOpenTest, MultiChunkVocLoadedAsItIsShowsItsOwnFormat) {
   Asked asked = OpenWith(name, true, MultiChunkLoadAsIs);
   ASSERT_EQ(asked.multiChunk.size(), 1u);
   EXPECT_TRUE(asked.multiChunk[0].second);  // its format can be shown: "as it is" is offered
-  EXPECT_EQ(Session.WorkingFilePath, name);
-  EXPECT_EQ(Session.WorkingMultiChunk, 1);
+  EXPECT_EQ(TestDocument().WorkingFilePath, name);
+  EXPECT_EQ(TestDocument().WorkingMultiChunk, 1);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22051u);  // its type 8 block
   EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 8);
@@ -613,7 +614,7 @@ TEST_F(ImportOpenTest, AMultiBlockVocWhoseFirstSoundBlockHasNoFormatIsNotOffered
   };
   for (const Case& c : cases) {
     Session.CurrentFormat = Format(FileKindWav, 44100, 16, 1);
-    Session.DisplayName = oldFile;
+    TestDocument().DisplayName = oldFile;
     std::string name = dir / "snd/multi.voc";
     WriteFileBytes(name, c.bytes);
     Asked asked = OpenWith(name, true, MultiChunkLoadAsIs);
@@ -621,7 +622,7 @@ TEST_F(ImportOpenTest, AMultiBlockVocWhoseFirstSoundBlockHasNoFormatIsNotOffered
     ASSERT_EQ(asked.multiChunk.size(), 1u) << c.what;
     EXPECT_EQ(asked.multiChunk[0], std::make_pair(int(ProbeCannotExamine), false)) << c.what;
     ExpectOldFileStillLoaded(c.what);  // the answer that was not offered counts as cancel
-    EXPECT_EQ(Session.WorkingMultiChunk, 0) << c.what;
+    EXPECT_EQ(TestDocument().WorkingMultiChunk, 0) << c.what;
     EXPECT_EQ(Session.CurrentFormat.sampleRate, 44100u) << c.what;
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16) << c.what;
     EXPECT_EQ(Session.CurrentFormat.stereo, 1) << c.what;
@@ -633,23 +634,23 @@ TEST_F(ImportOpenTest, UndoAfterAnOpenBringsBackThePreviousFileWithItsName) {
   std::string name = dir / "snd/b.wav";
   WriteFileBytes(name, PcmWav(1, 11025, 8, Bytes(40, 0x80)));
   OpenWith(name, true);
-  ASSERT_EQ(Session.WorkingFilePath, name);
-  ASSERT_EQ(Session.DisplayName, name);
+  ASSERT_EQ(TestDocument().WorkingFilePath, name);
+  ASSERT_EQ(TestDocument().DisplayName, name);
   ASSERT_TRUE(UndoLastChange());
   // Save would now write the old file's sound: it goes to the old file's own name.
-  EXPECT_EQ(Session.WorkingFilePath, oldFile);
-  EXPECT_EQ(Session.DisplayName, oldFile);
+  EXPECT_EQ(TestDocument().WorkingFilePath, oldFile);
+  EXPECT_EQ(TestDocument().DisplayName, oldFile);
 
   // The same after an import: the copy comes back with its name and its Save As.
   std::string imported = dir / "snd/c.wav";
   WriteFileBytes(imported, Wav24(8000, {1, 2, 3, 4}));
   OpenWith(imported, true);
-  ASSERT_EQ(Session.SaveAsFirst, 1);
+  ASSERT_EQ(TestDocument().SaveAsFirst, 1);
   OpenWith(name, true);
-  EXPECT_EQ(Session.SaveAsFirst, 0);
+  EXPECT_EQ(TestDocument().SaveAsFirst, 0);
   ASSERT_TRUE(UndoLastChange());
-  EXPECT_EQ(Session.DisplayName, imported);
-  EXPECT_EQ(Session.SaveAsFirst, 1);
+  EXPECT_EQ(TestDocument().DisplayName, imported);
+  EXPECT_EQ(TestDocument().SaveAsFirst, 1);
 }
 
 // A header rate the program cannot describe (a 2000 Hz WAV file) in unsaved work an earlier run
@@ -660,20 +661,20 @@ TEST_F(ImportOpenTest, AWorkingFileWithAnInvalidRateIsNeverRewrittenAtAnotherRat
   Bytes file = PcmWav(1, 2000, 16, Bytes(400, 0x80));
   WriteFileBytes(name, file);
   ASSERT_EQ(OpenUnsavedWork(name), ErrorCode::None);
-  ASSERT_EQ(Session.WorkingFilePath, name);
+  ASSERT_EQ(TestDocument().WorkingFilePath, name);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
-  EXPECT_EQ(Session.WorkingRateInvalid, 1);
+  EXPECT_EQ(TestDocument().WorkingRateInvalid, 1);
   Session.SelectionRange = {0, 10};
   EXPECT_NE(CheckEditableSelection(), ErrorCode::None);
   EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   EXPECT_NE(ChangeFileKind(FileKindVoc), ErrorCode::None);
   EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   EXPECT_EQ(ReadFileBytes(name), file);
-  EXPECT_EQ(Session.WorkingFilePath, name);
+  EXPECT_EQ(TestDocument().WorkingFilePath, name);
   // Another file: edits are allowed again.
   WriteFileBytes(dir / "snd/ok.wav", PcmWav(1, 8000, 16, Bytes(400, 0x80)));
   OpenWith(dir / "snd/ok.wav", true);
-  EXPECT_EQ(Session.WorkingRateInvalid, 0);
+  EXPECT_EQ(TestDocument().WorkingRateInvalid, 0);
   Session.SelectionRange = {0, 10};
   EXPECT_EQ(CheckEditableSelection(), ErrorCode::None);
 }
@@ -707,12 +708,12 @@ TEST_F(ImportOpenTest, EveryLayoutTheProgramWritesOpensAsItIs) {
     Asked asked = OpenWith(name, true, MultiChunkConvert);
     EXPECT_TRUE(asked.multiChunk.empty()) << what;
     EXPECT_EQ(asked.import, 0) << what;
-    EXPECT_EQ(Session.WorkingFilePath, name) << what;
+    EXPECT_EQ(TestDocument().WorkingFilePath, name) << what;
     EXPECT_EQ(Session.CurrentFormat.fileKind, c.kind) << what;
     EXPECT_EQ(Session.CurrentFormat.compression, c.compression) << what;
     EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate) << what;
     EXPECT_EQ(Session.CurrentFormat.stereo, c.stereo) << what;
-    EXPECT_EQ(Session.WorkingVocExtended, c.kind == FileKindVoc && c.extended ? 1 : 0) << what;
+    EXPECT_EQ(TestDocument().WorkingVocExtended, c.kind == FileKindVoc && c.extended ? 1 : 0) << what;
     if (c.kind == FileKindWav) {
       EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits) << what;
     }

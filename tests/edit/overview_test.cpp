@@ -9,6 +9,7 @@
 
 #include "support/edit_fixture.h"
 #include "support/fake_driver.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST_F(OverviewTest, AChangedWorkingFileStartsAgainAndAnUnchangedOneDoesNot) {
   FollowWorkingFile(kColumns);
   EXPECT_TRUE(CurrentOverview().Complete()) << "the same file: nothing to do again";
   // The same name with other content and length.
-  WriteFileBytes(Session.WorkingFilePath, SoundFile(Format(FileKindWav, 11025, 16, 0), SquareFrames16(1440, 1, 300), false));
-  Session.FileInfo.sampleCount = 1440;
+  WriteFileBytes(TestDocument().WorkingFilePath, SoundFile(Format(FileKindWav, 11025, 16, 0), SquareFrames16(1440, 1, 300), false));
+  TestDocument().FileInfo.sampleCount = 1440;
   FollowWorkingFile(kColumns);
   EXPECT_EQ(CurrentOverview().filled, 0);
   EXPECT_EQ(Built().peaks[0], 300u);
@@ -112,12 +113,12 @@ TEST_F(OverviewTest, FilesThatCannotBeReadWholeGiveAnEmptyOverview) {
                  Case{"missing", CompressionNone, 0, "/nonexistent/take.wav"}}) {
     Use(SquareFrames16(720, 1, 100), Format(FileKindWav, 11025, 16, 0), 720);
     Session.CurrentFormat.compression = c.compression;
-    Session.WorkingMultiChunk = c.multiChunk;
-    if (c.path) Session.WorkingFilePath = c.path;
+    TestDocument().WorkingMultiChunk = c.multiChunk;
+    if (c.path) TestDocument().WorkingFilePath = c.path;
     const Overview& o = Built();
     EXPECT_TRUE(o.Complete()) << c.name;
     EXPECT_EQ(o.frames, 0) << c.name;
-    Session.WorkingMultiChunk = 0;
+    TestDocument().WorkingMultiChunk = 0;
   }
 }
 
@@ -130,7 +131,7 @@ TEST_F(OverviewTest, ALinkIsReadOnlyWhereTheWorkingFileIsTheUsersOwn) {
     Bytes loud = PcmWav(1, 11025, 16, SquareFrames16(720, 1, 300));
     WriteFileBytes(home / "loud.wav", loud);
     UseWorkingFile(loud, Format(FileKindWav, 11025, 16, 0), 720, false, usersOwn);
-    std::string working = Session.WorkingFilePath;
+    std::string working = TestDocument().WorkingFilePath;
     ASSERT_EQ(std::remove(working.c_str()), 0);
     ASSERT_EQ(symlink((home / "loud.wav").c_str(), working.c_str()), 0);
     ForgetOverview();

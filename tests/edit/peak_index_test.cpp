@@ -20,6 +20,7 @@
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ class PeakIndexTest : public EditEngineTest {
   // The sample bytes of the working file (a WAV pad byte after odd data left out).
   Bytes Samples() const {
     Bytes file = Working();
-    size_t bytes = size_t(Session.FileInfo.sampleCount) * size_t(Session.CurrentFormat.bitsPerSample / 8) *
+    size_t bytes = size_t(TestDocument().FileInfo.sampleCount) * size_t(Session.CurrentFormat.bitsPerSample / 8) *
                    (Session.CurrentFormat.stereo == 1 ? 2 : 1);
     return Slice(file, 44, 44 + bytes);
   }
@@ -125,7 +126,7 @@ TEST_F(PeakIndexTest, RandomEditsKeepEveryRunTrueAndLeaveNothingToMeasure) {
       Measure();
       std::string log;
       for (int step = 0; step < 25; ++step) {
-        int32_t count = Session.FileInfo.sampleCount;
+        int32_t count = TestDocument().FileInfo.sampleCount;
         std::uniform_int_distribution<int32_t> at(0, std::max(count - 1, 0));
         int32_t s = at(random), e = at(random);
         if (s > e) std::swap(s, e);
@@ -156,9 +157,9 @@ TEST_F(PeakIndexTest, RandomEditsKeepEveryRunTrueAndLeaveNothingToMeasure) {
         ASSERT_EQ(MeasuredFrames(), IndexedFrames()) << "the edit carried a measured index";
         ExpectRunsMatchTheFile(l);
         if (HasFailure()) return;
-        if (step % 5 == 4 && Session.FileInfo.sampleCount > 0) {
+        if (step % 5 == 4 && TestDocument().FileInfo.sampleCount > 0) {
           Bytes data = Samples();
-          int32_t a = at(random) % Session.FileInfo.sampleCount, b = at(random) % Session.FileInfo.sampleCount;
+          int32_t a = at(random) % TestDocument().FileInfo.sampleCount, b = at(random) % TestDocument().FileInfo.sampleCount;
           Select(std::min(a, b), std::max(a, b) + 1);
           PeakResult expected = ScanEverySample(data, l, std::min(a, b), std::max(a, b) + 1);
           PeakResult found;
@@ -166,7 +167,7 @@ TEST_F(PeakIndexTest, RandomEditsKeepEveryRunTrueAndLeaveNothingToMeasure) {
           EXPECT_EQ(found.peak, expected.peak);
           EXPECT_EQ(found.location, expected.location);
           EXPECT_EQ(Session.SelectionRange.start, std::max(0, expected.location - 11025));
-          EXPECT_EQ(Session.SelectionRange.end, std::min(Session.FileInfo.sampleCount, expected.location + 11025));
+          EXPECT_EQ(Session.SelectionRange.end, std::min(TestDocument().FileInfo.sampleCount, expected.location + 11025));
         }
       }
     }
@@ -278,7 +279,7 @@ TEST_F(PeakIndexTest, WhatChangedOnDiskIsMeasuredAgain) {
   // Another length: a file made again within one step of the file system's clock with the
   // same size could not be told from the old one (the inode may be the same too).
   Bytes other = RandomSamples(l, 50001, random);
-  WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 16, other));
+  WriteFileBytes(TestDocument().WorkingFilePath, PcmWav(1, 11025, 16, other));
   RefreshCount();
   FollowWorkingFileIndex();
   EXPECT_EQ(MeasuredFrames(), 0) << "the same name, other content";

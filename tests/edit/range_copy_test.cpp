@@ -11,6 +11,7 @@
 #include "soundfile/copy_buffer.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class RangeCopyTest : public EditTest {
     data = SamplePattern(4000, 3);
     UseWorkingFile(PcmWav(2, 11025, 16, data), Format(FileKindWav, 11025, 16, 1), 1000);
   }
-  Bytes NewCopy() const { return ReadFileBytes(Session.NewCopyPath); }
+  Bytes NewCopy() const { return ReadFileBytes(TestDocument().NewCopyPath); }
   Bytes EmptyWavHeader() const { return PcmWav(2, 11025, 16, {}); }
   Bytes data;
 };
@@ -30,9 +31,9 @@ class RangeCopyTest : public EditTest {
 TEST_F(RangeCopyTest, EmptyRangeMakesACopyHoldingOnlyTheHeader) {
   ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 0));
   EXPECT_EQ(Session.LastError, ErrorCode::None);
-  EXPECT_EQ(Session.NewCopyPath.rfind(dir.path(), 0), 0u);
+  EXPECT_EQ(TestDocument().NewCopyPath.rfind(dir.path(), 0), 0u);
   EXPECT_EQ(NewCopy(), EmptyWavHeader());  // lengths are patched only when finishing
-  EXPECT_EQ(Session.NewCopyMultiChunk, 0);
+  EXPECT_EQ(TestDocument().NewCopyMultiChunk, 0);
 }
 
 TEST_F(RangeCopyTest, PiecesAppendInOrderAndAPastTheEndRangeStopsAtTheEnd) {
@@ -44,7 +45,7 @@ TEST_F(RangeCopyTest, PiecesAppendInOrderAndAPastTheEndRangeStopsAtTheEnd) {
 }
 
 TEST_F(RangeCopyTest, ClipboardGetsItsHeaderAndTheFrames) {
-  Session.DisplayName = "/music/loop.wav";
+  TestDocument().DisplayName = "/music/loop.wav";
   ASSERT_TRUE(CopyRange(CopyTarget::NewClipboard, CopySource::WorkingFile, 100, 200));
   EXPECT_EQ(Session.ClipboardPath, dir / "~STKCLIP.TMP");
   // 100 frames at 11025 Hz: 0 s and 100 x 100 / 11025 = 0 hundredths.
@@ -63,7 +64,7 @@ TEST_F(RangeCopyTest, EndBeforeStartIsRefusedAfterTheOldClipboardIsGone) {
   EXPECT_FALSE(ClipboardExists());
   EXPECT_FALSE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 5, 4));
   EXPECT_EQ(Session.LastError, ErrorCode::RangeNotValid);
-  EXPECT_EQ(Session.NewCopyPath, "");
+  EXPECT_EQ(TestDocument().NewCopyPath, "");
 }
 
 TEST_F(RangeCopyTest, ClipboardMovesWithTheTempDirectory) {

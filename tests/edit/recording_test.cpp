@@ -14,6 +14,7 @@
 #include "support/fake_driver.h"
 #include "support/popup_watch.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "ui/transport_bar.h"
 
@@ -29,21 +30,21 @@ class RecordingTest : public ::testing::Test {
     s.DriverPresent = 1;
     s.TempDir = dir.path();
     // The working file before the recording: a 1000-frame 8-bit mono WAV of the user's.
-    s.WorkingFilePath = dir / "old.wav";
+    TestDocument().WorkingFilePath = dir / "old.wav";
     Bytes old(44 + 1000, 0x80);
-    WriteFileBytes(s.WorkingFilePath, old);
+    WriteFileBytes(TestDocument().WorkingFilePath, old);
     s.CurrentFormat = Format(FileKindWav, 11025, 8, 0);
-    s.FileInfo.sampleCount = 1000;
-    s.DisplayName = s.WorkingFilePath;
+    TestDocument().FileInfo.sampleCount = 1000;
+    TestDocument().DisplayName = TestDocument().WorkingFilePath;
     s.DefaultFormat = Format(FileKindWav, 22050, 16, 1);
     TransportTick();
   }
   void TearDown() override {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
   }
   // What the driver would have written by now: the header and frames of 16-bit stereo.
   void DriverWrote(int32_t frames) {
-    WriteFileBytes(Session.WorkingFilePath, Bytes(44 + size_t(frames) * 4, 0));
+    WriteFileBytes(TestDocument().WorkingFilePath, Bytes(44 + size_t(frames) * 4, 0));
   }
   void Record() {
     Session.TransportState = TransportRecordArmed;
@@ -62,22 +63,22 @@ TEST_F(RecordingTest, PlayWhileArmedRecordsIntoANewWorkingFile) {
   PlayButton(3);
   SessionState& s = Session;
   EXPECT_EQ(s.TransportState, TransportRecording);
-  EXPECT_NE(s.WorkingFilePath, dir / "old.wav");
-  EXPECT_EQ(s.WorkingFilePath.rfind(dir.path(), 0), 0u) << s.WorkingFilePath;
-  EXPECT_EQ(StatPath(s.WorkingFilePath).exists, true);
-  EXPECT_EQ(s.UndoFilePath, dir / "old.wav");
-  EXPECT_EQ(s.Modified, 1);
-  EXPECT_TRUE(s.DisplayName.empty()) << "Save must not write the recording over old.wav";
+  EXPECT_NE(TestDocument().WorkingFilePath, dir / "old.wav");
+  EXPECT_EQ(TestDocument().WorkingFilePath.rfind(dir.path(), 0), 0u) << TestDocument().WorkingFilePath;
+  EXPECT_EQ(StatPath(TestDocument().WorkingFilePath).exists, true);
+  EXPECT_EQ(TestDocument().UndoFilePath, dir / "old.wav");
+  EXPECT_EQ(TestDocument().Modified, 1);
+  EXPECT_TRUE(TestDocument().DisplayName.empty()) << "Save must not write the recording over old.wav";
   EXPECT_EQ(s.CurrentFormat.sampleRate, 22050u);
   EXPECT_EQ(s.CurrentFormat.bitsPerSample, 16);
   EXPECT_EQ(s.CurrentFormat.stereo, 1);
   EXPECT_EQ(s.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(s.CurrentFormat.compression, CompressionNone);
-  ASSERT_NE(s.WorkingHeader, nullptr);
-  EXPECT_EQ(s.WorkingHeader->HeaderSize(), 44);
+  ASSERT_NE(TestDocument().WorkingHeader, nullptr);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 44);
   ASSERT_EQ(driver.Ops(), (Ops{"setupRecord", "start"}));
   FakeDriverCall call = driver.CallsOf("setupRecord")[0];
-  EXPECT_EQ(call.path, s.WorkingFilePath);
+  EXPECT_EQ(call.path, TestDocument().WorkingFilePath);
   EXPECT_EQ(call.format.sampleRate, 22050u);
   EXPECT_EQ(call.format.compression, CompressionNone);
   EXPECT_EQ(GetPlayPosition(), 0);
@@ -100,16 +101,16 @@ TEST_F(RecordingTest, DefaultFormatIsMadeRecordable) {
   EXPECT_EQ(f.bitsPerSample, 8);
   EXPECT_EQ(f.stereo, 0);
   EXPECT_EQ(f.compression, CompressionNone);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44) << "the recording is uncompressed PCM";
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 44) << "the recording is uncompressed PCM";
 }
 
 TEST_F(RecordingTest, VocRecordingGetsTheExtendedLayout) {
   Session.DefaultFormat = Format(FileKindVoc, 11025, 8, 0);
   EXPECT_EQ(StartRecording(), ErrorCode::None);
   EXPECT_EQ(Session.TransportState, TransportRecording);
-  EXPECT_EQ(Session.WorkingVocExtended, 1);
-  EXPECT_EQ(Session.WorkingMultiChunk, 0);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 40);
+  EXPECT_EQ(TestDocument().WorkingVocExtended, 1);
+  EXPECT_EQ(TestDocument().WorkingMultiChunk, 0);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 40);
 }
 
 TEST_F(RecordingTest, SixteenBitVocIsRefused) {
@@ -119,7 +120,7 @@ TEST_F(RecordingTest, SixteenBitVocIsRefused) {
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(popups.Waits(), 0u) << "the engine shows nothing; the Play button reports the code";
   EXPECT_TRUE(driver.calls.empty());
-  EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
+  EXPECT_EQ(TestDocument().WorkingFilePath, dir / "old.wav");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"}));
 }
 
@@ -133,7 +134,7 @@ TEST_F(RecordingTest, PlayWhileArmedWithSixteenBitVocShowsWhyOnce) {
   EXPECT_TRUE(popups.Saw("Cannot use VOC format for 16 bit files"));
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_TRUE(driver.calls.empty());
-  EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
+  EXPECT_EQ(TestDocument().WorkingFilePath, dir / "old.wav");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"}));
 }
 
@@ -147,11 +148,11 @@ TEST_F(RecordingTest, DriverRefusalBringsTheOldWorkingFileBack) {
     Session.TransportState = TransportRecordArmed;
     PlayButton(3);
     EXPECT_EQ(Session.TransportState, TransportStopped);
-    EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
-    EXPECT_EQ(Session.DisplayName, dir / "old.wav");
+    EXPECT_EQ(TestDocument().WorkingFilePath, dir / "old.wav");
+    EXPECT_EQ(TestDocument().DisplayName, dir / "old.wav");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"old.wav"})) << "the new file is deleted";
     EXPECT_TRUE(popups.Saw(refusingStart ? "KDAC driver is not open" : "Error accessing disk file"));
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
   }
 }
 
@@ -173,14 +174,14 @@ TEST_F(RecordingTest, StopEndsTheRecordingAtPositionZeroWithItsLength) {
   EXPECT_EQ(driver.Ops(), (Ops{"stop"}));
   EXPECT_EQ(Session.TransportState, TransportStopped);
   EXPECT_EQ(GetPlayPosition(), 0) << "even with Auto Rewind off";
-  EXPECT_EQ(Session.Modified, 1);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 3000);
+  EXPECT_EQ(TestDocument().Modified, 1);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 3000);
 }
 
 TEST_F(RecordingTest, PlayWhileRecordingDoesNotTouchTheFileBeingWritten) {
   Record();
   DriverWrote(3000);
-  Session.FileInfo.sampleCount = 3000;
+  TestDocument().FileInfo.sampleCount = 3000;
   driver.Forget();
   PlayButton(3);
   EXPECT_TRUE(driver.calls.empty());
@@ -200,10 +201,10 @@ TEST_P(RecordingEndTest, DriverEndingTheRecordingWarnsAndKeepsWhatWasRecorded) {
   EXPECT_TRUE(popups.Saw("Warning - disk could not keep up with sample"));
   EXPECT_TRUE(popups.Saw("rate or disk is full.  Press any key."));
   EXPECT_EQ(Session.TransportState, TransportStopped);
-  EXPECT_EQ(Session.Modified, 1);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 5000);
+  EXPECT_EQ(TestDocument().Modified, 1);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 5000);
   EXPECT_EQ(GetPlayPosition(), autoRewind ? 0 : 4990);
-  EXPECT_EQ(Session.UndoFilePath, dir / "old.wav");
+  EXPECT_EQ(TestDocument().UndoFilePath, dir / "old.wav");
 }
 
 // A lost device ends the recording as the driver ending it does, without the disk's warning:
@@ -222,8 +223,8 @@ TEST_P(RecordingEndTest, ALostDeviceEndsTheRecordingAndSaysWhatWasKept) {
   EXPECT_FALSE(popups.Saw("The sound system delivered"));
   EXPECT_EQ(popups.Waits(), 1u);
   EXPECT_EQ(Session.TransportState, TransportStopped);
-  EXPECT_EQ(Session.Modified, 1);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 136710);
+  EXPECT_EQ(TestDocument().Modified, 1);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 136710);
   EXPECT_EQ(GetPlayPosition(), autoRewind ? 0 : 136700);
 }
 
@@ -255,7 +256,7 @@ TEST_P(ShortTakeTest, ATakeThatCameUpShortIsToldWhenItEnds) {
     StopButton(3);
   }
   EXPECT_EQ(Session.TransportState, TransportStopped);
-  EXPECT_EQ(Session.FileInfo.sampleCount, c.frames);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, c.frames);
   if (c.told != nullptr) {
     EXPECT_TRUE(popups.Saw(c.told));
   } else {
@@ -286,16 +287,16 @@ TEST_F(RecordingTest, PlayRangeWhileRecordingEndsItAndPlaysTheRecordedRange) {
   ASSERT_EQ(driver.CallsOf("setupPlay").size(), 1u);
   EXPECT_EQ(driver.CallsOf("setupPlay")[0].start, 1000);
   EXPECT_EQ(driver.CallsOf("setupPlay")[0].end, 5000);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 20000);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 20000);
   EXPECT_EQ(Session.TransportState, TransportPlaying);
 }
 
 TEST_F(RecordingTest, RecordAsksToSaveChangesAndEscapeLeavesItStopped) {
-  Session.Modified = 1;
+  TestDocument().Modified = 1;
   RecordButton(3);
   EXPECT_TRUE(popups.Saw("Save changes?"));
   EXPECT_EQ(Session.TransportState, TransportStopped);
-  Session.Modified = 0;
+  TestDocument().Modified = 0;
   RecordButton(3);
   EXPECT_EQ(Session.TransportState, TransportRecordArmed);
   EXPECT_EQ(popups.Waits(), 1u) << "nothing to save: no question";
@@ -305,10 +306,10 @@ TEST_F(RecordingTest, RecordAsksToSaveChangesAndEscapeLeavesItStopped) {
 
 TEST_F(RecordingTest, UndoAfterARecordingBringsThePreviousFileBack) {
   Record();
-  std::string recorded = Session.WorkingFilePath;
+  std::string recorded = TestDocument().WorkingFilePath;
   StopButton(3);
   ASSERT_TRUE(UndoLastChange());
-  EXPECT_EQ(Session.WorkingFilePath, dir / "old.wav");
+  EXPECT_EQ(TestDocument().WorkingFilePath, dir / "old.wav");
   EXPECT_FALSE(StatPath(recorded).exists);
 }
 

@@ -19,6 +19,7 @@
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -48,14 +49,14 @@ class SaveFileTest : public EditEngineTest {
  protected:
   void SetUp() override {
     EditEngineTest::SetUp();
-    Session.Modified = 1;
+    TestDocument().Modified = 1;
   }
   // A working file holding bytes 0..99: a temporary file, or the user's own file in home.
   std::string Working(bool usersOwn, const std::string& name = "take.wav") {
     std::string path = usersOwn ? home / name : CreateUniqueFile(dir.path());
     WriteFileBytes(path, Contents());
-    Session.WorkingFilePath = path;
-    Session.KeepWorkingFile = usersOwn ? 1 : 0;
+    TestDocument().WorkingFilePath = path;
+    TestDocument().KeepWorkingFile = usersOwn ? 1 : 0;
     return path;
   }
   static Bytes Contents() {
@@ -67,9 +68,9 @@ class SaveFileTest : public EditEngineTest {
   static ErrorCode Save(const std::string& path) { return SaveWorkingFile(path, {}); }
   // The working file and Modified as they were before a save that failed.
   void ExpectUnsaved(const std::string& working) const {
-    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(TestDocument().WorkingFilePath, working);
     EXPECT_EQ(ReadFileBytes(working), Contents());
-    EXPECT_EQ(Session.Modified, 1);
+    EXPECT_EQ(TestDocument().Modified, 1);
   }
 };
 
@@ -82,13 +83,13 @@ TEST_F(SaveFileTest, SameFileUnderAnotherSpellingWritesNothing) {
     ::link(working.c_str(), linked.c_str());
     std::string name = NamePart(working);
     for (const std::string& spelling : {base + "./" + name, base + "sub/../" + name, linked}) {
-      Session.Modified = 1;
+      TestDocument().Modified = 1;
       EXPECT_EQ(Save(spelling), ErrorCode::None) << spelling;
-      EXPECT_EQ(Session.Modified, 0);
-      EXPECT_EQ(Session.WorkingFilePath, working);
+      EXPECT_EQ(TestDocument().Modified, 0);
+      EXPECT_EQ(TestDocument().WorkingFilePath, working);
       EXPECT_EQ(ReadFileBytes(working), Contents()) << spelling;
     }
-    EXPECT_EQ(Session.KeepWorkingFile, usersOwn ? 1 : 0);
+    EXPECT_EQ(TestDocument().KeepWorkingFile, usersOwn ? 1 : 0);
     std::filesystem::remove(linked);
     std::filesystem::remove(base + "sub");
     std::filesystem::remove(working);
@@ -102,9 +103,9 @@ TEST_F(SaveFileTest, UsersOwnFileIsCopiedAndStaysTheWorkingFile) {
   EXPECT_EQ(Save(home / "copy.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "copy.wav"), Contents());
   EXPECT_EQ(ReadFileBytes(working), Contents());
-  EXPECT_EQ(Session.WorkingFilePath, working);
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().WorkingFilePath, working);
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 1);
+  EXPECT_EQ(TestDocument().Modified, 0);
   EXPECT_EQ(ModeOf(home / "copy.wav"), 0644u);
   EXPECT_EQ(home.Names(), (std::vector<std::string>{"copy.wav", "orig.wav"}));
 }
@@ -116,9 +117,9 @@ TEST_F(SaveFileTest, TemporaryFileIsRenamedAndGetsTheUsualPermissions) {
   EXPECT_EQ(Save(home / "new.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "new.wav"), Contents());
   EXPECT_EQ(ModeOf(home / "new.wav"), 0640u);
-  EXPECT_EQ(Session.WorkingFilePath, home / "new.wav");
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().WorkingFilePath, home / "new.wav");
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 1);
+  EXPECT_EQ(TestDocument().Modified, 0);
   EXPECT_TRUE(dir.Names().empty());  // the temporary file is gone
 }
 
@@ -126,15 +127,15 @@ TEST_F(SaveFileTest, SavingOverTheUndoFileLeavesNothingToUndo) {
   // The user's file was edited: it is the undo file, and the edit is a temporary working file.
   WriteFileBytes(home / "song.wav", kOld);
   Working(false);
-  Session.UndoFilePath = home / "song.wav";
-  Session.KeepUndoFile = 1;
-  Session.UndoAvailable = 1;
+  TestDocument().UndoFilePath = home / "song.wav";
+  TestDocument().KeepUndoFile = 1;
+  TestDocument().UndoAvailable = 1;
   EXPECT_EQ(Save(home / "song.wav"), ErrorCode::None);
   EXPECT_EQ(ReadFileBytes(home / "song.wav"), Contents());
-  EXPECT_EQ(Session.WorkingFilePath, home / "song.wav");
-  EXPECT_EQ(Session.UndoAvailable, 0);
-  EXPECT_TRUE(Session.UndoFilePath.empty());
-  EXPECT_EQ(Session.KeepUndoFile, 0);
+  EXPECT_EQ(TestDocument().WorkingFilePath, home / "song.wav");
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);
+  EXPECT_TRUE(TestDocument().UndoFilePath.empty());
+  EXPECT_EQ(TestDocument().KeepUndoFile, 0);
 }
 
 TEST_F(SaveFileTest, RenameReplacesAnExistingFileKeepingItsPermissions) {
@@ -155,9 +156,9 @@ TEST_F(SaveFileTest, AcrossFileSystemsTheFileIsCopiedBesideTheTargetThenTheTempo
   EXPECT_EQ(ReadFileBytes(home / "old.wav"), Contents());
   EXPECT_EQ(home.Names(), std::vector<std::string>{"old.wav"});  // no copy left beside it
   EXPECT_TRUE(dir.Names().empty());
-  EXPECT_EQ(Session.WorkingFilePath, home / "old.wav");
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().WorkingFilePath, home / "old.wav");
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 1);
+  EXPECT_EQ(TestDocument().Modified, 0);
 }
 
 // A rename or a copy that fails leaves the old file and the working file as they were, and
@@ -183,7 +184,7 @@ TEST_F(SaveFileTest, AFailedRenameOrCopyKeepsTheOldFileAndTheWorkingFile) {
     EXPECT_EQ(Words(result), c.words);
     EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
     ExpectUnsaved(working);
-    EXPECT_EQ(Session.KeepWorkingFile, c.usersOwn ? 1 : 0);
+    EXPECT_EQ(TestDocument().KeepWorkingFile, c.usersOwn ? 1 : 0);
     std::vector<std::string> names = {"old.wav"};
     if (c.usersOwn) names.push_back("orig.wav");
     EXPECT_EQ(home.Names(), names);
@@ -269,8 +270,8 @@ TEST_F(SaveFileTest, ALinkAtTheTemporaryWorkingFilesNameIsNeverSaved) {
     EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
     EXPECT_EQ(ReadFileBytes(home / "elsewhere.wav"), other);
     EXPECT_TRUE(std::filesystem::is_symlink(working));
-    EXPECT_EQ(Session.WorkingFilePath, working);
-    EXPECT_EQ(Session.Modified, 1);
+    EXPECT_EQ(TestDocument().WorkingFilePath, working);
+    EXPECT_EQ(TestDocument().Modified, 1);
     std::remove(working.c_str());
   }
   // The user's own take.wav is the user's link to real.wav: Save As copies what it leads to.

@@ -6,6 +6,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_F(SilenceTest, SilenceIs128For8BitAndZeroFor16Bit) {
                    Format(FileKindWav, 11025, c.bits, c.stereo), 8 / (c.bits / 8 * (c.stereo + 1)));
     ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, 0));
     ASSERT_TRUE(AppendSilence(c.frames));
-    Bytes copy = ReadFileBytes(Session.NewCopyPath);
+    Bytes copy = ReadFileBytes(TestDocument().NewCopyPath);
     EXPECT_EQ(Slice(copy, 44, copy.size()), c.expected) << c.bits << " bits " << c.stereo;
   }
 }
@@ -40,11 +41,11 @@ TEST_F(SilenceTest, ZeroFramesSucceedWithoutACopy) {
 
 TEST_F(SilenceTest, ACopyWithoutItsHeaderIsAFailure) {
   Session.CurrentFormat = Format(FileKindWav, 11025, 8, 0);
-  Session.NewCopyPath = dir / "empty";
-  WriteFileBytes(Session.NewCopyPath, {});
+  TestDocument().NewCopyPath = dir / "empty";
+  WriteFileBytes(TestDocument().NewCopyPath, {});
   EXPECT_FALSE(AppendSilence(10));
   EXPECT_EQ(Session.LastError, ErrorCode::System);
-  EXPECT_TRUE(ReadFileBytes(Session.NewCopyPath).empty());
+  EXPECT_TRUE(ReadFileBytes(TestDocument().NewCopyPath).empty());
 }
 
 }  // namespace

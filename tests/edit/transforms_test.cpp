@@ -21,6 +21,7 @@
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -47,16 +48,16 @@ class TransformsTest : public EditEngineTest {
  protected:
   // The state a refused or failed command must leave.
   void Snapshot() {
-    workingPath = Session.WorkingFilePath;
+    workingPath = TestDocument().WorkingFilePath;
     working = Working();
     selection = Session.SelectionRange;
   }
   void ExpectUnchanged() {
-    EXPECT_EQ(Session.WorkingFilePath, workingPath);
+    EXPECT_EQ(TestDocument().WorkingFilePath, workingPath);
     EXPECT_EQ(Working(), working);
-    EXPECT_EQ(Session.NewCopyPath, "");
-    EXPECT_EQ(Session.Modified, 0);
-    EXPECT_EQ(Session.UndoAvailable, 0);
+    EXPECT_EQ(TestDocument().NewCopyPath, "");
+    EXPECT_EQ(TestDocument().Modified, 0);
+    EXPECT_EQ(TestDocument().UndoAvailable, 0);
     EXPECT_EQ(Session.SelectionRange.start, selection.start);
     EXPECT_EQ(Session.SelectionRange.end, selection.end);
     ExpectOnlySessionFiles();
@@ -134,7 +135,7 @@ TEST_F(TransformsTest, FindPeakGivesTheLoudestSampleAndSelectsASecondAroundIt) {
     EXPECT_EQ(Session.SelectionRange.end, c.selectedAfter.end);
     EXPECT_EQ(GetPlayPosition(), c.location);
     EXPECT_EQ(Working(), working);
-    EXPECT_EQ(Session.Modified, 0);
+    EXPECT_EQ(TestDocument().Modified, 0);
     EXPECT_EQ(Session.LastError, ErrorCode::None);
     EXPECT_EQ(dir.Names().size(), 1u) << "only the working file";
   }
@@ -156,7 +157,7 @@ TEST_F(TransformsTest, Normalize8BitRaisesTheLargestDeviationToFullScale) {
   EXPECT_EQ(started, 1);
   EXPECT_EQ(Working(), PcmWav(1, 11025, 8, Concat({before, expected, after})));
   EXPECT_EQ(Session.LastError, ErrorCode::None);
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().Modified, 1);
   EXPECT_EQ(Session.SelectionRange.start, 3);
   EXPECT_EQ(Session.SelectionRange.end, 10);
   ExpectOnlySessionFiles();
@@ -188,7 +189,7 @@ TEST_F(TransformsTest, Normalize16BitMultipliesByFullScaleOverThePeak) {
     Bytes outside = Silence(c.format, 2);
     PutSample(outside, c.format, 0, 0, 30000);
     UseSamples(c.format, Concat({outside, c.selected, outside}));
-    int32_t frames = Session.FileInfo.sampleCount;
+    int32_t frames = TestDocument().FileInfo.sampleCount;
     Select(2, frames - 2);
     EXPECT_EQ(NormalizeSelection(), ErrorCode::None);
     Bytes data = Concat({outside, c.expected, outside});
@@ -245,14 +246,14 @@ TEST_F(TransformsTest, ScaleMultipliesTheSelectionByTheFactor) {
     Bytes outside = Silence(c.format, 3);
     PutSample(outside, c.format, 1, 0, c.format.bitsPerSample == 8 ? 7 : 20000);
     UseSamples(c.format, Concat({outside, c.selected, outside}));
-    int32_t frames = Session.FileInfo.sampleCount;
+    int32_t frames = TestDocument().FileInfo.sampleCount;
     Select(frames - 3, 3);  // put in order by the check
     started = 0;
     EXPECT_EQ(ScaleSelectionBy(c.hundredths, Counting()), ErrorCode::None);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(Working(), SoundFile(c.format, Concat({outside, c.expected, outside})));
-    EXPECT_EQ(Session.Modified, 1);
-    EXPECT_EQ(Session.UndoAvailable, 1);
+    EXPECT_EQ(TestDocument().Modified, 1);
+    EXPECT_EQ(TestDocument().UndoAvailable, 1);
     EXPECT_EQ(Session.SelectionRange.start, 3);
     EXPECT_EQ(Session.SelectionRange.end, frames - 3);
     ExpectOnlySessionFiles();
@@ -453,7 +454,7 @@ TEST_F(TransformsTest, ASelectionThatCannotBeEditedIsRefusedBeforeThePass) {
       {"past the end", [] {}, {2, 9}, ErrorCode::RangeNotValid},
       {"compressed", [] { Session.CurrentFormat.compression = CompressionALaw; }, {0, 4},
        ErrorCode::CompressedFile},
-      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk},
+      {"multi-chunk", [] { TestDocument().WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk},
       // PCM of a width the edits do not work on (another program's 4-bit PCM WAV): less than a
       // byte a frame.
       {"4-bit PCM", [] { Session.CurrentFormat.bitsPerSample = 4; }, {0, 4}, ErrorCode::CompressedFile},

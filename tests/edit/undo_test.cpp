@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 
 namespace {
@@ -18,7 +19,7 @@ class UndoTest : public ::testing::Test {
     Session.CurrentFormat.fileKind = FileKindWav;
   }
   void TearDown() override {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
   }
   std::string MakeWav(const std::string& name, int frames) {
@@ -43,45 +44,45 @@ class UndoTest : public ::testing::Test {
     std::string p = path;
     CommitWorkingCopy(p);
     EXPECT_TRUE(p.empty());
-    Session.KeepWorkingFile = usersOwn ? 1 : 0;
+    TestDocument().KeepWorkingFile = usersOwn ? 1 : 0;
   }
   ScopedTempDir dir;
 };
 
 TEST_F(UndoTest, FirstCommitLeavesNothingToUndo) {
   Commit(MakeWav("a", 10));
-  EXPECT_EQ(Session.WorkingFilePath, dir / "a");
-  EXPECT_TRUE(Session.UndoFilePath.empty());
-  EXPECT_EQ(Session.UndoAvailable, 0);
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().WorkingFilePath, dir / "a");
+  EXPECT_TRUE(TestDocument().UndoFilePath.empty());
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);
+  EXPECT_EQ(TestDocument().Modified, 1);
   EXPECT_FALSE(UndoLastChange());
 }
 
 TEST_F(UndoTest, EachCommitDeletesTheTemporaryUndoFile) {
   Commit(MakeWav("a", 10));
   Commit(MakeWav("b", 20));
-  EXPECT_EQ(Session.UndoFilePath, dir / "a");
-  EXPECT_EQ(Session.UndoAvailable, 1);
+  EXPECT_EQ(TestDocument().UndoFilePath, dir / "a");
+  EXPECT_EQ(TestDocument().UndoAvailable, 1);
   Commit(MakeWav("c", 30));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"b", "c"}));
-  EXPECT_EQ(Session.UndoFilePath, dir / "b");
+  EXPECT_EQ(TestDocument().UndoFilePath, dir / "b");
 }
 
 TEST_F(UndoTest, UndoDeletesTheNewerTemporaryFileAndRestoresFlags) {
   Commit(MakeWav("a", 10));
-  Session.NewCopyVocExtended = 1;
-  Session.NewCopyMultiChunk = 1;
+  TestDocument().NewCopyVocExtended = 1;
+  TestDocument().NewCopyMultiChunk = 1;
   Commit(MakeWav("b", 20));
-  EXPECT_EQ(Session.WorkingVocExtended, 1);
-  EXPECT_EQ(Session.UndoVocExtended, 0);
+  EXPECT_EQ(TestDocument().WorkingVocExtended, 1);
+  EXPECT_EQ(TestDocument().UndoVocExtended, 0);
   ASSERT_TRUE(UndoLastChange());
-  EXPECT_EQ(Session.WorkingFilePath, dir / "a");
-  EXPECT_EQ(Session.WorkingVocExtended, 0);
-  EXPECT_EQ(Session.WorkingMultiChunk, 0);
-  EXPECT_EQ(Session.UndoAvailable, 0);
-  EXPECT_TRUE(Session.UndoFilePath.empty());
+  EXPECT_EQ(TestDocument().WorkingFilePath, dir / "a");
+  EXPECT_EQ(TestDocument().WorkingVocExtended, 0);
+  EXPECT_EQ(TestDocument().WorkingMultiChunk, 0);
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);
+  EXPECT_TRUE(TestDocument().UndoFilePath.empty());
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
-  ASSERT_NE(Session.WorkingHeader, nullptr);
+  ASSERT_NE(TestDocument().WorkingHeader, nullptr);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_FALSE(UndoLastChange());  // one level only
 }
@@ -90,14 +91,14 @@ TEST_F(UndoTest, TheUsersOwnFilesAreNeverDeleted) {
   Commit(MakeWav("temp1", 10));
   Commit(MakeWav("mine.wav", 20), /*usersOwn=*/true);  // opened without conversion
   Commit(MakeWav("edit1", 30));
-  EXPECT_EQ(Session.KeepUndoFile, 1);
+  EXPECT_EQ(TestDocument().KeepUndoFile, 1);
   Commit(MakeWav("edit2", 40));  // the user's file drops out of the pair but stays
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"edit1", "edit2", "mine.wav"}));
 
   Commit(MakeWav("mine2.wav", 50), /*usersOwn=*/true);
   ASSERT_TRUE(UndoLastChange());  // the user's own working file is left on disk
-  EXPECT_EQ(Session.WorkingFilePath, dir / "edit2");
-  EXPECT_EQ(Session.KeepWorkingFile, 0);
+  EXPECT_EQ(TestDocument().WorkingFilePath, dir / "edit2");
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 0);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"edit2", "mine.wav", "mine2.wav"}));
 }
 
@@ -105,9 +106,9 @@ TEST_F(UndoTest, UndoBringsBackTheUsersFileWithItsMark) {
   Commit(MakeWav("mine.wav", 20), /*usersOwn=*/true);
   Commit(MakeWav("edit", 30));
   ASSERT_TRUE(UndoLastChange());
-  EXPECT_EQ(Session.WorkingFilePath, dir / "mine.wav");
-  EXPECT_EQ(Session.KeepWorkingFile, 1);
-  EXPECT_EQ(Session.KeepUndoFile, 0);
+  EXPECT_EQ(TestDocument().WorkingFilePath, dir / "mine.wav");
+  EXPECT_EQ(TestDocument().KeepWorkingFile, 1);
+  EXPECT_EQ(TestDocument().KeepUndoFile, 0);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"mine.wav"});
 }
 

@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "platform/layouts/sound_header.h"
+#include "session/document_rules.h"
 #include "session/session_state.h"
 #include "ui/clipboard_info.h"
 #include "ui/edit_commands.h"
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Paste()) {
     fuzz::Require(Session.CurrentFormat.bitsPerSample == 8 || Session.CurrentFormat.bitsPerSample == 16,
                   "a pasted file has a layout the program writes");
-    Session.SelectionRange = {0, Session.FileInfo.sampleCount};
+    Session.SelectionRange = {0, DocumentForRules().FileInfo.sampleCount};
     Copy();
     CheckClipboard();
   }

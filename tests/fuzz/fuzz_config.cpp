@@ -5,6 +5,7 @@
 
 #include "fuzz_support.h"
 #include "platform/files.h"
+#include "session/document_rules.h"
 #include "session/session_state.h"
 #include "soundfile/config.h"
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Require(f.fileKind == 0 || f.fileKind == 1, "kind");
   fuzz::Require(f.compression >= 0 && f.compression <= 4, "compression");
   fuzz::Require(f.sampleRate != 0, "a rate");
-  fuzz::Require(s.WorkingHeader != nullptr, "a header for the working file");
+  fuzz::Require(DocumentForRules().WorkingHeader != nullptr, "a header for the working file");
   std::array<uint8_t, kConfigImageBytes> written = EncodeConfigImage();
   DecodeConfigImage(written);
   fuzz::Require(EncodeConfigImage() == written, "what is written reads back the same");

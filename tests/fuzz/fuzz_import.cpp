@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
+#include "session/document_rules.h"
 #include "session/error_codes.h"
 #include "session/session_state.h"
 #include "soundfile/import.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       choice.first = stream.channels - 1;
       choice.second = 0;
     }
-    Session.NewCopyPath.clear();
+    DocumentForRules().NewCopyPath.clear();
     int calls = 0;
     // Every few inputs the conversion is cancelled part way, as Escape does.
     bool cancelLate = (data[0] & 0x80) != 0;
@@ -84,11 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return !(cancelLate && ++calls > 1);
     });
     if (result == ErrorCode::None) {
-      fuzz::Require(!Session.NewCopyPath.empty(), "a finished import names its copy");
-      CheckCopy(Session.NewCopyPath, stream, choice);
-      FileDelete(Session.NewCopyPath);
+      fuzz::Require(!DocumentForRules().NewCopyPath.empty(), "a finished import names its copy");
+      CheckCopy(DocumentForRules().NewCopyPath, stream, choice);
+      FileDelete(DocumentForRules().NewCopyPath);
     } else {
-      fuzz::Require(Session.NewCopyPath.empty(), "a refused import names no copy");
+      fuzz::Require(DocumentForRules().NewCopyPath.empty(), "a refused import names no copy");
     }
   }
   fuzz::Require(FilesIn(fuzz::Dir()) == 1, "only the input is left in the scratch directory");

@@ -13,11 +13,12 @@
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
 #include "edit/open_sound_file.h"
+#include "session/document_rules.h"
 
 namespace {
 
 void Select(uint8_t choice) {
-  int32_t count = Session.FileInfo.sampleCount;
+  int32_t count = DocumentForRules().FileInfo.sampleCount;
   Session.SelectionRange.start = count / 8 * (choice & 3);
   Session.SelectionRange.end = count / 8 * (4 + ((choice >> 2) & 3));
 }
@@ -25,8 +26,8 @@ void Select(uint8_t choice) {
 // The working file is always one of the session's files, and a file the program rebuilt
 // holds whole frames after its header.
 void CheckWorkingFile() {
-  fuzz::Require(!Session.WorkingFilePath.empty(), "there is a working file");
-  fuzz::Require(FindFileSize(Session.WorkingFilePath) >= 0, "the working file exists");
+  fuzz::Require(!DocumentForRules().WorkingFilePath.empty(), "there is a working file");
+  fuzz::Require(FindFileSize(DocumentForRules().WorkingFilePath) >= 0, "the working file exists");
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NewWorkingFile();
   OpenSoundFileWith(path, [choice](int) { return 1 + choice % 3; });
   CheckWorkingFile();
-  KplSetupPlay(MakePlayRequest(Session.WorkingFilePath, 0, 0), Session.CurrentFormat);
+  KplSetupPlay(MakePlayRequest(DocumentForRules().WorkingFilePath, 0, 0), Session.CurrentFormat);
   KplStop();
 
   Select(choice);

@@ -11,6 +11,7 @@
 #include "platform/kit/kit_headless.h"
 #include "platform/layouts/sound_header.h"
 #include "platform/sound/kpl.h"
+#include "session/document_rules.h"
 #include "session/session_state.h"
 #include "soundfile/temp_files.h"
 
@@ -85,7 +86,7 @@ void Begin() {
   if (KitHeadlessKeysLeft() == 0) KitHeadlessPushKey(kKeyEscape);
   Empty(world.dir);
   ChangeDirectory(world.dir);
-  Session.WorkingHeader.reset();
+  DocumentForRules().WorkingHeader.reset();
   ResetSessionState();
   Session.StartDir = world.dir;
   Session.TempDir = world.dir;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The include graph of the whole tree. Fails when a file of the program includes a header of a
 # folder that is not below its own, names a header by a relative path, or includes a test hook,
-# when the folders' includes run in a circle, and when one element of the main screen includes
-# another. Each folder may include its own headers and
+# when the folders' includes run in a circle, when one element of the main screen includes
+# another, and when a file outside the working document's rules includes its writing header. Each folder may include its own headers and
 # those of the folders listed for it:
 #
 #   platform/            (files, clock, bytes)     nothing of the program
@@ -79,6 +79,17 @@ while IFS= read -r loop; do
   [ -n "$loop" ] && fail "the includes of these folders run in a circle: $loop"
 done < <(sort -u <<<"$edges" | tsort 2>&1 >/dev/null |
          awk '/input contains a loop/ { if (l != "") print l; l = ""; next } { sub(/^tsort: /, ""); l = l (l == "" ? "" : " ") $0 } END { if (l != "") print l }')
+
+# The working document is written only by the rules that change it; every other file reads it
+# through WorkingDocument(), so only these include the header that gives it for writing.
+document_writers="session/document.cpp session/session_state.cpp edit/undo.cpp edit/new_copy.cpp
+  edit/new_file.cpp edit/open_sound_file.cpp edit/save_file.cpp soundfile/file_info.cpp
+  soundfile/config.cpp soundfile/import.cpp soundfile/multichunk.cpp"
+while IFS= read -r line; do
+  file="${line%%:*}"
+  [[ " ${document_writers//$'\n'/ } " == *" $file "* ]] && continue
+  fail "$file:$(cut -d: -f2 <<<"$line") includes \"session/document_rules.h\": only the document's own rules write it"
+done < <(grep -rHn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"session/document_rules\.h"' platform session soundfile audio edit ui app 2>/dev/null)
 
 # The elements of the main screen learn of each other's changes only through the main screen
 # (ui/screen_refresh.h), so none of them includes another.

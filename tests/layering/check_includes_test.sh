@@ -20,8 +20,10 @@ echo '#include "../ui/messages.h"' > "$tree/edit/relative.cpp"
 echo '#include <vector>' > "$tree/edit/system.cpp"
 echo '#include "edit/undo.h"' > "$tree/audio/sideways.cpp"
 echo '#include "soundfile/paths.h"' > "$tree/session/config.cpp"
+echo '#include "session/document_rules.h"' > "$tree/edit/scale.cpp"
+echo '#include "session/document_rules.h"' > "$tree/edit/undo.cpp"
 bad=(edit/upward.cpp audio/draws.cpp ui/hook.cpp platform/layouts/sound_header.h platform/sound/formats.cpp
-     audio/angle.cpp edit/relative.cpp audio/sideways.cpp session/config.cpp)
+     audio/angle.cpp edit/relative.cpp audio/sideways.cpp session/config.cpp edit/scale.cpp)
 
 out="$(bash "$check" "$tree" 2>&1)"
 status=$?
@@ -39,6 +41,9 @@ grep -qF 'edit/relative.cpp:1 includes "../ui/messages.h" by a relative path' <<
 grep -q 'fine.cpp\|allowed.cpp\|system.cpp\|ui/draws.cpp' <<<"$out" && fail "a downward or system include was refused"
 grep -qF 'audio/sideways.cpp:1 includes "edit/undo.h"' <<<"$out" || fail "the transport including the edits is not named"
 grep -qF 'session/config.cpp:1 includes "soundfile/paths.h"' <<<"$out" || fail "session/ including the formats is not named"
+grep -qF 'edit/scale.cpp:1 includes "session/document_rules.h": only the document' <<<"$out" ||
+  fail "a write of the document outside its rules is not named"
+grep -q 'edit/undo.cpp' <<<"$out" && fail "a rule of the document was refused its writing header"
 [ "$(grep -c '^layer check: .*:[0-9]' <<<"$out")" -eq "${#bad[@]}" ] || fail "not exactly the ${#bad[@]} bad includes"
 # Each upward include above that meets a downward one closes a circle of two folders.
 for pair in "platform/layouts platform/sound" "session soundfile" "audio edit"; do

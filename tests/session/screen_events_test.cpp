@@ -18,6 +18,7 @@
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
   } paths[] = {
       {"Undo",
        [this](uint32_t rate) {
-         Session.UndoFilePath = dir / "stkundo01";
-         Session.UndoAvailable = 1;
-         WriteFileBytes(Session.UndoFilePath, PcmWav(1, rate, 8, SamplePattern(100, 2)));
+         TestDocument().UndoFilePath = dir / "stkundo01";
+         TestDocument().UndoAvailable = 1;
+         WriteFileBytes(TestDocument().UndoFilePath, PcmWav(1, rate, 8, SamplePattern(100, 2)));
          return UndoLastChange();
        }},
       {"New",
@@ -85,7 +86,7 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
        [](uint32_t rate) {
          std::string name = CreateTempFile();
          WriteFileBytes(name, PcmWav(1, rate, 8, SamplePattern(100, 4)));
-         return OpenUnsavedWork(name) == ErrorCode::None && Session.WorkingFilePath == name;
+         return OpenUnsavedWork(name) == ErrorCode::None && TestDocument().WorkingFilePath == name;
        }},
   };
   struct Rate {
@@ -99,7 +100,7 @@ TEST_F(ScreenEventsTest, TheSampleRateNoticeComesFromEveryPathThatReadsAFormatBa
       UseOrdinaryFile();
       ASSERT_TRUE(path.run(r.rate));
       EXPECT_EQ(gNotices, r.notices);
-      EXPECT_EQ(Session.WorkingRateInvalid, r.notices.empty() ? 0 : 1);
+      EXPECT_EQ(TestDocument().WorkingRateInvalid, r.notices.empty() ? 0 : 1);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/popup_watch.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "ui/messages.h"
 
@@ -21,12 +22,12 @@ class CheckSampleRateTest : public ::testing::Test {
     Session.TempDir = dir.path();
   }
   void TearDown() override {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
   }
   void Working(const Bytes& bytes, int16_t expectedKind) {
     WriteFileBytes(dir / "w", bytes);
-    Session.WorkingFilePath = dir / "w";
+    TestDocument().WorkingFilePath = dir / "w";
     Session.CurrentFormat = SoundFormat{};
     Session.CurrentFormat.fileKind = expectedKind;
     Session.DefaultFormat.sampleRate = 8000;

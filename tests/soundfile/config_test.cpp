@@ -14,6 +14,7 @@
 #include "platform/file_failure.h"
 #include "platform/layouts/sound_header.h"
 #include "soundfile/paths.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 
 namespace {
@@ -26,7 +27,7 @@ class ConfigTest : public ::testing::Test {
     Session.ConfigPath = start / "dstk.cfg";
   }
   void TearDown() override {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
   }
   std::array<uint8_t, kConfigImageBytes> Image(const std::string& temp, const std::string& work) {
@@ -71,8 +72,8 @@ TEST_F(ConfigTest, MissingFileGivesTheDefaults) {
   EXPECT_EQ(Session.TempDir, Cache());
   EXPECT_EQ(Session.WorkDir, start.path());
   EXPECT_EQ(Session.RefusedTempDir, "");
-  ASSERT_NE(Session.WorkingHeader, nullptr);
-  EXPECT_EQ(Session.WorkingHeader->HeaderSize(), 44);
+  ASSERT_NE(TestDocument().WorkingHeader, nullptr);
+  EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), 44);
 }
 
 TEST_F(ConfigTest, FileWrittenAndReadBackIsUnchanged) {
@@ -161,7 +162,7 @@ TEST_F(ConfigTest, DamagedValuesAreRepaired) {
     EXPECT_EQ(Session.Audition, wantFlag);
     EXPECT_EQ(Session.AutoRewind, wantFlag);
     EXPECT_EQ(Session.ReservedOptions[0], wantFlag);
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
   }
 }
 
@@ -185,14 +186,14 @@ TEST_F(ConfigTest, TheFirstWorkingHeaderHasTheLayoutOfTheConfiguredKind) {
     f.fileKind = c.kind;
     EncodeSoundFormat(f, &image[299]);
     WriteConfig(Bytes(image.begin(), image.end()));
-    Session.WorkingVocExtended = int16_t(1 - c.vocExtended);
+    TestDocument().WorkingVocExtended = int16_t(1 - c.vocExtended);
     LoadConfig();
     ValidateConfig();
     EXPECT_EQ(Session.CurrentFormat.fileKind, c.kind);
-    EXPECT_EQ(Session.WorkingVocExtended, c.vocExtended);
-    ASSERT_NE(Session.WorkingHeader, nullptr);
-    EXPECT_EQ(Session.WorkingHeader->HeaderSize(), c.headerSize);
-    Session.WorkingHeader.reset();
+    EXPECT_EQ(TestDocument().WorkingVocExtended, c.vocExtended);
+    ASSERT_NE(TestDocument().WorkingHeader, nullptr);
+    EXPECT_EQ(TestDocument().WorkingHeader->HeaderSize(), c.headerSize);
+    TestDocument().WorkingHeader.reset();
   }
 }
 

@@ -101,6 +101,21 @@ TEST_F(CopyFileTest, FailureLeavesTheOldTargetAndNothingElse) {
   }
 }
 
+// The copy's permission bits are set through the guarded file calls, so a refusal there is
+// seen like any other failure: the old target stays and the unfinished copy goes.
+TEST_F(CopyFileTest, ModeThatCannotBeSetFailsTheCopy) {
+  Bytes oldTarget = Pattern(3000, 12);
+  WriteFileBytes(dir / "src.wav", Pattern(9000, 13));
+  WriteFileBytes(dir / "dst.wav", oldTarget);
+  InjectFileFailure(EPERM, FileCallKind::Stat, 0, true);
+  errno = 0;
+  EXPECT_FALSE(CopyFile(dir / "dst.wav", dir / "src.wav"));
+  EXPECT_EQ(errno, EPERM);
+  ClearFileFailure();
+  EXPECT_EQ(ReadFileBytes(dir / "dst.wav"), oldTarget);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"dst.wav", "src.wav"}));
+}
+
 TEST_F(CopyFileTest, MissingSourceFails) {
   WriteFileBytes(dir / "dst.wav", Pattern(10, 10));
   EXPECT_FALSE(CopyFile(dir / "dst.wav", dir / "nothing.wav"));

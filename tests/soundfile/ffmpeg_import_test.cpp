@@ -20,6 +20,7 @@
 #include "soundfile/import.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(FfmpegImportTest, NothingIsPrintedAboutDamagedFiles) {
     std::string printed = StandardErrorOf([&] {
       ImportSource source;
       if (ExamineForImport(path, source) == ImportCheck::Importable) {
-        if (ImportSoundFile(path, source, ImportChoice{}, {}) == ErrorCode::None) FileDelete(Session.NewCopyPath);
+        if (ImportSoundFile(path, source, ImportChoice{}, {}) == ErrorCode::None) FileDelete(TestDocument().NewCopyPath);
       }
     });
     EXPECT_EQ(printed, "");

@@ -7,6 +7,7 @@
 
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 
 namespace {
@@ -15,7 +16,7 @@ class FileInfoTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetSessionState(); }
   void TearDown() override {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
   }
   // Makes the working file's format, with its header object, as opening would.
@@ -26,9 +27,9 @@ class FileInfoTest : public ::testing::Test {
     Session.CurrentFormat.bitsPerSample = bits;
     Session.CurrentFormat.stereo = stereo;
     Session.CurrentFormat.compression = compression;
-    Session.WorkingVocExtended = extended ? 1 : 0;
-    Session.WorkingHeader.reset();
-    Session.WorkingHeader = CreateSoundHeader(kind, compression, extended, rate, bits, stereo);
+    TestDocument().WorkingVocExtended = extended ? 1 : 0;
+    TestDocument().WorkingHeader.reset();
+    TestDocument().WorkingHeader = CreateSoundHeader(kind, compression, extended, rate, bits, stereo);
   }
   // A file of the given size; its content does not matter, only its length.
   std::string FileOfSize(int64_t size) {
@@ -174,7 +175,7 @@ TEST_F(FileInfoTest, FilesUpTo4GiBDoNotOverflow) {
 
 TEST_F(FileInfoTest, PlayPositionStaysTenFramesBeforeTheEnd) {
   UseFormat(FileKindWav, 11025, 8, 0, 0);
-  Session.FileInfo.sampleCount = 1000;
+  TestDocument().FileInfo.sampleCount = 1000;
   struct Case { int32_t in; int32_t stored; } cases[] = {
       {500, 500}, {990, 990}, {995, 990}, {INT32_MAX, 990}, {-5, 0}, {INT32_MIN, 0}};
   for (const auto& c : cases) {
@@ -182,7 +183,7 @@ TEST_F(FileInfoTest, PlayPositionStaysTenFramesBeforeTheEnd) {
     EXPECT_EQ(Session.PlayPosition, c.stored) << c.in;
     EXPECT_EQ(GetPlayPosition(), c.stored) << c.in;
   }
-  Session.FileInfo.sampleCount = 9;  // fewer than 10 frames
+  TestDocument().FileInfo.sampleCount = 9;  // fewer than 10 frames
   for (int32_t p : {0, 5, 9, 100}) {
     SetPlayPosition(p);
     EXPECT_EQ(Session.PlayPosition, 0) << p;
@@ -191,7 +192,7 @@ TEST_F(FileInfoTest, PlayPositionStaysTenFramesBeforeTheEnd) {
 
 TEST_F(FileInfoTest, RecordingPositionIsNotClamped) {
   UseFormat(FileKindWav, 11025, 8, 0, 0);
-  Session.FileInfo.sampleCount = 0;
+  TestDocument().FileInfo.sampleCount = 0;
   Session.TransportState = TransportRecording;
   SetPlayPosition(50000);
   EXPECT_EQ(GetPlayPosition(), 50000);
@@ -199,7 +200,7 @@ TEST_F(FileInfoTest, RecordingPositionIsNotClamped) {
 
 TEST_F(FileInfoTest, PackedVocPositionsCountPackedBytes) {
   UseFormat(FileKindVoc, 11025, 8, 0, Compression4Bit);
-  Session.FileInfo.sampleCount = 2000;
+  TestDocument().FileInfo.sampleCount = 2000;
   SetPlayPosition(1001);
   EXPECT_EQ(Session.PlayPosition, 500);
   EXPECT_EQ(GetPlayPosition(), 1000);
@@ -216,7 +217,7 @@ TEST_F(FileInfoTest, PackedVocPositionsCountPackedBytes) {
 }
 
 TEST_F(FileInfoTest, RangeEndsStayInsideTheFile) {
-  Session.FileInfo.sampleCount = 1000;
+  TestDocument().FileInfo.sampleCount = 1000;
   struct Case { int32_t in; int32_t stored; } cases[] = {{300, 300}, {1000, 1000}, {1500, 1000}, {-1, 0}};
   for (const auto& c : cases) {
     SetRangeStart(c.in);
@@ -224,7 +225,7 @@ TEST_F(FileInfoTest, RangeEndsStayInsideTheFile) {
     EXPECT_EQ(Session.SelectionRange.start, c.stored) << c.in;
     EXPECT_EQ(Session.SelectionRange.end, c.stored) << c.in;
   }
-  Session.FileInfo.sampleCount = 0;
+  TestDocument().FileInfo.sampleCount = 0;
   SetRangeEnd(20);
   EXPECT_EQ(Session.SelectionRange.end, 0);
 }

@@ -13,6 +13,7 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_P(HostileImportTest, RefusedWithNothingChangedOrConvertedIntoAWholeCopy) {
   const HostileInput& input = GetParam();
   std::string path = dir / input.fileName;
   WriteFileBytes(path, input.bytes);
-  std::string workingBefore = Session.WorkingFilePath;
+  std::string workingBefore = TestDocument().WorkingFilePath;
   Bytes workingBytes = ReadFileBytes(workingBefore);
   std::vector<std::string> namesBefore = dir.Names();
 
@@ -63,7 +64,7 @@ TEST_P(HostileImportTest, RefusedWithNothingChangedOrConvertedIntoAWholeCopy) {
   ErrorCode result = OpenSoundFileWith(path, questions);
 
   EXPECT_EQ(ReadFileBytes(path), input.bytes) << "the opened file is only read";
-  if (Session.WorkingFilePath == workingBefore) {
+  if (TestDocument().WorkingFilePath == workingBefore) {
     // Refused: the working file and the directory are as they were.
     EXPECT_NE(result, ErrorCode::None);
     EXPECT_EQ(ReadFileBytes(workingBefore), workingBytes);
@@ -74,7 +75,7 @@ TEST_P(HostileImportTest, RefusedWithNothingChangedOrConvertedIntoAWholeCopy) {
   // The densest encoding an AU file can hold packs a sample in 2 bits, so the copy's 16-bit
   // samples take at most 8 times the input's bytes.
   ASSERT_EQ(result, ErrorCode::None);
-  Bytes copy = ReadFileBytes(Session.WorkingFilePath);
+  Bytes copy = ReadFileBytes(TestDocument().WorkingFilePath);
   ASSERT_GE(copy.size(), 44u);
   uint32_t data = GetLE32(copy.data() + 40);
   uint32_t frameBytes = GetLE16(copy.data() + 32);
@@ -100,8 +101,8 @@ TEST_F(EditEngineTest, AListThatLibsndfileSpinsOnIsPassedOverAndTheSoundOpens) {
   questions.import = [](const ImportSource&, ImportChoice&) { return true; };
   questions.refuse = [](ImportCheck, const ImportSource&) { ADD_FAILURE() << "refused"; };
   ASSERT_EQ(OpenSoundFileWith(path, questions), ErrorCode::None);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 100);
-  Bytes copy = ReadFileBytes(Session.WorkingFilePath);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 100);
+  Bytes copy = ReadFileBytes(TestDocument().WorkingFilePath);
   ASSERT_EQ(copy.size(), 144u);
   EXPECT_EQ(Bytes(copy.begin() + 44, copy.end()), Bytes(100, kSample));
 }

@@ -12,6 +12,7 @@
 #include "soundfile/import.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -89,13 +90,13 @@ TEST_F(ImportWidthTest, EightBitSamplesStayEightBitUnlessMixedDown) {
     ImportSource source;
     ASSERT_EQ(ExamineForImport(path, source), ImportCheck::Importable);
     ASSERT_EQ(ImportSoundFile(path, source, c.choice, {}), ErrorCode::None);
-    Bytes copy = ReadFileBytes(Session.NewCopyPath);
+    Bytes copy = ReadFileBytes(TestDocument().NewCopyPath);
     ASSERT_GE(copy.size(), 44u);
     EXPECT_EQ(GetLE16(copy.data() + 22), c.channels);
     EXPECT_EQ(GetLE16(copy.data() + 34), c.bits);
     EXPECT_EQ(GetLE32(copy.data() + 40), c.samples.size());
     EXPECT_EQ(Slice(copy, 44, 44 + c.samples.size()), c.samples);
-    std::remove(Session.NewCopyPath.c_str());
+    std::remove(TestDocument().NewCopyPath.c_str());
   }
 }
 

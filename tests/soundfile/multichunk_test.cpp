@@ -12,6 +12,7 @@
 #include "soundfile/copy_buffer.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 #include "soundfile/run_files.h"
@@ -34,8 +35,8 @@ class MultiChunkTest : public ::testing::Test {
   // Converts the source as opening does (the path is NewCopyPath itself).
   ErrorCode Convert(const Bytes& bytes, int verdict = 2) {
     WriteFileBytes(source, bytes);
-    Session.NewCopyPath = source;
-    return ConvertMultiChunkVoc(Session.NewCopyPath, verdict);
+    TestDocument().NewCopyPath = source;
+    return ConvertMultiChunkVoc(TestDocument().NewCopyPath, verdict);
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
@@ -45,13 +46,13 @@ class MultiChunkTest : public ::testing::Test {
   }
   // The converted file, checked to be the one file in the temp directory.
   Bytes Converted() {
-    EXPECT_EQ(TempFiles(), std::vector<std::string>{Session.NewCopyPath});
-    return ReadFileBytes(Session.NewCopyPath);
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{TestDocument().NewCopyPath});
+    return ReadFileBytes(TestDocument().NewCopyPath);
   }
   // What every failed conversion leaves: no file, the source named again, no buffer held.
   void ExpectNothingLeft(const Bytes& original, const std::string& what) {
     EXPECT_TRUE(TempFiles().empty()) << what;
-    EXPECT_EQ(Session.NewCopyPath, source) << what;
+    EXPECT_EQ(TestDocument().NewCopyPath, source) << what;
     EXPECT_EQ(ReadFileBytes(source), original) << what;
     EXPECT_FALSE(CopyBufferHeld()) << what;
   }
@@ -100,7 +101,7 @@ TEST_F(MultiChunkTest, KeepsOnlyTheSoundDataInOneExtendedBlock) {
   EXPECT_EQ(result.size(), 1841u);
   EXPECT_EQ(GetLE24(&result[35]), 1802u);
   EXPECT_EQ(result, expected);
-  EXPECT_EQ(Session.NewCopyVocExtended, 1);
+  EXPECT_EQ(TestDocument().NewCopyVocExtended, 1);
   EXPECT_EQ(Session.LastError, ErrorCode::None);
   EXPECT_FALSE(CopyBufferHeld());
   EXPECT_EQ(ReadFileBytes(source), TypicalSource());  // the source is never touched
@@ -138,7 +139,7 @@ TEST_F(MultiChunkTest, ParametersOfTheFirstBlockAreCarriedOver) {
     b.push_back(0);
     ASSERT_EQ(Convert(b), ErrorCode::None) << c.what;
     EXPECT_EQ(Converted(), Concat({c.head, SoundBytes(10, 7), Bytes{0}})) << c.what;
-    FileDelete(Session.NewCopyPath);
+    FileDelete(TestDocument().NewCopyPath);
   }
 }
 
@@ -228,15 +229,15 @@ TEST_F(MultiChunkTest, SoundDataBeyondOneBlockIsRefused) {
   AppendVocBlock(b, 2, Bytes(0x7FFFFF, 0x66));
   b.push_back(0);
   ASSERT_EQ(Convert(b, 3), ErrorCode::None);  // exactly the largest block
-  ASSERT_EQ(TempFiles(), std::vector<std::string>{Session.NewCopyPath});
-  EXPECT_EQ(FindFileSize(Session.NewCopyPath), 40 + 0xFFFFFD + 1);
-  OwnedFile f = FileOpenRead(Session.NewCopyPath);
+  ASSERT_EQ(TempFiles(), std::vector<std::string>{TestDocument().NewCopyPath});
+  EXPECT_EQ(FindFileSize(TestDocument().NewCopyPath), 40 + 0xFFFFFD + 1);
+  OwnedFile f = FileOpenRead(TestDocument().NewCopyPath);
   uint8_t length[3] = {};
   EXPECT_EQ(FileSeek(f, 35), 35);
   EXPECT_EQ(FileRead(f, length, 3), 3);
   f.Close();
   EXPECT_EQ(GetLE24(length), 0xFFFFFFu);
-  FileDelete(Session.NewCopyPath);
+  FileDelete(TestDocument().NewCopyPath);
 
   b.pop_back();
   AppendVocBlock(b, 2, {0x77});  // one byte more
@@ -244,7 +245,7 @@ TEST_F(MultiChunkTest, SoundDataBeyondOneBlockIsRefused) {
   EXPECT_NE(Convert(b, 3), ErrorCode::None);
   EXPECT_EQ(Session.LastError, ErrorCode::SizeLimit);
   EXPECT_TRUE(TempFiles().empty());
-  EXPECT_EQ(Session.NewCopyPath, source);
+  EXPECT_EQ(TestDocument().NewCopyPath, source);
   EXPECT_EQ(FindFileSize(source), int64_t(b.size()));
 }
 

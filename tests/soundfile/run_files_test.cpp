@@ -15,6 +15,7 @@
 #include "session/session_state.h"
 #include "platform/bytes.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 
 namespace {
@@ -164,10 +165,10 @@ TEST_F(RunFilesTest, TheRunFileFollowsTheWorkingFileAndTheEndKeepsOnlyUnsavedWor
   int64_t after = NowNanoseconds();
   ASSERT_EQ(prefix.size(), 10u);
   std::string runFile = dir / ("." + prefix.substr(0, 9) + ".run");
-  Session.WorkingFilePath = dir / (prefix + "work01");
-  WriteFileBytes(Session.WorkingFilePath, PcmWav(1, 11025, 8, Bytes(100, 0x90)));
+  TestDocument().WorkingFilePath = dir / (prefix + "work01");
+  WriteFileBytes(TestDocument().WorkingFilePath, PcmWav(1, 11025, 8, Bytes(100, 0x90)));
   WriteFileBytes(dir / (prefix + "undo01"), Bytes(44, 0));
-  Session.Modified = 1;
+  TestDocument().Modified = 1;
   NoteRunState();
   EXPECT_EQ(TextAfterStart(runFile, before, after), RunText(prefix + "work01", true));
   // A partial copy is noted with the directory it lies in, which stays listed once it is gone.
@@ -186,9 +187,9 @@ TEST_F(RunFilesTest, TheRunFileFollowsTheWorkingFileAndTheEndKeepsOnlyUnsavedWor
   EXPECT_TRUE(AllNames(dir).empty());
 
   prefix = RunFilePrefix(dir.path());
-  Session.WorkingFilePath = dir / (prefix + "work02");
-  WriteFileBytes(Session.WorkingFilePath, Bytes(44, 0));
-  Session.Modified = 0;
+  TestDocument().WorkingFilePath = dir / (prefix + "work02");
+  WriteFileBytes(TestDocument().WorkingFilePath, Bytes(44, 0));
+  TestDocument().Modified = 0;
   EndRun(true);  // nothing unsaved: nothing stays
   EXPECT_TRUE(AllNames(dir).empty());
 }

@@ -15,6 +15,7 @@
 #include "session/session_state.h"
 #include "edit/undo.h"
 #include "platform/files.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 
 namespace {
@@ -124,15 +125,15 @@ TEST_F(TempFilesTest, AMissingOrReadOnlyFileIsNoError) {
 TEST_F(TempFilesTest, CommitDeletesTheOldUndoFileInSteps) {
   ResetSessionState();
   for (const char* name : {"undo", "work", "new", "newer"}) MakeFile(dir / name, kDeleteStepBytes + 7);
-  Session.UndoFilePath = dir / "undo";
-  Session.WorkingFilePath = dir / "work";
+  TestDocument().UndoFilePath = dir / "undo";
+  TestDocument().WorkingFilePath = dir / "work";
   std::string path = dir / "new";
   CommitWorkingCopy(path);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new", "newer", "work"}));
   EXPECT_EQ(HeldDeletedSizes(dir.path()), std::vector<int64_t>{kDeleteStepBytes + 7});
   FinishDeletingFiles();
 
-  Session.KeepUndoFile = 1;  // "work" is now the user's own
+  TestDocument().KeepUndoFile = 1;  // "work" is now the user's own
   path = dir / "newer";
   CommitWorkingCopy(path);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new", "newer", "work"}));
@@ -145,9 +146,9 @@ TEST_F(TempFilesTest, CommitDeletesTheOldUndoFileInSteps) {
 TEST_F(TempFilesTest, OnlyTheProgramsOwnFilesAreNeverOpenedThroughALink) {
   ResetSessionState();
   Session.ClipboardPath = dir / "~STKCLIP.TMP";
-  Session.NewCopyPath = dir / "stknew";
-  Session.WorkingFilePath = dir / "stkwork";
-  Session.UndoFilePath = dir / "stkundo";
+  TestDocument().NewCopyPath = dir / "stknew";
+  TestDocument().WorkingFilePath = dir / "stkwork";
+  TestDocument().UndoFilePath = dir / "stkundo";
   struct Case {
     std::string path;
     uint8_t keepWorking, keepUndo;
@@ -163,14 +164,14 @@ TEST_F(TempFilesTest, OnlyTheProgramsOwnFilesAreNeverOpenedThroughALink) {
       {"", 0, 0, LinkRule::Follow},
   };
   for (const Case& c : cases) {
-    Session.KeepWorkingFile = c.keepWorking;
-    Session.KeepUndoFile = c.keepUndo;
+    TestDocument().KeepWorkingFile = c.keepWorking;
+    TestDocument().KeepUndoFile = c.keepUndo;
     EXPECT_EQ(LinkRuleFor(c.path), c.rule) << c.path << " " << int(c.keepWorking) << int(c.keepUndo);
   }
   Session.ClipboardPath.clear();
-  Session.NewCopyPath.clear();
-  Session.UndoFilePath.clear();
-  Session.WorkingFilePath.clear();
+  TestDocument().NewCopyPath.clear();
+  TestDocument().UndoFilePath.clear();
+  TestDocument().WorkingFilePath.clear();
   EXPECT_EQ(LinkRuleFor(""), LinkRule::Follow) << "no file of the session at all";
 }
 

@@ -12,6 +12,7 @@
 #include "soundfile/copy_buffer.h"
 #include "soundfile/file_info.h"
 #include "soundfile/temp_files.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 
 Bytes SamplePattern(size_t count, uint8_t seed) {
@@ -156,7 +157,7 @@ void EditEngineTest::TearDown() {
   ClearFileFailure();
   FinishDeletingFiles();  // the data of files deleted in steps, still held open
   SetCopyBufferMemoryLimit(SIZE_MAX);
-  Session.WorkingHeader.reset();
+  TestDocument().WorkingHeader.reset();
 }
 
 void EditEngineTest::StartOver() {
@@ -171,18 +172,18 @@ void EditEngineTest::UseWorkingFile(const Bytes& file, const SoundFormat& format
                               bool vocExtended, bool usersOwn) {
   std::string path = usersOwn ? home / "take.wav" : dir / "stkwork01";
   WriteFileBytes(path, file);
-  Session.WorkingFilePath = path;
-  Session.KeepWorkingFile = usersOwn ? 1 : 0;
-  Session.DisplayName = usersOwn ? path : "";
+  TestDocument().WorkingFilePath = path;
+  TestDocument().KeepWorkingFile = usersOwn ? 1 : 0;
+  TestDocument().DisplayName = usersOwn ? path : "";
   Session.CurrentFormat = format;
   Session.DefaultFormat = format;
-  Session.WorkingVocExtended = format.fileKind == FileKindVoc && vocExtended ? 1 : 0;
-  Session.WorkingHeader.reset();
-  Session.WorkingHeader = CreateSoundHeader(format.fileKind, format.compression,
-                                            Session.WorkingVocExtended != 0, format.sampleRate,
+  TestDocument().WorkingVocExtended = format.fileKind == FileKindVoc && vocExtended ? 1 : 0;
+  TestDocument().WorkingHeader.reset();
+  TestDocument().WorkingHeader = CreateSoundHeader(format.fileKind, format.compression,
+                                            TestDocument().WorkingVocExtended != 0, format.sampleRate,
                                             format.bitsPerSample, format.stereo);
-  Session.FileInfo.fileSize = int64_t(file.size());
-  Session.FileInfo.sampleCount = frames;
+  TestDocument().FileInfo.fileSize = int64_t(file.size());
+  TestDocument().FileInfo.sampleCount = frames;
 }
 
 void EditEngineTest::UseSamples(const SoundFormat& format, const Bytes& data, bool vocExtended) {
@@ -190,13 +191,13 @@ void EditEngineTest::UseSamples(const SoundFormat& format, const Bytes& data, bo
                  int32_t(data.size() / FrameBytesOf(format)), vocExtended);
 }
 
-void EditEngineTest::RefreshCount() { ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo); }
+void EditEngineTest::RefreshCount() { MeasureWorkingFile(); }
 
 bool EditEngineTest::ClipboardExists() const { return FindFileSize(dir / "~STKCLIP.TMP") >= 0; }
 
 std::set<std::string> EditEngineTest::AllowedNames() const {
   std::set<std::string> names = {"~STKCLIP.TMP"};
-  for (const std::string* path : {&Session.WorkingFilePath, &Session.UndoFilePath}) {
+  for (const std::string* path : {&TestDocument().WorkingFilePath, &TestDocument().UndoFilePath}) {
     if (path->rfind(dir.path(), 0) == 0) names.insert(path->substr(dir.path().size()));
   }
   return names;

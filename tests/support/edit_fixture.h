@@ -12,6 +12,7 @@
 #include "session/session_state.h"
 #include "support/sound_fixtures.h"
 #include "support/test_files.h"
+#include "support/test_document.h"
 
 // Sample bytes that repeat only after a long stretch and never sit at the silence values.
 Bytes SamplePattern(size_t count, uint8_t seed);
@@ -48,7 +49,7 @@ class EditEngineTest : public ::testing::Test {
   void UseSamples(const SoundFormat& format, const Bytes& data, bool vocExtended = true);
   // The frame count as the status panel would compute it after a command.
   void RefreshCount();
-  Bytes Working() const { return ReadFileBytes(Session.WorkingFilePath); }
+  Bytes Working() const { return ReadFileBytes(TestDocument().WorkingFilePath); }
   Bytes Clipboard() const { return ReadFileBytes(dir / "~STKCLIP.TMP"); }
   bool ClipboardExists() const;
   void PutClipboard(const Bytes& file) const { WriteFileBytes(dir / "~STKCLIP.TMP", file); }

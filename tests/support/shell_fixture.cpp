@@ -8,6 +8,7 @@
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
 #include "soundfile/temp_files.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 
 void ShellTest::SetUp() {
@@ -27,7 +28,7 @@ void ShellTest::TearDown() {
   KitHeadlessSetOutOfKeys({});
   ForgetOverview();  // the strip's overview outlives the screen
   FinishDeletingFiles();  // the data of files deleted in steps, still held open
-  Session.WorkingHeader.reset();
+  TestDocument().WorkingHeader.reset();
   ClearFileFailure();
   SetCriticalErrorPrompt(nullptr);
   HeadlessKitTest::TearDown();
@@ -40,16 +41,16 @@ void ShellTest::SetFormat(int16_t kind, uint32_t rate, int16_t bits, int16_t ste
   f.bitsPerSample = bits;
   f.stereo = stereo;
   Session.CurrentFormat = Session.DefaultFormat = f;
-  Session.WorkingHeader.reset();
-  Session.WorkingHeader = CreateSoundHeader(kind, 0, kind == FileKindVoc, rate, bits, stereo);
-  Session.WorkingVocExtended = kind == FileKindVoc ? 1 : 0;
+  TestDocument().WorkingHeader.reset();
+  TestDocument().WorkingHeader = CreateSoundHeader(kind, 0, kind == FileKindVoc, rate, bits, stereo);
+  TestDocument().WorkingVocExtended = kind == FileKindVoc ? 1 : 0;
 }
 
 std::string ShellTest::UseWorkingFile(int64_t bytes, bool usersOwn, const std::string& name) {
   std::string path = usersOwn ? home / name : CreateUniqueFile(dir.path());
   WriteFileBytes(path, Bytes(size_t(bytes), 0x80));
-  Session.WorkingFilePath = path;
-  Session.KeepWorkingFile = usersOwn ? 1 : 0;
+  TestDocument().WorkingFilePath = path;
+  TestDocument().KeepWorkingFile = usersOwn ? 1 : 0;
   return path;
 }
 

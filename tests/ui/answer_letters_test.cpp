@@ -20,6 +20,7 @@
 #include "support/edit_fixture.h"
 #include "support/headless_kit.h"
 #include "support/key_steps.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 #include "ui/clipboard_info.h"
@@ -53,18 +54,18 @@ std::vector<Question> ProgramQuestions() {
   std::vector<Question> questions;
 
   questions.push_back({"save changes", "Save changes?", "yn", {},
-                       [](const std::string& dir) { Session.DisplayName = dir + "saved.wav"; },
+                       [](const std::string& dir) { TestDocument().DisplayName = dir + "saved.wav"; },
                        [](const std::string& dir) {
                          int result = SaveChangesPrompt();
                          return "result " + std::to_string(result) + ", saved.wav written " +
                                 YesNo(Exists(dir + "saved.wav")) + ", modified " +
-                                std::to_string(Session.Modified);
+                                std::to_string(TestDocument().Modified);
                        }});
 
   questions.push_back({"overwrite", "Overwrite existing file?", "yn", {kKeyEnter},
                        [](const std::string& dir) {
                          WriteFileBytes(dir + "old.wav", {'o', 'l', 'd'});
-                         Session.DisplayName = dir + "old.wav";
+                         TestDocument().DisplayName = dir + "old.wav";
                        },
                        [](const std::string& dir) {
                          SaveAsAction(3);
@@ -78,7 +79,7 @@ std::vector<Question> ProgramQuestions() {
                          WriteFileBytes(dir + "theirs.wav", {'o', 'l', 'd'});
                          NoteFileSeen(dir + "theirs.wav");
                          WriteFileBytes(dir + "theirs.wav", {'t', 'h', 'e', 'i', 'r', 's'});
-                         Session.DisplayName = dir + "theirs.wav";
+                         TestDocument().DisplayName = dir + "theirs.wav";
                        },
                        [](const std::string& dir) {
                          SaveAction(3);
@@ -155,7 +156,7 @@ std::vector<Question> ProgramQuestions() {
                        [](const std::string& dir) {
                          SetupDialog();
                          return "kind " + std::to_string(Session.CurrentFormat.fileKind) +
-                                ", still take.wav " + YesNo(Session.WorkingFilePath == dir + "take.wav");
+                                ", still take.wav " + YesNo(TestDocument().WorkingFilePath == dir + "take.wav");
                        }});
 
   questions.push_back({"setup: sample rate", " sample rate of the current", "yn",
@@ -211,25 +212,25 @@ class AnswerLettersTest : public HeadlessKitTest {
     ChangeDirectory(d);
     Bytes wav = PcmWav(1, 11025, 8, Bytes(300, 0x80));
     WriteFileBytes(d + "take.wav", wav);
-    Session.WorkingFilePath = Session.DisplayName = d + "take.wav";
-    Session.KeepWorkingFile = 1;
-    Session.Modified = 1;
+    TestDocument().WorkingFilePath = TestDocument().DisplayName = d + "take.wav";
+    TestDocument().KeepWorkingFile = 1;
+    TestDocument().Modified = 1;
     SoundFormat f;
     f.fileKind = FileKindWav;
     f.sampleRate = 11025;
     f.bitsPerSample = 8;
     f.stereo = 0;
     Session.CurrentFormat = Session.DefaultFormat = f;
-    Session.WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0);
-    Session.FileInfo.fileSize = int64_t(wav.size());
-    Session.FileInfo.sampleCount = 300;
+    TestDocument().WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0);
+    TestDocument().FileInfo.fileSize = int64_t(wav.size());
+    TestDocument().FileInfo.sampleCount = 300;
   }
 
   void EndRun() {
     CloseMainScreen();
     KitSetWaitHook({});
     FinishDeletingFiles();
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
     world.reset();
   }

@@ -19,6 +19,7 @@
 #include "platform/kit/kit_headless.h"
 #include "platform/sound/kpl.h"
 #include "support/kit_edit_fixture.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class ClipboardInfoTest : public KitEditTest {
     EXPECT_EQ(Session.SelectionRange.start, 1);
     EXPECT_EQ(Session.SelectionRange.end, 3);
     EXPECT_EQ(Session.PlayPosition, 1);
-    EXPECT_EQ(Session.Modified, 0);
+    EXPECT_EQ(TestDocument().Modified, 0);
   }
   // Opens the sound driver on one of SDL's back ends without a device.
   void OpenDriver(const char* backend) {

@@ -25,6 +25,7 @@
 #include "support/error_code_print.h"
 #include "support/key_steps.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/voc_fixtures.h"
 #include "ui/commands.h"
 #include "ui/edit_commands.h"
@@ -147,8 +148,8 @@ TEST_F(ConvertedCopyTest, TheImportQuestionNamesTheFormatAndWhatACopyKeeps) {
       EXPECT_EQ(question.Text(first.row + int(i), first.col, int(c.rows[i].size())), c.rows[i]) << i;
     }
     EXPECT_FALSE(question.Shows("in a format that Sonitrek does not edit"));
-    EXPECT_EQ(Session.DisplayName, path);
-    EXPECT_NE(Session.WorkingFilePath, path);
+    EXPECT_EQ(TestDocument().DisplayName, path);
+    EXPECT_NE(TestDocument().WorkingFilePath, path);
   }
 }
 
@@ -188,7 +189,7 @@ TEST_F(ConvertedCopyTest, TheTitleSaysWhatTheCopyTook) {
   // Saved under a name of its own, the copy is that file: no note.
   KeySteps save(TypedKeys(sources / "mine.wav") + std::vector<int>{kKeyEnter});
   SaveAsAction(4);
-  ASSERT_EQ(Session.DisplayName, sources / "mine.wav");
+  ASSERT_EQ(TestDocument().DisplayName, sources / "mine.wav");
   EXPECT_NE(Title().find(" Korvane Sonitrek - mine.wav"), std::string::npos) << Title();
   EXPECT_EQ(Title().find("(channels"), std::string::npos) << Title();
 }
@@ -208,7 +209,7 @@ TEST_F(ConvertedCopyTest, ManyMoreChannelsThanAListHoldsAreOfferedTheMixDownsOnl
   EXPECT_FALSE(question.Shows("two channels"));
   EXPECT_TRUE(question.Shows(" cancel (do NOT load this file)  "));
   EXPECT_EQ(Session.CurrentFormat.stereo, 0);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 50);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 50);
 }
 
 // A file of two audio streams: the first question asks which, listing each with its codec,
@@ -251,7 +252,7 @@ TEST_F(ConvertedCopyTest, SavingTheCopyOverItsOriginalAsksWhatIsLostWithNoChosen
     EXPECT_TRUE(open.shots()[0].Shows("24-bit PCM WAV"));
     EXPECT_TRUE(open.shots()[0].Shows("with a title"));
   }
-  ASSERT_EQ(Session.SaveAsFirst, 1);
+  ASSERT_EQ(TestDocument().SaveAsFirst, 1);
   const std::string question = "Replace the original take.wav with this copy?";
   for (int answer : {kKeyEnter, kKeyEscape}) {
     SCOPED_TRACE(answer == kKeyEnter ? "Enter on no" : "Escape");
@@ -272,16 +273,16 @@ TEST_F(ConvertedCopyTest, SavingTheCopyOverItsOriginalAsksWhatIsLostWithNoChosen
     EXPECT_TRUE(save.shots()[2].Shows("File name:"));  // back to the name
     EXPECT_EQ(ReadFileBytes(path), original);
     EXPECT_EQ(Session.SaveCancelled, 1);
-    EXPECT_EQ(Session.Modified, 1);
+    EXPECT_EQ(TestDocument().Modified, 1);
   }
   // Up to "yes": the copy replaces the original, which is now the working file.
   KeySteps save({kKeyEnter, kKeyUp, kKeyEnter});
   SaveAction(3);
   EXPECT_EQ(Session.SaveCancelled, 0);
-  EXPECT_EQ(Session.WorkingFilePath, path);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().WorkingFilePath, path);
+  EXPECT_EQ(TestDocument().Modified, 0);
   EXPECT_NE(ReadFileBytes(path), original);
-  EXPECT_TRUE(Session.ConvertedFrom.path.empty());
+  EXPECT_TRUE(TestDocument().ConvertedFrom.path.empty());
   EXPECT_EQ(Soxi("-b", path), "16");
 }
 
@@ -313,9 +314,9 @@ TEST_F(ConvertedCopyTest, AnEditOfACompressedFileOffersAPcmCopyAndGoesOnOnIt) {
     const size_t frameBytes = size_t(2 * c.channels);
     decoded.resize(size_t(c.frames) * frameBytes);  // sox decodes IMA ADPCM's last block whole
     ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
-    ASSERT_EQ(Session.WorkingFilePath, path);
+    ASSERT_EQ(TestDocument().WorkingFilePath, path);
     ASSERT_NE(Session.CurrentFormat.compression, CompressionNone);
-    ASSERT_EQ(Session.FileInfo.sampleCount, c.frames);
+    ASSERT_EQ(TestDocument().FileInfo.sampleCount, c.frames);
 
     // No: the file stays as it is; the question was the refusal.
     Select(500, 900);
@@ -325,7 +326,7 @@ TEST_F(ConvertedCopyTest, AnEditOfACompressedFileOffersAPcmCopyAndGoesOnOnIt) {
       ASSERT_EQ(no.shots().size(), 1u);  // no message box after it
       EXPECT_TRUE(no.shots()[0].Shows(kPcmCopyQuestion));
     }
-    EXPECT_EQ(Session.WorkingFilePath, path);
+    EXPECT_EQ(TestDocument().WorkingFilePath, path);
     EXPECT_NE(Session.CurrentFormat.compression, CompressionNone);
     EXPECT_FALSE(ClipboardExists());
 
@@ -335,24 +336,24 @@ TEST_F(ConvertedCopyTest, AnEditOfACompressedFileOffersAPcmCopyAndGoesOnOnIt) {
     RunCommand(CmdCut);
     ASSERT_FALSE(yes.shots().empty());
     EXPECT_TRUE(yes.shots()[0].Shows(kPcmCopyQuestion));
-    EXPECT_NE(Session.WorkingFilePath, path);
+    EXPECT_NE(TestDocument().WorkingFilePath, path);
     EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
     EXPECT_EQ(Session.CurrentFormat.compression, CompressionNone);
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
     EXPECT_EQ(Session.CurrentFormat.stereo + 1, c.channels);
-    EXPECT_EQ(Session.FileInfo.sampleCount, c.frames - 400);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, c.frames - 400);
     Bytes kept = Concat({Slice(decoded, 0, 500 * frameBytes), Slice(decoded, 900 * frameBytes, decoded.size())});
     EXPECT_EQ(Slice(Working(), 44, Working().size()), kept);
     Bytes clip = Clipboard();
     ASSERT_GT(clip.size(), 42u);
     EXPECT_EQ(Slice(clip, 42, clip.size()), Slice(decoded, 500 * frameBytes, 900 * frameBytes));
-    EXPECT_EQ(Session.SaveAsFirst, 1);  // the copy stands for take.wav: Save asks
-    EXPECT_EQ(Session.DisplayName, path);
+    EXPECT_EQ(TestDocument().SaveAsFirst, 1);  // the copy stands for take.wav: Save asks
+    EXPECT_EQ(TestDocument().DisplayName, path);
     EXPECT_EQ(ReadFileBytes(path), original);
 
     ASSERT_TRUE(UndoLastChange());
     RefreshCount();
-    EXPECT_EQ(Session.FileInfo.sampleCount, c.frames);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, c.frames);
     EXPECT_EQ(Slice(Working(), 44, Working().size()), decoded);
     EXPECT_EQ(ReadFileBytes(path), original);
   }
@@ -381,14 +382,14 @@ TEST_F(ConvertedCopyTest, APackedVocCopyHoldsWhatThePlayerPlays) {
   }
   ASSERT_EQ(OpenSoundFileWith(path, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
   ASSERT_EQ(Session.CurrentFormat.compression, Compression4Bit);
-  ASSERT_EQ(Session.FileInfo.sampleCount, 600);
+  ASSERT_EQ(TestDocument().FileInfo.sampleCount, 600);
   Select(0, 600);
   KeySteps yes({Key('y')});
   RunCommand(CmdCopy);
   ASSERT_FALSE(yes.shots().empty());
   EXPECT_TRUE(yes.shots()[0].Shows(kPcmCopyQuestion));
   ASSERT_EQ(Session.CurrentFormat.compression, CompressionNone);
-  ASSERT_EQ(Session.FileInfo.sampleCount, 600);
+  ASSERT_EQ(TestDocument().FileInfo.sampleCount, 600);
   Bytes copy = Slice(Working(), 44, Working().size());
   Bytes clip = Clipboard();
   ASSERT_GT(clip.size(), 42u);
@@ -415,7 +416,7 @@ TEST_F(ConvertedCopyTest, AnEncodingThePlayerDoesNotDecodeIsRefusedAsBefore) {
   RunCommand(CmdCut);
   EXPECT_TRUE(Shown("Cannot edit a compressed file"));
   EXPECT_FALSE(Shown(kPcmCopyQuestion));
-  EXPECT_EQ(Session.WorkingFilePath, path);
+  EXPECT_EQ(TestDocument().WorkingFilePath, path);
 }
 
 }  // namespace

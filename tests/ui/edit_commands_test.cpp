@@ -18,6 +18,7 @@
 #include "session/error_codes.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ TEST_F(EditCommandsTest, SelectionChecksAreReportedOnceAndTheBoxCloses) {
   for (const Case& c : cases) {
     for (Run command : commands) {
       Session.CurrentFormat.compression = c.compression;
-      Session.WorkingMultiChunk = c.multiChunk;
-      Session.WorkingRateInvalid = c.rateInvalid;
+      TestDocument().WorkingMultiChunk = c.multiChunk;
+      TestDocument().WorkingRateInvalid = c.rateInvalid;
       Select(c.s, c.e);
       screens.clear();
       EXPECT_FALSE(command()) << c.what;
@@ -188,7 +189,7 @@ TEST_F(EditCommandsTest, InsertSilenceAsksForSecondsAndDoesNothingForZeroOrEscap
   KitHeadlessPushKey(kKeyEnter);  // the value as it stands: 0
   EXPECT_FALSE(InsertSilence());
   EXPECT_EQ(Working(), original);
-  EXPECT_EQ(Session.UndoAvailable, 0);
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);
   EXPECT_TRUE(screens.empty());  // nothing reported
 
   Select(1000, 1000);
@@ -206,11 +207,11 @@ TEST_F(EditCommandsTest, InsertSilenceRefusesBeforeAsking) {
   EXPECT_FALSE(InsertSilence());
   EXPECT_EQ(Session.LastError, ErrorCode::CompressedFile);
   Session.CurrentFormat.compression = CompressionNone;
-  Session.WorkingMultiChunk = 1;
+  TestDocument().WorkingMultiChunk = 1;
   EXPECT_FALSE(InsertSilence());
   EXPECT_EQ(Session.LastError, ErrorCode::MultiChunk);
-  Session.WorkingMultiChunk = 0;
-  Session.WorkingRateInvalid = 1;
+  TestDocument().WorkingMultiChunk = 0;
+  TestDocument().WorkingRateInvalid = 1;
   EXPECT_FALSE(InsertSilence());
   EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   ASSERT_EQ(screens.size(), 3u);  // the three messages, and no dialog before them

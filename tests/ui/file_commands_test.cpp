@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/file_failure.h"
 #include "platform/files.h"
 #include "platform/layouts/sound_header.h"
 #include "session/session_state.h"
@@ -12,6 +13,7 @@
 #include "support/headless_kit.h"
 #include "support/key_steps.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 
@@ -35,18 +37,18 @@ class FileCommandsTest : public HeadlessKitTest {
     // The working file: the user's own 8-bit mono WAV file, outside the work directory.
     oldFile = dir / "old.wav";
     WriteFileBytes(oldFile, PcmWav(1, 11025, 8, Bytes(100, 0x80)));
-    Session.WorkingFilePath = oldFile;
-    Session.DisplayName = oldFile;
-    Session.KeepWorkingFile = 1;
+    TestDocument().WorkingFilePath = oldFile;
+    TestDocument().DisplayName = oldFile;
+    TestDocument().KeepWorkingFile = 1;
     Session.CurrentFormat.sampleRate = 11025;
     Session.CurrentFormat.bitsPerSample = 8;
     Session.CurrentFormat.fileKind = FileKindWav;
     Session.DefaultFormat = Session.CurrentFormat;
-    Session.WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0);
+    TestDocument().WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, 8, 0);
     Session.MainScreenUp = 1;
   }
   void TearDown() override {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
     HeadlessKitTest::TearDown();
   }
@@ -89,8 +91,25 @@ TEST_F(FileCommandsTest, DeleteRemovesTheChosenFileOnlyWhenTheAnswerIsYes) {
     EXPECT_EQ(EverShown(steps, "take.wav? "), c.asked) << c.what;
     EXPECT_EQ(StatPath(take).exists, !c.deleted) << c.what;
     EXPECT_EQ(Session.MainScreenUp, 1) << c.what;
-    EXPECT_EQ(Session.WorkingFilePath, oldFile) << c.what;
+    EXPECT_EQ(TestDocument().WorkingFilePath, oldFile) << c.what;
   }
+}
+
+// A file that cannot be deleted is named once with the system's reason, and stays.
+TEST_F(FileCommandsTest, AFailedDeleteIsReportedOnceAndTheFileStays) {
+  WriteFileBytes(dir / "snd/take.wav", {1, 2});
+  WriteFileBytes(dir / "snd/other.wav", {3});
+  InjectFileFailure(EACCES, FileCallKind::Delete);
+  KeySteps steps({kTab, kEnter, kEnter});  // the first file, then yes
+  DeleteFileCommand();
+  ClearFileFailure();
+  const std::string report = " Cannot delete other.wav: Permission denied ";
+  int reports = 0;
+  for (const ScreenShot& shot : steps.shots()) reports += shot.Shows(report) ? 1 : 0;
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(ReadFileBytes(dir / "snd/other.wav"), Bytes({3}));
+  EXPECT_EQ(ReadFileBytes(dir / "snd/take.wav"), Bytes({1, 2}));
+  EXPECT_EQ(Session.MainScreenUp, 1);
 }
 
 TEST_F(FileCommandsTest, TheDeleteQuestionShowsTheNameAndBothChoices) {
@@ -140,13 +159,13 @@ TEST_F(FileCommandsTest, OpenStartsInTheWorkDirectoryListingEveryFileItOpens) {
 }
 
 TEST_F(FileCommandsTest, OpenCancelledAtSaveChangesShowsNoBrowser) {
-  Session.Modified = 1;
+  TestDocument().Modified = 1;
   KeySteps steps({kEscape});
   OpenFileCommand();
   EXPECT_TRUE(steps.shots()[0].Shows("Save changes?"));
   EXPECT_FALSE(EverShown(steps, " Open a File"));
   EXPECT_EQ(Session.MainScreenUp, 1);  // the main screen was never closed
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().Modified, 1);
 }
 
 TEST_F(FileCommandsTest, OpenCancelledKeepsTheWorkingKindAndGivesNewFilesTheSwitchedOne) {
@@ -154,7 +173,7 @@ TEST_F(FileCommandsTest, OpenCancelledKeepsTheWorkingKindAndGivesNewFilesTheSwit
   OpenFileCommand();
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
-  EXPECT_EQ(Session.WorkingFilePath, oldFile);
+  EXPECT_EQ(TestDocument().WorkingFilePath, oldFile);
   EXPECT_EQ(Session.MainScreenUp, 1);
 
   // Without a switch, new files keep a kind of their own.
@@ -171,12 +190,12 @@ TEST_F(FileCommandsTest, OpenLoadsTheChosenFile) {
   WriteFileBytes(take, PcmWav(2, 22050, 16, Bytes(4 * 22050, 0x80)));
   KeySteps steps({kTab, kEnter});
   OpenFileCommand();
-  EXPECT_EQ(Session.WorkingFilePath, take);
-  EXPECT_EQ(Session.DisplayName, take);
+  EXPECT_EQ(TestDocument().WorkingFilePath, take);
+  EXPECT_EQ(TestDocument().DisplayName, take);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 22050u);
   EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 22050);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 22050);
   EXPECT_EQ(Session.MainScreenUp, 1);
   EXPECT_EQ(GetPlayPosition(), 0);
 }
@@ -187,7 +206,7 @@ TEST_F(FileCommandsTest, OpenAfterASwitchLoadsAFileOfTheOtherKind) {
   WriteFileBytes(one, OneBlockVoc(100, false));
   KeySteps steps(kSwitchToVocThenFiles + std::vector<int>{kEnter});
   OpenFileCommand();
-  EXPECT_EQ(Session.WorkingFilePath, one);
+  EXPECT_EQ(TestDocument().WorkingFilePath, one);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11111u);
   EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
@@ -202,7 +221,7 @@ TEST_F(FileCommandsTest, AChosenFileThatIsNotLoadedLeavesTheWorkingKindAsItWas) 
   OpenFileCommand();
   EXPECT_TRUE(EverShown(steps, "Corrupt file - cannot open"));
   EXPECT_FALSE(EverShown(steps, "Do you want to convert"));
-  EXPECT_EQ(Session.WorkingFilePath, oldFile);
+  EXPECT_EQ(TestDocument().WorkingFilePath, oldFile);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
   EXPECT_EQ(Session.DefaultFormat.fileKind, FileKindVoc);
 }

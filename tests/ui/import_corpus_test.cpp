@@ -27,6 +27,7 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/edit_commands.h"
 
 namespace {
@@ -259,7 +260,7 @@ class ImportCorpusTest : public EditTest {
 
   // What the device received while the whole working file played.
   Bytes Played() {
-    EXPECT_EQ(KplSetupPlay(MakePlayRequest(Session.WorkingFilePath, 0, 0), Session.CurrentFormat), KplOk);
+    EXPECT_EQ(KplSetupPlay(MakePlayRequest(TestDocument().WorkingFilePath, 0, 0), Session.CurrentFormat), KplOk);
     EXPECT_EQ(KplStart(), KplOk);
     EXPECT_TRUE(WaitForIdle());
     KplStop();
@@ -324,27 +325,27 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
 
     bool imported = Open(source);
     EXPECT_EQ(imported, c.way == Way::Import);
-    ASSERT_FALSE(Session.WorkingFilePath.empty());
-    EXPECT_EQ(Session.WorkingFilePath == source, c.way == Way::AsItIs);
-    EXPECT_EQ(Session.DisplayName, source);
+    ASSERT_FALSE(TestDocument().WorkingFilePath.empty());
+    EXPECT_EQ(TestDocument().WorkingFilePath == source, c.way == Way::AsItIs);
+    EXPECT_EQ(TestDocument().DisplayName, source);
     EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate);
     EXPECT_EQ(Session.CurrentFormat.stereo + 1, c.channels);
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits);
     int32_t frames = c.frames != 0 ? c.frames : int32_t(expected.size() / size_t(c.channels * c.bits / 8));
-    EXPECT_GE(Session.FileInfo.sampleCount, frames - c.missingFrames);
-    EXPECT_LE(Session.FileInfo.sampleCount, frames + c.extraFrames);
-    frames = Session.FileInfo.sampleCount;
+    EXPECT_GE(TestDocument().FileInfo.sampleCount, frames - c.missingFrames);
+    EXPECT_LE(TestDocument().FileInfo.sampleCount, frames + c.extraFrames);
+    frames = TestDocument().FileInfo.sampleCount;
     long hundredths = std::lround(frames * 100.0 / c.rate);
-    EXPECT_EQ(long(Session.FileInfo.seconds) * 100 + Session.FileInfo.hundredths, hundredths);
+    EXPECT_EQ(long(TestDocument().FileInfo.seconds) * 100 + TestDocument().FileInfo.hundredths, hundredths);
     if (c.tolerance >= 0) {
       size_t start = size_t(WorkingDataStart());
-      Bytes held = Slice(ReadFileBytes(Session.WorkingFilePath), start, start + expected.size());
+      Bytes held = Slice(ReadFileBytes(TestDocument().WorkingFilePath), start, start + expected.size());
       EXPECT_TRUE(Near(held, expected, c.bits, c.tolerance));
     }
 
     // Playback of the working file: the source's samples (8- and 16-bit sources exactly).
     int frameBytes = c.channels * c.bits / 8;
-    Bytes working = ReadFileBytes(Session.WorkingFilePath);
+    Bytes working = ReadFileBytes(TestDocument().WorkingFilePath);
     Bytes workingSamples = Slice(working, size_t(WorkingDataStart()),
                                  size_t(WorkingDataStart()) + size_t(frames) * size_t(frameBytes));
     // (Frames of silence at the start cannot be told from the device's own.)
@@ -373,7 +374,7 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
       // rate is right to within what the constant can tell; the length is known only by decoding
       // (below).
       double soxRate = std::atof(Soxi("-r", saved).c_str());
-      EXPECT_TRUE(WithinTimeConstant(soxRate, c.rate, c.channels, Session.WorkingVocExtended != 0)) << soxRate;
+      EXPECT_TRUE(WithinTimeConstant(soxRate, c.rate, c.channels, TestDocument().WorkingVocExtended != 0)) << soxRate;
     } else {
       EXPECT_EQ(Soxi("-r", saved), std::to_string(c.rate));
       EXPECT_EQ(Soxi("-s", saved), std::to_string(left));
@@ -386,7 +387,7 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     EXPECT_EQ(info.frames, left);
     EXPECT_EQ(info.channels, c.channels);
     if (voc) {
-      EXPECT_TRUE(WithinTimeConstant(info.samplerate, c.rate, c.channels, Session.WorkingVocExtended != 0))
+      EXPECT_TRUE(WithinTimeConstant(info.samplerate, c.rate, c.channels, TestDocument().WorkingVocExtended != 0))
           << info.samplerate;
     } else {
       EXPECT_EQ(info.samplerate, int(c.rate));
@@ -402,7 +403,7 @@ TEST_F(ImportCorpusTest, EveryLayoutOpensPlaysAndSavesWithItsOwnFormat) {
     EXPECT_EQ(Session.CurrentFormat.sampleRate, c.rate);
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, c.bits);
     EXPECT_EQ(Session.CurrentFormat.stereo + 1, c.channels);
-    EXPECT_EQ(Session.FileInfo.sampleCount, left);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, left);
     // The user's file is as it was.
     EXPECT_EQ(ReadFileBytes(source), original);
     FileDelete(saved);
@@ -446,9 +447,9 @@ TEST_F(ImportCorpusTest, ImaAdpcmOpenedAsItIsShowsTheFactCount) {
       EXPECT_EQ(fact, c.soxFrames);
     }
     EXPECT_FALSE(Open(path));  // no conversion asked: the file plays as it is
-    EXPECT_EQ(Session.WorkingFilePath, path);
+    EXPECT_EQ(TestDocument().WorkingFilePath, path);
     EXPECT_EQ(Session.CurrentFormat.compression, CompressionDviAdpcm);
-    EXPECT_EQ(Session.FileInfo.sampleCount, fact);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, fact);
   }
 }
 
@@ -462,11 +463,11 @@ TEST_F(ImportCorpusTest, AnEmptyDataChunkFollowedByAListChunkHoldsNoSamples) {
     std::string path = sources / "empty.wav";
     WriteFileBytes(path, WavFile({WavFormatChunk(1, 1, 8000, uint16_t(bits)), RiffChunk("data", {}), list}));
     Open(path);
-    ASSERT_FALSE(Session.WorkingFilePath.empty());
+    ASSERT_FALSE(TestDocument().WorkingFilePath.empty());
     EXPECT_EQ(Session.CurrentFormat.sampleRate, 8000u);
     EXPECT_EQ(Session.CurrentFormat.bitsPerSample, bits);
-    EXPECT_EQ(Session.FileInfo.sampleCount, 0);
-    EXPECT_EQ(Session.FileInfo.seconds * 100 + Session.FileInfo.hundredths, 0u);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, 0);
+    EXPECT_EQ(TestDocument().FileInfo.seconds * 100 + TestDocument().FileInfo.hundredths, 0u);
     EXPECT_TRUE(DeliveredExactly(Played(), {}, bits / 8, bits == 8 ? 0x80 : 0));
   }
 }
@@ -592,12 +593,12 @@ TEST_F(ImportCorpusTest, MoreThanTwoChannelsOpenByEachChoiceWithTheirSamples) {
       q.refuse = [](ImportCheck, const ImportSource&) { ADD_FAILURE() << "refused"; };
       ASSERT_EQ(OpenSoundFileWith(path, q), ErrorCode::None);
       EXPECT_EQ(offered, channels);
-      ASSERT_NE(Session.WorkingFilePath, path);
+      ASSERT_NE(TestDocument().WorkingFilePath, path);
       int outChannels = t.take == ChannelTake::MonoMix ? 1 : 2;
       EXPECT_EQ(Session.CurrentFormat.stereo + 1, outChannels);
       EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
       EXPECT_EQ(Session.CurrentFormat.sampleRate, 32000u);
-      EXPECT_EQ(Session.FileInfo.sampleCount, frames);
+      EXPECT_EQ(TestDocument().FileInfo.sampleCount, frames);
       std::vector<int> want;
       for (const auto& frame : data) {
         double l = 0, r = 0;
@@ -615,7 +616,7 @@ TEST_F(ImportCorpusTest, MoreThanTwoChannelsOpenByEachChoiceWithTheirSamples) {
           want.push_back(frame[size_t(t.second)]);
         }
       }
-      EXPECT_TRUE(Within(CopySamples(Session.WorkingFilePath), want, t.take == ChannelTake::TwoChannels ? 0 : 1));
+      EXPECT_TRUE(Within(CopySamples(TestDocument().WorkingFilePath), want, t.take == ChannelTake::TwoChannels ? 0 : 1));
       EXPECT_EQ(ReadFileBytes(path), original);
     }
   }
@@ -658,9 +659,9 @@ TEST_F(ImportCorpusTest, OfSeveralAudioStreamsTheChosenOneIsConverted) {
     // 0.2 s. Matroska does not mark AAC's priming, so FFmpeg gives the encoder's 1024 frames of
     // it at the start, and the last frame padded.
     int32_t frames = chosen == 0 ? 8820 : 9600;
-    EXPECT_GE(Session.FileInfo.sampleCount, frames);
-    EXPECT_LE(Session.FileInfo.sampleCount, frames + (chosen == 0 ? 1024 + 1023 : 0));
-    EXPECT_EQ(Session.ConvertedFrom.choice.stream, chosen);
+    EXPECT_GE(TestDocument().FileInfo.sampleCount, frames);
+    EXPECT_LE(TestDocument().FileInfo.sampleCount, frames + (chosen == 0 ? 1024 + 1023 : 0));
+    EXPECT_EQ(TestDocument().ConvertedFrom.choice.stream, chosen);
   }
 }
 

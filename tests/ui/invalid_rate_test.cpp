@@ -16,6 +16,7 @@
 #include "soundfile/temp_files.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 #include "ui/commands.h"
 
 namespace {
@@ -31,11 +32,11 @@ class InvalidRateTest : public EditTest {
     ASSERT_FALSE(path.empty());
     WriteFileBytes(path, original);
     ASSERT_EQ(OpenUnsavedWork(path), ErrorCode::None);
-    ASSERT_EQ(Session.WorkingFilePath, path);
-    ASSERT_EQ(Session.WorkingRateInvalid, 1);
+    ASSERT_EQ(TestDocument().WorkingFilePath, path);
+    ASSERT_EQ(TestDocument().WorkingRateInvalid, 1);
     ASSERT_EQ(Session.CurrentFormat.sampleRate, 11025u);
-    ASSERT_EQ(Session.FileInfo.sampleCount, 400);
-    ASSERT_EQ(Session.UndoAvailable, 0);  // nothing was open before it
+    ASSERT_EQ(TestDocument().FileInfo.sampleCount, 400);
+    ASSERT_EQ(TestDocument().UndoAvailable, 0);  // nothing was open before it
   }
 
   Bytes data;
@@ -65,10 +66,10 @@ TEST_F(InvalidRateTest, PasteMixPasteFindPeakNormalizeAndScaleAreRefusedBeforeTh
     EXPECT_EQ(screens.size(), 1u);
     EXPECT_NE(screens.empty() ? std::string::npos : screens[0].find("Invalid sample rate - using default"),
               std::string::npos);
-    EXPECT_EQ(Session.WorkingFilePath, path);
+    EXPECT_EQ(TestDocument().WorkingFilePath, path);
     EXPECT_EQ(ReadFileBytes(path), original);  // still 2000 Hz, the samples untouched
     EXPECT_EQ(Clipboard(), clipboard);
-    EXPECT_EQ(Session.UndoAvailable, 0);  // nothing was committed
+    EXPECT_EQ(TestDocument().UndoAvailable, 0);  // nothing was committed
     ExpectOnlySessionFiles();
   }
 }
@@ -81,13 +82,13 @@ TEST_F(InvalidRateTest, ANewRateMayBeChosenAndThenTheFileEdits) {
   EXPECT_EQ(Session.LastError, ErrorCode::InvalidRate);
   Session.DefaultFormat.sampleRate = 8000;
   ASSERT_EQ(ChangeSampleRate(), ErrorCode::None);
-  EXPECT_NE(Session.WorkingFilePath, path);
+  EXPECT_NE(TestDocument().WorkingFilePath, path);
   EXPECT_EQ(Working(), PcmWav(1, 8000, 8, data));
   EXPECT_EQ(ReadFileBytes(path), original);  // the earlier run's work is not written
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 8000u);
-  EXPECT_EQ(Session.WorkingRateInvalid, 0);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 400);
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().WorkingRateInvalid, 0);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 400);
+  EXPECT_EQ(TestDocument().Modified, 1);
   Select(10, 20);
   EXPECT_EQ(CheckEditableSelection(), ErrorCode::None);
 }

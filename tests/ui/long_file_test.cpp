@@ -19,6 +19,7 @@
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/edit_commands.h"
 #include "ui/transform_commands.h"
 #include "ui/transport_bar.h"
@@ -33,20 +34,20 @@ class LongFileTest : public EditTest {
     EditTest::SetUp();
     SoundFormat f = Format(FileKindWav, 11025, 8, 0);
     UseWorkingFile(PcmWav(1, 11025, 8, {}), f, 0);
-    ASSERT_EQ(truncate(Session.WorkingFilePath.c_str(), 44 + kFrames), 0);
-    ASSERT_TRUE(ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo));
+    ASSERT_EQ(truncate(TestDocument().WorkingFilePath.c_str(), 44 + kFrames), 0);
+    ASSERT_TRUE(MeasureWorkingFile());
     header = Slice(ReadHead(), 0, 44);
   }
   Bytes ReadHead() const {
     Bytes head(64);
-    FILE* f = std::fopen(Session.WorkingFilePath.c_str(), "rb");
+    FILE* f = std::fopen(TestDocument().WorkingFilePath.c_str(), "rb");
     size_t got = f ? std::fread(head.data(), 1, head.size(), f) : 0;
     if (f) std::fclose(f);
     head.resize(got);
     return head;
   }
   void WriteAt(int64_t offset, const Bytes& bytes) const {
-    FILE* f = std::fopen(Session.WorkingFilePath.c_str(), "r+b");
+    FILE* f = std::fopen(TestDocument().WorkingFilePath.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(fseeko(f, off_t(offset), SEEK_SET), 0);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
@@ -91,14 +92,14 @@ class LongFileTest : public EditTest {
 };
 
 TEST_F(LongFileTest, TheCountStopsAtItsLargestValueButTheFileIsKnownToBeLonger) {
-  EXPECT_EQ(Session.FileInfo.sampleCount, INT32_MAX);
-  EXPECT_EQ(Session.FileInfo.allFrames, kFrames);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, INT32_MAX);
+  EXPECT_EQ(TestDocument().FileInfo.allFrames, kFrames);
   EXPECT_TRUE(WorkingFileTooLong());
 }
 
 TEST_F(LongFileTest, EveryEditIsRefusedWithTheReasonAndTheFileStaysWhole) {
   PutClipboard(ClipboardFile("", 0, 0, 0, 0, 11025, 8, 0, 1, Bytes(10, 0x90)));
-  std::string working = Session.WorkingFilePath;
+  std::string working = TestDocument().WorkingFilePath;
   struct Edit {
     const char* name;
     bool (*run)();
@@ -126,11 +127,11 @@ TEST_F(LongFileTest, EveryEditIsRefusedWithTheReasonAndTheFileStaysWhole) {
     EXPECT_FALSE(e.run());
     EXPECT_EQ(Session.LastError, ErrorCode::FileTooLong);
     EXPECT_EQ(Shown("File too long to edit"), e.command);
-    EXPECT_EQ(Session.WorkingFilePath, working);
+    EXPECT_EQ(TestDocument().WorkingFilePath, working);
     EXPECT_EQ(SizeOf(working), 44 + kFrames);
     EXPECT_EQ(Slice(ReadHead(), 0, 44), header);
     EXPECT_EQ(Clipboard(), clipboard);
-    EXPECT_EQ(Session.UndoAvailable, 0);
+    EXPECT_EQ(TestDocument().UndoAvailable, 0);
     ExpectOnlySessionFiles();
   }
 }
@@ -158,7 +159,7 @@ TEST_F(LongFileTest, PlayGoesOnToTheRealEndAndPlayRangePlaysItsFrames) {
   ASSERT_EQ(Session.TransportState, TransportPlaying);
   EXPECT_TRUE(TickUntilStopped());
   EXPECT_TRUE(DeliveredExactly(audio.Delivered(), tail, 1, 0x80));
-  EXPECT_EQ(SizeOf(Session.WorkingFilePath), 44 + kFrames);
+  EXPECT_EQ(SizeOf(TestDocument().WorkingFilePath), 44 + kFrames);
   EXPECT_EQ(Slice(ReadHead(), 0, 44), header);
 }
 
@@ -166,7 +167,7 @@ TEST_F(LongFileTest, SaveAsMovesTheWholeFile) {
   std::string saved = home / "long.wav";
   ASSERT_EQ(SaveWorkingFile(saved, {}), ErrorCode::None);
   EXPECT_EQ(SizeOf(saved), 44 + kFrames);
-  EXPECT_EQ(Session.WorkingFilePath, saved);
+  EXPECT_EQ(TestDocument().WorkingFilePath, saved);
   EXPECT_EQ(Slice(ReadHead(), 0, 44), header);
 }
 
@@ -179,10 +180,10 @@ TEST_F(LongFileTest, SaveAsByCopyKeepsEveryByte) {
     GTEST_SKIP() << "the copy needs more than 2 GiB of free disk, with room to spare";
   }
   std::string own = home / "take.wav";
-  ASSERT_EQ(std::rename(Session.WorkingFilePath.c_str(), own.c_str()), 0);
-  Session.WorkingFilePath = own;
-  Session.KeepWorkingFile = 1;
-  Session.DisplayName = own;
+  ASSERT_EQ(std::rename(TestDocument().WorkingFilePath.c_str(), own.c_str()), 0);
+  TestDocument().WorkingFilePath = own;
+  TestDocument().KeepWorkingFile = 1;
+  TestDocument().DisplayName = own;
   WriteAt(44, Ramp(4096, 7, 5));
   WriteAt(44 + int64_t(INT32_MAX) - 1000, Ramp(1000 + 4411, 1, 3));
   std::string saved = home / "copy.wav";

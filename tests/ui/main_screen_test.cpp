@@ -12,6 +12,7 @@
 #include "support/shell_fixture.h"
 #include "support/fake_driver.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/transport_bar.h"
 
 namespace {
@@ -103,10 +104,10 @@ TEST_F(MainScreenTest, EmptyWorkingFileShowsTheBareHeaderSizeOfItsKind) {
 
 TEST_F(MainScreenTest, TitleNamesTheFileUnlessItIsAPattern) {
   UseWorkingFile(44);
-  Session.DisplayName = home / "my.songs/take.wav";
+  TestDocument().DisplayName = home / "my.songs/take.wav";
   Show();
   EXPECT_EQ(Text(0, 25, 28), " Korvane Sonitrek - take.wav");
-  Session.DisplayName = home / "*.WAV";
+  TestDocument().DisplayName = home / "*.WAV";
   UpdateStatusPanel();
   PaintMainScreen();
   EXPECT_EQ(Text(0, 30, 17), " Korvane Sonitrek");
@@ -247,7 +248,7 @@ TEST_F(MainScreenTest, RangeFormShowsTheSelectionInSeconds) {
   EXPECT_EQ(Text(18, 39, 4), "1.50");
   EXPECT_EQ(Text(19, 39, 4), "3.00");
   CloseMainScreen();
-  Session.WorkingMultiChunk = 1;  // an unconverted multi-chunk file keeps no selection
+  TestDocument().WorkingMultiChunk = 1;  // an unconverted multi-chunk file keeps no selection
   Show();
   EXPECT_EQ(Session.SelectionRange.start, 0);
   EXPECT_EQ(Session.SelectionRange.end, 0);

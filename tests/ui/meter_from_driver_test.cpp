@@ -17,6 +17,7 @@
 #include "soundfile/file_info.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
 #include "ui/transport_bar.h"
@@ -107,7 +108,7 @@ class MeterFromDriverTest : public ShellTest {
     SetFormat(FileKindWav, kRate, int16_t(bits), int16_t(channels - 1));
     std::string path = UseWorkingFile(0);
     WriteFileBytes(path, PcmWav(uint16_t(channels), kRate, uint16_t(bits), samples));
-    ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+    ASSERT_TRUE(ComputeFileInfo(path, TestDocument().FileInfo));
     SetPlayPosition(0);  // a play that ended left it at the end
     BuildMainScreen();
     PaintMainScreen();

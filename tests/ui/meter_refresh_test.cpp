@@ -13,6 +13,7 @@
 #include "support/fake_driver.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
 #include "ui/transport_bar.h"
@@ -38,7 +39,7 @@ TEST_F(MeterRefreshTest, TheMeterIsRepaintedAtLeastTenTimesASecond) {
   SetFormat(FileKindWav, 11025, 16, 0);
   std::string path = UseWorkingFile(0);
   WriteFileBytes(path, PcmWav(1, 11025, 16, SquareFrames16(11025 * 3, 1, 1000)));
-  ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+  ASSERT_TRUE(ComputeFileInfo(path, TestDocument().FileInfo));
   Session.DriverPresent = 1;
   Session.AutoRewind = 0;
   KitSetWaitHook(TransportWaitHook);

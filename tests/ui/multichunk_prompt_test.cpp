@@ -20,6 +20,7 @@
 #include "support/error_code_print.h"
 #include "support/headless_kit.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 #include "support/voc_fixtures.h"
 #include "ui/file_commands.h"
@@ -35,7 +36,7 @@ class MultiChunkPromptScreenTest : public HeadlessKitTest {
     Session.TempDir = dir / "tmp/";
   }
   void TearDown() override {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
     HeadlessKitTest::TearDown();
   }
@@ -70,8 +71,8 @@ TEST_F(MultiChunkPromptScreenTest, SecondChoiceLoadsTheFileAsItIs) {
   EXPECT_TRUE(Shows(seen, " yes (load this file)          "));
   EXPECT_TRUE(Shows(seen, " no (load this file)        "));
   EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
-  EXPECT_EQ(Session.WorkingFilePath, name);
-  EXPECT_EQ(Session.WorkingMultiChunk, 1);
+  EXPECT_EQ(TestDocument().WorkingFilePath, name);
+  EXPECT_EQ(TestDocument().WorkingMultiChunk, 1);
 }
 
 TEST_F(MultiChunkPromptScreenTest, EscapeLoadsNothing) {
@@ -89,8 +90,8 @@ TEST_F(MultiChunkPromptScreenTest, EscapeLoadsNothing) {
   EXPECT_TRUE(Shows(seen, " yes (load this file)          "));
   EXPECT_FALSE(Shows(seen, " no (load this file)        "));
   EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
-  EXPECT_TRUE(Session.WorkingFilePath.empty());
-  EXPECT_EQ(Session.DisplayName, "");
+  EXPECT_TRUE(TestDocument().WorkingFilePath.empty());
+  EXPECT_EQ(TestDocument().DisplayName, "");
 }
 
 // A 24-bit mono WAV of the frames: imported, never taken as it is.
@@ -112,9 +113,9 @@ TEST_F(MultiChunkPromptScreenTest, ImportQuestionAndItsChoices) {
   EXPECT_TRUE(Shows(seen, " yes (convert a copy)            "));
   EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
   EXPECT_FALSE(Shows(seen, "no (load this file)"));
-  EXPECT_EQ(Session.DisplayName, name);
+  EXPECT_EQ(TestDocument().DisplayName, name);
   EXPECT_EQ(Session.CurrentFormat.bitsPerSample, 16);
-  EXPECT_NE(Session.WorkingFilePath, name);
+  EXPECT_NE(TestDocument().WorkingFilePath, name);
 }
 
 // More than two channels: the question offers the two mix-downs and two channels by number; the
@@ -132,7 +133,7 @@ TEST_F(MultiChunkPromptScreenTest, AFileWithMoreThanTwoChannelsOffersWhatToTake)
   EXPECT_TRUE(Shows(seen, " two channels, chosen by number  "));
   EXPECT_TRUE(Shows(seen, " cancel (do NOT load this file)  "));
   EXPECT_EQ(Session.CurrentFormat.stereo, 1);
-  EXPECT_EQ(Session.FileInfo.sampleCount, 10);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 10);
 }
 
 // A file at a rate the program cannot play and edit, whichever way it would open (a 24-bit file
@@ -168,7 +169,7 @@ TEST_F(MultiChunkPromptScreenTest, AFileWithARateOutOfRangeIsRefusedInPlainWords
     EXPECT_TRUE(Shows(seen, c.range));
     EXPECT_FALSE(Shows(seen, "convert"));
     EXPECT_FALSE(Shows(seen, "Invalid sample rate"));
-    EXPECT_TRUE(Session.WorkingFilePath.empty());
+    EXPECT_TRUE(TestDocument().WorkingFilePath.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
   }
 }
@@ -215,14 +216,14 @@ TEST_F(MultiChunkPromptScreenTest, LongConversionsShowThePercentageAndEscapeStop
       ASSERT_GE(gProgressRows.size(), 2u);
       EXPECT_NE(gProgressRows[1].find("% "), std::string::npos);
       if (escape) {
-        EXPECT_TRUE(Session.WorkingFilePath.empty());  // nothing loaded
+        EXPECT_TRUE(TestDocument().WorkingFilePath.empty());  // nothing loaded
         EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
-        EXPECT_EQ(Session.DisplayName, "");
+        EXPECT_EQ(TestDocument().DisplayName, "");
       } else {
         // The figure rises to the end (the last box, 100%, is drawn after the last look).
         EXPECT_GE(std::atoi(gProgressRows.back().c_str() + 15), 90);
-        EXPECT_FALSE(Session.WorkingFilePath.empty());
-        Session.WorkingHeader.reset();
+        EXPECT_FALSE(TestDocument().WorkingFilePath.empty());
+        TestDocument().WorkingHeader.reset();
         for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
       }
       EXPECT_EQ(KitHeadlessKeysLeft(), 0);
@@ -279,7 +280,7 @@ TEST_F(MultiChunkPromptScreenTest, TheFigureIsRedrawnAtLeastTwiceASecond) {
     KitHeadlessPushKey(kKeyEnter);
     KitHeadlessSetOutOfKeys([] { return KitCharKey(U'x'); });  // keys that change nothing
     OpenSoundFile(c.name);
-    ASSERT_FALSE(Session.WorkingFilePath.empty());
+    ASSERT_FALSE(TestDocument().WorkingFilePath.empty());
     // A screen sent out between two looks was drawn at the time of the first. Between the
     // first and the last screen with the figure, no two are more than 500 ms apart.
     std::vector<int64_t> drawn;
@@ -291,7 +292,7 @@ TEST_F(MultiChunkPromptScreenTest, TheFigureIsRedrawnAtLeastTwiceASecond) {
     for (size_t i = 1; i < drawn.size(); ++i) widest = std::max(widest, drawn[i] - drawn[i - 1]);
     EXPECT_LE(widest, 500);
     EXPECT_GT(drawn.back() - drawn.front(), 100 * 500);  // long enough for the rule to matter
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
   }
   SetTickSource(nullptr);
@@ -307,17 +308,17 @@ std::vector<std::string> StateOf(const std::vector<std::string>& files) {
            "/" + std::to_string(f.stereo) + "/" + std::to_string(f.compression);
   };
   std::vector<std::string> state = {
-      "working " + s.WorkingFilePath + " keep " + std::to_string(s.KeepWorkingFile),
-      "name " + s.DisplayName + " save as first " + std::to_string(s.SaveAsFirst),
-      "modified " + std::to_string(s.Modified),
-      "undo " + s.UndoFilePath + " keep " + std::to_string(s.KeepUndoFile) + " available " +
-          std::to_string(s.UndoAvailable),
-      "undo name " + s.UndoDisplayName + " save as first " + std::to_string(s.UndoSaveAsFirst),
+      "working " + TestDocument().WorkingFilePath + " keep " + std::to_string(TestDocument().KeepWorkingFile),
+      "name " + TestDocument().DisplayName + " save as first " + std::to_string(TestDocument().SaveAsFirst),
+      "modified " + std::to_string(TestDocument().Modified),
+      "undo " + TestDocument().UndoFilePath + " keep " + std::to_string(TestDocument().KeepUndoFile) + " available " +
+          std::to_string(TestDocument().UndoAvailable),
+      "undo name " + TestDocument().UndoDisplayName + " save as first " + std::to_string(TestDocument().UndoSaveAsFirst),
       "clipboard " + s.ClipboardPath + " available " + std::to_string(s.PasteAvailable),
       "format " + format(s.CurrentFormat) + " default " + format(s.DefaultFormat),
-      "voc extended " + std::to_string(s.WorkingVocExtended) + " new copy " + std::to_string(s.NewCopyVocExtended),
-      "samples " + std::to_string(s.FileInfo.sampleCount) + " header " +
-          std::to_string(s.WorkingHeader != nullptr ? s.WorkingHeader->HeaderSize() : -1),
+      "voc extended " + std::to_string(TestDocument().WorkingVocExtended) + " new copy " + std::to_string(TestDocument().NewCopyVocExtended),
+      "samples " + std::to_string(TestDocument().FileInfo.sampleCount) + " header " +
+          std::to_string(TestDocument().WorkingHeader != nullptr ? TestDocument().WorkingHeader->HeaderSize() : -1),
       "selection " + std::to_string(s.SelectionRange.start) + ".." + std::to_string(s.SelectionRange.end),
   };
   for (const std::string& file : files) {
@@ -353,13 +354,13 @@ TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkA
     std::string first = dir / "first.voc";
     WriteFileBytes(first, OneBlockVoc(400, true));
     ASSERT_EQ(OpenSoundFileWith(first, [](int) { return int(MultiChunkDoNotLoad); }), ErrorCode::None);
-    ASSERT_EQ(Session.WorkingVocExtended, 1);
+    ASSERT_EQ(TestDocument().WorkingVocExtended, 1);
     std::string edited = CreateTempFile();
     WriteFileBytes(edited, OneBlockVoc(200, true));
-    Session.NewCopyVocExtended = 1;
+    TestDocument().NewCopyVocExtended = 1;
     CommitWorkingCopy(edited);
     RebuildWorkingHeader();
-    ComputeFileInfo(Session.WorkingFilePath, Session.FileInfo);
+    MeasureWorkingFile();
     Session.SelectionRange = {10, 20};
     EnsureClipboardPath();
     OwnedFile clip = FileCreate(Session.ClipboardPath);
@@ -368,8 +369,8 @@ TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkA
     ASSERT_EQ(FileWrite(clip, frames.data(), int64_t(frames.size())), int64_t(frames.size()));
     clip.Close();
     Session.PasteAvailable = 1;
-    ASSERT_EQ(Session.UndoFilePath, first);
-    std::vector<std::string> files = {first, Session.WorkingFilePath, Session.ClipboardPath, c.name};
+    ASSERT_EQ(TestDocument().UndoFilePath, first);
+    std::vector<std::string> files = {first, TestDocument().WorkingFilePath, Session.ClipboardPath, c.name};
     std::vector<std::string> before = StateOf(files);
     std::vector<std::string> tempBefore;
     for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) tempBefore.push_back(e.path());
@@ -387,9 +388,9 @@ TEST_F(MultiChunkPromptScreenTest, EscapeDuringAConversionLeavesThePreviousWorkA
     std::sort(tempAfter.begin(), tempAfter.end());
     EXPECT_EQ(tempAfter, tempBefore);  // the partial copy is gone, nothing else is
     ASSERT_TRUE(UndoLastChange());     // the undo file still brings back the file before the edit
-    EXPECT_EQ(Session.WorkingFilePath, first);
-    EXPECT_EQ(Session.DisplayName, first);
-    Session.WorkingHeader.reset();
+    EXPECT_EQ(TestDocument().WorkingFilePath, first);
+    EXPECT_EQ(TestDocument().DisplayName, first);
+    TestDocument().WorkingHeader.reset();
     for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) std::filesystem::remove(e.path());
   }
   SetTickSource(nullptr);

@@ -14,6 +14,7 @@
 #include "session/error_codes.h"
 #include "support/error_code_print.h"
 #include "support/kit_edit_fixture.h"
+#include "support/test_document.h"
 #include "ui/clipboard_info.h"
 #include "ui/edit_commands.h"
 #include "ui/transform_commands.h"
@@ -55,9 +56,9 @@ class PlantedFilesTest : public KitEditTest {
   void Prepare() {
     StartOver();
     UseWorkingFile(PcmWav(1, 11025, 8, SamplePattern(1000, 1)), Format(FileKindWav, 11025, 8, 0), 1000);
-    Session.UndoFilePath = dir / "stkundo01";
-    Session.UndoAvailable = 1;
-    WriteFileBytes(Session.UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(500, 2)));
+    TestDocument().UndoFilePath = dir / "stkundo01";
+    TestDocument().UndoAvailable = 1;
+    WriteFileBytes(TestDocument().UndoFilePath, PcmWav(1, 11025, 8, SamplePattern(500, 2)));
     PutClipboard(ClipboardFile("", 0, 30, 0, 0, 11025, 8, 0, 1, SamplePattern(30, 3)));
     Session.PasteAvailable = 1;
     Select(100, 200);
@@ -71,18 +72,18 @@ TEST_F(PlantedFilesTest, ALinkAtAWorkingCopysNameIsRefusedAndNothingIsLost) {
     // The working copy replaced by a link to another file: never read as the user's work.
     Bytes elsewhere = PcmWav(1, 11025, 8, SamplePattern(1000, 9));
     WriteFileBytes(home / "elsewhere.wav", elsewhere);
-    std::string working = Session.WorkingFilePath, undo = Session.UndoFilePath;
+    std::string working = TestDocument().WorkingFilePath, undo = TestDocument().UndoFilePath;
     ASSERT_EQ(std::remove(working.c_str()), 0);
     ASSERT_EQ(::symlink((home / "elsewhere.wav").c_str(), working.c_str()), 0);
     Bytes clipboard = Clipboard(), undoBytes = ReadFileBytes(undo);
     EXPECT_FALSE(c.run());
     EXPECT_TRUE(Shown("Not a regular file (a link, pipe or device)"));
     EXPECT_EQ(ReadFileBytes(home / "elsewhere.wav"), elsewhere);
-    EXPECT_EQ(Session.WorkingFilePath, working);
-    EXPECT_EQ(Session.UndoFilePath, undo);
+    EXPECT_EQ(TestDocument().WorkingFilePath, working);
+    EXPECT_EQ(TestDocument().UndoFilePath, undo);
     EXPECT_EQ(ReadFileBytes(undo), undoBytes);
-    EXPECT_EQ(Session.UndoAvailable, 1);
-    EXPECT_EQ(Session.Modified, 0);
+    EXPECT_EQ(TestDocument().UndoAvailable, 1);
+    EXPECT_EQ(TestDocument().Modified, 0);
     if (ClipboardExists()) {
       EXPECT_EQ(Clipboard(), clipboard);
     }
@@ -120,7 +121,7 @@ TEST_F(PlantedFilesTest, AnotherUsersClipboardIsNoClipboardAndIsLeftAlone) {
   EXPECT_EQ(ReadFileBytes(path), planted);
   EXPECT_EQ(OwnerOf(path), 65534u);
   EXPECT_EQ(Working(), working);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().Modified, 0);
 }
 
 }  // namespace

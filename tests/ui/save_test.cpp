@@ -21,6 +21,7 @@
 #include "support/error_code_print.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/critical_error.h"
 #include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
@@ -51,7 +52,7 @@ class SaveTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    Session.Modified = 1;
+    TestDocument().Modified = 1;
   }
   // A working file holding bytes 0..99 (a temporary file, or the user's own file in home).
   std::string Working(bool usersOwn, const std::string& name = "take.wav") {
@@ -94,7 +95,7 @@ TEST_F(SaveTest, AFailedSaveIsReportedInItsWordsAndGoesToSaveAs) {
       ASSERT_EQ(::chmod((home / "old.wav").c_str(), 0444), 0);
     }
     Working(c.usersOwn, "orig.wav");
-    Session.DisplayName = home / "old.wav";
+    TestDocument().DisplayName = home / "old.wav";
     if (c.error != 0) InjectFileFailure(c.error, c.call);
     std::vector<std::string> rows, unable, saveAs;
     StepWhenKeysRunOut({kKeyEnter, kKeyEnter, kKeyEscape}, [&](size_t step) {
@@ -106,7 +107,7 @@ TEST_F(SaveTest, AFailedSaveIsReportedInItsWordsAndGoesToSaveAs) {
     EXPECT_TRUE(OnAnyRow(unable, "Unable to save file."));
     EXPECT_TRUE(OnAnyRow(saveAs, "File name:"));
     EXPECT_EQ(ReadFileBytes(home / "old.wav"), kOld);
-    EXPECT_EQ(Session.Modified, 1);
+    EXPECT_EQ(TestDocument().Modified, 1);
     ::chmod((home / "old.wav").c_str(), 0644);
     std::filesystem::remove(home / "orig.wav");
   }
@@ -115,7 +116,7 @@ TEST_F(SaveTest, AFailedSaveIsReportedInItsWordsAndGoesToSaveAs) {
 TEST_F(SaveTest, AbortedDiskPromptFailsWithoutAMessage) {
   SetCriticalErrorPrompt(CriticalErrorHandler);
   std::string working = Working(false);
-  Session.DisplayName = home / "new.wav";
+  TestDocument().DisplayName = home / "new.wav";
   std::vector<std::string> rows;
   KitHeadlessPushKey(KitCharKey('a'));  // the answer to the disk prompt
   StepWhenKeysRunOut({kKeyEnter}, [&](size_t) { rows = Screen(); });
@@ -171,7 +172,7 @@ TEST_F(SaveAsTest, DialogShowsTheNameFieldAndATypedNameGetsTheKindsExtension) {
   EXPECT_EQ(label, "File name: ");
   EXPECT_EQ(frame, "┌─┘");  // 1 x 40 at row 3, column 1, single-line frame
   EXPECT_EQ(attr, 0x70);
-  EXPECT_EQ(Session.DisplayName, home / "my.songs/song.wav");
+  EXPECT_EQ(TestDocument().DisplayName, home / "my.songs/song.wav");
   EXPECT_EQ(ReadFileBytes(home / "my.songs/song.wav"), Contents());
   EXPECT_EQ(TakeChosenCommand(), CmdSaveAs);  // for the main loop to run after the pull-down
   EXPECT_EQ(Session.SaveCancelled, 0);
@@ -190,18 +191,18 @@ TEST_F(SaveAsTest, ProposedNameTakesTheWorkingFilesKind) {
                  Case{"my.songs/take.wav", FileKindVoc, "my.songs/take.voc"},
                  Case{"my.songs/Take.WAV", FileKindWav, "my.songs/Take.WAV"}}) {
     Session.CurrentFormat.fileKind = c.kind;
-    Session.DisplayName = home / c.shown;
+    TestDocument().DisplayName = home / c.shown;
     Working(true, "orig.wav");
     KitHeadlessPushKey(kKeyEnter);
     SaveAsAction(3);
-    EXPECT_EQ(Session.DisplayName, home / c.saved);
+    EXPECT_EQ(TestDocument().DisplayName, home / c.saved);
     EXPECT_EQ(ReadFileBytes(home / c.saved), Contents()) << c.saved;
   }
 }
 
 TEST_F(SaveAsTest, ExistingFileIsReplacedOnlyAfterYes) {
   WriteFileBytes(home / "old.WAV", kOld);
-  Session.DisplayName = home / "old.WAV";
+  TestDocument().DisplayName = home / "old.WAV";
   std::vector<std::string> rows;
   std::vector<uint8_t> attrs;
   StepWhenKeysRunOut({kKeyEnter, kKeyDown, kKeyEnter, kKeyEscape}, [&](size_t) {
@@ -215,20 +216,20 @@ TEST_F(SaveAsTest, ExistingFileIsReplacedOnlyAfterYes) {
   EXPECT_EQ(attrs, (std::vector<uint8_t>{0x70, 0x07, 0x70}));  // the first choice highlighted
   EXPECT_EQ(ReadFileBytes(home / "old.WAV"), kOld);  // "no", then Escape in the name field
   EXPECT_EQ(Session.SaveCancelled, 1);
-  EXPECT_EQ(Session.DisplayName, home / "old.WAV");
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().DisplayName, home / "old.WAV");
+  EXPECT_EQ(TestDocument().Modified, 1);
 
   StepWhenKeysRunOut({kKeyEnter, kKeyEnter}, [](size_t) {});
   SaveAsAction(3);
   EXPECT_EQ(ReadFileBytes(home / "old.WAV"), Contents());
   EXPECT_EQ(Session.SaveCancelled, 0);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().Modified, 0);
 }
 
 TEST_F(SaveAsTest, TheOverwriteQuestionNamesTheFileALinkLeadsTo) {
   WriteFileBytes(home / "real.WAV", kOld);
   std::filesystem::create_symlink(home / "real.WAV", home / "link.WAV");
-  Session.DisplayName = home / "link.WAV";
+  TestDocument().DisplayName = home / "link.WAV";
   std::vector<std::string> rows;
   StepWhenKeysRunOut({kKeyEnter, kKeyDown, kKeyEnter, kKeyEscape}, [&](size_t) {
     if (rows.empty() && OnScreen("Overwrite existing file?")) rows = {Text(3, 3, 24), Text(4, 3, 60)};
@@ -243,7 +244,7 @@ TEST_F(SaveAsTest, TheOverwriteQuestionNamesTheFileALinkLeadsTo) {
 TEST_F(SaveAsTest, SaveOverAReadOnlyFileIsRefusedAndGoesToSaveAs) {
   WriteFileBytes(home / "kept.wav", kOld);
   ASSERT_EQ(::chmod((home / "kept.wav").c_str(), 0444), 0);
-  Session.DisplayName = home / "kept.wav";
+  TestDocument().DisplayName = home / "kept.wav";
   std::vector<std::string> refused, unable, dialog;
   StepWhenKeysRunOut({kKeyEnter, kKeyEnter, kKeyEscape}, [&](size_t) {
     if (refused.empty() && OnScreen("read-only")) refused = Screen();
@@ -256,7 +257,7 @@ TEST_F(SaveAsTest, SaveOverAReadOnlyFileIsRefusedAndGoesToSaveAs) {
   EXPECT_FALSE(dialog.empty()) << "Save As follows";
   EXPECT_EQ(ReadFileBytes(home / "kept.wav"), kOld);
   EXPECT_EQ(Session.SaveCancelled, 1);
-  EXPECT_EQ(Session.Modified, 1);
+  EXPECT_EQ(TestDocument().Modified, 1);
 }
 
 TEST_F(SaveAsTest, NameInAMissingDirectoryIsNotAValidPath) {
@@ -267,27 +268,27 @@ TEST_F(SaveAsTest, NameInAMissingDirectoryIsNotAValidPath) {
   SaveAsAction(3);
   EXPECT_EQ(message, "Not a valid path.");  // at row 3, column 3
   EXPECT_EQ(Session.SaveCancelled, 1);
-  EXPECT_EQ(Session.DisplayName, "");
+  EXPECT_EQ(TestDocument().DisplayName, "");
   EXPECT_FALSE(std::filesystem::exists(home / "nodir"));
 }
 
 TEST_F(SaveAsTest, EscapePutsTheNameBack) {
-  Session.DisplayName = home / "take.voc";
+  TestDocument().DisplayName = home / "take.voc";
   KitHeadlessPushKey(kKeyEscape);
   EXPECT_EQ(SaveAsAction(3), 4);
   EXPECT_EQ(Session.SaveCancelled, 1);
-  EXPECT_EQ(Session.DisplayName, home / "take.voc");
+  EXPECT_EQ(TestDocument().DisplayName, home / "take.voc");
   EXPECT_EQ(home.Names(), std::vector<std::string>{});
 }
 
 TEST_F(SaveAsTest, SaveWithANameSavesThereAndFallsBackToSaveAsOnFailure) {
-  Session.DisplayName = home / "direct.wav";
+  TestDocument().DisplayName = home / "direct.wav";
   EXPECT_EQ(SaveAction(3), 3);
   EXPECT_EQ(TakeChosenCommand(), CmdSave);
   EXPECT_EQ(ReadFileBytes(home / "direct.wav"), Contents());
 
   Working(false);
-  Session.DisplayName = home / "nodir/x.wav";
+  TestDocument().DisplayName = home / "nodir/x.wav";
   std::vector<std::string> rows;
   WatchFor("Unable to save file.", {kKeyEnter, kKeyEscape}, rows);
   EXPECT_EQ(SaveAction(3), 3);
@@ -296,7 +297,7 @@ TEST_F(SaveAsTest, SaveWithANameSavesThereAndFallsBackToSaveAsOnFailure) {
 }
 
 TEST_F(SaveAsTest, SaveChangesAsksOnlyWhenModified) {
-  Session.Modified = 0;
+  TestDocument().Modified = 0;
   EXPECT_EQ(SaveChangesPrompt(), 0);
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
 
@@ -308,8 +309,8 @@ TEST_F(SaveAsTest, SaveChangesAsksOnlyWhenModified) {
   for (const Case& c : {Case{{kKeyEscape}, 1}, Case{{kKeyDown, kKeyEnter}, 0},
                         Case{{kKeyEnter, kKeyEscape}, 1},
                         Case{std::vector<int>{kKeyEnter} + Typed(home / "kept") + std::vector<int>{kKeyEnter}, 0}}) {
-    Session.Modified = 1;
-    Session.DisplayName.clear();
+    TestDocument().Modified = 1;
+    TestDocument().DisplayName.clear();
     std::vector<std::string> rows;
     WatchFor("Save changes?", c.keys, rows);
     EXPECT_EQ(SaveChangesPrompt(), c.result);
@@ -321,7 +322,7 @@ TEST_F(SaveAsTest, SaveChangesAsksOnlyWhenModified) {
 TEST_F(SaveAsTest, BlanksAroundATypedNameAreDropped) {
   StepWhenKeysRunOut(Typed("  " + home / "my song  ") + std::vector<int>{kKeyEnter}, [](size_t) {});
   SaveAsAction(3);
-  EXPECT_EQ(Session.DisplayName, home / "my song.wav");
+  EXPECT_EQ(TestDocument().DisplayName, home / "my song.wav");
   EXPECT_EQ(home.Names(), std::vector<std::string>{"my song.wav"});
   EXPECT_EQ(ReadFileBytes(home / "my song.wav"), Contents());
 }
@@ -331,13 +332,13 @@ TEST_F(SaveAsTest, SavingAnEditedFileUnderItsOwnNameReplacesItWhateverTheCaseOfI
   // beside it that differs only in case.
   for (const char* name : {"take.wav", "Take.Wav"}) {
     WriteFileBytes(home / name, kOld);
-    Session.DisplayName = home / name;
+    TestDocument().DisplayName = home / name;
     Working(false);
     std::vector<std::string> rows;
     WatchFor("Overwrite existing file?", {kKeyEnter, KitCharKey(U'y')}, rows);
     SaveAsAction(3);
     EXPECT_FALSE(rows.empty()) << name;
-    EXPECT_EQ(Session.DisplayName, home / name);
+    EXPECT_EQ(TestDocument().DisplayName, home / name);
     EXPECT_EQ(ReadFileBytes(home / name), Contents()) << name;
     EXPECT_EQ(home.Names(), std::vector<std::string>{name});
     std::filesystem::remove(home / name);
@@ -349,8 +350,8 @@ TEST_F(SaveAsTest, SavingAnEditedFileUnderItsOwnNameReplacesItWhateverTheCaseOfI
 TEST_F(SaveAsTest, FirstSaveOfAnImportedCopyAsksForTheNameAndBeforeReplacingTheOriginal) {
   std::string original = home / "take.WAV";
   WriteFileBytes(original, kOld);
-  Session.DisplayName = original;
-  Session.SaveAsFirst = 1;
+  TestDocument().DisplayName = original;
+  TestDocument().SaveAsFirst = 1;
   std::vector<std::string> seen;
   StepWhenKeysRunOut({kKeyEscape}, [&](size_t) { seen = Screen(); });
   SaveAction(3);
@@ -359,18 +360,18 @@ TEST_F(SaveAsTest, FirstSaveOfAnImportedCopyAsksForTheNameAndBeforeReplacingTheO
   }));
   EXPECT_EQ(ReadFileBytes(original), kOld);  // escaped: nothing written
   EXPECT_EQ(Session.SaveCancelled, 1);
-  EXPECT_EQ(Session.DisplayName, original);
+  EXPECT_EQ(TestDocument().DisplayName, original);
 
   std::vector<std::string> rows;
   WatchFor("Overwrite existing file?", {kKeyEnter, kKeyEnter}, rows);
   SaveAction(3);
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(ReadFileBytes(original), Contents());
-  EXPECT_EQ(Session.SaveAsFirst, 0);
-  EXPECT_EQ(Session.Modified, 0);
+  EXPECT_EQ(TestDocument().SaveAsFirst, 0);
+  EXPECT_EQ(TestDocument().Modified, 0);
 
   // From now on Save writes to the name at once.
-  Session.Modified = 1;
+  TestDocument().Modified = 1;
   StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked for a name again"; });
   SaveAction(3);
   EXPECT_EQ(Session.SaveCancelled, 0);
@@ -406,17 +407,17 @@ TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
     WriteFileBytes(original, before);
     WriteFileBytes(deepName, deep);
     std::filesystem::remove(renamed);
-    Session.WorkingFilePath = other;
-    Session.KeepWorkingFile = 1;
-    Session.DisplayName = other;
-    Session.SaveAsFirst = 0;
-    Session.Modified = 0;
+    TestDocument().WorkingFilePath = other;
+    TestDocument().KeepWorkingFile = 1;
+    TestDocument().DisplayName = other;
+    TestDocument().SaveAsFirst = 0;
+    TestDocument().Modified = 0;
     OpenQuestions questions;
     questions.multiChunk = [](int, bool) { return int(MultiChunkDoNotLoad); };
     questions.import = [](const ImportSource&, ImportChoice&) { return true; };
     questions.refuse = [](ImportCheck, const ImportSource&) {};
     ASSERT_EQ(OpenSoundFileWith(c.import ? deepName : original, questions), ErrorCode::None);
-    ASSERT_EQ(Session.SaveAsFirst, c.import ? 1 : 0);
+    ASSERT_EQ(TestDocument().SaveAsFirst, c.import ? 1 : 0);
     if (c.edit) {
       std::string copy = CreateTempFile();
       WriteFileBytes(copy, edited);
@@ -424,13 +425,13 @@ TEST_F(SaveAsTest, UndoAfterASaveAsUnderANewNameKeepsTheNewName) {
     }
     StepWhenKeysRunOut(Typed(renamed) + std::vector<int>{kKeyEnter}, [](size_t) {});
     SaveAsAction(3);
-    ASSERT_EQ(Session.DisplayName, renamed);
+    ASSERT_EQ(TestDocument().DisplayName, renamed);
     ASSERT_EQ(Session.SaveCancelled, 0);
 
     ASSERT_TRUE(UndoLastChange());
-    EXPECT_EQ(Session.DisplayName, c.undoneName);
-    EXPECT_EQ(Session.SaveAsFirst, 0);
-    Session.Modified = 1;
+    EXPECT_EQ(TestDocument().DisplayName, c.undoneName);
+    EXPECT_EQ(TestDocument().SaveAsFirst, 0);
+    TestDocument().Modified = 1;
     StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked for a name"; });
     SaveAction(3);
     EXPECT_EQ(Session.SaveCancelled, 0);
@@ -487,17 +488,17 @@ TEST_F(SaveAsTest, UndoBringsBackAStateAsModifiedUnlessTheDiskHoldsIt) {
         case Save:
           StepWhenKeysRunOut({}, [](size_t) { ADD_FAILURE() << "Save asked something"; });
           SaveAction(3);
-          ASSERT_EQ(Session.Modified, 0);
+          ASSERT_EQ(TestDocument().Modified, 0);
           break;
         case SaveAsB:
           StepWhenKeysRunOut(Typed(renamed) + std::vector<int>{kKeyEnter}, [](size_t) {});
           SaveAsAction(3);
-          ASSERT_EQ(Session.DisplayName, renamed);
+          ASSERT_EQ(TestDocument().DisplayName, renamed);
           break;
       }
     }
     ASSERT_TRUE(UndoLastChange());
-    EXPECT_EQ(Session.Modified, c.modifiedAfterUndo);
+    EXPECT_EQ(TestDocument().Modified, c.modifiedAfterUndo);
   }
 }
 }  // namespace
@@ -550,8 +551,8 @@ TEST_F(SaveAsTest, AFileChangedByAnotherProgramSinceItWasOpenedIsReplacedOnlyAft
     ChangeBehindTheProgramsBack(path, c.change);
     Bytes before = ReadFileBytes(path);
     Working(false);
-    Session.Modified = 1;
-    Session.DisplayName = path;
+    TestDocument().Modified = 1;
+    TestDocument().DisplayName = path;
     bool asked = false, saveAsFollowed = false;
     StepWhenKeysRunOut(c.keys, [&](size_t step) {
       if (step == 0) asked = OnScreen(question);
@@ -561,16 +562,16 @@ TEST_F(SaveAsTest, AFileChangedByAnotherProgramSinceItWasOpenedIsReplacedOnlyAft
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(ReadFileBytes(path), c.replaced ? Contents() : before);
     EXPECT_EQ(saveAsFollowed, !c.replaced);
-    EXPECT_EQ(Session.Modified, c.replaced ? 0 : 1);
+    EXPECT_EQ(TestDocument().Modified, c.replaced ? 0 : 1);
     if (c.replaced) {
       // Saved by this program: the next Save asks nothing.
       Working(false);
-      Session.Modified = 1;
+      TestDocument().Modified = 1;
       bool askedAgain = false;
       StepWhenKeysRunOut({kKeyEscape}, [&](size_t) { askedAgain = true; });
       EXPECT_EQ(SaveAction(3), 3);
       EXPECT_FALSE(askedAgain);
-      EXPECT_EQ(Session.Modified, 0);
+      EXPECT_EQ(TestDocument().Modified, 0);
       EXPECT_EQ(ReadFileBytes(path), Contents());
     }
     std::filesystem::remove(path);

@@ -24,6 +24,7 @@
 #include "soundfile/run_files.h"
 #include "support/fake_driver.h"
 #include "support/headless_kit.h"
+#include "support/test_document.h"
 #include "support/test_files.h"
 
 namespace {
@@ -128,7 +129,7 @@ class SetupDialogTest : public HeadlessKitTest {
   }
   // The session as each case starts it: directories and formats.
   void StartState() {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
     ChangeDirectory(dir.path());
     Session.TempDir = dir / "temp/";
@@ -137,7 +138,7 @@ class SetupDialogTest : public HeadlessKitTest {
     Session.DefaultFormat = Format(44100, 16, 1, FileKindVoc);
   }
   void TearDown() override {
-    Session.WorkingHeader.reset();
+    TestDocument().WorkingHeader.reset();
     ResetSessionState();
     HeadlessKitTest::TearDown();
   }
@@ -588,7 +589,7 @@ TEST_F(SetupDialogTest, EscapeAfterARefusedDirectoryLeavesEverythingAsItWas) {
   EXPECT_EQ(Session.TempDir, dir / "temp/");
   EXPECT_EQ(Session.WorkDir, dir / "work/");
   EXPECT_EQ(CurrentDirectory(), dir.path());
-  EXPECT_EQ(Session.UndoAvailable, 0);  // nothing was converted
+  EXPECT_EQ(TestDocument().UndoAvailable, 0);  // nothing was converted
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
 }
 
@@ -722,13 +723,13 @@ class SetupConversionTest : public SetupDialogTest {
     AppendLE32(wav, uint32_t(data.size()));
     wav.insert(wav.end(), data.begin(), data.end());
     WriteFileBytes(original, wav);
-    Session.WorkingFilePath = original;
-    Session.KeepWorkingFile = 1;
+    TestDocument().WorkingFilePath = original;
+    TestDocument().KeepWorkingFile = 1;
     Session.CurrentFormat = Format(11025, bits, 0, FileKindWav);
-    Session.FileInfo.fileSize = int64_t(wav.size());
-    Session.FileInfo.sampleCount = int32_t(data.size() / blockAlign);
-    Session.WorkingHeader.reset();
-    Session.WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, bits, 0);
+    TestDocument().FileInfo.fileSize = int64_t(wav.size());
+    TestDocument().FileInfo.sampleCount = int32_t(data.size() / blockAlign);
+    TestDocument().WorkingHeader.reset();
+    TestDocument().WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, 11025, bits, 0);
   }
 
   // Chooses VOC (when toVoc) and types the rate, then leaves the form with Enter.
@@ -769,16 +770,16 @@ class SetupConversionTest : public SetupDialogTest {
   // Exactly one conversion: the user's file became the undo file and the new copy is the only
   // file in the temp directory.
   void ExpectOneConversion() {
-    EXPECT_NE(Session.WorkingFilePath, original);
-    EXPECT_EQ(DirectoryPart(Session.WorkingFilePath), dir / "temp/");
-    EXPECT_EQ(Session.UndoFilePath, original);
+    EXPECT_NE(TestDocument().WorkingFilePath, original);
+    EXPECT_EQ(DirectoryPart(TestDocument().WorkingFilePath), dir / "temp/");
+    EXPECT_EQ(TestDocument().UndoFilePath, original);
     EXPECT_EQ(EntriesIn(dir / "temp/"), 1);
-    EXPECT_EQ(Session.Modified, 1);
+    EXPECT_EQ(TestDocument().Modified, 1);
   }
 
   void ExpectNoConversion() {
-    EXPECT_EQ(Session.WorkingFilePath, original);
-    EXPECT_EQ(Session.UndoAvailable, 0);
+    EXPECT_EQ(TestDocument().WorkingFilePath, original);
+    EXPECT_EQ(TestDocument().UndoAvailable, 0);
     EXPECT_EQ(EntriesIn(dir / "temp/"), 0);
     EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindWav);
     EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
@@ -794,7 +795,7 @@ TEST_F(SetupConversionTest, BothAnswersYesConvertOnceToTheNewKindAtTheNewRate) {
   Answer(true);  // change the sample rate
   SetupDialog();
   ExpectOneConversion();
-  ExpectVocOf(ReadFileBytes(Session.WorkingFilePath), 22050);
+  ExpectVocOf(ReadFileBytes(TestDocument().WorkingFilePath), 22050);
   EXPECT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
   // Read back from the header, whose time constant holds 22050 Hz only to within 1 Hz.
   EXPECT_NEAR(Session.CurrentFormat.sampleRate, 22050, 2);
@@ -809,7 +810,7 @@ TEST_F(SetupConversionTest, OnlyTheFileFormatChangesWhenTheRateIsRefused) {
   Answer(false);
   SetupDialog();
   ExpectOneConversion();
-  ExpectVocOf(ReadFileBytes(Session.WorkingFilePath), 11025);
+  ExpectVocOf(ReadFileBytes(TestDocument().WorkingFilePath), 11025);
   EXPECT_EQ(Session.CurrentFormat.sampleRate, 11025u);
   EXPECT_EQ(Session.DefaultFormat.sampleRate, 22050u);
 }
@@ -819,7 +820,7 @@ TEST_F(SetupConversionTest, OnlyTheRateChangesWhenTheFormatStays) {
   Answer(true);  // the only question: the sample rate
   SetupDialog();
   ExpectOneConversion();
-  Bytes wav = ReadFileBytes(Session.WorkingFilePath);
+  Bytes wav = ReadFileBytes(TestDocument().WorkingFilePath);
   ASSERT_EQ(wav.size(), 44 + data.size());
   EXPECT_EQ(LE32At(wav, 24), 22050u);  // samples per second
   EXPECT_EQ(LE32At(wav, 28), 22050u);  // bytes per second, one byte a frame
@@ -842,7 +843,7 @@ TEST_F(SetupConversionTest, AYesGivenInARefusedPassStillCountsAfterALaterNo) {
   Answer(false);
   SetupDialog();
   ExpectOneConversion();
-  ExpectVocOf(ReadFileBytes(Session.WorkingFilePath), 11025);
+  ExpectVocOf(ReadFileBytes(TestDocument().WorkingFilePath), 11025);
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
 }
 

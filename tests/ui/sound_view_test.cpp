@@ -12,6 +12,7 @@
 #include "support/fake_driver.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "support/whole_composition.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
@@ -68,7 +69,7 @@ class SoundViewTest : public ShellTest {
     data.insert(data.end(), silence.begin(), silence.end());
     std::string path = UseWorkingFile(0);
     WriteFileBytes(path, PcmWav(1, 11025, 16, data));
-    ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+    ASSERT_TRUE(ComputeFileInfo(path, TestDocument().FileInfo));
   }
 
   FakeClock clock;
@@ -232,7 +233,7 @@ TEST_F(SoundViewTest, TheTopBlockIsForPeaksWithinHalfADecibelOfFullScale) {
       else data.push_back(uint8_t(128 + (v > 127 ? 127 : v)));
     }
     WriteFileBytes(path, PcmWav(1, 11025, uint16_t(c.bits), data));
-    ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+    ASSERT_TRUE(ComputeFileInfo(path, TestDocument().FileInfo));
     CloseMainScreen();
     Show();
     Wait();

@@ -15,6 +15,7 @@
 #include "soundfile/file_info.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 #include "ui/main_screen_windows.h"
 #include "ui/transport_bar.h"
@@ -51,7 +52,7 @@ class StripAfterCommandsTest : public ShellTest {
     SetFormat(FileKindWav, 8000, 16, 0);
     std::string path = UseWorkingFile(0);
     WriteFileBytes(path, PcmWav(1, 8000, 16, samples));
-    ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+    ASSERT_TRUE(ComputeFileInfo(path, TestDocument().FileInfo));
   }
 
   // The strip as the next key wait shows it (the hook has run its step of the overview).
@@ -97,25 +98,25 @@ TEST_F(StripAfterCommandsTest, CutPasteUndoAndScaleEachRebuildTheStrip) {
   ASSERT_EQ(Session.SelectionRange.start, 0);
   ASSERT_EQ(Session.SelectionRange.end, 3600);
   Command({kKeyAltE, 't'});
-  ASSERT_EQ(Session.FileInfo.sampleCount, 10800);
+  ASSERT_EQ(TestDocument().FileInfo.sampleCount, 10800);
   EXPECT_EQ(StripAtTheNextWait(), Cells("█", 20) + Cells(" ", 40));
 
   // Paste at 0.90 s (frame 7200): loud 0..3600 and 7200..10800 of 14400.
   TypeSelection("0.9", "0.9");
   Command({kKeyAltE, 'p'});
-  ASSERT_EQ(Session.FileInfo.sampleCount, 14400);
+  ASSERT_EQ(TestDocument().FileInfo.sampleCount, 14400);
   EXPECT_EQ(StripAtTheNextWait(), Cells("█", 15) + Cells(" ", 15) + Cells("█", 15) + Cells(" ", 15));
 
   // Undo: the file after the Cut again.
   Command({kKeyAltE, 'u'});
-  ASSERT_EQ(Session.FileInfo.sampleCount, 10800);
+  ASSERT_EQ(TestDocument().FileInfo.sampleCount, 10800);
   EXPECT_EQ(StripAtTheNextWait(), Cells("█", 20) + Cells(" ", 40));
 
   // Scale 0.15..0.45 s (frames 1200..3600) by 0.5: about -6 dBFS, 7 eighths, in columns 7 to 19
   // (column 6, frames 1080..1259, keeps unscaled frames at full scale).
   TypeSelection("0.15", "0.45");
   Command({kKeyAltT, 's', KitCharKey('0'), KitCharKey('.'), KitCharKey('5'), kKeyEnter});
-  ASSERT_EQ(Session.FileInfo.sampleCount, 10800);
+  ASSERT_EQ(TestDocument().FileInfo.sampleCount, 10800);
   EXPECT_EQ(StripAtTheNextWait(), Cells("█", 7) + Cells("▇", 13) + Cells(" ", 40));
 }
 
@@ -178,7 +179,7 @@ TEST_F(StripAfterRecordingTest, TheEndOfARecordingRebuildsTheStrip) {
   EXPECT_EQ(whileRecording.substr(grown), Cells(" ", kColumns - int(grown / 3)));
   EXPECT_EQ(endWhileRecording, "15.00   ");
   ASSERT_EQ(Session.TransportState, TransportStopped);
-  ASSERT_GT(Session.FileInfo.sampleCount, 8000 / 10) << "the recording took at least a tenth of a second";
+  ASSERT_GT(TestDocument().FileInfo.sampleCount, 8000 / 10) << "the recording took at least a tenth of a second";
   EXPECT_EQ(StripAtTheNextWait(), Cells("▅", 60));
 }
 

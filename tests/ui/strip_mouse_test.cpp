@@ -14,6 +14,7 @@
 #include "support/fake_driver.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/main_screen.h"
 #include "ui/sound_view.h"
 #include "ui/transport_bar.h"
@@ -35,7 +36,7 @@ class StripMouseTest : public ShellTest {
     SetFormat(FileKindWav, 11025, 16, 0);
     std::string path = UseWorkingFile(0);
     WriteFileBytes(path, PcmWav(1, 11025, 16, SquareFrames16(66150, 1, 16384)));
-    ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+    ASSERT_TRUE(ComputeFileInfo(path, TestDocument().FileInfo));
     BuildMainScreen();
     PaintMainScreen();
     SoundViewIdle();  // the key wait's step of the overview

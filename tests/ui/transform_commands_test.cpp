@@ -15,6 +15,7 @@
 #include "soundfile/copy_buffer.h"
 #include "support/error_code_print.h"
 #include "support/kit_edit_fixture.h"
+#include "support/test_document.h"
 #include "ui/value_entry.h"
 
 namespace {
@@ -187,8 +188,8 @@ TEST_F(TransformCommandsTest, ScaleAsksForAFactorAndEscapeChangesNothing) {
   EXPECT_TRUE(SawAt(4, 2, {"│ Scale Factor: 0.00", "│ Enter a value from 0.00 to 2.00 "}));
   EXPECT_NE(ScreenRow(0, 3).find("Scale"), std::string::npos) << "the title";
   EXPECT_EQ(Working(), original);
-  EXPECT_EQ(Session.Modified, 0);
-  EXPECT_EQ(Session.NewCopyPath, "");
+  EXPECT_EQ(TestDocument().Modified, 0);
+  EXPECT_EQ(TestDocument().NewCopyPath, "");
   ExpectOnlySessionFiles();
 }
 
@@ -204,7 +205,7 @@ TEST_F(TransformCommandsTest, ASelectionThatCannotBeEditedIsRefusedBeforeAnythin
       {"past the end", [] {}, {2, 9}, ErrorCode::RangeNotValid, "Start/End range not valid"},
       {"compressed", [] { Session.CurrentFormat.compression = CompressionALaw; }, {0, 4},
        ErrorCode::CompressedFile, "Cannot edit a compressed file"},
-      {"multi-chunk", [] { Session.WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk,
+      {"multi-chunk", [] { TestDocument().WorkingMultiChunk = 1; }, {0, 4}, ErrorCode::MultiChunk,
        "Cannot edit a  multi-chunk VOC file"},
   };
   const std::pair<const char*, bool (*)()> commands[] = {

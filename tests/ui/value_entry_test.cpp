@@ -5,6 +5,7 @@
 
 #include "platform/kit/kit_keys.h"
 #include "session/session_state.h"
+#include "support/test_document.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class RangeTest : public ::testing::Test {
   void SetUp() override {
     ResetSessionState();
     Session.CurrentFormat.sampleRate = 11025;
-    Session.FileInfo.sampleCount = 1'000'000;
+    TestDocument().FileInfo.sampleCount = 1'000'000;
   }
 };
 
@@ -81,7 +82,7 @@ TEST_F(RangeTest, FramesBecomeSecondsWithTwoDecimals) {
 }
 
 TEST_F(RangeTest, MultiChunkFileAlwaysShowsAnEmptySelection) {
-  Session.WorkingMultiChunk = 1;
+  TestDocument().WorkingMultiChunk = 1;
   Session.SelectionRange = {5000, 9000};
   SelectionToSeconds();
   EXPECT_EQ(Session.SelectionRange.start, 0);

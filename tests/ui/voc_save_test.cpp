@@ -20,6 +20,7 @@
 #include "soundfile/file_info.h"
 #include "support/edit_fixture.h"
 #include "support/error_code_print.h"
+#include "support/test_document.h"
 #include "support/voc_fixtures.h"
 
 namespace {
@@ -46,7 +47,7 @@ class VocSaveTest : public EditTest {
   }
   // The frames from..to taken out of the working file, as Delete does.
   void DeleteFrames(int32_t from, int32_t to) {
-    int32_t count = Session.FileInfo.sampleCount;
+    int32_t count = TestDocument().FileInfo.sampleCount;
     ASSERT_TRUE(CopyRange(CopyTarget::NewWorkingCopy, CopySource::WorkingFile, 0, from));
     ASSERT_TRUE(CopyRange(CopyTarget::AppendToWorkingCopy, CopySource::WorkingFile, to, count));
     ASSERT_TRUE(FinishWorkingCopy());
@@ -98,7 +99,7 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
       ASSERT_EQ(ChangeFileKind(FileKindVoc), ErrorCode::None);
     }
     ASSERT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
-    ASSERT_EQ(Session.WorkingVocExtended, 1);
+    ASSERT_EQ(TestDocument().WorkingVocExtended, 1);
     // The time constant cannot hold every rate (the constant for 22050 Hz gives 22051), but the
     // rate is the nearest it can tell, and a valid one: 48000 Hz, the highest, stays 48000.
     const uint32_t vocRate = Session.CurrentFormat.sampleRate;
@@ -106,8 +107,8 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
     if (c.rate == 48000) {
       EXPECT_EQ(vocRate, 48000u);
     }
-    EXPECT_EQ(Session.WorkingRateInvalid, 0);
-    ASSERT_EQ(Session.FileInfo.sampleCount, frames);
+    EXPECT_EQ(TestDocument().WorkingRateInvalid, 0);
+    ASSERT_EQ(TestDocument().FileInfo.sampleCount, frames);
 
     const int32_t from = frames / 4, to = frames / 2, left = frames - (to - from);
     DeleteFrames(from, to);
@@ -119,9 +120,9 @@ TEST_F(VocSaveTest, ExtendedVocFilesKeepTheirRateAndOutsideReadersReadThem) {
     // Opened again: the same rate, its channels and length.
     Open(saved);
     EXPECT_EQ(Session.CurrentFormat.sampleRate, vocRate);
-    EXPECT_EQ(Session.WorkingRateInvalid, 0);
+    EXPECT_EQ(TestDocument().WorkingRateInvalid, 0);
     EXPECT_EQ(Session.CurrentFormat.stereo + 1, c.channels);
-    EXPECT_EQ(Session.FileInfo.sampleCount, left);
+    EXPECT_EQ(TestDocument().FileInfo.sampleCount, left);
 
     // sox. The program marks a stereo sound block by bit 7 of its pack byte, which sox takes
     // for an encoding it does not know, so sox reads the mono files only.
@@ -180,14 +181,14 @@ TEST_F(VocSaveTest, LibsndfileReadsEveryMonoVocTheProgramWrites) {
       ASSERT_EQ(ChangeFileKind(FileKindVoc), ErrorCode::None);
     }
     ASSERT_EQ(Session.CurrentFormat.fileKind, FileKindVoc);
-    ASSERT_EQ(Session.WorkingVocExtended, c.extended ? 1 : 0);
+    ASSERT_EQ(TestDocument().WorkingVocExtended, c.extended ? 1 : 0);
     // The reader's period in the constant's steps (1 microsecond in the plain layout, 1/256
     // microsecond in the extended one) lies less than a step from the rate's own period.
     double unit = c.extended ? 256e6 : 1e6;
     auto withinConstant = [&](double read) { return std::fabs(std::round(unit / read) - unit / c.rate) < 1.0; };
     ASSERT_TRUE(withinConstant(Session.CurrentFormat.sampleRate)) << Session.CurrentFormat.sampleRate;
-    ASSERT_EQ(Session.WorkingRateInvalid, 0);
-    ASSERT_EQ(Session.FileInfo.sampleCount, frames);
+    ASSERT_EQ(TestDocument().WorkingRateInvalid, 0);
+    ASSERT_EQ(TestDocument().FileInfo.sampleCount, frames);
     DeleteFrames(100, 300);
     std::string saved = home / "saved.voc";
     ASSERT_EQ(SaveWorkingFile(saved, {}), ErrorCode::None);

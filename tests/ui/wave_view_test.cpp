@@ -21,6 +21,7 @@
 #include "soundfile/file_info.h"
 #include "support/shell_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/test_document.h"
 #include "ui/help.h"
 #include "ui/main_screen.h"
 #include "ui/transport_bar.h"
@@ -74,7 +75,7 @@ class WaveViewTest : public ShellTest {
     SetFormat(FileKindWav, 8000, 16, 0);
     std::string path = UseWorkingFile(0);
     WriteFileBytes(path, PcmWav(1, 8000, 16, KnownShape()));
-    ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
+    ASSERT_TRUE(ComputeFileInfo(path, TestDocument().FileInfo));
     BuildMainScreen();
     PaintMainScreen();
   }
@@ -230,7 +231,7 @@ TEST_F(WaveViewTest, MarkSelectsWithThePlainArrowsAndCutFromTheMenuTakesTheFrame
     return kKeyEscape;
   });
   Run(std::move(steps));
-  EXPECT_EQ(Session.FileInfo.sampleCount, 7700);
+  EXPECT_EQ(TestDocument().FileInfo.sampleCount, 7700);
   EXPECT_EQ(KitHeadlessKeysLeft(), 0);
 }
 
@@ -247,8 +248,8 @@ TEST_F(WaveViewTest, EveryFigureOfALongFileStandsWholeOnAnEightyColumnTerminal) 
   PutLE32(&header[40], kFrames);
   WriteFileBytes(path, header);
   ASSERT_EQ(truncate(path.c_str(), off_t(44) + kFrames), 0);
-  ASSERT_TRUE(ComputeFileInfo(path, Session.FileInfo));
-  ASSERT_EQ(Session.FileInfo.sampleCount, int32_t(kFrames));
+  ASSERT_TRUE(ComputeFileInfo(path, TestDocument().FileInfo));
+  ASSERT_EQ(TestDocument().FileInfo.sampleCount, int32_t(kFrames));
   BuildMainScreen();
   PaintMainScreen();
   std::string cursorRow, selectionRow, lastRow;
@@ -392,7 +393,7 @@ TEST_F(WaveViewRecordingTest, TheLaneGrowsWithTheTakeAndShowsTheFileAfterStop) {
   EXPECT_NE(status.find(U"Recording  Cursor"), std::u32string::npos);
   EXPECT_NE(status.find(U"(2000 samples)"), std::u32string::npos);
   ASSERT_EQ(Session.TransportState, TransportStopped);
-  ASSERT_GT(Session.FileInfo.sampleCount, 8000 / 10);
+  ASSERT_GT(TestDocument().FileInfo.sampleCount, 8000 / 10);
   // After Stop the file, whole: every column of the take from -3277 to 3277.
   EXPECT_EQ(afterStop, std::u32string({kAllDots, kAllDots}));
 }
