@@ -44,6 +44,7 @@
 
 #include "app/main_loop.h"
 #include "bench/bench_support.h"
+#include "bench/sound_files.h"
 #include "edit/overview.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
@@ -217,7 +218,7 @@ int RunOneCommand(const Command& command, const std::string& input, const std::s
   double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   double cpuAfter = CpuSeconds() - cpu;
 
-  bool ok = Session.LastError == 0 && (!Commits(command) || TestDocument().WorkingFilePath != before);
+  bool ok = Session.LastError == ErrorCode::None && (!Commits(command) || TestDocument().WorkingFilePath != before);
   CloseMainScreen();
   KitCloseDisplay();
   for (const std::string* path : {&TestDocument().WorkingFilePath, &TestDocument().UndoFilePath, &Session.ClipboardPath}) {
@@ -227,7 +228,7 @@ int RunOneCommand(const Command& command, const std::string& input, const std::s
   EndRun(false);  // and this run's own run file
   TestDocument().WorkingHeader.reset();
   if (!ok) {
-    std::fprintf(stderr, "%s failed (error %d)\n", command.name, Session.LastError);
+    std::fprintf(stderr, "%s failed (error %d)\n", command.name, int(Session.LastError));
     return 1;
   }
   std::printf("%.6f %.6f %.6f %.6f %.6f\n", toScreen, readDone, idle, cpuAfter, longestStep);
@@ -240,7 +241,10 @@ int RunImport(const std::string& source, const std::string& dir, bool cold) {
   Session.TempDir = dir;
   if (cold) DropFromCache(source);
   double seconds = Seconds([&] {
-    if (ImportSoundFile(source, {}) != ErrorCode::None) TestDocument().NewCopyPath.clear();
+    ImportSource examined;
+    bool made = ExamineForImport(source, examined) == ImportCheck::Importable &&
+                ImportSoundFile(source, examined, ImportChoice{}, {}) == ErrorCode::None;
+    if (!made) TestDocument().NewCopyPath.clear();
   });
   if (TestDocument().NewCopyPath.empty()) return 1;
   FileDelete(TestDocument().NewCopyPath);
@@ -254,22 +258,11 @@ int RunImport(const std::string& source, const std::string& dir, bool cold) {
 
 // A slow stereo sweep, so that no two blocks are alike, at about a third of full scale.
 bool WriteSource(const std::string& path, int32_t frames) {
-  OwnedFile file = FileCreate(path);
-  if (file == kNoFile) return false;
-  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
-  bool ok = header->WriteHeader(file);
-  std::vector<int16_t> block(1 << 16);
-  for (int32_t frame = 0; ok && frame < frames;) {
-    int32_t n = std::min<int32_t>(int32_t(block.size() / 2), frames - frame);
-    for (int32_t i = 0; i < n; ++i, ++frame) {
-      double t = double(frame) / kRate;
-      block[2 * i] = int16_t(12000 * std::sin(2 * M_PI * (220 + t / 8) * t));
-      block[2 * i + 1] = int16_t(9000 * std::sin(2 * M_PI * (330 - t / 16) * t));
-    }
-    ok = FileWrite(file, block.data(), int64_t(n) * 4) == int64_t(n) * 4;
-  }
-  ok = ok && FinishWavPcmHeader(file);
-  return FileClose(file) && ok;
+  return bench::WritePcmWav(path, kRate, 2, frames, [](int64_t frame, int channel) {
+    double t = double(frame) / kRate;
+    return channel == 0 ? int16_t(12000 * std::sin(2 * M_PI * (220 + t / 8) * t))
+                        : int16_t(9000 * std::sin(2 * M_PI * (330 - t / 16) * t));
+  });
 }
 
 // A fresh copy with blocks of its own (never shared with the source), on the disk and dropped

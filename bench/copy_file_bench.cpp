@@ -44,7 +44,7 @@ bool MakeMultiChunkVoc(const std::string& path) {
   }
   uint8_t end = 0;
   ok = ok && FileWrite(f, &end, 1) == 1;
-  return FileClose(f) && ok;
+  return f.Close() && ok;
 }
 
 }  // namespace
@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
   std::string voc = dir + "sonitrek-bench-multi.voc";
 
   OwnedFile f = FileCreate(source);
-  bool made = WriteFilled(f, megabytes << 20);
-  FileClose(f);
+  bool made = WriteFilled(f, megabytes << 20) && f.Close();
   if (!made || !MakeMultiChunkVoc(voc)) {
     std::fprintf(stderr, "cannot write the bench files in %s\n", dir.c_str());
     return 1;
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
   Session.TempDir = dir;
   TestDocument().NewCopyPath = voc;
   start = std::chrono::steady_clock::now();
-  bool converted = ConvertMultiChunkVoc(TestDocument().NewCopyPath, 2);
+  bool converted = ConvertMultiChunkVoc(TestDocument().NewCopyPath, 2) == ErrorCode::None;
   double convertSeconds = Seconds(start);
   std::printf("ConvertMultiChunkVoc 16 MiB: %s in %.3f s\n", converted ? "ok" : "FAILED", convertSeconds);
 
@@ -81,5 +80,5 @@ int main(int argc, char** argv) {
   FileDelete(source);
   FileDelete(target);
   FileDelete(voc);
-  return copied == 0 && converted ? 0 : 1;
+  return copied && converted ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/sound_files.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sound/kpl.h"
@@ -37,29 +38,9 @@ double CpuSeconds() {
 
 // A 440 Hz tone in the program's 44-byte PCM layout, written a second at a time.
 bool WriteTone(const std::string& path, int seconds) {
-  OwnedFile file = FileCreate(path);
-  if (file == kNoFile) return false;
-  uint32_t dataBytes = uint32_t(seconds) * kRate * kFrameBytes;
-  uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-  PutLE32(header + 4, 36 + dataBytes);
-  PutLE32(header + 16, 16);
-  PutLE16(header + 20, 1);
-  PutLE16(header + 22, 2);
-  PutLE32(header + 24, kRate);
-  PutLE32(header + 28, kRate * kFrameBytes);
-  PutLE16(header + 32, kFrameBytes);
-  PutLE16(header + 34, 16);
-  std::copy_n("data", 4, header + 36);
-  PutLE32(header + 40, dataBytes);
-  bool ok = FileWrite(file, header, 44) == 44;
-  std::vector<uint8_t> second(kRate * kFrameBytes);
-  for (uint32_t i = 0; i < kRate; ++i) {
-    auto v = uint16_t(int16_t(8000 * std::sin(2 * M_PI * 440 * i / kRate)));
-    PutLE16(&second[i * kFrameBytes], v);
-    PutLE16(&second[i * kFrameBytes + 2], v);
-  }
-  for (int s = 0; ok && s < seconds; ++s) ok = FileWrite(file, second.data(), int64_t(second.size())) == int64_t(second.size());
-  return FileClose(file) && ok;
+  return bench::WritePcmWav(path, kRate, 2, int64_t(seconds) * kRate, [](int64_t frame, int) {
+    return int16_t(8000 * std::sin(2 * M_PI * 440 * double(frame % kRate) / kRate));
+  });
 }
 
 }  // namespace
@@ -88,7 +69,7 @@ int main(int argc, char** argv) {
       format.sampleRate = kRate;
       format.bitsPerSample = 16;
       format.stereo = 1;
-      FileClose(FileCreate(recording));
+      OwnedFile(FileCreate(recording)).Close();
     }
     double cpuBefore = CpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();

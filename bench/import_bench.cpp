@@ -59,7 +59,10 @@ Run Import(const std::string& source, const std::string& dir) {
   pid_t pid = fork();
   if (pid == 0) {
     Session.TempDir = dir;
-    ErrorCode result = ImportSoundFile(source, {});
+    ImportSource examined;
+    ErrorCode result = ExamineForImport(source, examined) == ImportCheck::Importable
+                           ? ImportSoundFile(source, examined, ImportChoice{}, {})
+                           : ErrorCode::CorruptFile;
     if (result == ErrorCode::None) FileDelete(TestDocument().NewCopyPath);
     _exit(result == ErrorCode::None ? 0 : 1);
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/sound_files.h"
 #include "edit/overview.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
@@ -35,29 +36,6 @@ constexpr int32_t kFrames = 600 * kRate;
 constexpr int kRepeats = 5;
 constexpr double kMostTimesCat = 2.0;
 constexpr double kMostSecondsInKeyWaits = 0.3;
-
-// A tone whose level rises over the file, written a block at a time.
-bool WriteSourceFile(const std::string& path) {
-  OwnedFile file = FileCreate(path);
-  if (file == kNoFile) return false;
-  std::unique_ptr<SoundHeader> header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
-  bool ok = header->WriteHeader(file);
-  std::vector<uint8_t> block;
-  for (int32_t frame = 0; ok && frame < kFrames;) {
-    block.clear();
-    for (int32_t i = 0; i < 8192 && frame < kFrames; ++i, ++frame) {
-      double v = double(frame) / kFrames * std::sin(2 * M_PI * 440 * frame / kRate);
-      auto s = uint16_t(int16_t(32767 * v));
-      for (int c = 0; c < 2; ++c) {
-        block.push_back(uint8_t(s));
-        block.push_back(uint8_t(s >> 8));
-      }
-    }
-    ok = FileWrite(file, block.data(), int64_t(block.size())) == int64_t(block.size());
-  }
-  ok = ok && FinishWavPcmHeader(file);
-  return FileClose(file) && ok;
-}
 
 bool RunCat(const std::string& path) {
   std::string command = "cat '" + path + "' > /dev/null";
@@ -101,7 +79,7 @@ int main(int argc, char** argv) {
   std::string dir = MakeBenchDirectory(argc > 1 ? argv[1] : nullptr);
   if (dir.empty()) return 1;
   std::string path = dir + "ten-minutes.wav";
-  if (!WriteSourceFile(path)) {
+  if (!bench::WriteRisingTone(path, kRate, kFrames)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return 1;
   }
@@ -118,13 +96,16 @@ int main(int argc, char** argv) {
 
   std::vector<double> cat, atOnce, inWaits;
   int rounds = 0;
+  bool complete = true;  // every overview built back to back, checked before the next starts
   for (int i = 0; i < kRepeats; ++i) {
     cat.push_back(Seconds([&] { RunCat(path); }));
     atOnce.push_back(Seconds(BuildAtOnce));
+    // The tone rises to full scale: the last column holds the loudest samples.
+    const Overview& o = CurrentOverview();
+    complete = complete && o.Complete() && o.frames == kFrames && o.peaks.size() == size_t(kSoundViewCells) &&
+               o.peaks.back() > 32000;
     inWaits.push_back(Seconds([&] { rounds = BuildInKeyWaits(); }));
   }
-  const Overview& o = CurrentOverview();
-  bool complete = o.Complete() && o.frames == kFrames && o.peaks[71] > 32000;
   double timesCat = Median(atOnce) / Median(cat);
   double inKeyWaits = Median(inWaits);
   std::printf("overview of %d frames (%.1f MB), 44.1 kHz 16-bit stereo, medians of %d interleaved runs\n", kFrames,

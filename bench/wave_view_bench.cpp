@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/sound_files.h"
 #include "edit/overview.h"
 #include "edit/peak_index.h"
 #include "edit/wave_columns.h"
@@ -39,30 +40,6 @@ constexpr double kMostKeyMs = 20;
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// A tone whose level rises over the file, written a block at a time.
-bool WriteSourceFile(const std::string& path) {
-  FileHandle file = FileCreate(path);
-  if (file == kNoFile) return false;
-  SoundHeader* header = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
-  bool ok = header->WriteHeader(file);
-  DestroySoundHeader(header);
-  std::vector<uint8_t> block;
-  for (int32_t frame = 0; ok && frame < kFrames;) {
-    block.clear();
-    for (int32_t i = 0; i < 65536 && frame < kFrames; ++i, ++frame) {
-      double v = double(frame) / kFrames * std::sin(2 * M_PI * 440 * frame / kRate);
-      auto s = uint16_t(int16_t(32767 * v));
-      for (int c = 0; c < 2; ++c) {
-        block.push_back(uint8_t(s));
-        block.push_back(uint8_t(s >> 8));
-      }
-    }
-    ok = FileWrite(file, block.data(), int64_t(block.size())) == int64_t(block.size());
-  }
-  ok = ok && FinishWavPcmHeader(file);
-  return FileClose(file) && ok;
 }
 
 // Runs the view with keys from next(): each time the kit asks for a key, ready() says whether
@@ -96,7 +73,7 @@ int main(int argc, char** argv) {
   std::string dir = MakeBenchDirectory(argc > 1 ? argv[1] : nullptr);
   if (dir.empty()) return 1;
   std::string path = dir + "sixty-minutes.wav";
-  if (!WriteSourceFile(path)) {
+  if (!bench::WriteRisingTone(path, kRate, kFrames)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     FileDelete(path);
     rmdir(dir.c_str());
