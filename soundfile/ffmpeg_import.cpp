@@ -9,12 +9,14 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -29,16 +31,92 @@ constexpr int kIoBufferBytes = 32768;
 // can ask for far more (a 2 GB tag in a 2 KB file), which is then refused instead.
 constexpr size_t kMostFfmpegBlockBytes = size_t(64) << 20;
 
-// FFmpeg prints what it notices about a file; nothing of it may reach the terminal. And it
-// takes a damaged file's sizes at their word: it gets no block larger than it could need.
-void SetUpLibraries() {
-  static const bool done = [] {
-    av_log_set_level(AV_LOG_QUIET);
-    av_max_alloc(kMostFfmpegBlockBytes);
+// The calls of FFmpeg's libraries the import makes. The libraries are loaded when a file first
+// needs them, not when the program starts: they and the libraries they pull in hold some 20 MB
+// of memory, which a run that never meets such a file does not pay.
+#define SONITREK_FFMPEG_CALLS(X) \
+  X(av_channel_layout_channel_from_index) \
+  X(av_dict_get) \
+  X(av_frame_alloc) \
+  X(av_frame_free) \
+  X(av_frame_unref) \
+  X(av_free) \
+  X(av_freep) \
+  X(av_get_bits_per_sample) \
+  X(av_get_packed_sample_fmt) \
+  X(av_log_set_level) \
+  X(av_malloc) \
+  X(av_max_alloc) \
+  X(av_packet_alloc) \
+  X(av_packet_free) \
+  X(av_packet_unref) \
+  X(av_read_frame) \
+  X(av_rescale_q) \
+  X(avcodec_alloc_context3) \
+  X(avcodec_descriptor_get) \
+  X(avcodec_find_decoder) \
+  X(avcodec_free_context) \
+  X(avcodec_open2) \
+  X(avcodec_parameters_to_context) \
+  X(avcodec_receive_frame) \
+  X(avcodec_send_packet) \
+  X(avformat_alloc_context) \
+  X(avformat_close_input) \
+  X(avformat_find_stream_info) \
+  X(avformat_open_input) \
+  X(avio_alloc_context) \
+  X(avio_context_free) \
+  X(avio_seek) \
+  X(swr_alloc_set_opts2) \
+  X(swr_convert) \
+  X(swr_free) \
+  X(swr_init)
+
+struct FfmpegCalls {
+#define SONITREK_FFMPEG_CALL(name) decltype(&::name) name = nullptr;
+  SONITREK_FFMPEG_CALLS(SONITREK_FFMPEG_CALL)
+#undef SONITREK_FFMPEG_CALL
+};
+
+FfmpegCalls gCalls;
+
+// Loads the libraries of the versions the program was built with, once. FFmpeg prints what it
+// notices about a file (nothing of it may reach the terminal), and takes a damaged file's sizes
+// at its word: it gets no block larger than it could need. False when they cannot be loaded.
+bool LoadFfmpeg() {
+  static const bool loaded = [] {
+    const std::string libraries[] = {"libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR),
+                                     "libswresample.so." + std::to_string(LIBSWRESAMPLE_VERSION_MAJOR),
+                                     "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR),
+                                     "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR)};
+    std::vector<void*> handles;
+    for (const std::string& library : libraries) {
+      void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) return false;
+      handles.push_back(handle);
+    }
+    auto find = [&](const char* name) -> void* {
+      for (void* handle : handles) {
+        if (void* call = dlsym(handle, name)) return call;
+      }
+      return nullptr;
+    };
+    bool all = true;
+#define SONITREK_FFMPEG_CALL(name) \
+  gCalls.name = reinterpret_cast<decltype(gCalls.name)>(find(#name)); \
+  all = all && gCalls.name != nullptr;
+    SONITREK_FFMPEG_CALLS(SONITREK_FFMPEG_CALL)
+#undef SONITREK_FFMPEG_CALL
+    if (!all) return false;
+    gCalls.av_log_set_level(AV_LOG_QUIET);
+    gCalls.av_max_alloc(kMostFfmpegBlockBytes);
     return true;
   }();
-  (void)done;
+  return loaded;
 }
+
+// The calls, once LoadFfmpeg has loaded them.
+const FfmpegCalls& Ff() { return gCalls; }
 
 // A demuxer that would open other files or addresses (playlists, concatenations, references)
 // gets nothing: the import reads the one file the user chose.
@@ -48,37 +126,37 @@ int RefuseOtherFiles(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 class Input {
  public:
   ~Input() {
-    if (format_ != nullptr) avformat_close_input(&format_);
+    if (format_ != nullptr) Ff().avformat_close_input(&format_);
     if (io_ != nullptr) {
-      av_freep(&io_->buffer);
-      avio_context_free(&io_);
+      Ff().av_freep(&io_->buffer);
+      Ff().avio_context_free(&io_);
     }
   }
 
   // ErrorCode::None, or why the file cannot be read as a container FFmpeg knows.
   ErrorCode Open(const std::string& path) {
-    SetUpLibraries();
+    if (!LoadFfmpeg()) return ErrorCode::CorruptFile;  // as a file FFmpeg does not read
     file_ = FileOpenRead(path);
     if (!file_.IsOpen()) return ErrorCode::System;
     size_ = FileLength(file_);
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    auto* buffer = static_cast<unsigned char*>(Ff().av_malloc(kIoBufferBytes));
     if (buffer == nullptr) return ErrorCode::NoMemory;
-    io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, this, ReadPacket, nullptr, Seek);
+    io_ = Ff().avio_alloc_context(buffer, kIoBufferBytes, 0, this, ReadPacket, nullptr, Seek);
     if (io_ == nullptr) {
-      av_free(buffer);
+      Ff().av_free(buffer);
       return ErrorCode::NoMemory;
     }
-    format_ = avformat_alloc_context();
+    format_ = Ff().avformat_alloc_context();
     if (format_ == nullptr) return ErrorCode::NoMemory;
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     format_->io_open = RefuseOtherFiles;
     // On failure avformat_open_input frees the context itself.
-    if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return Failure();
+    if (Ff().avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return Failure();
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
       if (format_->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) format_->streams[i]->discard = AVDISCARD_ALL;
     }
-    if (avformat_find_stream_info(format_, nullptr) < 0) return Failure();
+    if (Ff().avformat_find_stream_info(format_, nullptr) < 0) return Failure();
     return ErrorCode::None;
   }
 
@@ -86,7 +164,7 @@ class Input {
   // Why reading stopped: a failed read of the file, or content FFmpeg cannot take.
   ErrorCode Failure() const { return readFailed_ ? ErrorCode::System : ErrorCode::CorruptFile; }
   int Percent() const {
-    int64_t at = io_ != nullptr ? avio_tell(io_) : 0;
+    int64_t at = io_ != nullptr ? Ff().avio_seek(io_, 0, SEEK_CUR) : 0;
     return size_ > 0 ? int(std::clamp<int64_t>(at * 100 / size_, 0, 100)) : 0;
   }
 
@@ -159,7 +237,7 @@ std::vector<ChannelRole> RolesOf(const AVChannelLayout& layout) {
   int n = layout.nb_channels;
   if (layout.order != AV_CHANNEL_ORDER_NATIVE && layout.order != AV_CHANNEL_ORDER_CUSTOM) return DefaultChannelRoles(n);
   std::vector<ChannelRole> roles;
-  for (int i = 0; i < n; ++i) roles.push_back(RoleOf(av_channel_layout_channel_from_index(&layout, unsigned(i))));
+  for (int i = 0; i < n; ++i) roles.push_back(RoleOf(Ff().av_channel_layout_channel_from_index(&layout, unsigned(i))));
   return roles;
 }
 
@@ -186,7 +264,7 @@ std::string CodecWords(const AVCodecParameters& p, int bits) {
     case AV_CODEC_ID_ADPCM_MS: return "MS ADPCM";
     default: break;
   }
-  const AVCodecDescriptor* d = avcodec_descriptor_get(p.codec_id);
+  const AVCodecDescriptor* d = Ff().avcodec_descriptor_get(p.codec_id);
   std::string name = d == nullptr ? "unknown" : d->long_name != nullptr ? d->long_name : d->name;
   if (std::strncmp(d != nullptr ? d->name : "", "pcm_", 4) == 0 && bits > 0) return std::to_string(bits) + "-bit PCM";
   size_t bracket = name.find(" (");
@@ -201,7 +279,7 @@ bool EndsWith(const std::string& text, const char* end) {
 }
 
 std::string Tag(const AVDictionary* tags, const char* key) {
-  const AVDictionaryEntry* e = av_dict_get(tags, key, nullptr, 0);
+  const AVDictionaryEntry* e = Ff().av_dict_get(tags, key, nullptr, 0);
   return e != nullptr && e->value != nullptr ? e->value : "";
 }
 
@@ -256,7 +334,7 @@ void NoteTags(const AVDictionary* tags, SourceExtras& extras) {
   static const char* const kTechnical[] = {"major_brand", "minor_version", "compatible_brands", "creation_time",
                                            "handler_name", "vendor_id", "language", "duration", "encoder"};
   const AVDictionaryEntry* e = nullptr;
-  while ((e = av_dict_get(tags, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+  while ((e = Ff().av_dict_get(tags, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
     if (strcasecmp(e->key, "title") == 0) {
       extras.title = true;
     } else if (strcasecmp(e->key, "artist") == 0 || strcasecmp(e->key, "album_artist") == 0) {
@@ -270,15 +348,15 @@ void NoteTags(const AVDictionary* tags, SourceExtras& extras) {
 
 int SourceBits(const AVCodecParameters& p) {
   if (p.bits_per_raw_sample > 0) return p.bits_per_raw_sample;
-  int bits = av_get_bits_per_sample(p.codec_id);
+  int bits = Ff().av_get_bits_per_sample(p.codec_id);
   return bits > 0 ? bits : 0;
 }
 
 // A stream the program can take: one that decodes, with channels and a rate of a WAV copy.
 bool DescribeStream(const AVStream& st, SourceStream& s) {
   const AVCodecParameters& p = *st.codecpar;
-  if (avcodec_find_decoder(p.codec_id) == nullptr) return false;
-  const AVCodecDescriptor* d = avcodec_descriptor_get(p.codec_id);
+  if (Ff().avcodec_find_decoder(p.codec_id) == nullptr) return false;
+  const AVCodecDescriptor* d = Ff().avcodec_descriptor_get(p.codec_id);
   s.index = st.index;
   s.channels = p.ch_layout.nb_channels;
   s.sampleRate = p.sample_rate > 0 ? uint32_t(p.sample_rate) : 0;
@@ -294,7 +372,7 @@ bool DescribeStream(const AVStream& st, SourceStream& s) {
   s.title = Tag(st.metadata, "title");
   s.roles = RolesOf(p.ch_layout);
   if (st.duration != AV_NOPTS_VALUE && st.duration > 0 && s.sampleRate > 0) {
-    s.frames = av_rescale_q(st.duration, st.time_base, AVRational{1, int(s.sampleRate)});
+    s.frames = Ff().av_rescale_q(st.duration, st.time_base, AVRational{1, int(s.sampleRate)});
   }
   return s.channels > 0 && s.sampleRate > 0;
 }
@@ -303,10 +381,11 @@ bool DescribeStream(const AVStream& st, SourceStream& s) {
 class FfmpegDecoder : public ImportDecoder {
  public:
   ~FfmpegDecoder() override {
-    swr_free(&swr_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
+    if (!LoadFfmpeg()) return;  // nothing was made
+    Ff().swr_free(&swr_);
+    Ff().av_frame_free(&frame_);
+    Ff().av_packet_free(&packet_);
+    Ff().avcodec_free_context(&codec_);
   }
 
   ErrorCode Open(const std::string& path, int streamIndex) {
@@ -319,17 +398,17 @@ class FfmpegDecoder : public ImportDecoder {
     stream_ = streamIndex;
     SourceStream described;
     if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || !DescribeStream(*st, described)) return ErrorCode::CorruptFile;
-    const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
-    codec_ = avcodec_alloc_context3(decoder);
-    packet_ = av_packet_alloc();
-    frame_ = av_frame_alloc();
+    const AVCodec* decoder = Ff().avcodec_find_decoder(st->codecpar->codec_id);
+    codec_ = Ff().avcodec_alloc_context3(decoder);
+    packet_ = Ff().av_packet_alloc();
+    frame_ = Ff().av_frame_alloc();
     if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr) return ErrorCode::NoMemory;
-    if (avcodec_parameters_to_context(codec_, st->codecpar) < 0) return ErrorCode::CorruptFile;
+    if (Ff().avcodec_parameters_to_context(codec_, st->codecpar) < 0) return ErrorCode::CorruptFile;
     codec_->thread_count = 1;
-    if (avcodec_open2(codec_, decoder, nullptr) < 0) return ErrorCode::CorruptFile;
+    if (Ff().avcodec_open2(codec_, decoder, nullptr) < 0) return ErrorCode::CorruptFile;
     channels = described.channels;
     rate = described.sampleRate;
-    AVSampleFormat packed = av_get_packed_sample_fmt(codec_->sample_fmt);
+    AVSampleFormat packed = Ff().av_get_packed_sample_fmt(codec_->sample_fmt);
     kind = packed == AV_SAMPLE_FMT_U8 || packed == AV_SAMPLE_FMT_S16 ? DecodedSamples::Int16 : DecodedSamples::Double;
     // Only 8-bit PCM is copied as 8 bits: a codec that merely decodes to 8-bit values (DFPWM,
     // for one) is copied 16-bit, as the question about the file said.
@@ -368,7 +447,7 @@ class FfmpegDecoder : public ImportDecoder {
   // Decodes the next frame into pending_: 1, or 0 at the end, -1 on failure.
   int NextFrame() {
     for (;;) {
-      int r = avcodec_receive_frame(codec_, frame_);
+      int r = Ff().avcodec_receive_frame(codec_, frame_);
       if (r == 0) {
         ++decodedFrames_;
         return Convert() ? 1 : -1;
@@ -376,18 +455,18 @@ class FfmpegDecoder : public ImportDecoder {
       if (r == AVERROR_EOF) return decodedFrames_ > 0 || skippedPackets_ == 0 ? 0 : Fail(ErrorCode::CorruptFile);
       if (r != AVERROR(EAGAIN)) return Fail(ErrorCode::CorruptFile);
       if (ended_) return Fail(ErrorCode::CorruptFile);  // a decoder that neither ends nor gives frames
-      r = av_read_frame(input_.Format(), packet_);
+      r = Ff().av_read_frame(input_.Format(), packet_);
       if (r == AVERROR_EOF) {
         ended_ = true;
-        avcodec_send_packet(codec_, nullptr);  // the frames the decoder still holds
+        Ff().avcodec_send_packet(codec_, nullptr);  // the frames the decoder still holds
         continue;
       }
       if (r < 0) return Fail(input_.Failure());
       if (packet_->stream_index == stream_) {
         // A damaged packet is left out, as players do; a stream of nothing else is no sound.
-        if (avcodec_send_packet(codec_, packet_) < 0) ++skippedPackets_;
+        if (Ff().avcodec_send_packet(codec_, packet_) < 0) ++skippedPackets_;
       }
-      av_packet_unref(packet_);
+      Ff().av_packet_unref(packet_);
     }
   }
 
@@ -403,10 +482,10 @@ class FfmpegDecoder : public ImportDecoder {
     if (frame_->ch_layout.nb_channels != channels || frame_->sample_rate != int(rate)) return false;
     AVSampleFormat to = kind == DecodedSamples::Int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_DBL;
     if (swr_ == nullptr || frame_->format != swrFormat_) {
-      swr_free(&swr_);
-      if (swr_alloc_set_opts2(&swr_, &frame_->ch_layout, to, frame_->sample_rate, &frame_->ch_layout,
+      Ff().swr_free(&swr_);
+      if (Ff().swr_alloc_set_opts2(&swr_, &frame_->ch_layout, to, frame_->sample_rate, &frame_->ch_layout,
                               AVSampleFormat(frame_->format), frame_->sample_rate, 0, nullptr) < 0 ||
-          swr_init(swr_) < 0) {
+          Ff().swr_init(swr_) < 0) {
         return false;
       }
       swrFormat_ = frame_->format;
@@ -414,9 +493,9 @@ class FfmpegDecoder : public ImportDecoder {
     size_t frameBytes = size_t(channels) * DecodedSampleBytes(kind);
     if (pending_.size() < size_t(frame_->nb_samples) * frameBytes) pending_.resize(size_t(frame_->nb_samples) * frameBytes);
     uint8_t* to0 = pending_.data();
-    int n = swr_convert(swr_, &to0, frame_->nb_samples, const_cast<const uint8_t**>(frame_->extended_data),
+    int n = Ff().swr_convert(swr_, &to0, frame_->nb_samples, const_cast<const uint8_t**>(frame_->extended_data),
                         frame_->nb_samples);
-    av_frame_unref(frame_);
+    Ff().av_frame_unref(frame_);
     if (n < 0) return false;
     pendingFrames_ = n;
     pendingAt_ = 0;

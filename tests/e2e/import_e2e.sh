@@ -38,6 +38,8 @@ for term in xterm-256color tmux-256color; do
   expect_screen " yes (convert a copy)            "
   expect_screen " cancel (do NOT load this file)  "
   screen | grep -qF "in a format that Sonitrek does not edit" && fail "[$term] the old question was asked"
+  # A file libsndfile reads never loads FFmpeg's libraries.
+  ! grep -q libavformat "/proc/$(program_pid)/maps" || fail "[$term] FFmpeg was loaded for a file libsndfile reads"
   send_keys Enter
   wait_for " Korvane Sonitrek - take.wav"
   expect_screen "Duration: 3.00  sec    # Samples: 144000"
@@ -87,6 +89,7 @@ done
 start_program phone.m4a
 wait_for "This file is AAC in an M4A file, 44100 Hz, stereo."
 expect_screen "A copy holds its sound decoded to 16-bit PCM."
+grep -q libavformat "/proc/$(program_pid)/maps" || fail "FFmpeg's libraries were not loaded for the AAC file"
 send_keys Enter
 wait_for " Korvane Sonitrek - phone.m4a"
 expect_screen "Sample Rate: 44100 Hz Stereo  16 bit"
