@@ -148,7 +148,7 @@ void OpenInput(const std::string& dir, const std::string& input, const std::stri
   ResetSessionState();
   Session.StartDir = Session.TempDir = Session.WorkDir = dir;
   Session.AutoRewind = 1;
-  TestDocument().WorkingFilePath = input;
+  bench::UseStereoWavAsWorkingFile(input, kRate);
   TestDocument().KeepWorkingFile = 0;
   TestDocument().DisplayName = input;
   TestDocument().Modified = 1;
@@ -156,13 +156,8 @@ void OpenInput(const std::string& dir, const std::string& input, const std::stri
     TestDocument().UndoFilePath = undo;
     TestDocument().UndoAvailable = 1;
   }
-  Session.CurrentFormat.sampleRate = kRate;
-  Session.CurrentFormat.bitsPerSample = 16;
-  Session.CurrentFormat.stereo = 1;
-  Session.CurrentFormat.fileKind = FileKindWav;
   Session.DefaultFormat = Session.CurrentFormat;
   TestDocument().WorkingHeader = CreateSoundHeader(FileKindWav, 0, false, kRate, 16, 1);
-  ComputeFileInfo(input, TestDocument().FileInfo);
 }
 
 // What the program's key wait does while no key comes (KeyWaitTick: a step of a deletion, the

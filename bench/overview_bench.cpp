@@ -84,12 +84,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ResetSessionState();
-  TestDocument().WorkingFilePath = path;
-  Session.CurrentFormat.fileKind = FileKindWav;
-  Session.CurrentFormat.sampleRate = kRate;
-  Session.CurrentFormat.bitsPerSample = 16;
-  Session.CurrentFormat.stereo = 1;
-  ComputeFileInfo(path, TestDocument().FileInfo);
+  bench::UseStereoWavAsWorkingFile(path, kRate);
   KitOpenHeadless();
   KitSetWaitHook(TransportWaitHook);
   RunCat(path);  // into the page cache

@@ -1,6 +1,6 @@
 #pragma once
 // The 16-bit PCM WAV files the benchmarks work on, written a block at a time through the
-// program's own file calls and header writer.
+// program's own file calls and header writer, and made the working file.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,9 @@
 
 #include "platform/files.h"
 #include "platform/layouts/sound_header.h"
+#include "session/session_state.h"
+#include "soundfile/file_info.h"
+#include "support/test_document.h"
 
 namespace bench {
 
@@ -41,6 +44,16 @@ inline bool WriteRisingTone(const std::string& path, uint32_t rate, int64_t fram
     double v = double(frame) / double(frames) * std::sin(2 * M_PI * 440 * double(frame) / rate);
     return int16_t(32767 * v);
   });
+}
+
+// Makes the 16-bit stereo WAV at path the session's working file, with its figures.
+inline void UseStereoWavAsWorkingFile(const std::string& path, uint32_t rate) {
+  TestDocument().WorkingFilePath = path;
+  Session.CurrentFormat.fileKind = FileKindWav;
+  Session.CurrentFormat.sampleRate = rate;
+  Session.CurrentFormat.bitsPerSample = 16;
+  Session.CurrentFormat.stereo = 1;
+  ComputeFileInfo(path, TestDocument().FileInfo);
 }
 
 }  // namespace bench

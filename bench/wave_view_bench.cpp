@@ -80,12 +80,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ResetSessionState();
-  TestDocument().WorkingFilePath = path;
-  Session.CurrentFormat.fileKind = FileKindWav;
-  Session.CurrentFormat.sampleRate = kRate;
-  Session.CurrentFormat.bitsPerSample = 16;
-  Session.CurrentFormat.stereo = 1;
-  ComputeFileInfo(path, TestDocument().FileInfo);
+  bench::UseStereoWavAsWorkingFile(path, kRate);
   KitOpenHeadless();
   KitHeadlessResize(60, 200);
   KitSetWaitHook(TransportWaitHook);

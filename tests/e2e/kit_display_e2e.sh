@@ -12,18 +12,7 @@ work="$(mktemp -d)"
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_socket_lib.sh"
 trap 'end_tmux; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -t "$session" -p >&2 || true; exit 1; }
-
-screen() { tmux capture-pane -t "$session" -p; }
-
-# Waits up to 10 s for the screen to show a text.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/screen_lib.sh"
 
 start_shell() {
   tmux kill-session -t "$session" 2>/dev/null || true

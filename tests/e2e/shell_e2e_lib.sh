@@ -20,26 +20,7 @@ cp "$program" "$bin/sonitrek"
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_socket_lib.sh"
 trap 'end_tmux; rm -rf "$work"' EXIT
 
-screen() { tmux capture-pane -t "$session" -p; }
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  exit 1
-}
-
-# Waits up to 10 s for the screen to show a text.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-
-# Fails unless the screen shows the text now.
-expect_screen() { screen | grep -qF -- "$1" || fail "the screen does not show: $1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/screen_lib.sh"
 
 # A shell in a fresh tmux session of the given size (80 x 25 unless told).
 start_shell() {

@@ -16,21 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/tmux_socket_lib.sh"
 trap 'end_tmux; rm -rf "$work"' EXIT
 chmod 0755 "$work"
 
-screen() { tmux capture-pane -t "$session" -p; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-expect_screen() { screen | grep -qF -- "$1" || fail "the screen does not show: $1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/screen_lib.sh"
 
 prefix="$work/prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null

@@ -14,20 +14,7 @@ session="sonitrek_manual_$$"
 source "$source_dir/tests/e2e/tmux_socket_lib.sh"
 trap 'end_tmux; rm -rf "$work"' EXIT
 
-screen() { tmux capture-pane -t "$session" -p; }
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen:" >&2
-  screen >&2
-  fail "the screen never showed: $1"
-}
+source "$source_dir/tests/e2e/screen_lib.sh"
 
 prefix="$work/prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
