@@ -176,6 +176,24 @@ int64_t ProgramWavHeaderSize(uint16_t wavTag) {
   }
 }
 
+std::vector<int64_t> ListsOfOtherTypes(FileHandle file) {
+  constexpr int kMostChunks = 256;
+  std::vector<int64_t> lists;
+  const int64_t length = FileLength(file);
+  uint8_t chunk[12];
+  if (!ReadAt(file, 0, chunk, 12) || std::memcmp(chunk, "RIFF", 4) != 0 || std::memcmp(chunk + 8, "WAVE", 4) != 0) {
+    return lists;
+  }
+  for (int64_t at = 12, n = 0; n < kMostChunks && at + 12 <= length && ReadAt(file, at, chunk, 12); ++n) {
+    bool read = std::memcmp(chunk + 8, "INFO", 4) == 0 || std::memcmp(chunk + 8, "adtl", 4) == 0 ||
+                std::memcmp(chunk + 8, "exif", 4) == 0;
+    if (std::memcmp(chunk, "LIST", 4) == 0 && !read) lists.push_back(at);
+    int64_t end = at + 8 + int64_t(GetLE32(chunk + 4));
+    at = end + (end & 1);
+  }
+  return lists;
+}
+
 bool ExamineOpenFile(FileHandle file, FileLayout& layout) {
   layout = {};
   layout.fileSize = FileLength(file);

@@ -3,6 +3,7 @@
 // and whether the program can take it whole (probing, for the driver and the formats).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/layouts/sound_format.h"
@@ -28,6 +29,12 @@ struct FileLayout {
 bool ExamineSoundFile(const std::string& path, FileLayout& layout);
 // The same on an open file (any position); the position is left anywhere.
 bool ExamineOpenFile(FileHandle file, FileLayout& layout);
+
+// The offsets of the LIST chunks of a RIFF WAVE file whose list type is none of INFO, adtl and
+// exif (the lists libsndfile reads; it walks any other by a rule of its own, and a list of
+// type 0xFFFFFFFF whose first word is 0xFFFFFFF8 keeps it busy for minutes). Empty for any
+// other file. The position is left anywhere.
+std::vector<int64_t> ListsOfOtherTypes(FileHandle file);
 
 // The header size the program writes for a WAV file with this format tag (0: none).
 int64_t ProgramWavHeaderSize(uint16_t wavTag);

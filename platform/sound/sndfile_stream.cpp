@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/bytes.h"
 
@@ -45,42 +44,14 @@ sf_count_t StreamWrite(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t StreamTell(void* user) { return FileSeek(HandleOf(user), 0, SeekFrom::Current); }
 
-bool ReadAt(FileHandle file, int64_t at, uint8_t* bytes, int64_t count) {
-  return FileSeek(file, at) == at && FileRead(file, bytes, count) == count;
-}
-
-// The lists libsndfile reads; it walks a list of any other type by a rule of its own, and a
-// list of such a type (0xFFFFFFFF) whose first word is 0xFFFFFFF8 keeps it busy for minutes.
-bool ListTypeLibsndfileReads(const uint8_t* type) {
-  return std::memcmp(type, "INFO", 4) == 0 || std::memcmp(type, "adtl", 4) == 0 || std::memcmp(type, "exif", 4) == 0;
-}
-
-// The LIST chunks of a RIFF WAVE file of a type libsndfile does not read are shown as JUNK,
-// which it passes over: it takes nothing from them.
-void HideListsOfOtherTypes(SndfileStream& stream) {
-  constexpr int kMostChunks = 256;
-  const int64_t length = FileLength(stream.file);
-  uint8_t head[12];
-  if (!ReadAt(stream.file, 0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
-    return;
-  }
-  for (int64_t at = 12, n = 0; n < kMostChunks && at + 12 <= length; ++n) {
-    uint8_t chunk[12];
-    if (!ReadAt(stream.file, at, chunk, 12)) return;
-    if (std::memcmp(chunk, "LIST", 4) == 0 && !ListTypeLibsndfileReads(chunk + 8)) {
-      stream.fields.push_back({at, GetLE32(reinterpret_cast<const uint8_t*>("JUNK"))});
-    }
-    int64_t end = at + 8 + int64_t(GetLE32(chunk + 4));
-    at = end + (end & 1);
-  }
-}
-
 }  // namespace
 
 SNDFILE* OpenSndfileReader(SndfileStream& stream, SF_INFO& info) {
   static SF_VIRTUAL_IO io = {StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
   info = {};
-  HideListsOfOtherTypes(stream);
+  // Shown as JUNK chunks, which libsndfile passes over: it takes nothing from such lists.
+  const uint32_t junk = GetLE32(reinterpret_cast<const uint8_t*>("JUNK"));
+  for (int64_t list : ListsOfOtherTypes(stream.file)) stream.fields.push_back({list, junk});
   if (FileSeek(stream.file, 0) < 0) return nullptr;
   return sf_open_virtual(&io, SFM_READ, &info, &stream);
 }
